@@ -1,0 +1,87 @@
+# Build-wide flags and the helpers every folder uses to declare tests, fuzz targets and benchmarks.
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  # Sanitizer trees are Debug builds (assertions and thread checks on) with light optimisation.
+  add_compile_options(-O1 -g)
+endif()
+
+if(TELVO_SANITIZE STREQUAL "address")
+  set(telvo_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                            -fno-omit-frame-pointer)
+elseif(TELVO_SANITIZE STREQUAL "thread")
+  set(telvo_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT TELVO_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TELVO_SANITIZE must be empty, address or thread")
+endif()
+if(TELVO_FUZZ)
+  set(telvo_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined
+                            -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+endif()
+add_compile_options(${telvo_sanitizer_flags})
+add_link_options(${telvo_sanitizer_flags})
+
+set(TELVO_BUILD_TESTS ON)
+if(TELVO_FUZZ)
+  set(TELVO_BUILD_TESTS OFF)
+  file(WRITE ${PROJECT_BINARY_DIR}/fuzz_targets.txt "")
+  add_custom_target(fuzzers)
+endif()
+
+if(TELVO_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  include(GoogleTest)
+  add_custom_target(threading_tests)
+  add_test(NAME exported_symbols
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/check_exports.sh ${PROJECT_BINARY_DIR})
+endif()
+
+# telvo_test(<name> SOURCES <files...> LIBS <targets...> [THREADING])
+# A gtest program; each of its tests runs as its own CTest test. THREADING marks the tests that
+# the ThreadSanitizer tree builds and runs again; that tree builds nothing else.
+function(telvo_test name)
+  cmake_parse_arguments(arg "THREADING" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TELVO_BUILD_TESTS)
+    return()
+  endif()
+  if(TELVO_SANITIZE STREQUAL "thread" AND NOT arg_THREADING)
+    return()
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gmock GTest::gtest_main)
+  set(labels unit)
+  if(arg_THREADING)
+    set(labels threading)
+    add_dependencies(threading_tests ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${labels}")
+endfunction()
+
+# telvo_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target, declared in fuzz/CMakeLists.txt and built only in the fuzz tree; its seed
+# corpus is fuzz/corpus/<name>/.
+function(telvo_fuzzer name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TELVO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+  file(APPEND ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${name}\n")
+endfunction()
+
+# telvo_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# A Google Benchmark program in bench/; built with the tests, run by ./dev.sh bench.
+function(telvo_benchmark name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TELVO_BUILD_TESTS OR TELVO_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# One entry point for building, testing and running the project on Debian 12.
+#   ./dev.sh demo                 install what is missing, build Release, run the demo
+#   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
+#   ./dev.sh bench                build Release and run the benchmarks
+#   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+BUILD=${BUILD_DIR:-$ROOT/build}
+
+export CCACHE_BASEDIR=$ROOT
+export CCACHE_NOHASHDIR=1
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+stage_start=0
+stage() {
+  echo
+  echo "=== $* ($(date +%H:%M:%S))"
+  stage_start=$(date +%s)
+}
+stage_done() {
+  echo "=== done in $(($(date +%s) - stage_start)) s: $*"
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+  stage "install packages"
+  local missing=() pkg
+  while read -r pkg; do
+    [ -z "$pkg" ] && continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' packages.txt)
+  command -v node >/dev/null || missing+=(nodejs)
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    as_root apt-get update
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  stage_done "install packages"
+}
+
+launcher_args() {
+  if command -v ccache >/dev/null; then
+    echo "-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+  fi
+}
+
+# configure <dir> <cmake args...>
+configure() {
+  local dir=$1
+  shift
+  # shellcheck disable=SC2046
+  cmake -S "$ROOT" -B "$dir" -G Ninja $(launcher_args) "$@" >/dev/null
+}
+
+build_release() {
+  stage "build release"
+  configure "$BUILD/release" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD/release" -j "$JOBS"
+  stage_done "build release"
+}
+
+run_asan() {
+  stage "build asan+ubsan"
+  configure "$BUILD/asan" -DCMAKE_BUILD_TYPE=Debug -DTELVO_SANITIZE=address
+  cmake --build "$BUILD/asan" -j "$JOBS"
+  stage_done "build asan+ubsan"
+  stage "test asan+ubsan"
+  ctest --test-dir "$BUILD/asan" -j "$JOBS" --output-on-failure --timeout 900
+  stage_done "test asan+ubsan"
+}
+
+run_tsan() {
+  stage "build tsan (threading tests)"
+  configure "$BUILD/tsan" -DCMAKE_BUILD_TYPE=Debug -DTELVO_SANITIZE=thread
+  cmake --build "$BUILD/tsan" -j "$JOBS" --target threading_tests
+  stage_done "build tsan"
+  stage "test tsan"
+  ctest --test-dir "$BUILD/tsan" -j "$JOBS" -L threading --output-on-failure --timeout 900
+  stage_done "test tsan"
+}
+
+run_fuzz() {
+  stage "build fuzzers (clang-14)"
+  configure "$BUILD/fuzz" -DCMAKE_BUILD_TYPE=Debug -DTELVO_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+  cmake --build "$BUILD/fuzz" -j "$JOBS" --target fuzzers
+  stage_done "build fuzzers"
+  stage "run fuzzers (${FUZZ_SECONDS} s each)"
+  local targets
+  targets=$(cat "$BUILD/fuzz/fuzz_targets.txt" 2>/dev/null || true)
+  if [ -z "$targets" ]; then
+    echo "no fuzz targets"
+  else
+    FUZZ_SECONDS=$FUZZ_SECONDS BUILD=$BUILD ROOT=$ROOT \
+      xargs -n1 -P "$JOBS" "$ROOT/tools/run_fuzzer.sh" <<<"$targets"
+  fi
+  stage_done "run fuzzers"
+}
+
+run_node() {
+  stage "node tests"
+  local found=0 dir
+  for dir in namecase; do
+    if [ -d "$ROOT/$dir/test" ]; then
+      found=1
+      TELVO_BUILD_DIR=$BUILD/asan node --test "$ROOT/$dir/test/"
+    fi
+  done
+  [ $found -eq 1 ] || echo "no node tests"
+  stage_done "node tests"
+}
+
+run_bench() {
+  build_release
+  stage "benchmarks"
+  local bench
+  for bench in "$BUILD"/release/bench/*_bench; do
+    [ -x "$bench" ] || continue
+    echo "--- $(basename "$bench")"
+    "$bench"
+  done
+  stage_done "benchmarks"
+}
+
+run_demo() {
+  build_release
+  stage "demo"
+  "$BUILD/release/tools/demo/telvo_demo"
+  stage_done "demo"
+}
+
+main() {
+  local cmd=${1:-}
+  shift || true
+  local started
+  started=$(date +%s)
+  case "$cmd" in
+  demo)
+    install_packages
+    run_demo
+    ;;
+  test)
+    install_packages
+    local stages=("$@")
+    [ ${#stages[@]} -gt 0 ] || stages=(asan tsan fuzz node)
+    local s
+    for s in "${stages[@]}"; do
+      case "$s" in
+      asan) run_asan ;;
+      tsan) run_tsan ;;
+      fuzz) run_fuzz ;;
+      node) run_node ;;
+      *) echo "unknown stage: $s" >&2; exit 2 ;;
+      esac
+    done
+    ;;
+  tsan)
+    install_packages
+    run_tsan
+    ;;
+  bench)
+    install_packages
+    run_bench
+    ;;
+  *)
+    sed -n '2,6p' "$0"
+    exit 2
+    ;;
+  esac
+  echo
+  echo "=== all done in $(($(date +%s) - started)) s"
+}
+
+main "$@"
