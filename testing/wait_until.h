@@ -1,0 +1,28 @@
+// Runs a socket server's wait until a condition holds, bounded by real time so that a fault
+// fails the test instead of hanging it. Test thread only.
+#ifndef TESTING_WAIT_UNTIL_H_
+#define TESTING_WAIT_UNTIL_H_
+
+#include <chrono>
+#include <functional>
+
+#include "base/socket_server.h"
+
+namespace talk_base {
+
+constexpr int kGenerousWaitMs = 5000;
+
+inline bool WaitUntil(SocketServer *server, const std::function<bool()> &condition,
+                      int timeout_ms = kGenerousWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    server->Wait(10, true);
+  }
+  return true;
+}
+
+} // namespace talk_base
+
+#endif // TESTING_WAIT_UNTIL_H_
