@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/message_queue_manager.h"
+
 namespace talk_base {
 namespace {
 constexpr int64_t kNanosPerMilli = 1000000;
@@ -14,11 +16,13 @@ int64_t FakeClock::TimeNanos() const { return nanos_.load(std::memory_order_acqu
 void FakeClock::SetTimeMillis(int64_t millis) {
   assert(millis * kNanosPerMilli >= TimeNanos());
   nanos_.store(millis * kNanosPerMilli, std::memory_order_release);
+  MessageQueueManager::Instance()->WakeUpAll();
 }
 
 void FakeClock::AdvanceTimeMillis(int64_t millis) {
   assert(millis >= 0);
   nanos_.fetch_add(millis * kNanosPerMilli, std::memory_order_acq_rel);
+  MessageQueueManager::Instance()->WakeUpAll();
 }
 
 ScopedFakeClock::ScopedFakeClock(int64_t start_millis)
