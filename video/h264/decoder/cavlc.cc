@@ -1,0 +1,232 @@
+#include "video/h264/decoder/cavlc.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+// Zig-zag scan of 4x4 frame blocks: scan position to raster position.
+const uint8_t kZigZag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+constexpr uint32_t kResidualCopyBytes = 801;
+
+uint32_t Peek32(const uint8_t *p, uint32_t offset) {
+  uint32_t word = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  if (offset)
+    word = (word << offset) | (p[4] >> (8 - offset));
+  return word;
+}
+
+void Advance(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
+  const uint32_t total = *bitOffset + n;
+  *cursor += total >> 3;
+  *bitOffset = total & 7;
+}
+
+int NcClass(int nC) { return nC < 2 ? 0 : nC < 4 ? 1 : nC < 8 ? 2 : 3; }
+
+// Count of a block of another macroblock as its neighbours see it.
+int StoredCount(const MacroblockRecord *other, int block) { return other->totalCoeff[block]; }
+
+} // namespace
+
+uint32_t ReadRawBits(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
+  if (n == 0)
+    return 0;
+  const uint32_t value = Peek32(*cursor, *bitOffset) >> (32 - n);
+  Advance(cursor, bitOffset, n);
+  return value;
+}
+
+uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCodeEntry *list) {
+  const uint32_t word = Peek32(*cursor, *bitOffset);
+  for (uint32_t i = 0; list[i].length != 0; ++i) {
+    if ((word >> (32 - list[i].length)) == static_cast<uint32_t>(list[i].code)) {
+      Advance(cursor, bitOffset, list[i].length);
+      return i;
+    }
+  }
+  return 0xFFFF;
+}
+
+int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
+  const NeighbourBlockTables &tables = GetNeighbourBlockTables();
+  const NeighbourBlock a = tables.left[block];
+  const NeighbourBlock b = tables.above[block];
+  int sum = 0;
+  int available = 0;
+  for (const NeighbourBlock &n : {a, b}) {
+    if (n.selector == kSelectCurrent) {
+      sum += counts[n.block];
+      ++available;
+      continue;
+    }
+    MacroblockRecord *other = GetNeighbourMb(record, n.selector);
+    if (IsAvailableNeighbour(record, other)) {
+      sum += StoredCount(other, n.block);
+      ++available;
+    }
+  }
+  return available == 2 ? (sum + 1) >> 1 : sum;
+}
+
+int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *totalCoeffOut,
+                     uint8_t **output, int selector, int maxNumCoeff) {
+  if (!cursor || !*cursor || !bitOffset || !totalCoeffOut || !output || !*output ||
+      *bitOffset > 7 || selector < 0 || selector > 4 ||
+      (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
+    return -5;
+  const uint32_t token = LookupVlcCode(cursor, bitOffset, CoeffTokenList(selector));
+  if (token == 0xFFFF)
+    return -2;
+  const int trailingOnes = CoeffTokenTrailingOnes(static_cast<int>(token));
+  const int totalCoeff = CoeffTokenTotalCoeff(static_cast<int>(token));
+  *totalCoeffOut = static_cast<uint8_t>(totalCoeff);
+  if (totalCoeff == 0)
+    return 0;
+  if (totalCoeff > maxNumCoeff)
+    return -2;
+  int32_t levels[16];
+  for (int i = 0; i < trailingOnes; ++i)
+    levels[i] = ReadRawBits(cursor, bitOffset, 1) ? -1 : 1;
+  int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
+  for (int i = trailingOnes; i < totalCoeff; ++i) {
+    const uint32_t prefix = LookupVlcCode(cursor, bitOffset, LevelPrefixList());
+    if (prefix == 0xFFFF)
+      return -2;
+    uint32_t suffixSize = static_cast<uint32_t>(suffixLength);
+    if (prefix == 14 && suffixLength == 0)
+      suffixSize = 4;
+    if (prefix == 15)
+      suffixSize = 12;
+    const uint32_t suffix = ReadRawBits(cursor, bitOffset, suffixSize);
+    int32_t levelCode = static_cast<int32_t>((prefix << suffixLength) + suffix);
+    if (prefix == 15 && suffixLength == 0)
+      levelCode += 15;
+    if (i == trailingOnes && trailingOnes < 3)
+      levelCode += 2;
+    levels[i] = (levelCode & 1) ? (-levelCode - 1) >> 1 : (levelCode + 2) >> 1;
+    if (suffixLength == 0)
+      suffixLength = 1;
+    if ((levelCode >> 1) + 1 > (3 << (suffixLength - 1)) && suffixLength < 6)
+      ++suffixLength;
+  }
+  int totalZeros = 0;
+  if (totalCoeff < maxNumCoeff) {
+    const uint32_t zeros =
+        LookupVlcCode(cursor, bitOffset, TotalZerosList(totalCoeff, maxNumCoeff == 4));
+    if (zeros == 0xFFFF)
+      return -2;
+    totalZeros = static_cast<int>(zeros);
+  }
+  int runs[16];
+  int zerosLeft = totalZeros;
+  for (int i = 0; i < totalCoeff - 1; ++i) {
+    int run = 0;
+    if (zerosLeft > 0) {
+      const uint32_t r =
+          LookupVlcCode(cursor, bitOffset, RunBeforeList(zerosLeft < 7 ? zerosLeft : 7));
+      if (r == 0xFFFF)
+        return -2;
+      run = static_cast<int>(r);
+    }
+    runs[i] = run;
+    zerosLeft -= run;
+  }
+  runs[totalCoeff - 1] = zerosLeft;
+  int position = totalCoeff + totalZeros - 1 + (maxNumCoeff == 15 ? 1 : 0);
+  if (position > 15)
+    return -2;
+  uint8_t *out = *output;
+  for (int i = 0; i < totalCoeff; ++i) {
+    if (position < 0)
+      return -2;
+    const int raster = maxNumCoeff == 4 ? position : kZigZag4x4[position];
+    uint8_t flags = static_cast<uint8_t>(raster);
+    const int32_t level = levels[i];
+    const bool wide = level < -128 || level > 127;
+    if (wide)
+      flags |= kPackedWideLevel;
+    if (i == totalCoeff - 1)
+      flags |= kPackedLastEntry;
+    *out++ = flags;
+    *out++ = static_cast<uint8_t>(level & 0xFF);
+    if (wide)
+      *out++ = static_cast<uint8_t>((level >> 8) & 0xFF);
+    position -= runs[i] + 1;
+  }
+  *output = out;
+  return 0;
+}
+
+int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord *record,
+                  int32_t typeCode, uint32_t codedBlockPattern) {
+  const uint32_t before = static_cast<uint32_t>(reader->cursor - reader->start);
+  const uint32_t remaining = reader->length > before ? reader->length - before : 0;
+  const uint32_t copied = remaining < kResidualCopyBytes ? remaining : kResidualCopyBytes;
+  uint8_t local[kResidualCopyBytes + 8];
+  memcpy(local, reader->cursor, copied);
+  memset(local + copied, 0xFF, sizeof(local) - copied);
+  const uint8_t *cursor = local;
+  uint32_t bitOffset = reader->bitOffset;
+  uint8_t *out = parsed->coefficients;
+  uint8_t *counts = parsed->totalCoeff;
+  int failed = 0;
+
+  auto finish = [&](int result) {
+    const uint32_t consumed = static_cast<uint32_t>(cursor - local);
+    reader->cursor += consumed < copied ? consumed : copied;
+    return result || consumed > copied ? 1 : 0;
+  };
+  auto block = [&](int slot, int nCBlock, int selector, int maxNumCoeff) {
+    if (failed)
+      return;
+    if (selector < 0)
+      selector = NcClass(PredictTotalCoeff(record, nCBlock, counts));
+    if (DecodeCavlcBlock(&cursor, &bitOffset, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
+        static_cast<uint32_t>(cursor - local) > copied)
+      failed = 1;
+  };
+
+  const bool intra16x16 = typeCode >= kMbI16x16First && typeCode < kMbIPcm;
+  if (intra16x16)
+    block(kCountLumaDc, 0, -1, 16);
+  for (int q = 0; q < 4; ++q)
+    if (codedBlockPattern & (1u << q))
+      for (int n = 4 * q; n < 4 * q + 4; ++n)
+        block(n, n, -1, intra16x16 ? 15 : 16);
+  const uint32_t chroma = (codedBlockPattern >> 4) & 3;
+  if (chroma) {
+    block(kCountCbDc, 0, 4, 4);
+    block(kCountCrDc, 0, 4, 4);
+  }
+  if (chroma & 2)
+    for (int n = 16; n < 24; ++n)
+      block(n, n, -1, 15);
+  reader->bitOffset = bitOffset;
+  return finish(failed);
+}
+
+void UnpackCoefficients16(const uint8_t **packed, int16_t out[16]) {
+  memset(out, 0, 16 * sizeof(int16_t));
+  const uint8_t *p = *packed;
+  for (;;) {
+    const uint8_t flags = *p++;
+    int16_t level;
+    if (flags & kPackedWideLevel) {
+      level = static_cast<int16_t>(p[0] | (p[1] << 8));
+      p += 2;
+    } else {
+      level = static_cast<int8_t>(*p++);
+    }
+    out[flags & 15] = level;
+    if (flags & kPackedLastEntry)
+      break;
+  }
+  *packed = p;
+}
+
+void UnpackCoefficients4(const uint8_t **packed, int16_t out[4]) {
+  int16_t all[16];
+  UnpackCoefficients16(packed, all);
+  memcpy(out, all, 4 * sizeof(int16_t));
+}

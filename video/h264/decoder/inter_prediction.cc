@@ -1,0 +1,299 @@
+#include "video/h264/decoder/inter_prediction.h"
+
+#include <cstring>
+
+#include "video/h264/decoder/portable_kernels.h"
+
+namespace {
+
+struct NeighbourMotion {
+  int32_t available;
+  int32_t refIdx; // -1 unavailable or intra
+  uint32_t mv;
+};
+
+constexpr int32_t kMvMinX = -8192, kMvMaxX = 8191, kMvMinY = -2048, kMvMaxY = 2047;
+
+int Median(int a, int b, int c) {
+  const int lo = a < b ? a : b;
+  const int hi = a < b ? b : a;
+  return c < lo ? lo : c > hi ? hi : c;
+}
+
+// Motion of the 4x4 block at (bx, by) in 4x4 units relative to the current macroblock, where
+// blocks inside it count only when already written (`written` mask of decoding-order blocks).
+NeighbourMotion MotionAt(const MacroblockRecord *record, int bx, int by, uint32_t written) {
+  const MacroblockRecord *mb = record;
+  if (by < 0) {
+    if (bx < 0)
+      mb = record->neighbourD;
+    else if (bx > 3)
+      mb = record->neighbourC;
+    else
+      mb = record->neighbourB;
+  } else if (bx < 0) {
+    mb = record->neighbourA;
+  } else if (bx > 3) {
+    return {0, -1, 0};
+  }
+  const int block = BlockAt(bx & 3, by & 3);
+  if (mb == record) {
+    if (!(written & (1u << block)))
+      return {0, -1, 0};
+  } else if (!IsAvailableNeighbour(record, mb)) {
+    return {0, -1, 0};
+  }
+  if (IsIntraMb(mb->mbTypeCode))
+    return {1, -1, 0};
+  return {1, mb->refIdx[block >> 2], mb->mv[block]};
+}
+
+struct PartitionNeighbours {
+  NeighbourMotion a, b, c;
+};
+
+// A, B and C (D when C is missing) of a partition at (bx, by) of bw x bh 4x4 units.
+PartitionNeighbours NeighboursOf(const MacroblockRecord *record, int bx, int by, int bw,
+                                 uint32_t written) {
+  PartitionNeighbours n;
+  n.a = MotionAt(record, bx - 1, by, written);
+  n.b = MotionAt(record, bx, by - 1, written);
+  n.c = MotionAt(record, bx + bw, by - 1, written);
+  if (!n.c.available)
+    n.c = MotionAt(record, bx - 1, by - 1, written);
+  return n;
+}
+
+uint32_t MedianPredictor(const PartitionNeighbours &n, int32_t refIdx) {
+  if (!n.b.available && !n.c.available && n.a.available)
+    return n.a.mv;
+  const int matches = (n.a.refIdx == refIdx) + (n.b.refIdx == refIdx) + (n.c.refIdx == refIdx);
+  if (matches == 1) {
+    if (n.a.refIdx == refIdx)
+      return n.a.mv;
+    if (n.b.refIdx == refIdx)
+      return n.b.mv;
+    return n.c.mv;
+  }
+  return PackMv(Median(MvX(n.a.mv), MvX(n.b.mv), MvX(n.c.mv)),
+                Median(MvY(n.a.mv), MvY(n.b.mv), MvY(n.c.mv)));
+}
+
+// Stores one partition's motion; 1 when out of range or the reference is missing.
+int StorePartition(MacroblockRecord *record, const DecodedPictureBuffer *dpb, int bx, int by,
+                   int bw, int bh, int32_t refIdx, uint32_t predictor, MotionVectorDelta mvd,
+                   uint32_t *written) {
+  const int16_t x = static_cast<int16_t>(MvX(predictor) + mvd.x);
+  const int16_t y = static_cast<int16_t>(MvY(predictor) + mvd.y);
+  if (x < kMvMinX || x > kMvMaxX || y < kMvMinY || y > kMvMaxY)
+    return 1;
+  const uint8_t *ref = GetRefPicture(dpb, static_cast<uint32_t>(refIdx));
+  if (ref == nullptr)
+    return 1;
+  const uint32_t mv = PackMv(x, y);
+  for (int j = by; j < by + bh; ++j)
+    for (int i = bx; i < bx + bw; ++i) {
+      const int block = BlockAt(i, j);
+      record->mv[block] = mv;
+      record->refIdx[block >> 2] = refIdx;
+      record->refPicture[block >> 2] = ref;
+      *written |= 1u << block;
+    }
+  return 0;
+}
+
+int PredictSkip(MacroblockRecord *record, const DecodedPictureBuffer *dpb) {
+  uint32_t written = 0;
+  const NeighbourMotion a = MotionAt(record, -1, 0, 0);
+  const NeighbourMotion b = MotionAt(record, 0, -1, 0);
+  uint32_t predictor = 0;
+  const bool zero =
+      !a.available || !b.available || (a.refIdx == 0 && a.mv == 0) || (b.refIdx == 0 && b.mv == 0);
+  if (!zero)
+    predictor = MedianPredictor(NeighboursOf(record, 0, 0, 4, 0), 0);
+  return StorePartition(record, dpb, 0, 0, 4, 4, 0, predictor, {0, 0}, &written);
+}
+
+int DeriveMotion(MacroblockRecord *record, const ParsedMacroblock *parsed,
+                 const DecodedPictureBuffer *dpb) {
+  uint32_t written = 0;
+  switch (parsed->mbTypeCode) {
+  case kMbPSkip:
+    return PredictSkip(record, dpb);
+  case kMbP16x16: {
+    const int32_t ref = parsed->refIdx[0];
+    return StorePartition(record, dpb, 0, 0, 4, 4, ref,
+                          MedianPredictor(NeighboursOf(record, 0, 0, 4, 0), ref), parsed->mvd[0],
+                          &written);
+  }
+  case kMbP16x8:
+    for (int p = 0; p < 2; ++p) {
+      const int32_t ref = parsed->refIdx[p];
+      const PartitionNeighbours n = NeighboursOf(record, 0, 2 * p, 4, written);
+      const NeighbourMotion &directional = p == 0 ? n.b : n.a;
+      const uint32_t pred = directional.refIdx == ref ? directional.mv : MedianPredictor(n, ref);
+      if (StorePartition(record, dpb, 0, 2 * p, 4, 2, ref, pred, parsed->mvd[p], &written))
+        return 1;
+    }
+    return 0;
+  case kMbP8x16:
+    for (int p = 0; p < 2; ++p) {
+      const int32_t ref = parsed->refIdx[p];
+      const PartitionNeighbours n = NeighboursOf(record, 2 * p, 0, 2, written);
+      const NeighbourMotion &directional = p == 0 ? n.a : n.c;
+      const uint32_t pred = directional.refIdx == ref ? directional.mv : MedianPredictor(n, ref);
+      if (StorePartition(record, dpb, 2 * p, 0, 2, 4, ref, pred, parsed->mvd[p], &written))
+        return 1;
+    }
+    return 0;
+  default:
+    for (int q = 0; q < 4; ++q) {
+      const int32_t ref = parsed->mbTypeCode == kMbP8x8Ref0 ? 0 : parsed->subRefIdx[q];
+      const int qx = 2 * (q & 1);
+      const int qy = 2 * (q >> 1);
+      const int shape = parsed->subMbType[q];
+      const int bw = shape == 0 || shape == 1 ? 2 : 1;
+      const int bh = shape == 0 || shape == 2 ? 2 : 1;
+      const int count = shape == 0 ? 1 : shape == 3 ? 4 : 2;
+      for (int s = 0; s < count; ++s) {
+        const int bx = qx + (bw == 1 ? (s & 1) : 0);
+        const int by = qy + (bw == 1 ? (bh == 1 ? s >> 1 : 0) : s);
+        const uint32_t pred = MedianPredictor(NeighboursOf(record, bx, by, bw, written), ref);
+        if (StorePartition(record, dpb, bx, by, bw, bh, ref, pred, parsed->subMvd[q][s], &written))
+          return 1;
+      }
+    }
+    return 0;
+  }
+}
+
+} // namespace
+
+void CopyClampedBlock(const uint8_t *plane, uint8_t *dst, int32_t x, int32_t y, int32_t planeWidth,
+                      int32_t planeHeight, int32_t blockWidth, int32_t blockHeight,
+                      int32_t dstStep) {
+  for (int32_t j = 0; j < blockHeight; ++j) {
+    int32_t sy = y + j;
+    sy = sy < 0 ? 0 : sy >= planeHeight ? planeHeight - 1 : sy;
+    const uint8_t *row = plane + sy * planeWidth;
+    uint8_t *out = dst + j * dstStep;
+    if (x >= 0 && x + blockWidth <= planeWidth) {
+      memcpy(out, row + x, static_cast<size_t>(blockWidth));
+      continue;
+    }
+    for (int32_t i = 0; i < blockWidth; ++i) {
+      int32_t sx = x + i;
+      sx = sx < 0 ? 0 : sx >= planeWidth ? planeWidth - 1 : sx;
+      out[i] = row[sx];
+    }
+  }
+}
+
+void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureView &reference,
+                      int32_t mbX, int32_t mbY, const PartitionGeometry &g) {
+  alignas(16) uint8_t temp[32 * 21 > 2 * 16 * 9 ? 32 * 21 : 2 * 16 * 9];
+  const int32_t mvx = MvX(mv);
+  const int32_t mvy = MvY(mv);
+  const int32_t width = static_cast<int32_t>(reference.widthMbs) * 16;
+  const int32_t height = static_cast<int32_t>(reference.heightMbs) * 16;
+  const uint8_t *luma = reference.planes;
+
+  const int32_t xInt = mbX + g.x + (mvx >> 2);
+  const int32_t yInt = mbY + g.y + (mvy >> 2);
+  const int32_t dx = mvx & 3;
+  const int32_t dy = mvy & 3;
+  const int32_t x0 = dx ? xInt - 2 : xInt;
+  const int32_t y0 = dy ? yInt - 2 : yInt;
+  const int32_t areaW = dx ? (g.width == 16 ? 32 : 16) : 2 * g.width;
+  const int32_t areaH = dy ? g.height + 5 : g.height;
+  const uint8_t *src;
+  int32_t srcStep;
+  if (x0 >= 0 && x0 + areaW <= width && y0 >= 0 && y0 + areaH <= height) {
+    src = luma + yInt * width + xInt;
+    srcStep = width;
+  } else {
+    CopyClampedBlock(luma, temp, x0, y0, width, height, areaW, areaH, areaW);
+    src = temp + (dy ? 2 * areaW : 0) + (dx ? 2 : 0);
+    srcStep = areaW;
+  }
+  InterpolateLumaBlock(src, srcStep, blockBuffer + g.y * 16 + g.x, 16, dx, dy,
+                       BlockSize{g.width, g.height});
+
+  const int32_t cw = width / 2;
+  const int32_t ch = height / 2;
+  const uint8_t *cb = luma + width * height;
+  const uint8_t *cr = cb + cw * ch;
+  const int32_t cx = ((mbX + g.x) >> 1) + (mvx >> 3);
+  const int32_t cy = ((mbY + g.y) >> 1) + (mvy >> 3);
+  const int32_t areaCw = ((g.width / 2) + 8) & ~7;
+  const int32_t areaCh = g.height / 2 + 1;
+  const uint8_t *srcCb;
+  const uint8_t *srcCr;
+  int32_t cStep;
+  if (cx >= 0 && cx + areaCw <= cw && cy >= 0 && cy + areaCh <= ch) {
+    srcCb = cb + cy * cw + cx;
+    srcCr = cr + cy * cw + cx;
+    cStep = cw;
+  } else {
+    CopyClampedBlock(cb, temp, cx, cy, cw, ch, areaCw, areaCh, areaCw);
+    CopyClampedBlock(cr, temp + areaCw * areaCh, cx, cy, cw, ch, areaCw, areaCh, areaCw);
+    srcCb = temp;
+    srcCr = temp + areaCw * areaCh;
+    cStep = areaCw;
+  }
+  const int32_t offset = (g.y / 2) * 8 + g.x / 2;
+  const BlockSize chromaSize{g.width / 2, g.height / 2};
+  InterpolateChromaBlock(srcCb, cStep, blockBuffer + 256 + offset, 8, mvx & 7, mvy & 7, chromaSize);
+  InterpolateChromaBlock(srcCr, cStep, blockBuffer + 320 + offset, 8, mvx & 7, mvy & 7, chromaSize);
+}
+
+int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
+                           const DecodedPictureBuffer *dpb, uint32_t mbAddr,
+                           const CurrentPicture *picture, uint8_t *blockBuffer) {
+  if (DeriveMotion(record, parsed, dpb))
+    return 1;
+  const ReferencePictureView view0{nullptr, picture->widthMbs, picture->heightMbs};
+  const int32_t mbX = static_cast<int32_t>(mbAddr % picture->widthMbs) * 16;
+  const int32_t mbY = static_cast<int32_t>(mbAddr / picture->widthMbs) * 16;
+  auto predict = [&](int block, PartitionGeometry g) {
+    ReferencePictureView view = view0;
+    view.planes = record->refPicture[block >> 2];
+    PredictPartition(blockBuffer, record->mv[block], view, mbX, mbY, g);
+  };
+  switch (parsed->mbTypeCode) {
+  case kMbPSkip:
+  case kMbP16x16:
+    predict(0, {0, 0, 16, 16});
+    break;
+  case kMbP16x8:
+    predict(0, {0, 0, 16, 8});
+    predict(8, {0, 8, 16, 8});
+    break;
+  case kMbP8x16:
+    predict(0, {0, 0, 8, 16});
+    predict(4, {8, 0, 8, 16});
+    break;
+  default:
+    for (int q = 0; q < 4; ++q) {
+      const int32_t x = 8 * (q & 1);
+      const int32_t y = 8 * (q >> 1);
+      switch (parsed->subMbType[q]) {
+      case 0:
+        predict(4 * q, {x, y, 8, 8});
+        break;
+      case 1:
+        predict(4 * q, {x, y, 8, 4});
+        predict(4 * q + 2, {x, y + 4, 8, 4});
+        break;
+      case 2:
+        predict(4 * q, {x, y, 4, 8});
+        predict(4 * q + 1, {x + 4, y, 4, 8});
+        break;
+      default:
+        for (int s = 0; s < 4; ++s)
+          predict(4 * q + s, {x + 4 * (s & 1), y + 4 * (s >> 1), 4, 4});
+      }
+    }
+  }
+  return 0;
+}

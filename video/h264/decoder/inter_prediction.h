@@ -1,0 +1,38 @@
+// Motion vector prediction (ITU-T H.264 8.4.1) and motion-compensated prediction of P
+// macroblocks into the block buffer. Decoder thread only.
+#ifndef VIDEO_H264_DECODER_INTER_PREDICTION_H_
+#define VIDEO_H264_DECODER_INTER_PREDICTION_H_
+
+#include <cstdint>
+
+#include "video/h264/decoder/decoded_picture_buffer.h"
+#include "video/h264/decoder/macroblock_record.h"
+
+struct ReferencePictureView {
+  const uint8_t *planes;
+  uint32_t widthMbs;
+  uint32_t heightMbs;
+};
+
+// Partition x, y offset, width and height in luma samples.
+struct PartitionGeometry {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+
+// 0, or 1 when a motion vector is out of range or a reference picture is missing.
+int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
+                           const DecodedPictureBuffer *dpb, uint32_t mbAddr,
+                           const CurrentPicture *picture, uint8_t *blockBuffer);
+// Luma, Cb and Cr prediction of one partition into the block buffer.
+void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureView &reference,
+                      int32_t mbX, int32_t mbY, const PartitionGeometry &geometry);
+// Copies a block of a plane whose coordinates are clamped to the plane (8.4.2.2 reference
+// sample clipping).
+void CopyClampedBlock(const uint8_t *plane, uint8_t *dst, int32_t x, int32_t y, int32_t planeWidth,
+                      int32_t planeHeight, int32_t blockWidth, int32_t blockHeight,
+                      int32_t dstStep);
+
+#endif // VIDEO_H264_DECODER_INTER_PREDICTION_H_

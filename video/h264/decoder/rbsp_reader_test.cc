@@ -1,0 +1,48 @@
+#include "video/h264/decoder/rbsp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "video/h264/decoder/bitstream_composer.h"
+
+namespace {
+
+TEST(RbspReaderTest, ExpGolombValuesRoundTrip) {
+  struct Case {
+    uint32_t ue;
+    int32_t se;
+  };
+  const Case cases[] = {
+      {0, 0}, {1, 1}, {2, -1}, {7, 4}, {254, -127}, {65535, 40000}, {0xFFFFFFFEu, -0x7FFFFFFF}};
+  for (const Case &c : cases) {
+    BitstreamComposer composer;
+    composer.U(8, 0x65); // unit header byte, skipped by the reads below
+    composer.Ue(c.ue);
+    composer.Se(c.se);
+    composer.Trailing();
+    std::vector<uint8_t> bytes = composer.Bytes();
+    RbspReader reader;
+    ResetReader(&reader, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ASSERT_EQ(ReadBits(&reader, 8), 0x65u);
+    uint32_t ue = 0;
+    int32_t se = 0;
+    ASSERT_EQ(ReadUe(&reader, &ue), 0u) << "ue " << c.ue;
+    ASSERT_EQ(ReadSe(&reader, &se), 0u) << "se " << c.se;
+    EXPECT_EQ(ue, c.ue);
+    EXPECT_EQ(se, c.se);
+    EXPECT_EQ(HasMoreRbspData(&reader), 0) << "ue " << c.ue;
+  }
+}
+
+TEST(RbspReaderTest, ReadsPastTheEndFail) {
+  uint8_t bytes[] = {0x00, 0x00};
+  RbspReader reader;
+  ResetReader(&reader, bytes, sizeof(bytes));
+  uint32_t ue = 0;
+  EXPECT_NE(ReadUe(&reader, &ue), 0u); // sixteen leading zeros and no terminating one
+  ResetReader(&reader, bytes, sizeof(bytes));
+  EXPECT_EQ(ReadBits(&reader, 17), 0xFFFFFFFFu);
+  EXPECT_EQ(RemainingBits(&reader), 0u);
+  EXPECT_NE(SkipBits(&reader, 1), 0);
+}
+
+} // namespace
