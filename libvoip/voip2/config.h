@@ -67,8 +67,7 @@ public:
   // Puts every field back to its default, so that each test starts from the same settings.
   void ResetForTesting();
 
-  ConfigField<bool> android_camera_video_enable_hwc{this, "android.camera.video.enable_hwc",
-                                                    false};
+  ConfigField<bool> android_camera_video_enable_hwc{this, "android.camera.video.enable_hwc", false};
   ConfigField<std::string> video_force_codec{this, "video.force_codec", ""};
   ConfigField<std::string> audio_force_codec{this, "audio.force_codec", ""};
   ConfigField<std::string> audio_mic_input_file{this, "audio.mic_input_file", ""};
@@ -78,8 +77,7 @@ public:
   ConfigField<unsigned> call_alloc_timeout_count{this, "call.alloc_timeout_count", 4};
   ConfigField<unsigned> call_alloc_timeout_sec{this, "call.alloc_timeout_sec", 5};
   ConfigField<unsigned> call_accept_timeout_sec{this, "call.accept_timeout_sec", 60};
-  ConfigField<unsigned> call_first_connect_timeout_sec{this, "call.first_connect_timeout_sec",
-                                                       45};
+  ConfigField<unsigned> call_first_connect_timeout_sec{this, "call.first_connect_timeout_sec", 45};
   ConfigField<unsigned> call_reconnect_timeout_sec{this, "call.reconnect_timeout_sec", 30};
 
 private:

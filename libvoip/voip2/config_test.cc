@@ -19,8 +19,12 @@ struct Settings {
 };
 
 Settings Read(const Config &c) {
-  return {c.android_camera_video_enable_hwc, c.video_force_codec, c.audio_force_codec,
-          c.audio_force_aec_mode, c.call_alloc_timeout_count, c.call_accept_timeout_sec,
+  return {c.android_camera_video_enable_hwc,
+          c.video_force_codec,
+          c.audio_force_codec,
+          c.audio_force_aec_mode,
+          c.call_alloc_timeout_count,
+          c.call_accept_timeout_sec,
           c.call_reconnect_timeout_sec};
 }
 
@@ -57,19 +61,21 @@ const ParseCase kCases[] = {
     {"largest unsigned", R"({"call.alloc_timeout_count": 4294967295})", true,
      With([](Settings &s) { s.alloc_count = 4294967295u; })},
     {"string is no number", R"({"call.reconnect_timeout_sec": "10"})", false, {}},
-    {"null refused", R"({"call.reconnect_timeout_sec": null, "video.force_codec": null})", false,
+    {"null refused",
+     R"({"call.reconnect_timeout_sec": null, "video.force_codec": null})",
+     false,
      {}},
     {"text from string, number, boolean",
-     R"({"video.force_codec": "H264", "audio.force_codec": 711})", true,
-     With([](Settings &s) {
+     R"({"video.force_codec": "H264", "audio.force_codec": 711})", true, With([](Settings &s) {
        s.video_codec = "H264";
        s.audio_codec = "711";
      })},
     {"text from boolean", R"({"audio.force_codec": false})", true,
      With([](Settings &s) { s.audio_codec = "false"; })},
     {"object is no text", R"({"video.force_codec": {"a": 1}})", false, {}},
-    {"bad member keeps the others", R"({"call.accept_timeout_sec": [1], "audio.force_aec_mode": 0})",
-     false, With([](Settings &s) { s.aec_mode = 0; })},
+    {"bad member keeps the others",
+     R"({"call.accept_timeout_sec": [1], "audio.force_aec_mode": 0})", false,
+     With([](Settings &s) { s.aec_mode = 0; })},
     {"syntax error changes nothing", R"({"call.accept_timeout_sec": 30,)", false, {}},
     {"trailing garbage changes nothing", R"({"call.accept_timeout_sec": 30} x)", false, {}},
     {"top level array", R"([{"call.accept_timeout_sec": 30}])", false, {}},

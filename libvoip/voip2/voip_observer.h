@@ -11,15 +11,13 @@ namespace voip2 {
 class VoipObserver {
 public:
   virtual void DeviceListChanged(DeviceType type) = 0;
-  virtual void DeviceStatusChanged(DeviceType type, const char *device_id,
-                                   DeviceStatus status) = 0;
+  virtual void DeviceStatusChanged(DeviceType type, const char *device_id, DeviceStatus status) = 0;
   virtual void AudioDeviceVolumeChanged(DeviceType type, float volume) = 0;
   virtual void AudioDeviceMuteChanged(DeviceType type, bool muted) = 0;
   virtual void AudioDeviceSpeakerphoneChanged(bool on) = 0;
   virtual void VideoDeviceCapabilityChanged(const char * /*device_id*/,
                                             VideoDeviceCapability /*capability*/) {}
-  virtual void RenderMouseTap(const char *peer_id, void *window, MouseTap tap,
-                              ViewArea area) = 0;
+  virtual void RenderMouseTap(const char *peer_id, void *window, MouseTap tap, ViewArea area) = 0;
   virtual void ButtonPressed(const char *peer_id, void *window, voip::ButtonType button) = 0;
   // call_id: the session id as 32 hexadecimal digits, empty when there is none.
   virtual void MissedCall(const char *account_id, const char *peer_id, const char *call_id,

@@ -1,0 +1,27 @@
+// The audio device monitor: watches the system's device lists and reports changes. Created,
+// started, stopped and deleted on "voip.w"; its callback may come from any thread.
+#ifndef AUDIO_VOICE_ENGINE_DEVICE_MONITORING_H_
+#define AUDIO_VOICE_ENGINE_DEVICE_MONITORING_H_
+
+namespace webrtc {
+
+class DeviceMonitoringCallback {
+public:
+  virtual void OnDeviceListChanged() = 0;
+  virtual void OnDeviceEvent(bool value) = 0;
+
+protected:
+  virtual ~DeviceMonitoringCallback() = default;
+};
+
+class DeviceMonitoring {
+public:
+  virtual ~DeviceMonitoring() = default;
+  virtual void SetCallback(DeviceMonitoringCallback *callback) = 0;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+};
+
+} // namespace webrtc
+
+#endif // AUDIO_VOICE_ENGINE_DEVICE_MONITORING_H_

@@ -1,0 +1,110 @@
+// The engine's managers as its frame sees them (created at start-up, deleted at shutdown, all on
+// "voip.w"), and the observer interfaces through which they report; observers may be called
+// from other threads and post themselves to "voip.w".
+#ifndef LIBVOIP_VOIP2_MANAGERS_H_
+#define LIBVOIP_VOIP2_MANAGERS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/voice_engine/voice_engine.h"
+#include "libvoip/voip2/voip_types.h"
+#include "video/engine/video_engine.h"
+
+namespace voip2 {
+
+// The ordered voice and video codec lists handed to the codec and transport managers.
+struct CodecLists {
+  std::vector<webrtc::VoiceCodec> voice;
+  std::vector<webrtc::VideoCodec> video;
+};
+
+// Two capture sizes with their pixel counts, from the codec defaults.
+struct CaptureLimits {
+  unsigned width_a = 0, height_a = 0, pixels_a = 0;
+  unsigned width_b = 0, height_b = 0, pixels_b = 0;
+};
+
+class SoundMgrObserver {
+public:
+  virtual void OnSpeakerphoneChanged(bool on) = 0;
+
+protected:
+  virtual ~SoundMgrObserver() = default;
+};
+
+class SoundMgr {
+public:
+  virtual ~SoundMgr() = default;
+  virtual void SetOutgoingMedia(bool audio, bool video) = 0;
+};
+
+class OsMonitorObserver {
+public:
+  virtual void OnOsState0(bool value) = 0;
+  virtual void OnOsState1(bool value) = 0;
+  virtual void OnOsState2(bool value) = 0;
+  virtual void OnGsmCall(bool interrupted) = 0;
+  virtual void OnNetworkType(int type, int subtype) = 0;
+  virtual void OnNetworkValue(int value, bool flag) = 0;
+
+protected:
+  virtual ~OsMonitorObserver() = default;
+};
+
+class OsMonitor {
+public:
+  virtual ~OsMonitor() = default;
+};
+
+class CameraMgrObserver {
+public:
+  virtual void OnCameraState(const std::string &device_id, int capture_state, unsigned value) = 0;
+  virtual void OnCameraListChanged() = 0;
+  virtual void OnFocusPoint(bool show, float x, float y) = 0;
+  virtual void OnCameraEvent(int value) = 0;
+  virtual void OnCameraPicture(const std::vector<uint8_t> &pixels, unsigned width,
+                               unsigned height) = 0;
+  virtual void OnCameraCapability(const std::string &device_id, int32_t flash_modes,
+                                  int16_t location) = 0;
+
+protected:
+  virtual ~CameraMgrObserver() = default;
+};
+
+class CameraMgr {
+public:
+  virtual ~CameraMgr() = default;
+  virtual void StopCamera() = 0;
+};
+
+class CodecMgrObserver {
+public:
+  virtual void OnMinimalBandwidthModeChanged(bool on) = 0;
+
+protected:
+  virtual ~CodecMgrObserver() = default;
+};
+
+class CodecMgr {
+public:
+  virtual ~CodecMgr() = default;
+};
+
+// The mask channel's reports.
+class LumoChannelObserver {
+public:
+  virtual void OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width,
+                             unsigned height) = 0;
+  virtual void OnSnapStatus(const std::string &peer_id, SnapRecordingStatus status,
+                            unsigned value_a, unsigned value_b,
+                            const std::vector<uint8_t> &data) = 0;
+
+protected:
+  virtual ~LumoChannelObserver() = default;
+};
+
+} // namespace voip2
+
+#endif // LIBVOIP_VOIP2_MANAGERS_H_

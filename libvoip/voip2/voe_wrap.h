@@ -1,0 +1,35 @@
+// The engine's holder of the voice engine's sub-interfaces, and the device observer it reports
+// to. Created and used on "voip.w"; the observer may be called from the voice engine's threads.
+#ifndef LIBVOIP_VOIP2_VOE_WRAP_H_
+#define LIBVOIP_VOIP2_VOE_WRAP_H_
+
+#include <string>
+
+#include "libvoip/voip2/voip_types.h"
+
+namespace voip {
+
+class IVoEDeviceObserver {
+public:
+  virtual void OnVolumeChanged(AudioDeviceType type, unsigned level) = 0;
+  virtual void OnMuteChanged(AudioDeviceType type, bool muted) = 0;
+  virtual void OnDeviceText(const std::string &text) = 0;
+  // 1: the playback device failed; 0: it works again.
+  virtual void OnDeviceError(int code) = 0;
+  virtual void OnAudioPath(int code) = 0;
+  virtual void OnDeviceEvent(int value) = 0;
+
+protected:
+  virtual ~IVoEDeviceObserver() = default;
+};
+
+class VoEWrap {
+public:
+  virtual ~VoEWrap() = default;
+  virtual bool Init(bool no_device, const voip2::CreatePrms *create_prms) = 0;
+  virtual void SetDeviceObserver(IVoEDeviceObserver *observer) = 0;
+};
+
+} // namespace voip
+
+#endif // LIBVOIP_VOIP2_VOE_WRAP_H_

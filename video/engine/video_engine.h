@@ -1,0 +1,50 @@
+// What the call engine uses of the video engine itself: the engine object that its
+// sub-interfaces come from (reached through voip::ViEWrap), its observers and the codec
+// description. Created and deleted on "voip.w"; its observers may be called from its threads.
+#ifndef VIDEO_ENGINE_VIDEO_ENGINE_H_
+#define VIDEO_ENGINE_VIDEO_ENGINE_H_
+
+#include <cstdint>
+#include <string>
+
+namespace webrtc {
+
+struct VideoCodec {
+  int32_t codecType = 0; // 1 VP8, 0 H264, 2 RED
+  char plName[32] = {};
+  uint8_t plType = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int32_t complexity = 0;
+  uint8_t flags = 0;
+};
+
+// Its one slot makes the engine run its camera auto-stop check.
+class VideoEngineObserver {
+public:
+  virtual void OnVideoEngineEvent() = 0;
+
+protected:
+  virtual ~VideoEngineObserver() = default;
+};
+
+class ViEMaskObserver {
+public:
+  virtual void OnMaskState(bool on, const std::string &text) = 0;
+  virtual void OnMaskFlag(bool on) = 0;
+  virtual void OnMaskLoadStatus(const std::string &mask_path, int32_t status) = 0;
+  virtual void OnMaskProperties(const std::string &properties) = 0;
+  virtual void OnMaskValue(unsigned value) = 0;
+
+protected:
+  virtual ~ViEMaskObserver() = default;
+};
+
+class VideoEngine {
+public:
+  virtual ~VideoEngine() = default;
+};
+
+} // namespace webrtc
+
+#endif // VIDEO_ENGINE_VIDEO_ENGINE_H_
