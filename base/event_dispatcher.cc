@@ -41,6 +41,18 @@ void EventDispatcher::OnPreEvent(uint32_t) {
 Signaler::Signaler(PhysicalSocketServer *server, bool *waiting)
     : EventDispatcher(server), waiting_(waiting) {}
 
+void Signaler::Signal() {
+  if (!pending_.exchange(true, std::memory_order_acq_rel))
+    EventDispatcher::Signal();
+}
+
+void Signaler::OnPreEvent(uint32_t flags) {
+  // Reset the event before the flag: a wake-up that comes in between is not written, but this
+  // serve ends the wait and the caller looks at its queue afterwards.
+  EventDispatcher::OnPreEvent(flags);
+  pending_.exchange(false, std::memory_order_acq_rel);
+}
+
 void Signaler::OnEvent(uint32_t, int) { *waiting_ = false; }
 
 } // namespace talk_base

@@ -4,6 +4,8 @@
 #ifndef BASE_EVENT_DISPATCHER_H_
 #define BASE_EVENT_DISPATCHER_H_
 
+#include <atomic>
+
 #include "base/dispatcher.h"
 
 namespace talk_base {
@@ -34,14 +36,18 @@ private:
   int event_fd_;
 };
 
-// The wake-up: serving it ends the wait in progress.
+// The wake-up: serving it ends the wait in progress. Every post wakes the queue's server, so
+// wake-ups that come while one is still pending cost no system call.
 class Signaler : public EventDispatcher {
 public:
   Signaler(PhysicalSocketServer *server, bool *waiting);
+  void Signal() override;
+  void OnPreEvent(uint32_t flags) override;
   void OnEvent(uint32_t flags, int error) override;
 
 private:
   bool *waiting_;
+  std::atomic<bool> pending_{false};
 };
 
 } // namespace talk_base

@@ -1,6 +1,7 @@
 #include "base/message_queue.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/default_socket_server.h"
 #include "base/message_handler.h"
@@ -59,8 +60,9 @@ bool MessageQueue::Get(Message *message, int wait_ms, bool process_io) {
     }
   }
 
-  const uint32_t start = Time();
-  uint32_t now = start;
+  // The clock is read only when needed: most calls find a message ready and no delayed one.
+  std::optional<uint32_t> start;
+  std::optional<uint32_t> now;
   int elapsed = 0;
   for (;;) {
     ReceiveSends();
@@ -70,7 +72,11 @@ bool MessageQueue::Get(Message *message, int wait_ms, bool process_io) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (first_pass) {
-          next_delay = MoveDueMessagesLocked(now);
+          if (!delayed_.empty()) {
+            if (!now)
+              now = start = Time();
+            next_delay = MoveDueMessagesLocked(*now);
+          }
           first_pass = false;
         }
         if (ready_.empty())
@@ -93,11 +99,13 @@ bool MessageQueue::Get(Message *message, int wait_ms, bool process_io) {
       if (next_delay != kForever && next_delay < wait)
         wait = next_delay;
     }
+    if (!start)
+      start = Time();
     if (!socket_server_->Wait(wait, process_io))
       return false;
 
     now = Time();
-    elapsed = TimeDiff(now, start);
+    elapsed = TimeDiff(*now, *start);
     if (wait_ms != kForever && elapsed >= wait_ms)
       return false;
   }

@@ -127,6 +127,29 @@ TEST(ThreadTest, ThreadsThatSendToEachOtherDoNotBlock) {
   EXPECT_EQ(ran_on_b, 0);
 }
 
+TEST(ThreadTest, PostsPingPongWithoutLosingAWakeUp) {
+  // Each post is the only thing that can wake the other side: a lost wake-up stalls the game.
+  Thread a;
+  Thread b;
+  ASSERT_TRUE(a.Start());
+  ASSERT_TRUE(b.Start());
+  constexpr int kHits = 5000;
+  Event finished(false, false);
+  std::atomic<int> hits{0};
+  std::unique_ptr<FunctionHandler> on_b;
+  FunctionHandler on_a([&](Message *) {
+    if (++hits == kHits)
+      finished.Set();
+    else
+      b.Post(on_b.get());
+  });
+  on_b = std::make_unique<FunctionHandler>([&](Message *) { a.Post(&on_a); });
+  a.Post(&on_a);
+  WaitOrAbort(&finished, "the posts to go back and forth");
+  a.Stop();
+  b.Stop();
+}
+
 TEST(ThreadTest, SendRacingQuitAlwaysReturns) {
   std::atomic<int> handled{0};
   FunctionHandler handler([&](Message *) { ++handled; });
