@@ -1,0 +1,173 @@
+#include "video/h264/dsp/kernel_entries.h"
+
+#include <cstddef>
+
+#include "video/h264/dsp/chroma_interp_generic.h"
+#include "video/h264/dsp/deblock_kernel.h"
+#include "video/h264/dsp/deblock_portable.h"
+#include "video/h264/dsp/interp_params.h"
+#include "video/h264/dsp/luma_interp_generic.h"
+#include "video/h264/dsp/reconstruction_portable.h"
+
+namespace {
+
+constexpr int32_t kHighestQp = 51;
+
+bool QpOutOfRange(int32_t qp) { return static_cast<uint32_t>(qp) > kHighestQp; }
+
+template <DeblockKernel kKernel>
+int32_t DeblockEntryFor(uint8_t *pixels, int32_t stride, const uint8_t *alpha, const uint8_t *beta,
+                        const uint8_t *tc0, const uint8_t *bs) {
+  if (!pixels || !alpha || !beta || !tc0 || !bs)
+    return kKernelNullPointer;
+  kKernel(pixels, stride, alpha, beta, tc0, bs);
+  return kKernelOk;
+}
+
+template <void (*kKernel)(int16_t *, int32_t)>
+int32_t DcTransformEntryFor(int16_t *block, int32_t qp) {
+  if (!block)
+    return kKernelNullPointer;
+  if (QpOutOfRange(qp))
+    return kKernelQpOutOfRange;
+  kKernel(block, qp);
+  return kKernelOk;
+}
+
+template <void (*kKernel)(const uint8_t *, int16_t *, const int16_t *, uint8_t *, int32_t, int32_t,
+                          int32_t, int32_t)>
+int32_t Add4x4EntryFor(const uint8_t *pred, int16_t *coeffs, const int16_t *dc, uint8_t *dst,
+                       int32_t pred_step, int32_t dst_step, int32_t qp, int32_t ac) {
+  if (!pred || !dst)
+    return kKernelNullPointer;
+  if (QpOutOfRange(qp))
+    return kKernelQpOutOfRange;
+  if (!coeffs && (!dc || ac))
+    return kKernelNullPointer;
+  kKernel(pred, coeffs, dc, dst, pred_step, dst_step, qp, ac);
+  return kKernelOk;
+}
+
+template <void (*kKernel)(const uint8_t *, int32_t, uint8_t *, int32_t)>
+int32_t CopyEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step) {
+  if (!src || !dst)
+    return kKernelNullPointer;
+  kKernel(src, src_step, dst, dst_step);
+  return kKernelOk;
+}
+
+// The kernels serve blocks of 4, 8 or 16 columns and up to 16 rows; the entries cut every size
+// they accept into such tiles, so that no kernel runs on a size it was not written for.
+constexpr int32_t kLumaTileRows = 16;
+
+LumaInterpKernel GenericLumaKernel(int32_t /*width*/, int32_t slot) {
+  return LumaInterpGenericTable[slot];
+}
+
+template <LumaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
+  if (!src || !dst)
+    return kKernelNullPointer;
+  if (static_cast<uint32_t>(dx | dy) > 3)
+    return kKernelOffsetOutOfRange;
+  if ((size.width & ~0x1C) || (size.height & 3) || size.height < 0)
+    return kKernelUnsupportedSize;
+  const int32_t slot = dy * 4 + dx;
+  for (int32_t y = 0; y < size.height; y += kLumaTileRows) {
+    const int32_t rows = size.height - y < kLumaTileRows ? size.height - y : kLumaTileRows;
+    int32_t columns = 0;
+    for (int32_t x = 0; x < size.width; x += columns) {
+      const int32_t left = size.width - x;
+      columns = left >= 16 ? 16 : (left >= 8 ? 8 : 4);
+      const LumaInterpParams params{src + static_cast<ptrdiff_t>(y) * src_step + x,
+                                    src_step,
+                                    dst + static_cast<ptrdiff_t>(y) * dst_step + x,
+                                    dst_step,
+                                    columns,
+                                    rows};
+      kChooseKernel(columns, slot)(&params);
+    }
+  }
+  return kKernelOk;
+}
+
+ChromaInterpKernel GenericChromaKernel(int32_t /*width*/, int32_t slot) {
+  return ChromaInterpGenericTable[slot];
+}
+
+// The chroma kernels serve 2, 4 or 8 columns and any even number of rows.
+template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                  int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
+  if (!src || !dst)
+    return kKernelNullPointer;
+  if (static_cast<uint32_t>(dx | dy) > 7)
+    return kKernelOffsetOutOfRange;
+  if ((size.width & ~0xE) || (size.height & 1) || size.height < 0)
+    return kKernelUnsupportedSize;
+  const int32_t slot = (dy != 0) * 2 + (dx != 0);
+  int32_t columns = 0;
+  for (int32_t x = 0; x < size.width; x += columns) {
+    const int32_t left = size.width - x;
+    columns = left >= 8 ? 8 : (left >= 4 ? 4 : 2);
+    const ChromaInterpParams params{src + x, src_step, dst + x, dst_step,
+                                    dx,      dy,       columns, size.height};
+    kChooseKernel(columns, slot)(&params);
+  }
+  return kKernelOk;
+}
+
+using namespace h264;
+
+constexpr DeblockEntry kLumaVerticalPortable = DeblockEntryFor<DeblockLumaVerticalPortable>;
+constexpr DeblockEntry kLumaHorizontalPortable = DeblockEntryFor<DeblockLumaHorizontalPortable>;
+constexpr DeblockEntry kChromaVerticalPortable = DeblockEntryFor<DeblockChromaVerticalPortable>;
+constexpr DeblockEntry kChromaHorizontalPortable = DeblockEntryFor<DeblockChromaHorizontalPortable>;
+constexpr DcTransformEntry kLumaDcPortable = DcTransformEntryFor<TransformDequantLumaDcPortable>;
+constexpr DcTransformEntry kChromaDcPortable =
+    DcTransformEntryFor<TransformDequantChromaDcPortable>;
+constexpr Add4x4Entry kAdd4x4Portable = Add4x4EntryFor<DequantTransformAdd4x4Portable>;
+constexpr CopyEntry kCopy8Portable = CopyEntryFor<CopyBlock8x8Portable>;
+constexpr CopyEntry kCopy16Portable = CopyEntryFor<CopyBlock16x16Portable>;
+constexpr InterpEntry kLumaGeneric = InterpolateLumaEntryFor<GenericLumaKernel>;
+constexpr InterpEntry kChromaGeneric = InterpolateChromaEntryFor<GenericChromaKernel>;
+
+} // namespace
+
+const DeblockEntry DeblockLumaVerticalEdgesEntries[kKernelLevelCount] = {
+    kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable,
+    kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable};
+const DeblockEntry DeblockLumaHorizontalEdgesEntries[kKernelLevelCount] = {
+    kLumaHorizontalPortable, kLumaHorizontalPortable, kLumaHorizontalPortable,
+    kLumaHorizontalPortable, kLumaHorizontalPortable, kLumaHorizontalPortable,
+    kLumaHorizontalPortable};
+const DeblockEntry DeblockChromaVerticalEdgesEntries[kKernelLevelCount] = {
+    kChromaVerticalPortable, kChromaVerticalPortable, kChromaVerticalPortable,
+    kChromaVerticalPortable, kChromaVerticalPortable, kChromaVerticalPortable,
+    kChromaVerticalPortable};
+const DeblockEntry DeblockChromaHorizontalEdgesEntries[kKernelLevelCount] = {
+    kChromaHorizontalPortable, kChromaHorizontalPortable, kChromaHorizontalPortable,
+    kChromaHorizontalPortable, kChromaHorizontalPortable, kChromaHorizontalPortable,
+    kChromaHorizontalPortable};
+const DcTransformEntry TransformDequantLumaDcEntries[kKernelLevelCount] = {
+    kLumaDcPortable, kLumaDcPortable, kLumaDcPortable, kLumaDcPortable,
+    kLumaDcPortable, kLumaDcPortable, kLumaDcPortable};
+const DcTransformEntry TransformDequantChromaDcEntries[kKernelLevelCount] = {
+    kChromaDcPortable, kChromaDcPortable, kChromaDcPortable, kChromaDcPortable,
+    kChromaDcPortable, kChromaDcPortable, kChromaDcPortable};
+const Add4x4Entry DequantTransformAdd4x4Entries[kKernelLevelCount] = {
+    kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable,
+    kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable};
+const CopyEntry CopyBlock8x8Entries[kKernelLevelCount] = {
+    kCopy8Portable, kCopy8Portable, kCopy8Portable, kCopy8Portable,
+    kCopy8Portable, kCopy8Portable, kCopy8Portable};
+const CopyEntry CopyBlock16x16Entries[kKernelLevelCount] = {
+    kCopy16Portable, kCopy16Portable, kCopy16Portable, kCopy16Portable,
+    kCopy16Portable, kCopy16Portable, kCopy16Portable};
+const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount] = {
+    kLumaGeneric, kLumaGeneric, kLumaGeneric, kLumaGeneric,
+    kLumaGeneric, kLumaGeneric, kLumaGeneric};
+const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount] = {
+    kChromaGeneric, kChromaGeneric, kChromaGeneric, kChromaGeneric,
+    kChromaGeneric, kChromaGeneric, kChromaGeneric};
