@@ -76,12 +76,42 @@ void ExpectInterpolationAgrees(const InterpCase &op, int level, const AlignedPla
 
 TEST(KernelLevelsTest, InterpolationMatchesLevelZero) {
   const InterpCase cases[] = {
-      {"InterpolateLumaBlock", InterpolateLumaBlockEntries, 3,
-       {{4, 4}, {4, 8}, {8, 4}, {8, 8}, {8, 16}, {16, 8}, {16, 16}, {12, 4}, {4, 16},
-        {20, 8}, {24, 12}, {28, 20}, {16, 32}, {0, 4}, {8, 0}}},
-      {"InterpolateChromaBlock", InterpolateChromaBlockEntries, 7,
-       {{2, 2}, {2, 4}, {4, 2}, {4, 4}, {4, 8}, {8, 4}, {8, 8}, {6, 4}, {10, 6}, {12, 8},
-        {14, 2}, {8, 16}, {2, 12}, {0, 4}, {4, 0}}},
+      {"InterpolateLumaBlock",
+       InterpolateLumaBlockEntries,
+       3,
+       {{4, 4},
+        {4, 8},
+        {8, 4},
+        {8, 8},
+        {8, 16},
+        {16, 8},
+        {16, 16},
+        {12, 4},
+        {4, 16},
+        {20, 8},
+        {24, 12},
+        {28, 20},
+        {16, 32},
+        {0, 4},
+        {8, 0}}},
+      {"InterpolateChromaBlock",
+       InterpolateChromaBlockEntries,
+       7,
+       {{2, 2},
+        {2, 4},
+        {4, 2},
+        {4, 4},
+        {4, 8},
+        {8, 4},
+        {8, 8},
+        {6, 4},
+        {10, 6},
+        {12, 8},
+        {14, 2},
+        {8, 16},
+        {2, 12},
+        {0, 4},
+        {4, 0}}},
   };
   std::mt19937 rng(1234);
   AlignedPlane source(128, 64, 128);
@@ -115,14 +145,14 @@ TEST(KernelLevelsTest, InterpolationMatchesLevelZeroAtEveryLineOffset) {
     for (int offset = 0; offset < 64; ++offset) {
       for (int width : {4, 8, 16}) {
         for (int slot = 0; slot < 16; ++slot) {
-          ExpectInterpolationAgrees(luma, level, source, offset, slot % 4, slot / 4,
-                                    {width, 8}, offset % 3, 0);
+          ExpectInterpolationAgrees(luma, level, source, offset, slot % 4, slot / 4, {width, 8},
+                                    offset % 3, 0);
         }
       }
       for (int width : {2, 4, 8}) {
         for (int dxy : {0x00, 0x30, 0x05, 0x77}) {
-          ExpectInterpolationAgrees(chroma, level, source, offset, dxy >> 4, dxy & 7,
-                                    {width, 4}, offset % 3, 0);
+          ExpectInterpolationAgrees(chroma, level, source, offset, dxy >> 4, dxy & 7, {width, 4},
+                                    offset % 3, 0);
         }
       }
     }
@@ -184,8 +214,8 @@ TEST(KernelLevelsTest, DeblockingMatchesLevelZero) {
         ASSERT_EQ(op.entries[0](expected_mb, step, in.alpha.data(), in.beta.data(), in.tc0.data(),
                                 in.bs.data()),
                   kKernelOk);
-        ASSERT_EQ(op.entries[level](actual_mb, step, in.alpha.data(), in.beta.data(),
-                                    in.tc0.data(), in.bs.data()),
+        ASSERT_EQ(op.entries[level](actual_mb, step, in.alpha.data(), in.beta.data(), in.tc0.data(),
+                                    in.bs.data()),
                   kKernelOk);
         ASSERT_TRUE(expected.SameSamples(actual))
             << op.name << " level " << level << " trial " << trial;
@@ -249,15 +279,15 @@ TEST(KernelLevelsTest, ReconstructionMatchesLevelZero) {
         }
         const int offset = static_cast<int>(rng() % 12);
         ASSERT_EQ(DequantTransformAdd4x4Entries[0](
-                      in_place ? expected.At(offset, 0) : pred.At(offset, 0), coeffs_expected,
-                      dc, expected.At(offset, 0), 16, 16, qp, ac),
+                      in_place ? expected.At(offset, 0) : pred.At(offset, 0), coeffs_expected, dc,
+                      expected.At(offset, 0), 16, 16, qp, ac),
                   kKernelOk);
         ASSERT_EQ(DequantTransformAdd4x4Entries[level](
                       in_place ? actual.At(offset, 0) : pred.At(offset, 0), coeffs_actual, dc,
                       actual.At(offset, 0), 16, 16, qp, ac),
                   kKernelOk);
-        ASSERT_TRUE(expected.SameSamples(actual)) << "level " << level << " qp " << qp
-                                                  << " trial " << trial;
+        ASSERT_TRUE(expected.SameSamples(actual))
+            << "level " << level << " qp " << qp << " trial " << trial;
         ASSERT_EQ(0, std::memcmp(coeffs_expected, coeffs_actual, sizeof(coeffs_actual)))
             << "coefficients, level " << level << " qp " << qp << " trial " << trial;
       }
@@ -324,13 +354,21 @@ TEST(KernelLevelsTest, RejectionsLeaveEverythingUntouched) {
   uint8_t *dst = plane.At(24, 24);
   const Rejection rejections[] = {
       {"luma vertical, null pixels", kKernelNullPointer,
-       [&](int l) { return DeblockLumaVerticalEdgesEntries[l](nullptr, 64, thresholds, thresholds, tc0, bs); }},
+       [&](int l) {
+         return DeblockLumaVerticalEdgesEntries[l](nullptr, 64, thresholds, thresholds, tc0, bs);
+       }},
       {"luma horizontal, null bS", kKernelNullPointer,
-       [&](int l) { return DeblockLumaHorizontalEdgesEntries[l](mb, 64, thresholds, thresholds, tc0, nullptr); }},
+       [&](int l) {
+         return DeblockLumaHorizontalEdgesEntries[l](mb, 64, thresholds, thresholds, tc0, nullptr);
+       }},
       {"chroma vertical, null alpha", kKernelNullPointer,
-       [&](int l) { return DeblockChromaVerticalEdgesEntries[l](mb, 64, nullptr, thresholds, tc0, bs); }},
+       [&](int l) {
+         return DeblockChromaVerticalEdgesEntries[l](mb, 64, nullptr, thresholds, tc0, bs);
+       }},
       {"chroma horizontal, null tC0", kKernelNullPointer,
-       [&](int l) { return DeblockChromaHorizontalEdgesEntries[l](mb, 64, thresholds, thresholds, nullptr, bs); }},
+       [&](int l) {
+         return DeblockChromaHorizontalEdgesEntries[l](mb, 64, thresholds, thresholds, nullptr, bs);
+       }},
       {"luma DC, qp 52", kKernelQpOutOfRange,
        [&](int l) { return TransformDequantLumaDcEntries[l](block, 52); }},
       {"luma DC, qp -1", kKernelQpOutOfRange,
@@ -340,43 +378,77 @@ TEST(KernelLevelsTest, RejectionsLeaveEverythingUntouched) {
       {"chroma DC, qp 52", kKernelQpOutOfRange,
        [&](int l) { return TransformDequantChromaDcEntries[l](block, 52); }},
       {"4x4, null pred before bad qp", kKernelNullPointer,
-       [&](int l) { return DequantTransformAdd4x4Entries[l](nullptr, block, nullptr, mb, 64, 64, 60, 1); }},
+       [&](int l) {
+         return DequantTransformAdd4x4Entries[l](nullptr, block, nullptr, mb, 64, 64, 60, 1);
+       }},
       {"4x4, qp 52", kKernelQpOutOfRange,
-       [&](int l) { return DequantTransformAdd4x4Entries[l](mb, block, nullptr, mb, 64, 64, 52, 1); }},
+       [&](int l) {
+         return DequantTransformAdd4x4Entries[l](mb, block, nullptr, mb, 64, 64, 52, 1);
+       }},
       {"4x4, null coeffs with ac", kKernelNullPointer,
-       [&](int l) { return DequantTransformAdd4x4Entries[l](mb, nullptr, &dc, mb, 64, 64, 20, 1); }},
+       [&](int l) {
+         return DequantTransformAdd4x4Entries[l](mb, nullptr, &dc, mb, 64, 64, 20, 1);
+       }},
       {"4x4, null coeffs without dc", kKernelNullPointer,
-       [&](int l) { return DequantTransformAdd4x4Entries[l](mb, nullptr, nullptr, mb, 64, 64, 20, 0); }},
+       [&](int l) {
+         return DequantTransformAdd4x4Entries[l](mb, nullptr, nullptr, mb, 64, 64, 20, 0);
+       }},
       {"copy 8x8, null dst", kKernelNullPointer,
        [&](int l) { return CopyBlock8x8Entries[l](src, 64, nullptr, 64); }},
       {"copy 16x16, null src", kKernelNullPointer,
        [&](int l) { return CopyBlock16x16Entries[l](nullptr, 64, dst, 64); }},
       {"luma, null src", kKernelNullPointer,
-       [&](int l) { return InterpolateLumaBlockEntries[l](nullptr, 64, dst, 64, 9, 0, {5, 5}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](nullptr, 64, dst, 64, 9, 0, {5, 5});
+       }},
       {"luma, dx 4", kKernelOffsetOutOfRange,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 4, 0, {8, 8}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 4, 0, {8, 8});
+       }},
       {"luma, dy -1", kKernelOffsetOutOfRange,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 0, -1, {8, 8}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 0, -1, {8, 8});
+       }},
       {"luma, height 6", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 1, 1, {8, 6}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 1, 1, {8, 6});
+       }},
       {"luma, width 32", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 1, 1, {32, 8}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 1, 1, {32, 8});
+       }},
       {"luma, width 6", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 2, 2, {6, 8}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 2, 2, {6, 8});
+       }},
       {"luma, negative height", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 2, 2, {8, -4}); }},
+       [&](int l) {
+         return InterpolateLumaBlockEntries[l](src, 64, dst, 64, 2, 2, {8, -4});
+       }},
       {"chroma, null dst", kKernelNullPointer,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, nullptr, 64, 1, 1, {4, 4}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, nullptr, 64, 1, 1, {4, 4});
+       }},
       {"chroma, dy 8", kKernelOffsetOutOfRange,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 0, 8, {4, 4}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 0, 8, {4, 4});
+       }},
       {"chroma, width 16", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {16, 4}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {16, 4});
+       }},
       {"chroma, height 3", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {4, 3}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {4, 3});
+       }},
       {"chroma, width 3", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {3, 4}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {3, 4});
+       }},
       {"chroma, negative height", kKernelUnsupportedSize,
-       [&](int l) { return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {4, -2}); }},
+       [&](int l) {
+         return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {4, -2});
+       }},
   };
   for (int level = 0; level < kKernelLevelCount; ++level) {
     for (const Rejection &rejection : rejections) {

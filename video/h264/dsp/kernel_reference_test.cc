@@ -7,6 +7,7 @@
 
 #include "video/h264/dsp/kernel_entries.h"
 #include "video/h264/dsp/kernel_test_support.h"
+#include "video/h264/dsp/level_scale_table.h"
 #include "video/h264/dsp/reference_kernels.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(KernelReferenceTest, ChromaInterpolationFollowsTheStandard) {
   }
   // Half way between 0 and 255.
   const uint8_t pair[2 * 3] = {0, 255, 0, 0, 255, 0};
-  uint8_t out[2];
+  uint8_t out[2 * 2];
   ASSERT_EQ(InterpolateChromaBlockEntries[kLevel0](pair, 3, out, 2, 4, 0, {2, 2}), kKernelOk);
   EXPECT_EQ(out[0], 128);
 }
@@ -114,8 +115,8 @@ TEST(KernelReferenceTest, ChromaZeroSizeWritesNothing) {
   for (BlockSize size : {BlockSize{0, 2}, BlockSize{2, 0}}) {
     for (int level : h264_test::RunnableLevels()) {
       ASSERT_EQ(InterpolateChromaBlockEntries[level](source, 4, out, 4, 3, 5, size), kKernelOk);
-      ASSERT_EQ(InterpolateLumaBlockEntries[level](source, 4, out, 4, 1, 2, {size.width * 2,
-                                                                              size.height * 2}),
+      ASSERT_EQ(InterpolateLumaBlockEntries[level](source, 4, out, 4, 1, 2,
+                                                   {size.width * 2, size.height * 2}),
                 kKernelOk);
       for (uint8_t byte : out)
         ASSERT_EQ(byte, 0xEE) << "level " << level;
@@ -183,10 +184,12 @@ TEST(KernelReferenceTest, ChromaDcFollowsTheStandard) {
 
 TEST(KernelReferenceTest, ResidualFollowsTheStandard) {
   std::mt19937 rng(25);
+  int checked = 0;
   for (int qp = 0; qp <= 51; ++qp) {
     for (int trial = 0; trial < 40; ++trial) {
-      // Coefficient levels of a conforming stream stay small at high QP.
-      const int range = qp > 36 ? 4 : (qp > 24 ? 16 : 128);
+      // Scaled coefficients of a few thousand; blocks whose intermediates leave 16 bits are not
+      // conforming and are skipped.
+      const int range = 2 * (1 + 6000 / LevelScale4x4Table[qp][5]);
       int16_t coeffs[16];
       int32_t wide[16];
       for (int k = 0; k < 16; ++k) {
@@ -196,12 +199,14 @@ TEST(KernelReferenceTest, ResidualFollowsTheStandard) {
       const bool has_dc = trial % 2;
       const int16_t dc = static_cast<int16_t>(static_cast<int>(rng() % 2000) - 1000);
       int32_t residual[16];
-      ref::Residual4x4(wide, has_dc, dc, qp, residual);
+      if (!ref::Residual4x4(wide, has_dc, dc, qp, residual))
+        continue;
+      ++checked;
       uint8_t pred[16], out[16];
       for (uint8_t &p : pred)
         p = rng() & 0xFF;
-      ASSERT_EQ(DequantTransformAdd4x4Entries[kLevel0](pred, coeffs, has_dc ? &dc : nullptr, out,
-                                                       4, 4, qp, 1),
+      ASSERT_EQ(DequantTransformAdd4x4Entries[kLevel0](pred, coeffs, has_dc ? &dc : nullptr, out, 4,
+                                                       4, qp, 1),
                 kKernelOk);
       for (int k = 0; k < 16; ++k) {
         const int v = pred[k] + residual[k];
@@ -210,6 +215,7 @@ TEST(KernelReferenceTest, ResidualFollowsTheStandard) {
       }
     }
   }
+  EXPECT_GT(checked, 52 * 40 / 2) << "too few conforming blocks were drawn";
 }
 
 TEST(KernelReferenceTest, ResidualWorkedValues) {
@@ -224,9 +230,12 @@ TEST(KernelReferenceTest, ResidualWorkedValues) {
     int16_t coeffs_after; // -999: untouched
   };
   const Case cases[] = {
-      {"dc 0", 0, true, 0, 7, 100, 100, -999},   {"dc 31", 31, true, 0, 7, 100, 100, -999},
-      {"dc 32", 32, true, 0, 7, 100, 101, -999}, {"dc -32", -32, true, 0, 7, 100, 100, -999},
-      {"dc -33", -33, true, 0, 7, 100, 99, -999}, {"dc 64 with ac", 64, true, 1, 0, 100, 101, 1},
+      {"dc 0", 0, true, 0, 7, 100, 100, -999},
+      {"dc 31", 31, true, 0, 7, 100, 100, -999},
+      {"dc 32", 32, true, 0, 7, 100, 101, -999},
+      {"dc -32", -32, true, 0, 7, 100, 100, -999},
+      {"dc -33", -33, true, 0, 7, 100, 99, -999},
+      {"dc 64 with ac", 64, true, 1, 0, 100, 101, 1},
       {"scaled coeff 4", 0, false, 1, 4, 100, 101, 1},
       {"clip high", 640, true, 0, 0, 250, 255, -999},
       {"clip low", -640, true, 0, 0, 3, 0, -999},
@@ -306,9 +315,9 @@ TEST(KernelReferenceTest, DeblockingFollowsTheStandard) {
       if (trial % 2)
         bs[0] = bs[1] = bs[2] = bs[3] = 4;
       ReferenceDeblock(expected, c.block, c.vertical, alpha, beta, tc0, bs);
-      ASSERT_EQ(c.entries[kLevel0](actual.At(c.block, c.block), actual.step(), alpha, beta, tc0,
-                                   bs),
-                kKernelOk);
+      ASSERT_EQ(
+          c.entries[kLevel0](actual.At(c.block, c.block), actual.step(), alpha, beta, tc0, bs),
+          kKernelOk);
       ASSERT_TRUE(expected.SameSamples(actual)) << c.name << " trial " << trial;
     }
   }
@@ -324,21 +333,61 @@ struct LumaLineCase {
 
 TEST(KernelReferenceTest, DeblockingWorkedLines) {
   const LumaLineCase cases[] = {
-      {"bS 0 leaves the line", {10, 10, 10, 10, 20, 20, 20, 20}, 0, 40, 10, 5,
+      {"bS 0 leaves the line",
+       {10, 10, 10, 10, 20, 20, 20, 20},
+       0,
+       40,
+       10,
+       5,
        {10, 10, 10, 10, 20, 20, 20, 20}},
-      {"alpha 0 leaves the line", {10, 10, 10, 10, 20, 20, 20, 20}, 2, 0, 10, 5,
+      {"alpha 0 leaves the line",
+       {10, 10, 10, 10, 20, 20, 20, 20},
+       2,
+       0,
+       10,
+       5,
        {10, 10, 10, 10, 20, 20, 20, 20}},
-      {"gap equal to alpha is not filtered", {10, 10, 10, 10, 20, 20, 20, 20}, 2, 10, 10, 5,
+      {"gap equal to alpha is not filtered",
+       {10, 10, 10, 10, 20, 20, 20, 20},
+       2,
+       10,
+       10,
+       5,
        {10, 10, 10, 10, 20, 20, 20, 20}},
-      {"gap one below alpha is filtered", {10, 10, 10, 10, 20, 20, 20, 20}, 2, 11, 10, 1,
+      {"gap one below alpha is filtered",
+       {10, 10, 10, 10, 20, 20, 20, 20},
+       2,
+       11,
+       10,
+       1,
        {10, 10, 11, 13, 17, 19, 20, 20}},
-      {"tC0 0: p1 and q1 stay", {10, 10, 10, 10, 20, 20, 20, 20}, 2, 11, 10, 0,
+      {"tC0 0: p1 and q1 stay",
+       {10, 10, 10, 10, 20, 20, 20, 20},
+       2,
+       11,
+       10,
+       0,
        {10, 10, 10, 12, 18, 20, 20, 20}},
-      {"bS 4 strong on both sides", {10, 10, 10, 10, 14, 14, 14, 14}, 4, 20, 10, 0,
+      {"bS 4 strong on both sides",
+       {10, 10, 10, 10, 14, 14, 14, 14},
+       4,
+       20,
+       10,
+       0,
        {10, 11, 11, 12, 13, 13, 14, 14}},
-      {"bS 4 gap at (alpha >> 2) + 2 is weak", {10, 10, 10, 10, 17, 17, 17, 17}, 4, 20, 10, 0,
+      {"bS 4 gap at (alpha >> 2) + 2 is weak",
+       {10, 10, 10, 10, 17, 17, 17, 17},
+       4,
+       20,
+       10,
+       0,
        {10, 10, 10, 12, 15, 17, 17, 17}},
-      {"near the top of the range", {250, 250, 250, 250, 255, 255, 255, 255}, 3, 40, 10, 25,
+      {"near the top of the range",
+       {250, 250, 250, 250, 255, 255, 255, 255},
+       3,
+       40,
+       10,
+       25,
        {250, 250, 251, 252, 253, 254, 255, 255}},
   };
   for (const LumaLineCase &c : cases) {

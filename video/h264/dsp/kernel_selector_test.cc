@@ -35,8 +35,8 @@ public:
     std::memcpy(&leaf0.edx, p.vendor + 4, 4);
     std::memcpy(&leaf0.ecx, p.vendor + 8, 4);
     leaves_[0] = leaf0;
-    const uint32_t eax = (p.extended_family << 20) | (p.extended_model << 16) | (p.family << 8) |
-                         (p.model << 4);
+    const uint32_t eax =
+        (p.extended_family << 20) | (p.extended_model << 16) | (p.family << 8) | (p.model << 4);
     leaves_[1] = {eax, 0, p.leaf1_ecx, p.leaf1_edx};
     leaves_[4] = {(p.cores - 1) << 26, 0, 0, 0};
     leaves_[7] = {0, p.leaf7_ebx, 0, 0};

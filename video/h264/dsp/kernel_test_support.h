@@ -20,8 +20,7 @@ public:
     const auto address = reinterpret_cast<uintptr_t>(storage_.data());
     begin_ = storage_.data() + ((64 - address % 64) % 64);
   }
-  AlignedPlane(const AlignedPlane &other)
-      : AlignedPlane(other.width_, other.height_, other.step_) {
+  AlignedPlane(const AlignedPlane &other) : AlignedPlane(other.width_, other.height_, other.step_) {
     for (int y = 0; y < height_; ++y)
       std::memcpy(At(0, y), other.At(0, y), width_);
   }

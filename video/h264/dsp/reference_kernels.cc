@@ -61,9 +61,8 @@ uint8_t LumaSample(const uint8_t *src, ptrdiff_t step, int x, int y, int dx, int
 uint8_t ChromaSample(const uint8_t *src, ptrdiff_t step, int x, int y, int dx, int dy) {
   const Plane p{src, step};
   const int A = p.At(x, y), B = p.At(x + 1, y), C = p.At(x, y + 1), D = p.At(x + 1, y + 1);
-  return static_cast<uint8_t>(((8 - dx) * (8 - dy) * A + dx * (8 - dy) * B + (8 - dx) * dy * C +
-                               dx * dy * D + 32) >>
-                              6);
+  return static_cast<uint8_t>(
+      ((8 - dx) * (8 - dy) * A + dx * (8 - dy) * B + (8 - dx) * dy * C + dx * dy * D + 32) >> 6);
 }
 
 void LumaDc(int32_t c[16], int qp) {
@@ -80,7 +79,7 @@ void LumaDc(int32_t c[16], int qp) {
   const int ls = LevelScale(qp % 6, 0, 0);
   for (int k = 0; k < 16; ++k) {
     if (qp >= 36)
-      c[k] = (f[k] * ls) << (qp / 6 - 6);
+      c[k] = f[k] * ls * (1 << (qp / 6 - 6));
     else
       c[k] = (f[k] * ls + (1 << (5 - qp / 6))) >> (6 - qp / 6);
   }
@@ -91,17 +90,22 @@ void ChromaDc(int32_t c[4], int qpc) {
                         c[0] + c[1] - c[2] - c[3], c[0] - c[1] - c[2] + c[3]};
   const int ls = LevelScale(qpc % 6, 0, 0);
   for (int k = 0; k < 4; ++k)
-    c[k] = ((f[k] * ls) << (qpc / 6)) >> 5;
+    c[k] = (f[k] * ls * (1 << (qpc / 6))) >> 5;
 }
 
-void Residual4x4(const int32_t coeffs[16], bool has_dc, int32_t dc, int qp, int32_t r[16]) {
+bool Residual4x4(const int32_t coeffs[16], bool has_dc, int32_t dc, int qp, int32_t r[16]) {
+  bool fits = true;
+  auto track = [&fits](int32_t v) {
+    fits = fits && v >= -32768 && v <= 32767;
+    return v;
+  };
   int32_t d[16];
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       const int32_t c = coeffs[4 * i + j];
       const int ls = LevelScale(qp % 6, i, j);
-      d[4 * i + j] = qp >= 24 ? (c * ls) << (qp / 6 - 4)
-                              : (c * ls + (1 << (3 - qp / 6))) >> (4 - qp / 6);
+      d[4 * i + j] = track(qp >= 24 ? c * ls * (1 << (qp / 6 - 4))
+                                    : (c * ls + (1 << (3 - qp / 6))) >> (4 - qp / 6));
     }
   }
   if (has_dc)
@@ -111,34 +115,39 @@ void Residual4x4(const int32_t coeffs[16], bool has_dc, int32_t dc, int qp, int3
     const int32_t *row = d + 4 * i;
     const int32_t e0 = row[0] + row[2], e1 = row[0] - row[2];
     const int32_t e2 = (row[1] >> 1) - row[3], e3 = row[1] + (row[3] >> 1);
-    f[4 * i + 0] = e0 + e3;
-    f[4 * i + 1] = e1 + e2;
-    f[4 * i + 2] = e1 - e2;
-    f[4 * i + 3] = e0 - e3;
+    f[4 * i + 0] = track(e0 + e3);
+    f[4 * i + 1] = track(e1 + e2);
+    f[4 * i + 2] = track(e1 - e2);
+    f[4 * i + 3] = track(e0 - e3);
   }
   for (int j = 0; j < 4; ++j) {
     const int32_t g0 = f[j] + f[8 + j], g1 = f[j] - f[8 + j];
     const int32_t g2 = (f[4 + j] >> 1) - f[12 + j], g3 = f[4 + j] + (f[12 + j] >> 1);
-    h[j] = g0 + g3;
-    h[4 + j] = g1 + g2;
-    h[8 + j] = g1 - g2;
-    h[12 + j] = g0 - g3;
+    h[j] = track(g0 + g3 + 32);
+    h[4 + j] = track(g1 + g2 + 32);
+    h[8 + j] = track(g1 - g2 + 32);
+    h[12 + j] = track(g0 - g3 + 32);
+    track(g0 + 32);
+    track(g1 + 32);
+    track(g2);
+    track(g3);
   }
   for (int k = 0; k < 16; ++k)
-    r[k] = (h[k] + 32) >> 6;
+    r[k] = h[k] >> 6;
+  return fits;
 }
 
 void FilterLine(uint8_t *q0p, ptrdiff_t step, int bs, int alpha, int beta, int tc0, bool chroma) {
   auto S = [&](int k) -> uint8_t & { return q0p[k * step]; }; // k < 0: p side
   const int p0 = S(-1), p1 = S(-2), q0 = S(0), q1 = S(1);
-  const bool filter = bs > 0 && std::abs(p0 - q0) < alpha && std::abs(p1 - p0) < beta &&
-                      std::abs(q1 - q0) < beta;
+  const bool filter =
+      bs > 0 && std::abs(p0 - q0) < alpha && std::abs(p1 - p0) < beta && std::abs(q1 - q0) < beta;
   if (!filter)
     return;
   if (chroma) {
     if (bs < 4) {
       const int tc = tc0 + 1;
-      const int delta = Clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+      const int delta = Clip3(-tc, tc, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
       S(-1) = static_cast<uint8_t>(Clip1(p0 + delta));
       S(0) = static_cast<uint8_t>(Clip1(q0 - delta));
     } else {
@@ -151,13 +160,14 @@ void FilterLine(uint8_t *q0p, ptrdiff_t step, int bs, int alpha, int beta, int t
   const int ap = std::abs(p2 - p0), aq = std::abs(q2 - q0);
   if (bs < 4) {
     const int tc = tc0 + (ap < beta ? 1 : 0) + (aq < beta ? 1 : 0);
-    const int delta = Clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3);
+    const int delta = Clip3(-tc, tc, ((q0 - p0) * 4 + (p1 - q1) + 4) >> 3);
     S(-1) = static_cast<uint8_t>(Clip1(p0 + delta));
     S(0) = static_cast<uint8_t>(Clip1(q0 - delta));
     if (ap < beta)
-      S(-2) = static_cast<uint8_t>(p1 + Clip3(-tc0, tc0, (p2 + ((p0 + q0 + 1) >> 1) - (p1 << 1)) >> 1));
+      S(-2) =
+          static_cast<uint8_t>(p1 + Clip3(-tc0, tc0, (p2 + ((p0 + q0 + 1) >> 1) - p1 * 2) >> 1));
     if (aq < beta)
-      S(1) = static_cast<uint8_t>(q1 + Clip3(-tc0, tc0, (q2 + ((p0 + q0 + 1) >> 1) - (q1 << 1)) >> 1));
+      S(1) = static_cast<uint8_t>(q1 + Clip3(-tc0, tc0, (q2 + ((p0 + q0 + 1) >> 1) - q1 * 2) >> 1));
     return;
   }
   const bool small_gap = std::abs(p0 - q0) < ((alpha >> 2) + 2);

@@ -17,8 +17,9 @@ void LumaDc(int32_t block[16], int qp);
 // 4:2:0 chroma DC (8.5.11): in place.
 void ChromaDc(int32_t block[4], int qpc);
 // Residual of a 4x4 block (8.5.12): scaling of every coefficient but a given DC (has_dc), then
-// the inverse transform; residual in raster order.
-void Residual4x4(const int32_t coeffs[16], bool has_dc, int32_t dc, int qp, int32_t residual[16]);
+// the inverse transform; residual in raster order. False when an intermediate leaves 16 bits,
+// which a conforming stream never makes happen.
+bool Residual4x4(const int32_t coeffs[16], bool has_dc, int32_t dc, int qp, int32_t residual[16]);
 
 // Filters one line across an edge (8.7.2.3, 8.7.2.4): q0 is the first sample after the edge,
 // step crosses it. tc0 is the table value; chroma selects the chroma style.
