@@ -3,10 +3,12 @@
 #include <cstddef>
 
 #include "video/h264/dsp/chroma_interp_generic.h"
+#include "video/h264/dsp/chroma_interp_ssse3.h"
 #include "video/h264/dsp/deblock_kernel.h"
 #include "video/h264/dsp/deblock_portable.h"
 #include "video/h264/dsp/interp_params.h"
 #include "video/h264/dsp/luma_interp_generic.h"
+#include "video/h264/dsp/luma_interp_ssse3.h"
 #include "video/h264/dsp/reconstruction_portable.h"
 
 namespace {
@@ -64,6 +66,10 @@ LumaInterpKernel GenericLumaKernel(int32_t /*width*/, int32_t slot) {
   return LumaInterpGenericTable[slot];
 }
 
+LumaInterpKernel WidthLumaKernel(int32_t width, int32_t slot) {
+  return LumaInterpWidthTable[((width * 2) & 0x30) | slot];
+}
+
 template <LumaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
 int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
                                 int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
@@ -94,6 +100,10 @@ int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *d
 
 ChromaInterpKernel GenericChromaKernel(int32_t /*width*/, int32_t slot) {
   return ChromaInterpGenericTable[slot];
+}
+
+ChromaInterpKernel WidthChromaKernel(int32_t width, int32_t slot) {
+  return ChromaInterpWidthTable[(width & 0xC) | slot];
 }
 
 // The chroma kernels serve 2, 4 or 8 columns and any even number of rows.
@@ -131,7 +141,9 @@ constexpr Add4x4Entry kAdd4x4Portable = Add4x4EntryFor<DequantTransformAdd4x4Por
 constexpr CopyEntry kCopy8Portable = CopyEntryFor<CopyBlock8x8Portable>;
 constexpr CopyEntry kCopy16Portable = CopyEntryFor<CopyBlock16x16Portable>;
 constexpr InterpEntry kLumaGeneric = InterpolateLumaEntryFor<GenericLumaKernel>;
+constexpr InterpEntry kLumaWidth = InterpolateLumaEntryFor<WidthLumaKernel>;
 constexpr InterpEntry kChromaGeneric = InterpolateChromaEntryFor<GenericChromaKernel>;
+constexpr InterpEntry kChromaWidth = InterpolateChromaEntryFor<WidthChromaKernel>;
 
 } // namespace
 
@@ -166,8 +178,7 @@ const CopyEntry CopyBlock16x16Entries[kKernelLevelCount] = {
     kCopy16Portable, kCopy16Portable, kCopy16Portable, kCopy16Portable,
     kCopy16Portable, kCopy16Portable, kCopy16Portable};
 const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount] = {
-    kLumaGeneric, kLumaGeneric, kLumaGeneric, kLumaGeneric,
-    kLumaGeneric, kLumaGeneric, kLumaGeneric};
+    kLumaGeneric, kLumaGeneric, kLumaWidth, kLumaWidth, kLumaWidth, kLumaWidth, kLumaWidth};
 const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount] = {
-    kChromaGeneric, kChromaGeneric, kChromaGeneric, kChromaGeneric,
-    kChromaGeneric, kChromaGeneric, kChromaGeneric};
+    kChromaGeneric, kChromaGeneric, kChromaWidth, kChromaWidth,
+    kChromaWidth,   kChromaWidth,   kChromaWidth};

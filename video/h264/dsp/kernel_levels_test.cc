@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "video/h264/dsp/kernel_entries.h"
 #include "video/h264/dsp/kernel_test_support.h"
@@ -126,6 +127,48 @@ TEST(KernelLevelsTest, InterpolationMatchesLevelZero) {
               const int dst_offset = static_cast<int>(rng() % 17);
               ExpectInterpolationAgrees(op, level, source, offset, dx, dy, size, dst_offset,
                                         static_cast<int>(content));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The support of the filters, and the block itself, fill heap buffers of exactly their size, so
+// that a read or write beyond them stops the sanitizer build.
+TEST(KernelLevelsTest, InterpolationStaysInsideTheSupport) {
+  struct SupportCase {
+    const char *name;
+    const InterpEntry *entries;
+    int max_fraction;
+    int before, after; // support columns and rows before and after the block
+    std::vector<int> widths, heights;
+  };
+  const SupportCase cases[] = {
+      {"InterpolateLumaBlock", InterpolateLumaBlockEntries, 3, 2, 3, {4, 8, 16}, {4, 8, 16}},
+      {"InterpolateChromaBlock", InterpolateChromaBlockEntries, 7, 0, 1, {2, 4, 8}, {2, 4, 8}},
+  };
+  std::mt19937 rng(17);
+  for (const SupportCase &op : cases) {
+    for (int level : RunnableLevels()) {
+      for (int width : op.widths) {
+        for (int height : op.heights) {
+          const int step = op.before + width + op.after;
+          std::vector<uint8_t> support(static_cast<size_t>(step) * (op.before + height + op.after));
+          for (uint8_t &sample : support)
+            sample = rng() & 0xFF;
+          const uint8_t *src = support.data() + op.before * step + op.before;
+          for (int dy = 0; dy <= op.max_fraction; ++dy) {
+            for (int dx = 0; dx <= op.max_fraction; ++dx) {
+              std::vector<uint8_t> expected(static_cast<size_t>(width) * height);
+              std::vector<uint8_t> actual(expected.size());
+              ASSERT_EQ(op.entries[0](src, step, expected.data(), width, dx, dy, {width, height}),
+                        kKernelOk);
+              ASSERT_EQ(op.entries[level](src, step, actual.data(), width, dx, dy, {width, height}),
+                        kKernelOk);
+              ASSERT_EQ(expected, actual) << op.name << " level " << level << " dx " << dx << " dy "
+                                          << dy << " " << width << "x" << height;
             }
           }
         }
