@@ -107,15 +107,15 @@ run_fuzz() {
 }
 
 run_node() {
+  stage "build the addon (asan+ubsan)"
+  configure "$BUILD/asan" -DCMAKE_BUILD_TYPE=Debug -DTELVO_SANITIZE=address
+  cmake --build "$BUILD/asan" -j "$JOBS" --target namecase_addon
+  stage_done "build the addon"
   stage "node tests"
-  local found=0 dir
-  for dir in namecase; do
-    if [ -d "$ROOT/$dir/test" ]; then
-      found=1
-      TELVO_BUILD_DIR=$BUILD/asan node --test "$ROOT/$dir/test/"
-    fi
-  done
-  [ $found -eq 1 ] || echo "no node tests"
+  # node itself is not instrumented: the sanitizer runtimes the addon links must come first.
+  local addon=$BUILD/asan/namecase/namecase.node preload
+  preload=$(ldd "$addon" | awk '/lib(asan|ubsan)\.so/ {print $3}' | tr '\n' ' ')
+  LD_PRELOAD="$preload" TELVO_BUILD_DIR=$BUILD/asan node --test "$ROOT"/namecase/test/*.test.js
   stage_done "node tests"
 }
 
@@ -128,6 +128,8 @@ run_bench() {
     echo "--- $(basename "$bench")"
     "$bench"
   done
+  echo "--- namecase flex"
+  TELVO_BUILD_DIR=$BUILD/release node "$ROOT/bench/namecase_flex_bench.js"
   stage_done "benchmarks"
 }
 
