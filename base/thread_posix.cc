@@ -76,7 +76,7 @@ void *ThreadPosix::Entry(void *argument) {
   State &state = **owned;
   srand(static_cast<unsigned int>(TickTime::MillisecondTimestamp()));
   if (!state.name.empty()) {
-    talk_base::SetCurrentThreadName(state.name);
+    SetThreadNameForDebugger(state.name.c_str());
   }
   {
     std::lock_guard<std::mutex> lock(state.mutex);

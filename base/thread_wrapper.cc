@@ -1,7 +1,9 @@
 #include "base/thread_wrapper.h"
 
+#include <optional>
 #include <string>
 
+#include "base/platform_thread.h"
 #include "base/thread_names.h"
 
 namespace webrtc {
@@ -20,6 +22,12 @@ ThreadWrapper *CreateNamedThreadWrapper(ThreadRunFunction run, void *object, con
   }
   return ThreadWrapper::CreateThread(run, object, *priority,
                                      talk_base::StoredThreadName(name).c_str());
+}
+
+void SetThreadNameForDebugger(const char *name) {
+  if (name != nullptr) {
+    talk_base::SetCurrentThreadName(name);
+  }
 }
 
 } // namespace webrtc

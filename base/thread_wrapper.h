@@ -37,6 +37,9 @@ public:
 // the name gives and "#" and the name as its name; null for a name the table does not know.
 ThreadWrapper *CreateNamedThreadWrapper(ThreadRunFunction run, void *object, const char *name);
 
+// Names the calling thread for a debugger (and the system's thread lists); nothing else.
+void SetThreadNameForDebugger(const char *name);
+
 } // namespace webrtc
 
 #endif // BASE_THREAD_WRAPPER_H_

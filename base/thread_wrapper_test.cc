@@ -162,5 +162,14 @@ TEST(ThreadWrapperTest, NamedThreadsTakeTheirNameFromTheTable) {
   EXPECT_TRUE(thread->Stop());
 }
 
+TEST(ThreadWrapperTest, SetThreadNameForDebuggerNamesTheCallingThread) {
+  const std::string name =
+      std::async(std::launch::async, [] {
+        SetThreadNameForDebugger("capture_thread");
+        return SystemThreadName(static_cast<unsigned int>(talk_base::CurrentThreadId()));
+      }).get();
+  EXPECT_EQ(name, "capture_thread");
+}
+
 } // namespace
 } // namespace webrtc
