@@ -9,11 +9,13 @@
 
 #include <cerrno>
 
+#include "base/async_resolver.h"
 #include "base/dispatcher.h"
 #include "base/icmp_echo.h"
 #include "base/physical_socket_server.h"
 #include "base/socket_error.h"
 #include "base/socket_factory.h"
+#include "base/thread.h"
 
 namespace talk_base {
 namespace {
@@ -63,7 +65,7 @@ SocketAddress AddressFrom(int result, const sockaddr_in &address) {
 
 PhysicalSocket::PhysicalSocket(PhysicalSocketServer *server, int fd)
     : server_(server), fd_(fd), enabled_events_(0), datagram_(false), error_(0),
-      state_(fd >= 0 ? CS_CONNECTED : CS_CLOSED) {
+      state_(fd >= 0 ? CS_CONNECTED : CS_CLOSED), resolver_(nullptr) {
   if (fd_ >= 0) {
     enabled_events_ = DE_READ | DE_WRITE;
     datagram_ = IsDatagram(fd_);
@@ -113,12 +115,46 @@ int PhysicalSocket::Bind(const SocketAddress &address) {
 int PhysicalSocket::Connect(const SocketAddress &address) {
   if (fd_ < 0 && !Create(SocketFactory::kStream))
     return -1;
-  if (address.IsUnresolved()) {
-    // Names are resolved by the caller before connecting; the socket never blocks on a lookup.
-    error_ = state_ == CS_CLOSED ? kSocketErrorHostNotFound : kSocketErrorAlready;
+  if (!address.IsUnresolved())
+    return DoConnect(address);
+  if (state_ != CS_CLOSED) {
+    error_ = kSocketErrorAlready;
     return -1;
   }
-  return DoConnect(address);
+  if (!Thread::Current()) {
+    // Nothing could carry the answer back: fail now rather than wait forever.
+    error_ = kSocketErrorHostNotFound;
+    return -1;
+  }
+  resolver_ = new AsyncResolver();
+  resolver_->SignalWorkDone.connect(this, &PhysicalSocket::OnResolveResult);
+  resolver_->set_address(address);
+  resolver_->Start();
+  state_ = CS_CONNECTING;
+  return 0;
+}
+
+void PhysicalSocket::OnResolveResult(SignalThread *thread) {
+  if (thread != resolver_)
+    return;
+  // Let go first: the resolver stays alive until its report is over.
+  AsyncResolver *resolver = resolver_;
+  resolver_ = nullptr;
+  resolver->Destroy(false);
+  int error = resolver->error();
+  if (error == 0) {
+    // A failed connect keeps its own error, which the close event carries.
+    if (DoConnect(resolver->address()) != 0) {
+      error = error_;
+      state_ = CS_CLOSED;
+    }
+  } else {
+    Close();
+  }
+  if (error != 0) {
+    error_ = error;
+    SignalCloseEvent(this, error);
+  }
 }
 
 int PhysicalSocket::DoConnect(const SocketAddress &address) {
@@ -211,6 +247,10 @@ AsyncSocket *PhysicalSocket::Accept(SocketAddress *address) {
 }
 
 int PhysicalSocket::Close() {
+  if (resolver_) {
+    resolver_->Destroy(false);
+    resolver_ = nullptr;
+  }
   if (fd_ < 0)
     return 0;
   const int result = close(fd_);

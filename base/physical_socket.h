@@ -11,7 +11,9 @@
 
 namespace talk_base {
 
+class AsyncResolver;
 class PhysicalSocketServer;
+class SignalThread;
 
 class PhysicalSocket : public AsyncSocket, public sigslot::has_slots {
 public:
@@ -28,6 +30,9 @@ public:
   SocketAddress GetLocalAddress() const override;
   SocketAddress GetRemoteAddress() const override;
   int Bind(const SocketAddress &address) override;
+  // A host name without an address is first resolved on a worker ("st.worker"): the answer
+  // arrives through the calling thread's queue (it needs a current Thread), and a failed lookup
+  // is a close event carrying the lookup's error.
   int Connect(const SocketAddress &address) override;
   int Send(const void *data, size_t length) override;
   int SendTo(const void *data, size_t length, const SocketAddress &address) override;
@@ -47,6 +52,7 @@ protected:
   // Keeps the outcome of the system call just made: 0 on success, else errno's socket error.
   void UpdateLastError(int result);
   int DoConnect(const SocketAddress &address);
+  void OnResolveResult(SignalThread *thread);
 
   PhysicalSocketServer *server_;
   int fd_;
@@ -54,6 +60,8 @@ protected:
   bool datagram_;
   int error_;
   ConnState state_;
+  // The lookup of a Connect in progress. It deletes itself once let go (Destroy).
+  AsyncResolver *resolver_;
 };
 
 } // namespace talk_base

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "base/event_dispatcher.h"
 #include "base/socket_dispatcher.h"
 #include "base/socket_error.h"
+#include "base/thread.h"
+#include "base/time_utils.h"
 #include "testing/fake_clock.h"
 #include "testing/wait_until.h"
 
@@ -103,6 +106,16 @@ TEST_F(PhysicalSocketServerTest, WakeUpFromAnotherThreadEndsAnUnlimitedWait) {
   waiting = true;
   EXPECT_TRUE(server_.Wait(-1, true));
   waker.join();
+}
+
+TEST_F(PhysicalSocketServerTest, WakeUpsWhileOneIsPendingCollapseAndNoneIsLostAfter) {
+  for (int i = 0; i < 3; ++i)
+    server_.WakeUp();
+  EXPECT_TRUE(server_.Wait(-1, true));
+  EXPECT_TRUE(server_.Wait(0, true));
+  // Served: the next wake-up must reach the next wait again.
+  server_.WakeUp();
+  EXPECT_TRUE(server_.Wait(-1, true));
 }
 
 TEST_F(PhysicalSocketServerTest, WakeUpIsServedWithoutInputOutput) {
@@ -332,6 +345,62 @@ TEST_F(PhysicalSocketServerTest, EstimateMtuNeedsAConnectedSocket) {
   uint16_t mtu = 0;
   EXPECT_EQ(socket->EstimateMTU(&mtu), -1);
   EXPECT_EQ(socket->GetError(), kSocketErrorNotConnected);
+}
+
+// Connecting to a host name resolves it on a worker first; the answer comes back through the
+// queue of the connecting thread, whose socket server serves the socket.
+TEST(PhysicalSocketResolveTest, ConnectsToANameOrClosesWithTheLookupError) {
+  struct Case {
+    const char *host;
+    bool resolves;
+  };
+  const Case cases[] = {
+      {"localhost", true},
+      {"no-such-host.invalid", false},
+  };
+  AutoThread thread;
+  SocketServer *server = thread.socketserver();
+  const auto pump_until = [&](const std::function<bool()> &condition) {
+    const uint32_t give_up = TimeAfter(60000);
+    while (!condition() && TimeIsLater(Time(), give_up))
+      thread.ProcessMessages(10);
+    return condition();
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.host);
+    std::unique_ptr<AsyncSocket> listener(server->CreateAsyncSocket(SocketFactory::kStream));
+    ASSERT_EQ(listener->Bind(kLoopbackAnyPort), 0);
+    ASSERT_EQ(listener->Listen(5), 0);
+    std::unique_ptr<AsyncSocket> client(server->CreateAsyncSocket(SocketFactory::kStream));
+    EventRecorder recorder;
+    recorder.Watch(client.get());
+
+    const SocketAddress target(c.host, listener->GetLocalAddress().port());
+    ASSERT_EQ(client->Connect(target), 0);
+    EXPECT_EQ(client->GetState(), Socket::CS_CONNECTING);
+    EXPECT_EQ(client->Connect(target), -1) << "a second lookup while one runs";
+    EXPECT_EQ(client->GetError(), kSocketErrorAlready);
+
+    ASSERT_TRUE(pump_until([&] { return recorder.connects + recorder.closes > 0; }));
+    if (c.resolves) {
+      EXPECT_EQ(recorder.connects, 1);
+      EXPECT_EQ(recorder.closes, 0);
+      EXPECT_EQ(client->GetRemoteAddress(), SocketAddress("127.0.0.1", target.port()));
+    } else {
+      EXPECT_EQ(recorder.connects, 0);
+      EXPECT_EQ(recorder.closes, 1);
+      EXPECT_NE(recorder.close_error, 0);
+      EXPECT_EQ(client->GetError(), recorder.close_error);
+      EXPECT_EQ(client->GetState(), Socket::CS_CLOSED);
+    }
+  }
+}
+
+TEST(PhysicalSocketResolveTest, ConnectToANameNeedsAThreadToAnswer) {
+  PhysicalSocketServer server;
+  std::unique_ptr<AsyncSocket> client(server.CreateAsyncSocket(SocketFactory::kStream));
+  EXPECT_EQ(client->Connect(SocketAddress("localhost", 80)), -1);
+  EXPECT_EQ(client->GetError(), kSocketErrorHostNotFound);
 }
 
 // An event served by the wait, set from another thread.
