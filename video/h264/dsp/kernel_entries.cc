@@ -4,12 +4,13 @@
 
 #include "video/h264/dsp/chroma_interp_generic.h"
 #include "video/h264/dsp/chroma_interp_ssse3.h"
+#include "video/h264/dsp/dc_transform_kernels.h"
 #include "video/h264/dsp/deblock_kernel.h"
-#include "video/h264/dsp/deblock_portable.h"
+#include "video/h264/dsp/deblock_kernels.h"
 #include "video/h264/dsp/interp_params.h"
 #include "video/h264/dsp/luma_interp_generic.h"
 #include "video/h264/dsp/luma_interp_ssse3.h"
-#include "video/h264/dsp/reconstruction_portable.h"
+#include "video/h264/dsp/reconstruction_sse2.h"
 
 namespace {
 
@@ -130,16 +131,21 @@ int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t 
 
 using namespace h264;
 
-constexpr DeblockEntry kLumaVerticalPortable = DeblockEntryFor<DeblockLumaVerticalPortable>;
-constexpr DeblockEntry kLumaHorizontalPortable = DeblockEntryFor<DeblockLumaHorizontalPortable>;
-constexpr DeblockEntry kChromaVerticalPortable = DeblockEntryFor<DeblockChromaVerticalPortable>;
-constexpr DeblockEntry kChromaHorizontalPortable = DeblockEntryFor<DeblockChromaHorizontalPortable>;
-constexpr DcTransformEntry kLumaDcPortable = DcTransformEntryFor<TransformDequantLumaDcPortable>;
-constexpr DcTransformEntry kChromaDcPortable =
-    DcTransformEntryFor<TransformDequantChromaDcPortable>;
-constexpr Add4x4Entry kAdd4x4Portable = Add4x4EntryFor<DequantTransformAdd4x4Portable>;
-constexpr CopyEntry kCopy8Portable = CopyEntryFor<CopyBlock8x8Portable>;
-constexpr CopyEntry kCopy16Portable = CopyEntryFor<CopyBlock16x16Portable>;
+constexpr DeblockEntry kLumaVerticalSse2 = DeblockEntryFor<DeblockLumaVerticalSse2>;
+constexpr DeblockEntry kLumaHorizontalSse2 = DeblockEntryFor<DeblockLumaHorizontalSse2>;
+constexpr DeblockEntry kLumaHorizontalSsse3 = DeblockEntryFor<DeblockLumaHorizontalSsse3>;
+constexpr DeblockEntry kChromaVerticalSse2 = DeblockEntryFor<DeblockChromaVerticalSse2>;
+constexpr DeblockEntry kChromaHorizontalSse2 = DeblockEntryFor<DeblockChromaHorizontalSse2>;
+constexpr DeblockEntry kChromaHorizontalSsse3 = DeblockEntryFor<DeblockChromaHorizontalSsse3>;
+constexpr DcTransformEntry kLumaDcSse2 = DcTransformEntryFor<TransformDequantLumaDcSse2>;
+constexpr DcTransformEntry kLumaDcSsse3 = DcTransformEntryFor<TransformDequantLumaDcSsse3>;
+constexpr DcTransformEntry kLumaDcSse41 = DcTransformEntryFor<TransformDequantLumaDcSse41>;
+constexpr DcTransformEntry kChromaDcSse2 = DcTransformEntryFor<TransformDequantChromaDcSse2>;
+constexpr DcTransformEntry kChromaDcSsse3 = DcTransformEntryFor<TransformDequantChromaDcSsse3>;
+constexpr DcTransformEntry kChromaDcSse41 = DcTransformEntryFor<TransformDequantChromaDcSse41>;
+constexpr Add4x4Entry kAdd4x4Sse2 = Add4x4EntryFor<DequantTransformAdd4x4Sse2>;
+constexpr CopyEntry kCopy8Sse2 = CopyEntryFor<CopyBlock8x8Sse2>;
+constexpr CopyEntry kCopy16Sse2 = CopyEntryFor<CopyBlock16x16Sse2>;
 constexpr InterpEntry kLumaGeneric = InterpolateLumaEntryFor<GenericLumaKernel>;
 constexpr InterpEntry kLumaWidth = InterpolateLumaEntryFor<WidthLumaKernel>;
 constexpr InterpEntry kChromaGeneric = InterpolateChromaEntryFor<GenericChromaKernel>;
@@ -147,36 +153,30 @@ constexpr InterpEntry kChromaWidth = InterpolateChromaEntryFor<WidthChromaKernel
 
 } // namespace
 
+// Levels 5 and 6 run the level 4 builds: the decoder never selects them.
 const DeblockEntry DeblockLumaVerticalEdgesEntries[kKernelLevelCount] = {
-    kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable,
-    kLumaVerticalPortable, kLumaVerticalPortable, kLumaVerticalPortable};
+    kLumaVerticalSse2, kLumaVerticalSse2, kLumaVerticalSse2, kLumaVerticalSse2,
+    kLumaVerticalSse2, kLumaVerticalSse2, kLumaVerticalSse2};
 const DeblockEntry DeblockLumaHorizontalEdgesEntries[kKernelLevelCount] = {
-    kLumaHorizontalPortable, kLumaHorizontalPortable, kLumaHorizontalPortable,
-    kLumaHorizontalPortable, kLumaHorizontalPortable, kLumaHorizontalPortable,
-    kLumaHorizontalPortable};
+    kLumaHorizontalSse2,  kLumaHorizontalSse2,  kLumaHorizontalSsse3, kLumaHorizontalSsse3,
+    kLumaHorizontalSsse3, kLumaHorizontalSsse3, kLumaHorizontalSsse3};
 const DeblockEntry DeblockChromaVerticalEdgesEntries[kKernelLevelCount] = {
-    kChromaVerticalPortable, kChromaVerticalPortable, kChromaVerticalPortable,
-    kChromaVerticalPortable, kChromaVerticalPortable, kChromaVerticalPortable,
-    kChromaVerticalPortable};
+    kChromaVerticalSse2, kChromaVerticalSse2, kChromaVerticalSse2, kChromaVerticalSse2,
+    kChromaVerticalSse2, kChromaVerticalSse2, kChromaVerticalSse2};
 const DeblockEntry DeblockChromaHorizontalEdgesEntries[kKernelLevelCount] = {
-    kChromaHorizontalPortable, kChromaHorizontalPortable, kChromaHorizontalPortable,
-    kChromaHorizontalPortable, kChromaHorizontalPortable, kChromaHorizontalPortable,
-    kChromaHorizontalPortable};
+    kChromaHorizontalSse2,  kChromaHorizontalSse2,  kChromaHorizontalSsse3, kChromaHorizontalSsse3,
+    kChromaHorizontalSsse3, kChromaHorizontalSsse3, kChromaHorizontalSsse3};
 const DcTransformEntry TransformDequantLumaDcEntries[kKernelLevelCount] = {
-    kLumaDcPortable, kLumaDcPortable, kLumaDcPortable, kLumaDcPortable,
-    kLumaDcPortable, kLumaDcPortable, kLumaDcPortable};
+    kLumaDcSse2, kLumaDcSse2, kLumaDcSsse3, kLumaDcSsse3, kLumaDcSse41, kLumaDcSse41, kLumaDcSse41};
 const DcTransformEntry TransformDequantChromaDcEntries[kKernelLevelCount] = {
-    kChromaDcPortable, kChromaDcPortable, kChromaDcPortable, kChromaDcPortable,
-    kChromaDcPortable, kChromaDcPortable, kChromaDcPortable};
+    kChromaDcSse2,  kChromaDcSse2,  kChromaDcSsse3, kChromaDcSsse3,
+    kChromaDcSse41, kChromaDcSse41, kChromaDcSse41};
 const Add4x4Entry DequantTransformAdd4x4Entries[kKernelLevelCount] = {
-    kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable,
-    kAdd4x4Portable, kAdd4x4Portable, kAdd4x4Portable};
+    kAdd4x4Sse2, kAdd4x4Sse2, kAdd4x4Sse2, kAdd4x4Sse2, kAdd4x4Sse2, kAdd4x4Sse2, kAdd4x4Sse2};
 const CopyEntry CopyBlock8x8Entries[kKernelLevelCount] = {
-    kCopy8Portable, kCopy8Portable, kCopy8Portable, kCopy8Portable,
-    kCopy8Portable, kCopy8Portable, kCopy8Portable};
+    kCopy8Sse2, kCopy8Sse2, kCopy8Sse2, kCopy8Sse2, kCopy8Sse2, kCopy8Sse2, kCopy8Sse2};
 const CopyEntry CopyBlock16x16Entries[kKernelLevelCount] = {
-    kCopy16Portable, kCopy16Portable, kCopy16Portable, kCopy16Portable,
-    kCopy16Portable, kCopy16Portable, kCopy16Portable};
+    kCopy16Sse2, kCopy16Sse2, kCopy16Sse2, kCopy16Sse2, kCopy16Sse2, kCopy16Sse2, kCopy16Sse2};
 const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount] = {
     kLumaGeneric, kLumaGeneric, kLumaWidth, kLumaWidth, kLumaWidth, kLumaWidth, kLumaWidth};
 const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount] = {

@@ -1,0 +1,23 @@
+// The deblocking kernels of each instruction set (arguments as for the dispatched operations):
+// SSE2 for every edge at levels 0 and 1 and for vertical edges above, SSSE3 for horizontal
+// edges from level 2. Stateless; any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace h264 {
+
+void DeblockLumaVerticalSse2(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                             const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockLumaHorizontalSse2(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                               const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockChromaVerticalSse2(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                               const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockChromaHorizontalSse2(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                                 const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockLumaHorizontalSsse3(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                                const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockChromaHorizontalSsse3(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                                  const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+
+} // namespace h264
