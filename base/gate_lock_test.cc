@@ -11,29 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/platform_thread.h"
 #include "testing/sleeping_thread.h"
 
 namespace {
 
-constexpr std::chrono::milliseconds kBound(5000);
-
-// Runs `work` on a new thread and waits until that thread blocks (or finishes).
-class BlockingThread {
-public:
-  explicit BlockingThread(std::function<void()> work)
-      : thread_([this, work] {
-          id_.set_value(talk_base::CurrentThreadId());
-          work();
-        }) {}
-  ~BlockingThread() { thread_.join(); }
-  bool WaitUntilBlocked() { return talk_base::WaitUntilThreadSleeps(id_future_.get(), kBound); }
-
-private:
-  std::promise<pid_t> id_;
-  std::future<pid_t> id_future_ = id_.get_future();
-  std::thread thread_;
-};
+using talk_base::IdentifiedThread;
 
 TEST(GateLockTest, SharedHoldersShareTheGate) {
   GateLock gate;
@@ -52,13 +34,13 @@ TEST(GateLockTest, ExclusiveTakerWaitsForSharedHoldersAndKeepsNewOnesOut) {
   };
 
   gate.LockShared();
-  auto exclusive = std::make_unique<BlockingThread>([&] {
+  auto exclusive = std::make_unique<IdentifiedThread>([&] {
     gate.LockExclusive();
     note("exclusive in");
     gate.UnlockExclusive();
   });
   ASSERT_TRUE(exclusive->WaitUntilBlocked());
-  auto late_shared = std::make_unique<BlockingThread>([&] {
+  auto late_shared = std::make_unique<IdentifiedThread>([&] {
     GateLock::SharedScope scope(gate);
     note("late shared in");
   });

@@ -31,6 +31,18 @@ private:
   RWLockWrapper &lock_;
 };
 
+// Holds the lock shared for its lifetime.
+class ReadLockScoped {
+public:
+  explicit ReadLockScoped(RWLockWrapper &lock) : lock_(lock) { lock_.AcquireLockShared(); }
+  ~ReadLockScoped() { lock_.ReleaseLockShared(); }
+  ReadLockScoped(const ReadLockScoped &) = delete;
+  ReadLockScoped &operator=(const ReadLockScoped &) = delete;
+
+private:
+  RWLockWrapper &lock_;
+};
+
 } // namespace webrtc
 
 #endif // BASE_RW_LOCK_WRAPPER_H_

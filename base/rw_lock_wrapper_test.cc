@@ -1,7 +1,6 @@
 #include "base/rw_lock_wrapper.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -9,38 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "base/platform_thread.h"
 #include "testing/sleeping_thread.h"
 
 namespace webrtc {
 namespace {
 
-constexpr auto kBound = std::chrono::seconds(5);
-
 std::unique_ptr<RWLockWrapper> NewLock() {
   return std::unique_ptr<RWLockWrapper>(RWLockWrapper::CreateRWLock());
 }
 
-// A thread whose system id is known once it runs.
-class IdentifiedThread {
-public:
-  template <class Body>
-  explicit IdentifiedThread(Body body)
-      : thread_([this, body] {
-          id_ = talk_base::CurrentThreadId();
-          body();
-        }) {
-    while (id_ == 0) {
-      std::this_thread::yield();
-    }
-  }
-  ~IdentifiedThread() { thread_.join(); }
-  bool WaitUntilBlocked() const { return talk_base::WaitUntilThreadSleeps(id_, kBound); }
-
-private:
-  std::atomic<pid_t> id_{0};
-  std::thread thread_;
-};
+using talk_base::IdentifiedThread;
 
 TEST(RWLockWrapperTest, ReadersShareTheLock) {
   auto lock = NewLock();
@@ -72,11 +49,10 @@ TEST(RWLockWrapperTest, WritersExcludeEveryone) {
     });
     threads.emplace_back([&] {
       for (int i = 0; i < 2000; ++i) {
-        lock->AcquireLockShared();
+        ReadLockScoped guard(*lock);
         if (value % 2 != 0) {
           torn = true;
         }
-        lock->ReleaseLockShared();
       }
     });
   }

@@ -7,8 +7,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
+
+#include "base/platform_thread.h"
 
 namespace talk_base {
 
@@ -33,6 +37,31 @@ inline bool WaitUntilThreadSleeps(pid_t thread_id, std::chrono::milliseconds bou
   }
   return false;
 }
+
+// A thread running `body` whose system id is known, so that the test can wait until it blocks.
+// The destructor joins it.
+class IdentifiedThread {
+public:
+  explicit IdentifiedThread(std::function<void()> body)
+      : thread_([this, body] {
+          id_.set_value(CurrentThreadId());
+          body();
+        }) {
+    id_value_ = id_.get_future().get();
+  }
+  ~IdentifiedThread() { thread_.join(); }
+  IdentifiedThread(const IdentifiedThread &) = delete;
+  IdentifiedThread &operator=(const IdentifiedThread &) = delete;
+
+  bool WaitUntilBlocked(std::chrono::milliseconds bound = std::chrono::seconds(5)) const {
+    return WaitUntilThreadSleeps(id_value_, bound);
+  }
+
+private:
+  std::promise<pid_t> id_;
+  pid_t id_value_ = 0;
+  std::thread thread_;
+};
 
 } // namespace talk_base
 
