@@ -78,5 +78,9 @@ uint32_t MarkDecRefPic(DecodedPictureBuffer *dpb, const DecRefPicMarking *markin
 // when isShortTerm, else long-term), or -1.
 int32_t FindRefPic(const DecodedPictureBuffer *dpb, int32_t picNum, int32_t isShortTerm);
 void SortDpb(DecodedPictureBuffer *dpb);
+// Recomputes PicNum against frameNum, builds the initial list 0 and applies the slice's list
+// modification (ITU-T H.264 8.2.4.3); 1 refuses the slice.
+uint32_t ReorderRefPicList(DecodedPictureBuffer *dpb, const RefListModification *list,
+                           uint32_t frameNum, uint32_t numRefIdxActive);
 
 #endif // VIDEO_H264_DECODER_DECODED_PICTURE_BUFFER_H_

@@ -238,17 +238,17 @@ int32_t TransformDequantLumaDc(int16_t *block, int32_t qp) {
     const int16_t *r = block + 4 * i;
     const int a = r[0] + r[1], b = r[0] - r[1], c = r[2] + r[3], d = r[2] - r[3];
     f[4 * i + 0] = a + c;
-    f[4 * i + 1] = b + d;
+    f[4 * i + 1] = a - c;
     f[4 * i + 2] = b - d;
-    f[4 * i + 3] = a - c;
+    f[4 * i + 3] = b + d;
   }
   for (int j = 0; j < 4; ++j) {
     const int a = f[j] + f[4 + j], b = f[j] - f[4 + j], c = f[8 + j] + f[12 + j],
               d = f[8 + j] - f[12 + j];
     f[j] = a + c;
-    f[4 + j] = b + d;
+    f[4 + j] = a - c;
     f[8 + j] = b - d;
-    f[12 + j] = a - c;
+    f[12 + j] = b + d;
   }
   const int scale = 16 * kNormAdjust[qp % 6][0];
   const int shift = qp / 6;
