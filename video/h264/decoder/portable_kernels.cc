@@ -112,19 +112,20 @@ int NormAdjust(int m, int i, int j) {
   return kNormAdjust[m][2];
 }
 
-void Inverse4x4(int d[16]) {
+// 64-bit so that coefficients of a corrupt stream cannot overflow; valid streams stay in 16 bits.
+void Inverse4x4(int64_t d[16]) {
   for (int i = 0; i < 4; ++i) {
-    int *r = d + 4 * i;
-    const int e0 = r[0] + r[2], e1 = r[0] - r[2];
-    const int e2 = (r[1] >> 1) - r[3], e3 = r[1] + (r[3] >> 1);
+    int64_t *r = d + 4 * i;
+    const int64_t e0 = r[0] + r[2], e1 = r[0] - r[2];
+    const int64_t e2 = (r[1] >> 1) - r[3], e3 = r[1] + (r[3] >> 1);
     r[0] = e0 + e3;
     r[1] = e1 + e2;
     r[2] = e1 - e2;
     r[3] = e0 - e3;
   }
   for (int j = 0; j < 4; ++j) {
-    const int e0 = d[j] + d[8 + j], e1 = d[j] - d[8 + j];
-    const int e2 = (d[4 + j] >> 1) - d[12 + j], e3 = d[4 + j] + (d[12 + j] >> 1);
+    const int64_t e0 = d[j] + d[8 + j], e1 = d[j] - d[8 + j];
+    const int64_t e2 = (d[4 + j] >> 1) - d[12 + j], e3 = d[4 + j] + (d[12 + j] >> 1);
     d[j] = e0 + e3;
     d[4 + j] = e1 + e2;
     d[8 + j] = e1 - e2;
@@ -253,8 +254,8 @@ int32_t TransformDequantLumaDc(int16_t *block, int32_t qp) {
   const int scale = 16 * kNormAdjust[qp % 6][0];
   const int shift = qp / 6;
   for (int i = 0; i < 16; ++i) {
-    const int v = shift >= 6 ? (f[i] * scale) << (shift - 6)
-                             : (f[i] * scale + (1 << (5 - shift))) >> (6 - shift);
+    const int64_t v = shift >= 6 ? int64_t{f[i]} * scale * (1 << (shift - 6))
+                                 : (f[i] * scale + (1 << (5 - shift))) >> (6 - shift);
     block[i] = static_cast<int16_t>(v);
   }
   return kKernelOk;
@@ -269,7 +270,7 @@ int32_t TransformDequantChromaDc(int16_t *block, int32_t qpc) {
   const int f[4] = {c0 + c1 + c2 + c3, c0 - c1 + c2 - c3, c0 + c1 - c2 - c3, c0 - c1 - c2 + c3};
   const int scale = 16 * kNormAdjust[qpc % 6][0];
   for (int i = 0; i < 4; ++i)
-    block[i] = static_cast<int16_t>(((f[i] * scale) << (qpc / 6)) >> 5);
+    block[i] = static_cast<int16_t>((int64_t{f[i]} * scale * (1 << (qpc / 6))) >> 5);
   return kKernelOk;
 }
 
@@ -280,17 +281,18 @@ int32_t DequantTransformAdd4x4(const uint8_t *pred, int16_t *coeffs, const int16
     return kKernelNullPointer;
   if (qp < 0 || qp > 51)
     return kKernelQpOutOfRange;
-  int d[16] = {0};
+  int64_t d[16] = {0};
   if (ac)
     for (int i = 0; i < 16; ++i)
-      d[i] = (coeffs[i] * NormAdjust(qp % 6, i / 4, i % 4)) << (qp / 6);
+      d[i] = int64_t{coeffs[i]} * NormAdjust(qp % 6, i / 4, i % 4) * (1 << (qp / 6));
   if (dc)
     d[0] = *dc;
   Inverse4x4(d);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      dst[y * dst_step + x] =
-          static_cast<uint8_t>(Clip1(pred[y * pred_step + x] + ((d[4 * y + x] + 32) >> 6)));
+    for (int x = 0; x < 4; ++x) {
+      const int64_t v = pred[y * pred_step + x] + ((d[4 * y + x] + 32) >> 6);
+      dst[y * dst_step + x] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
   return kKernelOk;
 }
 
