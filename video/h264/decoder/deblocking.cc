@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "video/h264/decoder/macroblock_reconstruction.h"
-#include "video/h264/decoder/portable_kernels.h"
+#include "video/h264/dsp/kernel_dispatch.h"
 
 namespace {
 

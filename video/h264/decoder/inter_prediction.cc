@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "video/h264/decoder/portable_kernels.h"
+#include "video/h264/dsp/kernel_dispatch.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "video/h264/decoder/cavlc.h"
 #include "video/h264/decoder/inter_prediction.h"
 #include "video/h264/decoder/intra_prediction.h"
-#include "video/h264/decoder/portable_kernels.h"
+#include "video/h264/dsp/kernel_dispatch.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "video/h264/decoder/decoder_state.h"
 #include "video/h264/decoder/intra_prediction.h"
+#include "video/h264/dsp/kernel_selector.h"
 
 struct SwH264DecoderInstance {
   uint32_t apiState; // 0 not initialised, 1 ready, 2 new sequence pending
@@ -39,6 +40,7 @@ void AspectRatio(const SequenceParameterSet *sps, uint32_t *width, uint32_t *hei
 
 int32_t SwH264DecoderInit(SwH264DecoderInstance **instance, int32_t noOutputReordering,
                           int32_t /*ignoredFlag*/) {
+  SwH264SelectCpuKernels();
   if (!instance)
     return kSwH264ParamError;
   SwH264DecoderInstance *created =
