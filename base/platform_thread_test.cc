@@ -48,10 +48,12 @@ TEST(PlatformThreadTest, HigherPrioritiesGetLowerNiceValues) {
     OnFreshThread([&] {
       ASSERT_TRUE(ApplyThreadPriority(CurrentThreadId(), priority)) << "priority " << priority;
       const int nice = NiceOf(CurrentThreadId());
-      if (priority == kThreadPriorityIdle)
+      if (priority == kThreadPriorityIdle) {
         EXPECT_EQ(nice, 19);
-      if (priority == kThreadPriorityNormal)
+      }
+      if (priority == kThreadPriorityNormal) {
         EXPECT_EQ(nice, process_nice);
+      }
       EXPECT_LE(nice, previous_nice) << "priority " << priority;
       previous_nice = nice;
     });
