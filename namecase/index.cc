@@ -65,6 +65,10 @@ void Flex(const v8::FunctionCallbackInfo<v8::Value> &args) {
     return;
   }
   args.GetReturnValue().Set(name); // every unusable value leaves the name as it came
+  // Each UTF-16 unit of a name that cp1251 can hold is one byte: a longer one is past the limit,
+  // and is not worth converting.
+  if (static_cast<size_t>(name->Length()) > kMaxNameBytes)
+    return;
 
   v8::Local<v8::String> case_text;
   v8::Local<v8::String> kind_text;

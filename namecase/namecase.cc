@@ -84,7 +84,9 @@ bool IsAllCapitals(const unsigned char *part, size_t length) {
 void DeclinePart(const NamecaseLanguage &table, int32_t root, const unsigned char *part,
                  size_t length, bool before_hyphen, int case_index, int sex, std::string *out) {
   const auto copy_part = [&] { out->append(reinterpret_cast<const char *>(part), length); };
-  if (length == 0 || std::strchr(table.letters, part[length - 1]) == nullptr)
+  // strchr finds the terminator too: a zero byte is no letter.
+  const unsigned char last = length > 0 ? part[length - 1] : 0;
+  if (last == 0 || std::strchr(table.letters, last) == nullptr)
     return copy_part();
   const int32_t best = FindBestNode(table, root, part, length, before_hyphen);
   if (best < 0)

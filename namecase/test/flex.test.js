@@ -43,6 +43,7 @@ test('gives back the name for unusable values', () => {
     ['lone surrogate', ['Иван\uD800', 0, 'Gen', 'names', 0], 'Иван\uD800'],
     ['zero character', ['Иван\0', 0, 'Gen', 'names', 0], 'Иван\0'],
     ['zero character in the case', ['Иван', 0, 'Gen\0', 'names', 0], 'Иван'],
+    ['a megabyte of name', ['я'.repeat(1 << 20), 0, 'Gen', 'names', 0], 'я'.repeat(1 << 20)],
   ];
   for (const [what, args, expected] of cases) {
     assert.equal(flex(...args), expected, what);
