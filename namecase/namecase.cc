@@ -98,8 +98,11 @@ void DeclinePart(const NamecaseLanguage &table, int32_t root, const unsigned cha
   const char *ending = table.endings[case_index + rule * table.case_count];
   if (ending == nullptr)
     return copy_part();
-  const size_t kept = length > static_cast<size_t>(node.cut) ? length - node.cut : 0;
-  out->append(reinterpret_cast<const char *>(part), kept);
+  // A rule that would cut the whole part (a lone letter such as an initial) leaves nothing of
+  // the name to decline: the part stays as it is.
+  if (length <= static_cast<size_t>(node.cut))
+    return copy_part();
+  out->append(reinterpret_cast<const char *>(part), length - node.cut);
   const bool capitals = IsAllCapitals(part, length);
   for (const char *p = ending; *p != '\0'; ++p) {
     const auto byte = static_cast<unsigned char>(*p);

@@ -139,6 +139,8 @@ TEST(NamecaseTest, LeavesUnusableInputUnchanged) {
       {"Latin letters in language 0", "Ivan", "Gen", "names", 0, true, "Ivan"},
       {"Latin i ending in language 0", ToCp1251("Дмитрi"), "Gen", "names", 0, true, "Дмитрi"},
       {"only hyphens", "--", "Gen", "names", 0, true, "--"},
+      {"a lone letter the rule would cut", ToCp1251("А"), "Gen", "names", 0, true, "А"},
+      {"a part the rule would cut", ToCp1251("Ая-Зоя"), "Gen", "surnames", 0, true, "Ая-Зои"},
       {"empty part", ToCp1251("Анна--Мария"), "Dat", "names", 0, true, "Анне--Марии"},
   };
   for (const Case &c : cases) {
