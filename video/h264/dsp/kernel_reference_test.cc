@@ -239,6 +239,8 @@ TEST(KernelReferenceTest, ResidualWorkedValues) {
       {"scaled coeff 4", 0, false, 1, 4, 100, 101, 1},
       {"clip high", 640, true, 0, 0, 250, 255, -999},
       {"clip low", -640, true, 0, 0, 3, 0, -999},
+      // 32767 + 32 saturates at 16 bits before the shift: 511, not 512.
+      {"dc 32767 with ac saturates", 32767, true, 1, 0, 0, 255, 511},
   };
   for (const Case &c : cases) {
     int16_t coeffs[16] = {c.coeff0};
