@@ -85,16 +85,6 @@ template <int kWidth> Lanes<kWidth> HorizontalSums(const uint8_t *p) {
   return sums;
 }
 
-template <int kWidth> Lanes<kWidth> Widen(const uint8_t *p) {
-  const __m128i bytes = LoadRow<kWidth>(p);
-  const __m128i zero = _mm_setzero_si128();
-  Lanes<kWidth> lanes;
-  lanes.v[0] = _mm_unpacklo_epi8(bytes, zero);
-  if constexpr (kWidth == 16)
-    lanes.v[1] = _mm_unpackhi_epi8(bytes, zero);
-  return lanes;
-}
-
 // Clip1((sum + 16) >> 5) as bytes.
 template <int kWidth> __m128i RoundHalfSample(const Lanes<kWidth> &sums) {
   const __m128i sixteen = _mm_set1_epi16(16);
@@ -105,131 +95,121 @@ template <int kWidth> __m128i RoundHalfSample(const Lanes<kWidth> &sums) {
     return _mm_packus_epi16(low, low);
 }
 
-// The six-tap sums down six widened rows.
-template <int kWidth> Lanes<kWidth> VerticalSums(const Lanes<kWidth> (&rows)[6]) {
-  const __m128i five = _mm_set1_epi16(5);
-  const __m128i twenty = _mm_set1_epi16(20);
-  Lanes<kWidth> sums;
-  for (int i = 0; i < Lanes<kWidth>::kCount; ++i) {
-    const __m128i outer = _mm_add_epi16(rows[0].v[i], rows[5].v[i]);
-    const __m128i near = _mm_add_epi16(rows[1].v[i], rows[4].v[i]);
-    const __m128i inner = _mm_add_epi16(rows[2].v[i], rows[3].v[i]);
-    sums.v[i] = _mm_sub_epi16(_mm_add_epi16(outer, _mm_mullo_epi16(inner, twenty)),
-                              _mm_mullo_epi16(near, five));
-  }
-  return sums;
+// The vertical half samples of columns 0..W-1 below p (the standard's h), from rows -2..3: the
+// byte multiply-add on the interleaved rows (-2, -1), (0, 1) and (2, 3).
+template <int kWidth> __m128i VerticalHalfSamples(const uint8_t *p, ptrdiff_t step) {
+  const __m128i outer_left = _mm_set1_epi16(static_cast<int16_t>(0xFB01));
+  const __m128i centre = _mm_set1_epi16(0x1414);
+  const __m128i outer_right = _mm_set1_epi16(0x01FB);
+  const __m128i r0 = LoadRow<kWidth>(p - 2 * step), r1 = LoadRow<kWidth>(p - step);
+  const __m128i r2 = LoadRow<kWidth>(p), r3 = LoadRow<kWidth>(p + step);
+  const __m128i r4 = LoadRow<kWidth>(p + 2 * step), r5 = LoadRow<kWidth>(p + 3 * step);
+  auto sums = [&](__m128i (*interleave)(__m128i, __m128i)) {
+    return _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(interleave(r0, r1), outer_left),
+                                       _mm_maddubs_epi16(interleave(r2, r3), centre)),
+                         _mm_maddubs_epi16(interleave(r4, r5), outer_right));
+  };
+  Lanes<kWidth> all;
+  all.v[0] = sums([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
+  if constexpr (kWidth == 16)
+    all.v[1] = sums([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+  return RoundHalfSample<kWidth>(all);
 }
 
-// Clip1((T(S0..S5) + 512) >> 10) of four columns, in 32 bits so that no sum can saturate.
-__m128i CentreOfFour(__m128i s01, __m128i s23, __m128i s45) {
-  const __m128i outer_left = _mm_set1_epi32(static_cast<int32_t>(0xFFFB0001));
-  const __m128i inner = _mm_set1_epi32(0x00140014);
-  const __m128i outer_right = _mm_set1_epi32(0x0001FFFB);
-  const __m128i sum =
-      _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(s01, outer_left), _mm_madd_epi16(s23, inner)),
-                    _mm_add_epi32(_mm_madd_epi16(s45, outer_right), _mm_set1_epi32(512)));
-  return _mm_srai_epi32(sum, 10);
+// (T(S0..S5) + 512) >> 10 of eight columns in 16-bit lanes, as floor divisions by 4, 4 and 64
+// of X - 5Y + 20Z with X = S0 + S5, Y = S1 + S4 and Z = S2 + S3. Only t - Y + Z can leave the
+// 16-bit range (by at most 383); it must saturate, which moves the result only where it lies
+// beyond 0..255 on the same side and is clipped anyway.
+__m128i CentreOfEight(const __m128i *s, int pitch) {
+  const __m128i x = _mm_add_epi16(s[0], s[5 * pitch]);
+  const __m128i y = _mm_add_epi16(s[pitch], s[4 * pitch]);
+  const __m128i z = _mm_add_epi16(s[2 * pitch], s[3 * pitch]);
+  __m128i t = _mm_srai_epi16(_mm_sub_epi16(x, y), 2);
+  t = _mm_srai_epi16(_mm_adds_epi16(_mm_sub_epi16(t, y), z), 2);
+  return _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(t, z), _mm_set1_epi16(32)), 6);
 }
 
-__m128i CentreOfEight(__m128i s0, __m128i s1, __m128i s2, __m128i s3, __m128i s4, __m128i s5) {
-  const __m128i low = CentreOfFour(_mm_unpacklo_epi16(s0, s1), _mm_unpacklo_epi16(s2, s3),
-                                   _mm_unpacklo_epi16(s4, s5));
-  const __m128i high = CentreOfFour(_mm_unpackhi_epi16(s0, s1), _mm_unpackhi_epi16(s2, s3),
-                                    _mm_unpackhi_epi16(s4, s5));
-  return _mm_packs_epi32(low, high);
-}
+// Rows of horizontal sums that the centre kernels filter down: rows -2..kRows+2 of a pass.
+constexpr int kRowsPerPass = 16;
 
-// j as bytes from the horizontal sums of six rows.
-template <int kWidth> __m128i CentreSamples(const Lanes<kWidth> (&sums)[6]) {
-  __m128i values[2];
-  for (int i = 0; i < Lanes<kWidth>::kCount; ++i) {
-    values[i] = CentreOfEight(sums[0].v[i], sums[1].v[i], sums[2].v[i], sums[3].v[i], sums[4].v[i],
-                              sums[5].v[i]);
-  }
-  return _mm_packus_epi16(values[0], kWidth == 16 ? values[1] : values[0]);
+template <int kWidth> struct SumRows { Lanes<kWidth> rows[kRowsPerPass + 5]; };
+
+// j as bytes for the output row whose sums start at row r - 2 of the scratch.
+template <int kWidth> __m128i CentreSamples(const SumRows<kWidth> &scratch, int r) {
+  constexpr int kPitch = Lanes<kWidth>::kCount;
+  const __m128i *first = scratch.rows[r].v;
+  const __m128i low = CentreOfEight(first, kPitch);
+  if constexpr (kWidth == 16)
+    return _mm_packus_epi16(low, CentreOfEight(first + 1, kPitch));
+  else
+    return _mm_packus_epi16(low, low);
 }
 
 // The samples a quarter position averages, named as in the standard: G, the full sample; H and
 // M, the full samples right of and below it; b, h, m, s and j, the half samples.
 enum class Sample { kNone, kG, kRightH, kBelowM, kB, kS, kHalfH, kHalfM, kJ };
 
-template <int kWidth> void Shift(Lanes<kWidth> (&window)[6]) {
-  for (int i = 0; i < 5; ++i)
-    window[i] = window[i + 1];
-}
-
 template <int kWidth, Sample kFirst, Sample kSecond = Sample::kNone>
 void LumaInterp(const LumaInterpParams *params) {
-  constexpr bool kUsesH = kFirst == Sample::kHalfH || kSecond == Sample::kHalfH;
-  constexpr bool kUsesM = kFirst == Sample::kHalfM || kSecond == Sample::kHalfM;
   constexpr bool kUsesJ = kFirst == Sample::kJ || kSecond == Sample::kJ;
-  const int32_t height = params->height;
-  if (height <= 0)
-    return;
+  // Locals, since every byte store could otherwise alias the record.
+  const uint8_t *const source = params->source;
   const ptrdiff_t step = params->source_step;
-  auto row = [&](int y) { return params->source + y * step; };
+  uint8_t *const destination = params->destination;
+  const ptrdiff_t destination_step = params->destination_step;
+  const int32_t height = params->height;
 
-  // Windows over rows y - 2 .. y + 3: widened columns 0.. (h) and 1.. (m), horizontal sums (j).
-  Lanes<kWidth> h_rows[6], m_rows[6], sums[6];
-  for (int k = 0; k < 5; ++k) {
-    if constexpr (kUsesH)
-      h_rows[k] = Widen<kWidth>(row(k - 2));
-    if constexpr (kUsesM)
-      m_rows[k] = Widen<kWidth>(row(k - 2) + 1);
-    if constexpr (kUsesJ)
-      sums[k] = HorizontalSums<kWidth>(row(k - 2));
-  }
-
-  for (int y = 0; y < height; ++y) {
-    if constexpr (kUsesH)
-      h_rows[5] = Widen<kWidth>(row(y + 3));
-    if constexpr (kUsesM)
-      m_rows[5] = Widen<kWidth>(row(y + 3) + 1);
-    if constexpr (kUsesJ)
-      sums[5] = HorizontalSums<kWidth>(row(y + 3));
-
-    auto sample = [&](Sample which) -> __m128i {
-      switch (which) {
-      case Sample::kG:
-        return LoadRow<kWidth>(row(y));
-      case Sample::kRightH:
-        return LoadRow<kWidth>(row(y) + 1);
-      case Sample::kBelowM:
-        return LoadRow<kWidth>(row(y + 1));
-      case Sample::kB:
-        return RoundHalfSample<kWidth>(kUsesJ ? sums[2] : HorizontalSums<kWidth>(row(y)));
-      case Sample::kS:
-        return RoundHalfSample<kWidth>(kUsesJ ? sums[3] : HorizontalSums<kWidth>(row(y + 1)));
-      case Sample::kHalfH:
-        return RoundHalfSample<kWidth>(VerticalSums<kWidth>(h_rows));
-      case Sample::kHalfM:
-        return RoundHalfSample<kWidth>(VerticalSums<kWidth>(m_rows));
-      case Sample::kJ:
-        return CentreSamples<kWidth>(sums);
-      case Sample::kNone:
-        break;
-      }
-      return _mm_setzero_si128();
-    };
-    __m128i out = sample(kFirst);
-    if constexpr (kSecond != Sample::kNone)
-      out = _mm_avg_epu8(out, sample(kSecond));
-    StoreRow<kWidth>(params->destination + y * params->destination_step, out);
-
-    if constexpr (kUsesH)
-      Shift(h_rows);
-    if constexpr (kUsesM)
-      Shift(m_rows);
-    if constexpr (kUsesJ)
-      Shift(sums);
+  SumRows<kWidth> scratch;
+  for (int32_t pass = 0; pass < height; pass += kRowsPerPass) {
+    const int32_t rows = height - pass < kRowsPerPass ? height - pass : kRowsPerPass;
+    const uint8_t *top = source + pass * step;
+    if constexpr (kUsesJ) {
+      for (int r = 0; r < rows + 5; ++r)
+        scratch.rows[r] = HorizontalSums<kWidth>(top + (r - 2) * step);
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+      const uint8_t *row = top + y * step;
+      auto sample = [&](Sample which) -> __m128i {
+        switch (which) {
+        case Sample::kG:
+          return LoadRow<kWidth>(row);
+        case Sample::kRightH:
+          return LoadRow<kWidth>(row + 1);
+        case Sample::kBelowM:
+          return LoadRow<kWidth>(row + step);
+        case Sample::kB:
+          return RoundHalfSample<kWidth>(kUsesJ ? scratch.rows[y + 2]
+                                                : HorizontalSums<kWidth>(row));
+        case Sample::kS:
+          return RoundHalfSample<kWidth>(kUsesJ ? scratch.rows[y + 3]
+                                                : HorizontalSums<kWidth>(row + step));
+        case Sample::kHalfH:
+          return VerticalHalfSamples<kWidth>(row, step);
+        case Sample::kHalfM:
+          return VerticalHalfSamples<kWidth>(row + 1, step);
+        case Sample::kJ:
+          return CentreSamples<kWidth>(scratch, y);
+        case Sample::kNone:
+          break;
+        }
+        return _mm_setzero_si128();
+      };
+      __m128i out = sample(kFirst);
+      if constexpr (kSecond != Sample::kNone)
+        out = _mm_avg_epu8(out, sample(kSecond));
+      StoreRow<kWidth>(destination + (pass + y) * destination_step, out);
+    }
   }
 }
 
 template <int kWidth> void LumaFullSampleCopy(const LumaInterpParams *params) {
-  for (int32_t y = 0; y < params->height; ++y) {
-    StoreRow<kWidth>(params->destination + y * params->destination_step,
-                     LoadRow<kWidth>(params->source + y * params->source_step));
-  }
+  const uint8_t *const source = params->source;
+  const ptrdiff_t step = params->source_step;
+  uint8_t *const destination = params->destination;
+  const ptrdiff_t destination_step = params->destination_step;
+  const int32_t height = params->height;
+  for (int32_t y = 0; y < height; ++y)
+    StoreRow<kWidth>(destination + y * destination_step, LoadRow<kWidth>(source + y * step));
 }
 
 using S = Sample;
