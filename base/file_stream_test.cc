@@ -121,5 +121,25 @@ TEST_F(FileStreamTest, ReadsLinesOneByteAtATime) {
   EXPECT_EQ("", line);
 }
 
+TEST_F(FileStreamTest, KeepsPositionsAndSizesPastTwoGigabytes) {
+  ASSERT_TRUE(stream_.Open(Path("large"), "w+b", nullptr));
+  const size_t three_gib = size_t{3} << 30;
+  ASSERT_TRUE(stream_.Seek(three_gib));
+  if (stream_.Write("z", 1, nullptr, nullptr) != SR_SUCCESS)
+    GTEST_SKIP() << "the temporary file system cannot hold a sparse 3 GiB file";
+  size_t value = 0;
+  EXPECT_TRUE(stream_.Tell(&value));
+  EXPECT_EQ(three_gib + 1, value);
+  EXPECT_TRUE(stream_.GetSize(&value));
+  EXPECT_EQ(three_gib + 1, value);
+  ASSERT_TRUE(stream_.Seek(three_gib));
+  char byte = 0;
+  EXPECT_EQ(SR_SUCCESS, stream_.Read(&byte, 1, nullptr, nullptr));
+  EXPECT_EQ('z', byte);
+  stream_.Close();
+  EXPECT_TRUE(FileStream::SizeOfFile(Path("large"), &value));
+  EXPECT_EQ(three_gib + 1, value);
+}
+
 } // namespace
 } // namespace talk_base
