@@ -1,7 +1,8 @@
-// The deblocking filter of ITU-T H.264 8.7.2.3 and 8.7.2.4 on eight lines at once, in 16-bit
-// lanes, for the SSE2 and SSSE3 builds. Internal linkage: each build compiles its own copy.
-// A line whose bS is 4 takes the strong filter, on any edge; for the strengths the deblocking
-// pass gives (4 only on a whole macroblock edge) this is the standard's choice.
+// The deblocking filter of ITU-T H.264 8.7.2.3 and 8.7.2.4 on up to sixteen lines at once, for
+// the SSE2 and SSSE3 builds. Internal linkage: each build compiles its own copy. Decisions are
+// taken on bytes, one lane per line; the filter arithmetic is widened to 16-bit lanes. A line
+// whose bS is 4 takes the strong filter, on any edge; for the strengths the deblocking pass
+// gives (4 only on a whole macroblock edge) this is the standard's choice.
 #pragma once
 
 #include <emmintrin.h>
@@ -11,261 +12,316 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "video/h264/dsp/simd_rows.h"
 
 namespace {
 
-// Samples p3..q3 of eight lines across one edge, one 16-bit lane per line.
+// Samples p3..q3 of the lines across one edge, one byte lane per line.
 struct EdgeLines {
   __m128i p3, p2, p1, p0, q0, q1, q2, q3;
 };
 
-// Per-line thresholds and strengths of the eight lines.
+// Per-line strengths and clipping values, and the biased thresholds of the edge.
 struct EdgeStrength {
-  __m128i alpha, beta, bs, tc0;
+  __m128i bs, tc0;
+  __m128i alpha_bias, beta_bias, gap_bias; // 127 - t, t being alpha, beta, (alpha >> 2) + 2
 };
-
-inline __m128i AbsDiff(__m128i a, __m128i b) {
-#if defined(__SSSE3__)
-  return _mm_abs_epi16(_mm_sub_epi16(a, b));
-#else
-  return _mm_max_epi16(_mm_sub_epi16(a, b), _mm_sub_epi16(b, a));
-#endif
-}
 
 inline __m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
   return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
-inline __m128i Clamp(__m128i value, __m128i low, __m128i high) {
-  return _mm_min_epi16(_mm_max_epi16(value, low), high);
+// |a - b| < t on bytes: 127 - |a - b| and 127 - t both lie in -128..127 for every a, b and t,
+// so one signed comparison is exact; t = 0 fails every line.
+inline __m128i Below(__m128i a, __m128i b, __m128i bias) {
+  const __m128i distance = _mm_sub_epi8(_mm_max_epu8(a, b), _mm_min_epu8(a, b));
+  return _mm_cmpgt_epi8(_mm_sub_epi8(_mm_set1_epi8(127), distance), bias);
 }
 
-// filterSamplesFlag: bS not 0 and the three sample gaps below alpha and beta.
-inline __m128i FilterMask(const EdgeLines &l, const EdgeStrength &s) {
-  const __m128i active = _mm_cmpgt_epi16(s.bs, _mm_setzero_si128());
-  const __m128i gap = _mm_cmplt_epi16(AbsDiff(l.p0, l.q0), s.alpha);
-  const __m128i p_side = _mm_cmplt_epi16(AbsDiff(l.p1, l.p0), s.beta);
-  const __m128i q_side = _mm_cmplt_epi16(AbsDiff(l.q1, l.q0), s.beta);
-  return _mm_and_si128(_mm_and_si128(active, gap), _mm_and_si128(p_side, q_side));
+inline __m128i Bias(int threshold) { return _mm_set1_epi8(static_cast<char>(127 - threshold)); }
+
+inline bool Any(__m128i mask) { return _mm_movemask_epi8(mask) != 0; }
+
+// One half (lines 0..7 or 8..15) of a byte vector, or of a byte mask, in 16-bit lanes.
+template <int kHalf> __m128i Widen(__m128i bytes) {
+  if constexpr (kHalf == 0)
+    return _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
+  else
+    return _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
+}
+
+template <int kHalf> __m128i WidenMask(__m128i mask) {
+  if constexpr (kHalf == 0)
+    return _mm_unpacklo_epi8(mask, mask);
+  else
+    return _mm_unpackhi_epi8(mask, mask);
+}
+
+inline __m128i Clamp(__m128i value, __m128i limit) {
+  return _mm_min_epi16(_mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), limit)), limit);
 }
 
 // Clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3).
-inline __m128i Delta(const EdgeLines &l, __m128i tc) {
-  const __m128i raw =
-      _mm_srai_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(l.q0, l.p0), 2),
-                                                 _mm_sub_epi16(l.p1, l.q1)),
-                                   _mm_set1_epi16(4)),
-                     3);
-  return Clamp(raw, _mm_sub_epi16(_mm_setzero_si128(), tc), tc);
-}
-
-inline __m128i ClipPixel(__m128i v) { return Clamp(v, _mm_setzero_si128(), _mm_set1_epi16(255)); }
-
-// (a + b + c + d + rounding) >> shift with 16-bit sums.
-inline __m128i Sum4(__m128i a, __m128i b, __m128i c, __m128i d, int rounding) {
-  return _mm_add_epi16(_mm_add_epi16(a, b),
-                       _mm_add_epi16(c, _mm_add_epi16(d, _mm_set1_epi16(rounding))));
-}
-
-// The p side of the bS 4 luma filter, written for p; called with the sides exchanged for q.
-struct StrongSide {
-  __m128i s0, s1, s2, weak0;
-};
-
-inline StrongSide StrongLuma(__m128i p3, __m128i p2, __m128i p1, __m128i p0, __m128i q0,
-                             __m128i q1) {
-  const __m128i p1_p0_q0 = _mm_add_epi16(p1, _mm_add_epi16(p0, q0));
-  StrongSide side;
-  // (p2 + 2 p1 + 2 p0 + 2 q0 + q1 + 4) >> 3
-  side.s0 = _mm_srai_epi16(Sum4(p2, _mm_slli_epi16(p1_p0_q0, 1), q1, _mm_setzero_si128(), 4), 3);
-  // (p2 + p1 + p0 + q0 + 2) >> 2
-  side.s1 = _mm_srai_epi16(Sum4(p2, p1_p0_q0, _mm_setzero_si128(), _mm_setzero_si128(), 2), 2);
-  // (2 p3 + 3 p2 + p1 + p0 + q0 + 4) >> 3
-  side.s2 = _mm_srai_epi16(
-      Sum4(_mm_slli_epi16(_mm_add_epi16(p3, p2), 1), p2, p1_p0_q0, _mm_setzero_si128(), 4), 3);
-  // (2 p1 + p0 + q1 + 2) >> 2
-  side.weak0 = _mm_srai_epi16(Sum4(_mm_slli_epi16(p1, 1), p0, q1, _mm_setzero_si128(), 2), 2);
-  return side;
+inline __m128i Delta(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc) {
+  const __m128i raw = _mm_srai_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(q0, p0), 2), _mm_sub_epi16(p1, q1)),
+                    _mm_set1_epi16(4)),
+      3);
+  return Clamp(raw, tc);
 }
 
 // p1 + Clip3(-tc0, tc0, (p2 + ((p0 + q0 + 1) >> 1) - (p1 << 1)) >> 1).
 inline __m128i NormalOuter(__m128i p2, __m128i p1, __m128i half, __m128i tc0) {
   const __m128i step =
       _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, half), _mm_slli_epi16(p1, 1)), 1);
-  return _mm_add_epi16(p1, Clamp(step, _mm_sub_epi16(_mm_setzero_si128(), tc0), tc0));
+  return _mm_add_epi16(p1, Clamp(step, tc0));
 }
 
-// Filters the eight lines in place; false when none of them is filtered.
-inline bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s) {
+// The bS < 4 luma results of one half: p0, q0, p1, q1 (the last two where ap and aq hold).
+template <int kHalf>
+void NormalLuma(const EdgeLines &l, const EdgeStrength &s, __m128i ap, __m128i aq,
+                __m128i (&out)[4]) {
+  const __m128i p2 = Widen<kHalf>(l.p2), p1 = Widen<kHalf>(l.p1), p0 = Widen<kHalf>(l.p0);
+  const __m128i q0 = Widen<kHalf>(l.q0), q1 = Widen<kHalf>(l.q1), q2 = Widen<kHalf>(l.q2);
+  const __m128i tc0 = Widen<kHalf>(s.tc0);
+  // The masks are -1 where set, so subtracting them adds one.
+  const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(tc0, WidenMask<kHalf>(ap)), WidenMask<kHalf>(aq));
+  const __m128i delta = Delta(p1, p0, q0, q1, tc);
+  const __m128i half = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p0, q0), _mm_set1_epi16(1)), 1);
+  out[0] = _mm_add_epi16(p0, delta);
+  out[1] = _mm_sub_epi16(q0, delta);
+  out[2] = NormalOuter(p2, p1, half, tc0);
+  out[3] = NormalOuter(q2, q1, half, tc0);
+}
+
+// The bS 4 luma results of one half, p side; called with the sides exchanged for q:
+// the strong p0, p1, p2 and the weak p0.
+template <int kHalf>
+void StrongLuma(__m128i p3b, __m128i p2b, __m128i p1b, __m128i p0b, __m128i q0b, __m128i q1b,
+                __m128i (&out)[4]) {
+  const __m128i p3 = Widen<kHalf>(p3b), p2 = Widen<kHalf>(p2b), p1 = Widen<kHalf>(p1b);
+  const __m128i p0 = Widen<kHalf>(p0b), q0 = Widen<kHalf>(q0b), q1 = Widen<kHalf>(q1b);
+  const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
+  const __m128i p1_p0_q0 = _mm_add_epi16(p1, _mm_add_epi16(p0, q0));
+  // (p2 + 2 p1 + 2 p0 + 2 q0 + q1 + 4) >> 3
+  out[0] = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(p2, _mm_slli_epi16(p1_p0_q0, 1)), _mm_add_epi16(q1, four)), 3);
+  // (p2 + p1 + p0 + q0 + 2) >> 2
+  out[1] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p2, p1_p0_q0), two), 2);
+  // (2 p3 + 3 p2 + p1 + p0 + q0 + 4) >> 3
+  out[2] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(p3, p2), 1), p2),
+                                        _mm_add_epi16(p1_p0_q0, four)),
+                          3);
+  // (2 p1 + p0 + q1 + 2) >> 2
+  out[3] = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
+}
+
+// Packs the two halves' results back to bytes, clipping to 0..255.
+template <int kHalves> __m128i Pack(__m128i low, __m128i high) {
+  return _mm_packus_epi16(low, kHalves == 2 ? high : low);
+}
+
+// filterSamplesFlag per line: bS not 0 and the three sample gaps below alpha and beta.
+inline __m128i FilterMask(const EdgeLines &l, const EdgeStrength &s) {
+  const __m128i inactive = _mm_cmpeq_epi8(s.bs, _mm_setzero_si128());
+  const __m128i gaps =
+      _mm_and_si128(Below(l.p0, l.q0, s.alpha_bias),
+                    _mm_and_si128(Below(l.p1, l.p0, s.beta_bias), Below(l.q1, l.q0, s.beta_bias)));
+  return _mm_andnot_si128(inactive, gaps);
+}
+
+// Filters kHalves * 8 luma lines in place; false when none of them is filtered.
+template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s) {
   const __m128i filter = FilterMask(l, s);
-  if (_mm_movemask_epi8(filter) == 0)
+  if (!Any(filter))
     return false;
-  const __m128i ap = _mm_cmplt_epi16(AbsDiff(l.p2, l.p0), s.beta);
-  const __m128i aq = _mm_cmplt_epi16(AbsDiff(l.q2, l.q0), s.beta);
-  const __m128i strong = _mm_cmpeq_epi16(s.bs, _mm_set1_epi16(4));
+  const EdgeLines in = l;
+  const __m128i ap = Below(in.p2, in.p0, s.beta_bias);
+  const __m128i aq = Below(in.q2, in.q0, s.beta_bias);
+  const __m128i strong_lines = _mm_and_si128(filter, _mm_cmpeq_epi8(s.bs, _mm_set1_epi8(4)));
+  const __m128i normal_lines = _mm_andnot_si128(strong_lines, filter);
 
-  // bS below 4; the masks are -1 where set, so subtracting them adds one.
-  const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(s.tc0, ap), aq);
-  const __m128i delta = Delta(l, tc);
-  const __m128i half =
-      _mm_srai_epi16(Sum4(l.p0, l.q0, _mm_setzero_si128(), _mm_setzero_si128(), 1), 1);
-  const __m128i normal_p0 = ClipPixel(_mm_add_epi16(l.p0, delta));
-  const __m128i normal_q0 = ClipPixel(_mm_sub_epi16(l.q0, delta));
-  const __m128i normal_p1 = Select(ap, NormalOuter(l.p2, l.p1, half, s.tc0), l.p1);
-  const __m128i normal_q1 = Select(aq, NormalOuter(l.q2, l.q1, half, s.tc0), l.q1);
+  if (Any(normal_lines)) {
+    __m128i low[4], high[4];
+    NormalLuma<0>(in, s, ap, aq, low);
+    if constexpr (kHalves == 2)
+      NormalLuma<1>(in, s, ap, aq, high);
+    l.p0 = Select(normal_lines, Pack<kHalves>(low[0], high[0]), l.p0);
+    l.q0 = Select(normal_lines, Pack<kHalves>(low[1], high[1]), l.q0);
+    l.p1 = Select(_mm_and_si128(normal_lines, ap), Pack<kHalves>(low[2], high[2]), l.p1);
+    l.q1 = Select(_mm_and_si128(normal_lines, aq), Pack<kHalves>(low[3], high[3]), l.q1);
+  }
 
-  // bS 4.
-  const __m128i small_gap = _mm_cmplt_epi16(
-      AbsDiff(l.p0, l.q0), _mm_add_epi16(_mm_srai_epi16(s.alpha, 2), _mm_set1_epi16(2)));
-  const __m128i strong_p = _mm_and_si128(ap, small_gap);
-  const __m128i strong_q = _mm_and_si128(aq, small_gap);
-  const StrongSide p = StrongLuma(l.p3, l.p2, l.p1, l.p0, l.q0, l.q1);
-  const StrongSide q = StrongLuma(l.q3, l.q2, l.q1, l.q0, l.p0, l.p1);
-
-  const __m128i strong_lines = _mm_and_si128(filter, strong);
-  const __m128i normal_lines = _mm_andnot_si128(strong, filter);
-  const __m128i sp = _mm_and_si128(strong_lines, strong_p);
-  const __m128i sq = _mm_and_si128(strong_lines, strong_q);
-  l.p2 = Select(sp, p.s2, l.p2);
-  l.q2 = Select(sq, q.s2, l.q2);
-  l.p1 = Select(sp, p.s1, Select(normal_lines, normal_p1, l.p1));
-  l.q1 = Select(sq, q.s1, Select(normal_lines, normal_q1, l.q1));
-  l.p0 =
-      Select(strong_lines, Select(strong_p, p.s0, p.weak0), Select(normal_lines, normal_p0, l.p0));
-  l.q0 =
-      Select(strong_lines, Select(strong_q, q.s0, q.weak0), Select(normal_lines, normal_q0, l.q0));
+  if (Any(strong_lines)) {
+    const __m128i small_gap = Below(in.p0, in.q0, s.gap_bias);
+    const __m128i strong_p = _mm_and_si128(ap, small_gap);
+    const __m128i strong_q = _mm_and_si128(aq, small_gap);
+    __m128i p_low[4], p_high[4], q_low[4], q_high[4];
+    StrongLuma<0>(in.p3, in.p2, in.p1, in.p0, in.q0, in.q1, p_low);
+    StrongLuma<0>(in.q3, in.q2, in.q1, in.q0, in.p0, in.p1, q_low);
+    if constexpr (kHalves == 2) {
+      StrongLuma<1>(in.p3, in.p2, in.p1, in.p0, in.q0, in.q1, p_high);
+      StrongLuma<1>(in.q3, in.q2, in.q1, in.q0, in.p0, in.p1, q_high);
+    }
+    const __m128i sp = _mm_and_si128(strong_lines, strong_p);
+    const __m128i sq = _mm_and_si128(strong_lines, strong_q);
+    l.p0 = Select(
+        strong_lines,
+        Select(strong_p, Pack<kHalves>(p_low[0], p_high[0]), Pack<kHalves>(p_low[3], p_high[3])),
+        l.p0);
+    l.q0 = Select(
+        strong_lines,
+        Select(strong_q, Pack<kHalves>(q_low[0], q_high[0]), Pack<kHalves>(q_low[3], q_high[3])),
+        l.q0);
+    l.p1 = Select(sp, Pack<kHalves>(p_low[1], p_high[1]), l.p1);
+    l.q1 = Select(sq, Pack<kHalves>(q_low[1], q_high[1]), l.q1);
+    l.p2 = Select(sp, Pack<kHalves>(p_low[2], p_high[2]), l.p2);
+    l.q2 = Select(sq, Pack<kHalves>(q_low[2], q_high[2]), l.q2);
+  }
   return true;
 }
 
-// The chroma filter changes p0 and q0 only; tC is tC0 + 1.
+// The chroma filter of eight lines changes p0 and q0 only; tC is tC0 + 1.
 inline bool FilterChromaLines(EdgeLines &l, const EdgeStrength &s) {
   const __m128i filter = FilterMask(l, s);
-  if (_mm_movemask_epi8(filter) == 0)
+  if (!Any(filter))
     return false;
-  const __m128i strong = _mm_cmpeq_epi16(s.bs, _mm_set1_epi16(4));
-  const __m128i delta = Delta(l, _mm_add_epi16(s.tc0, _mm_set1_epi16(1)));
-  const __m128i normal_p0 = ClipPixel(_mm_add_epi16(l.p0, delta));
-  const __m128i normal_q0 = ClipPixel(_mm_sub_epi16(l.q0, delta));
-  const __m128i strong_p0 =
-      _mm_srai_epi16(Sum4(_mm_slli_epi16(l.p1, 1), l.p0, l.q1, _mm_setzero_si128(), 2), 2);
-  const __m128i strong_q0 =
-      _mm_srai_epi16(Sum4(_mm_slli_epi16(l.q1, 1), l.q0, l.p1, _mm_setzero_si128(), 2), 2);
-  l.p0 = Select(filter, Select(strong, strong_p0, normal_p0), l.p0);
-  l.q0 = Select(filter, Select(strong, strong_q0, normal_q0), l.q0);
+  const __m128i p1 = Widen<0>(l.p1), p0 = Widen<0>(l.p0);
+  const __m128i q0 = Widen<0>(l.q0), q1 = Widen<0>(l.q1);
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i delta = Delta(p1, p0, q0, q1, _mm_add_epi16(Widen<0>(s.tc0), _mm_set1_epi16(1)));
+  const __m128i normal_p0 = _mm_add_epi16(p0, delta);
+  const __m128i normal_q0 = _mm_sub_epi16(q0, delta);
+  // (2 p1 + p0 + q1 + 2) >> 2 and (2 q1 + q0 + p1 + 2) >> 2
+  const __m128i strong_p0 = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
+  const __m128i strong_q0 = _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
+  const __m128i strong = _mm_cmpeq_epi8(s.bs, _mm_set1_epi8(4));
+  l.p0 = Select(filter,
+                Select(strong, Pack<1>(strong_p0, strong_p0), Pack<1>(normal_p0, normal_p0)), l.p0);
+  l.q0 = Select(filter,
+                Select(strong, Pack<1>(strong_q0, strong_q0), Pack<1>(normal_q0, normal_q0)), l.q0);
   return true;
 }
 
-inline __m128i Widen8(__m128i bytes) { return _mm_unpacklo_epi8(bytes, _mm_setzero_si128()); }
-
-// One value per line from bytes that each cover kRepeat consecutive lines.
-template <int kRepeat> __m128i PerLine(const uint8_t *bytes) {
-  if constexpr (kRepeat == 4) {
-    return _mm_set_epi16(bytes[1], bytes[1], bytes[1], bytes[1], bytes[0], bytes[0], bytes[0],
-                         bytes[0]);
-  } else {
-    return _mm_set_epi16(bytes[3], bytes[3], bytes[2], bytes[2], bytes[1], bytes[1], bytes[0],
-                         bytes[0]);
-  }
+// Four bytes, each repeated for the four (luma) or two (chroma) lines of its segment.
+inline __m128i PerLuma4Lines(const uint8_t *bytes) {
+  const __m128i pairs = _mm_unpacklo_epi8(LoadRow4(bytes), LoadRow4(bytes));
+  return _mm_unpacklo_epi16(pairs, pairs);
 }
 
-// Transposes eight rows of eight 16-bit values; its own inverse.
-inline void Transpose8x8(__m128i (&r)[8]) {
-  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-  const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-  const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-  const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-  const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-  r[0] = _mm_unpacklo_epi64(b0, b4);
-  r[1] = _mm_unpackhi_epi64(b0, b4);
-  r[2] = _mm_unpacklo_epi64(b1, b5);
-  r[3] = _mm_unpackhi_epi64(b1, b5);
-  r[4] = _mm_unpacklo_epi64(b2, b6);
-  r[5] = _mm_unpackhi_epi64(b2, b6);
-  r[6] = _mm_unpacklo_epi64(b3, b7);
-  r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
-inline EdgeLines FromPositions(const __m128i (&v)[8]) {
-  return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
-}
-
-inline void ToPositions(const EdgeLines &l, __m128i (&v)[8]) {
-  v[0] = l.p3, v[1] = l.p2, v[2] = l.p1, v[3] = l.p0;
-  v[4] = l.q0, v[5] = l.q1, v[6] = l.q2, v[7] = l.q3;
+inline __m128i PerChroma2Lines(const uint8_t *bytes) {
+  return _mm_unpacklo_epi8(LoadRow4(bytes), LoadRow4(bytes));
 }
 
 inline EdgeStrength LumaStrength(const uint8_t *alpha, const uint8_t *beta, const uint8_t *tc0,
-                                 const uint8_t *bs, int edge, int half) {
+                                 const uint8_t *bs, int edge) {
   const int side = edge == 0 ? 0 : 1;
-  const int segment = 4 * edge + 2 * half;
-  return {_mm_set1_epi16(alpha[side]), _mm_set1_epi16(beta[side]), PerLine<4>(bs + segment),
-          PerLine<4>(tc0 + segment)};
+  return {PerLuma4Lines(bs + 4 * edge), PerLuma4Lines(tc0 + 4 * edge), Bias(alpha[side]),
+          Bias(beta[side]), Bias((alpha[side] >> 2) + 2)};
 }
 
+// The upper eight lanes get bS 0, so that they are never filtered.
 inline EdgeStrength ChromaStrength(const uint8_t *alpha, const uint8_t *beta, const uint8_t *tc0,
                                    const uint8_t *bs, int edge) {
-  return {_mm_set1_epi16(alpha[edge]), _mm_set1_epi16(beta[edge]), PerLine<2>(bs + 8 * edge),
-          PerLine<2>(tc0 + 4 * edge)};
+  return {PerChroma2Lines(bs + 8 * edge), PerChroma2Lines(tc0 + 4 * edge), Bias(alpha[edge]),
+          Bias(beta[edge]), Bias((alpha[edge] >> 2) + 2)};
 }
 
-inline bool AllZero(const uint8_t *bytes, int count) {
-  int any = 0;
-  for (int i = 0; i < count; ++i)
-    any |= bytes[i];
-  return any == 0;
+inline bool AllZero(const uint8_t *bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, sizeof(word));
+  return word == 0;
 }
 
-// Luma edges at x = 0, 4, 8, 12, in two halves of eight rows.
-inline void LumaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
-                              const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+// Sixteen rows of the eight samples p3..q3 to eight vectors of one position each.
+inline EdgeLines LoadAcrossVerticalEdge(const uint8_t *left, ptrdiff_t stride) {
+  __m128i pairs[8];
+  for (int i = 0; i < 8; ++i) {
+    pairs[i] =
+        _mm_unpacklo_epi8(LoadRow8(left + (2 * i) * stride), LoadRow8(left + (2 * i + 1) * stride));
+  }
+  __m128i quads[8]; // [2k]: columns 0..3 of rows 4k..4k+3, [2k + 1]: columns 4..7
+  for (int k = 0; k < 4; ++k) {
+    quads[2 * k] = _mm_unpacklo_epi16(pairs[2 * k], pairs[2 * k + 1]);
+    quads[2 * k + 1] = _mm_unpackhi_epi16(pairs[2 * k], pairs[2 * k + 1]);
+  }
+  __m128i columns[8];
+  for (int c = 0; c < 2; ++c) {
+    // Two columns each of rows 0..7 and of rows 8..15.
+    const __m128i top_low = _mm_unpacklo_epi32(quads[c], quads[2 + c]);
+    const __m128i top_high = _mm_unpackhi_epi32(quads[c], quads[2 + c]);
+    const __m128i bottom_low = _mm_unpacklo_epi32(quads[4 + c], quads[6 + c]);
+    const __m128i bottom_high = _mm_unpackhi_epi32(quads[4 + c], quads[6 + c]);
+    columns[4 * c + 0] = _mm_unpacklo_epi64(top_low, bottom_low);
+    columns[4 * c + 1] = _mm_unpackhi_epi64(top_low, bottom_low);
+    columns[4 * c + 2] = _mm_unpacklo_epi64(top_high, bottom_high);
+    columns[4 * c + 3] = _mm_unpackhi_epi64(top_high, bottom_high);
+  }
+  return {columns[0], columns[1], columns[2], columns[3],
+          columns[4], columns[5], columns[6], columns[7]};
+}
+
+// The inverse: eight position vectors back to sixteen rows of eight samples.
+inline void StoreAcrossVerticalEdge(const EdgeLines &l, uint8_t *left, ptrdiff_t stride) {
+  const __m128i columns[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
   for (int half = 0; half < 2; ++half) {
-    uint8_t *rows = pixels + static_cast<ptrdiff_t>(8 * half) * stride;
-    for (int edge = 0; edge < 4; ++edge) {
-      if (AllZero(bs + 4 * edge + 2 * half, 2))
-        continue; // the p side may lie outside the picture
-      uint8_t *left = rows + 4 * edge - 4;
-      __m128i v[8];
-      for (int y = 0; y < 8; ++y)
-        v[y] = Widen8(LoadRow8(left + static_cast<ptrdiff_t>(y) * stride));
-      Transpose8x8(v);
-      EdgeLines lines = FromPositions(v);
-      if (!FilterLumaLines(lines, LumaStrength(alpha, beta, tc0, bs, edge, half)))
-        continue;
-      ToPositions(lines, v);
-      Transpose8x8(v);
-      for (int y = 0; y < 8; ++y)
-        StoreRow<8>(left + static_cast<ptrdiff_t>(y) * stride, _mm_packus_epi16(v[y], v[y]));
+    __m128i pairs[4]; // columns 2k, 2k + 1 of the eight rows of this half
+    for (int k = 0; k < 4; ++k) {
+      pairs[k] = half == 0 ? _mm_unpacklo_epi8(columns[2 * k], columns[2 * k + 1])
+                           : _mm_unpackhi_epi8(columns[2 * k], columns[2 * k + 1]);
+    }
+    const __m128i left_top = _mm_unpacklo_epi16(pairs[0], pairs[1]); // columns 0..3, rows 0..3
+    const __m128i left_bottom = _mm_unpackhi_epi16(pairs[0], pairs[1]);
+    const __m128i right_top = _mm_unpacklo_epi16(pairs[2], pairs[3]); // columns 4..7
+    const __m128i right_bottom = _mm_unpackhi_epi16(pairs[2], pairs[3]);
+    const __m128i rows[4] = {_mm_unpacklo_epi32(left_top, right_top),
+                             _mm_unpackhi_epi32(left_top, right_top),
+                             _mm_unpacklo_epi32(left_bottom, right_bottom),
+                             _mm_unpackhi_epi32(left_bottom, right_bottom)};
+    uint8_t *first = left + (8 * half) * stride;
+    for (int k = 0; k < 4; ++k) {
+      StoreRow<8>(first + (2 * k) * stride, rows[k]);
+      StoreRow<8>(first + (2 * k + 1) * stride, _mm_unpackhi_epi64(rows[k], rows[k]));
     }
   }
 }
 
-// Luma edges at y = 0, 4, 8, 12, in two halves of eight columns.
+// Luma edges at x = 0, 4, 8, 12.
+inline void LumaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                              const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+  for (int edge = 0; edge < 4; ++edge) {
+    if (AllZero(bs + 4 * edge))
+      continue; // the p side may lie outside the picture
+    uint8_t *left = pixels + 4 * edge - 4;
+    EdgeLines lines = LoadAcrossVerticalEdge(left, stride);
+    if (FilterLumaLines<2>(lines, LumaStrength(alpha, beta, tc0, bs, edge)))
+      StoreAcrossVerticalEdge(lines, left, stride);
+  }
+}
+
+// Luma edges at y = 0, 4, 8, 12.
 inline void LumaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                 const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
   for (int edge = 0; edge < 4; ++edge) {
-    for (int half = 0; half < 2; ++half) {
-      if (AllZero(bs + 4 * edge + 2 * half, 2))
-        continue;
-      uint8_t *q0 = pixels + static_cast<ptrdiff_t>(4 * edge) * stride + 8 * half;
-      auto row = [&](int offset) { return q0 + static_cast<ptrdiff_t>(offset) * stride; };
-      EdgeLines lines{Widen8(LoadRow8(row(-4))), Widen8(LoadRow8(row(-3))),
-                      Widen8(LoadRow8(row(-2))), Widen8(LoadRow8(row(-1))),
-                      Widen8(LoadRow8(row(0))),  Widen8(LoadRow8(row(1))),
-                      Widen8(LoadRow8(row(2))),  Widen8(LoadRow8(row(3)))};
-      if (!FilterLumaLines(lines, LumaStrength(alpha, beta, tc0, bs, edge, half)))
-        continue;
-      StoreRow<8>(row(-3), _mm_packus_epi16(lines.p2, lines.p2));
-      StoreRow<8>(row(-2), _mm_packus_epi16(lines.p1, lines.p1));
-      StoreRow<8>(row(-1), _mm_packus_epi16(lines.p0, lines.p0));
-      StoreRow<8>(row(0), _mm_packus_epi16(lines.q0, lines.q0));
-      StoreRow<8>(row(1), _mm_packus_epi16(lines.q1, lines.q1));
-      StoreRow<8>(row(2), _mm_packus_epi16(lines.q2, lines.q2));
-    }
+    if (AllZero(bs + 4 * edge))
+      continue;
+    uint8_t *q0 = pixels + static_cast<ptrdiff_t>(4 * edge) * stride;
+    auto row = [&](int offset) { return q0 + static_cast<ptrdiff_t>(offset) * stride; };
+    EdgeLines lines{LoadRow16(row(-4)), LoadRow16(row(-3)), LoadRow16(row(-2)), LoadRow16(row(-1)),
+                    LoadRow16(row(0)),  LoadRow16(row(1)),  LoadRow16(row(2)),  LoadRow16(row(3))};
+    if (!FilterLumaLines<2>(lines, LumaStrength(alpha, beta, tc0, bs, edge)))
+      continue;
+    StoreRow<16>(row(-3), lines.p2);
+    StoreRow<16>(row(-2), lines.p1);
+    StoreRow<16>(row(-1), lines.p0);
+    StoreRow<16>(row(0), lines.q0);
+    StoreRow<16>(row(1), lines.q1);
+    StoreRow<16>(row(2), lines.q2);
   }
 }
 
@@ -273,21 +329,27 @@ inline void LumaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t *
 inline void ChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                 const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
   for (int edge = 0; edge < 2; ++edge) {
-    if (AllZero(bs + 8 * edge, 4))
+    if (AllZero(bs + 8 * edge))
       continue;
     uint8_t *left = pixels + 4 * edge - 2;
-    __m128i v[8];
-    for (int y = 0; y < 8; ++y)
-      v[y] = Widen8(LoadRow4(left + static_cast<ptrdiff_t>(y) * stride));
-    Transpose8x8(v);
-    EdgeLines lines{v[0], v[0], v[0], v[1], v[2], v[3], v[3], v[3]};
+    auto row = [&](int y) { return left + static_cast<ptrdiff_t>(y) * stride; };
+    __m128i pairs[4];
+    for (int k = 0; k < 4; ++k)
+      pairs[k] = _mm_unpacklo_epi8(LoadRow4(row(2 * k)), LoadRow4(row(2 * k + 1)));
+    const __m128i top = _mm_unpacklo_epi16(pairs[0], pairs[1]);    // rows 0..3, by column
+    const __m128i bottom = _mm_unpacklo_epi16(pairs[2], pairs[3]); // rows 4..7
+    const __m128i columns01 = _mm_unpacklo_epi32(top, bottom);
+    const __m128i columns23 = _mm_unpackhi_epi32(top, bottom);
+    const __m128i p1 = columns01, q0 = columns23;
+    const __m128i p0 = _mm_unpackhi_epi64(columns01, columns01);
+    const __m128i q1 = _mm_unpackhi_epi64(columns23, columns23);
+    EdgeLines lines{p1, p1, p1, p0, q0, q1, q1, q1};
     if (!FilterChromaLines(lines, ChromaStrength(alpha, beta, tc0, bs, edge)))
       continue;
-    v[1] = lines.p0;
-    v[2] = lines.q0;
-    Transpose8x8(v);
+    alignas(16) uint8_t p0_q0[16]; // p0 and q0 of each row
+    _mm_store_si128(reinterpret_cast<__m128i *>(p0_q0), _mm_unpacklo_epi8(lines.p0, lines.q0));
     for (int y = 0; y < 8; ++y)
-      StoreRow<4>(left + static_cast<ptrdiff_t>(y) * stride, _mm_packus_epi16(v[y], v[y]));
+      std::memcpy(row(y) + 1, p0_q0 + 2 * y, 2);
   }
 }
 
@@ -295,16 +357,16 @@ inline void ChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *
 inline void ChromaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                   const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
   for (int edge = 0; edge < 2; ++edge) {
-    if (AllZero(bs + 8 * edge, 4))
+    if (AllZero(bs + 8 * edge))
       continue;
     uint8_t *q0 = pixels + static_cast<ptrdiff_t>(4 * edge) * stride;
     auto row = [&](int offset) { return q0 + static_cast<ptrdiff_t>(offset) * stride; };
-    const __m128i p1 = Widen8(LoadRow8(row(-2))), q1 = Widen8(LoadRow8(row(1)));
-    EdgeLines lines{p1, p1, p1, Widen8(LoadRow8(row(-1))), Widen8(LoadRow8(row(0))), q1, q1, q1};
+    const __m128i p1 = LoadRow8(row(-2)), q1 = LoadRow8(row(1));
+    EdgeLines lines{p1, p1, p1, LoadRow8(row(-1)), LoadRow8(row(0)), q1, q1, q1};
     if (!FilterChromaLines(lines, ChromaStrength(alpha, beta, tc0, bs, edge)))
       continue;
-    StoreRow<8>(row(-1), _mm_packus_epi16(lines.p0, lines.p0));
-    StoreRow<8>(row(0), _mm_packus_epi16(lines.q0, lines.q0));
+    StoreRow<8>(row(-1), lines.p0);
+    StoreRow<8>(row(0), lines.q0);
   }
 }
 
