@@ -8,7 +8,7 @@ namespace webrtc {
 class DeviceMonitoringCallback {
 public:
   virtual void OnDeviceListChanged() = 0;
-  virtual void OnDeviceEvent(bool value) = 0;
+  virtual void OnDeviceMonitorEvent(bool value) = 0;
 
 protected:
   virtual ~DeviceMonitoringCallback() = default;

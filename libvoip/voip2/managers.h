@@ -20,12 +20,6 @@ struct CodecLists {
   std::vector<webrtc::VideoCodec> video;
 };
 
-// Two capture sizes with their pixel counts, from the codec defaults.
-struct CaptureLimits {
-  unsigned width_a = 0, height_a = 0, pixels_a = 0;
-  unsigned width_b = 0, height_b = 0, pixels_b = 0;
-};
-
 class SoundMgrObserver {
 public:
   virtual void OnSpeakerphoneChanged(bool on) = 0;
@@ -77,6 +71,8 @@ class CameraMgr {
 public:
   virtual ~CameraMgr() = default;
   virtual void StopCamera() = 0;
+  // The unique id of the current capture device; empty when there is none.
+  virtual std::string CurrentDeviceId() const = 0;
 };
 
 class CodecMgrObserver {

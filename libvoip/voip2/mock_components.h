@@ -62,6 +62,7 @@ public:
 class MockCameraMgr : public CameraMgr {
 public:
   MOCK_METHOD(void, StopCamera, (), (override));
+  MOCK_METHOD(std::string, CurrentDeviceId, (), (const, override));
   MOCK_METHOD(void, Die, ());
   ~MockCameraMgr() override { Die(); }
 };

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/proxy_type.h"
 
@@ -105,6 +106,14 @@ struct WindowSettings {
   void *group_b_bitmaps[4] = {};
   void *extra_bitmap = nullptr;
   int32_t option = 0;
+};
+
+// A 32-bit RGBA picture handed to the engine with a window or avatar operation; the engine owns
+// it once the operation runs.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba; // width * height * 4 bytes
 };
 
 // Sizes of the caller's buffers of GetDevice and GetSAS.

@@ -1,0 +1,577 @@
+#include "libvoip/voip2/voip2_impl.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "base/event.h"
+#include "base/time_utils.h"
+#include "libvoip/voip2/engine_task.h"
+
+namespace voip2 {
+
+Voip2Impl::Voip2Impl(VoipConnection *connection, VoipObserver *observer, void *render_view_context,
+                     EngineComponents components)
+    : connection_(connection), observer_(observer), components_(std::move(components)) {
+  if (components_.create_layout_manager)
+    layout_manager_ = components_.create_layout_manager(this, render_view_context, outgoing_video_);
+}
+
+Voip2Impl::~Voip2Impl() {
+  stopping_ = true;
+  if (worker_thread_) {
+    WaitForWorker();
+    SendToWorkerRaw(kMsgShutdown, [this] { Shutdown(); });
+  }
+  if (service_thread_)
+    service_thread_->Clear(this);
+  worker_thread_.reset();
+  service_thread_.reset();
+}
+
+bool Voip2Impl::Init(bool /*unused_flag*/, const CreatePrms *create_prms) {
+  if (worker_thread_)
+    return false;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  service_thread_ = talk_base::CreateNamedThread("voip.s");
+  worker_thread_ = talk_base::CreateNamedThread("voip.w");
+  if (!service_thread_ || !worker_thread_ || !worker_thread_->Start()) {
+    worker_thread_.reset();
+    return false;
+  }
+  const CreatePrms prms = create_prms ? *create_prms : CreatePrms();
+  return SendToWorker<bool>(kMsgStartUp, false, [this, &prms] { return StartUp(prms); });
+}
+
+bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
+  create_prms_ = create_prms;
+
+  network_thread_ = talk_base::CreateNamedThread("voip.net");
+  if (!network_thread_ || !network_thread_->Start()) {
+    network_thread_.reset();
+    return false;
+  }
+
+  if (components_.create_voice_engine)
+    voice_engine_ = components_.create_voice_engine(network_thread_.get(), worker_thread_.get());
+  if (!voice_engine_)
+    return false;
+  if (components_.create_voe_wrap)
+    voe_wrap_ = components_.create_voe_wrap(voice_engine_.get());
+  if (!voe_wrap_ || !voe_wrap_->Init(create_prms_.init_flag, &create_prms_))
+    return false;
+  voe_wrap_->SetDeviceObserver(this);
+
+  if (components_.create_video_engine)
+    video_engine_ = components_.create_video_engine(this, network_thread_.get());
+  if (!video_engine_)
+    return false;
+  if (components_.create_vie_wrap)
+    vie_wrap_ = components_.create_vie_wrap(video_engine_.get());
+  if (!vie_wrap_ || !vie_wrap_->Init(this))
+    return false;
+  vie_wrap_->SetVoiceEngine(voice_engine_.get());
+
+  if (components_.create_sound_mgr)
+    sound_mgr_ = components_.create_sound_mgr(this, voe_wrap_.get(), worker_thread_.get());
+  if (!sound_mgr_)
+    return false;
+  if (components_.create_os_monitor)
+    os_monitor_ = components_.create_os_monitor(this);
+  if (!os_monitor_)
+    return false;
+  im_msg_queue_ = std::make_unique<ImMsgQueue>(this, [this](unsigned index, int delay_ms) {
+    // The queue may be gone by the time its timer fires: the task looks it up again.
+    auto repeat = new EngineTask(true, [this, index] {
+      if (im_msg_queue_)
+        im_msg_queue_->OnRepeatTimer(index);
+    });
+    worker_thread_->PostDelayed(delay_ms, this, kMsgImMsgRepeat, repeat);
+  });
+  if (components_.create_camera_mgr)
+    camera_mgr_ = components_.create_camera_mgr(video_engine_.get(), this);
+  if (!camera_mgr_)
+    return false;
+  if (components_.create_codec_mgr)
+    codec_mgr_ =
+        components_.create_codec_mgr(this, voe_wrap_.get(), vie_wrap_.get(), &codec_lists_);
+  if (!codec_mgr_)
+    return false;
+  if (components_.create_transport_mgr)
+    transport_mgr_ = components_.create_transport_mgr(this, worker_thread_.get(), &codec_lists_);
+  if (!transport_mgr_)
+    return false;
+  if (components_.create_device_monitoring)
+    device_monitoring_ = components_.create_device_monitoring();
+  if (device_monitoring_) {
+    device_monitoring_->SetCallback(this);
+    device_monitoring_->Start();
+  }
+
+  ApplyLocalMedia();
+  worker_thread_->Post(this, kMsgStartUpDone,
+                       new EngineTask(true, [this] { OnDeviceListChanged(); }));
+  return true;
+}
+
+void Voip2Impl::Shutdown() {
+  if (device_monitoring_) {
+    device_monitoring_->Stop();
+    device_monitoring_.reset();
+  }
+  CallStopAll();
+  if (layout_option_) {
+    layout_option_ = false;
+    if (camera_mgr_)
+      camera_mgr_->StopCamera();
+  }
+  if (vie_wrap_)
+    vie_wrap_->SetVoiceEngine(nullptr);
+  os_monitor_.reset();
+  sound_mgr_.reset();
+  camera_mgr_.reset();
+  codec_mgr_.reset();
+  layout_manager_.reset();
+  const bool had_transport = transport_mgr_ != nullptr;
+  transport_mgr_.reset();
+  im_msg_queue_.reset();
+  if (had_transport && components_.destroy_zid_cache)
+    components_.destroy_zid_cache();
+  voe_wrap_.reset();
+  vie_wrap_.reset();
+  video_engine_.reset();
+  voice_engine_.reset();
+  if (network_thread_) {
+    network_thread_->Clear(this);
+    network_thread_.reset();
+  }
+  worker_thread_->Quit();
+  worker_thread_->Clear(this);
+}
+
+bool Voip2Impl::StartServiceThread() {
+  if (!IsOnWorker()) {
+    PostToWorker(kMsgStartServiceThread, [this] { StartServiceThread(); });
+    return false;
+  }
+  return service_thread_ && service_thread_->Start();
+}
+
+bool Voip2Impl::IsOnWorker() const {
+  return worker_thread_ && talk_base::Thread::Current() == worker_thread_.get();
+}
+
+void Voip2Impl::PostToWorker(uint32_t id, std::function<void()> work) {
+  if (IsOnWorker()) {
+    work();
+    return;
+  }
+  if (!worker_thread_ || stopping_)
+    return;
+  worker_thread_->Post(this, id, new EngineTask(true, std::move(work)));
+}
+
+void Voip2Impl::WaitForWorker() {
+  auto event = std::make_shared<talk_base::Event>(false, false);
+  worker_thread_->Post(this, kMsgBarrier, new BarrierData(event));
+  event->Wait(talk_base::Event::kForever);
+}
+
+bool Voip2Impl::SendToWorkerRaw(uint32_t id, const std::function<void()> &work) {
+  if (!worker_thread_ || (stopping_ && id != kMsgShutdown))
+    return false;
+  WaitForWorker();
+  EngineTask task(false, work);
+  worker_thread_->Send(this, id, &task);
+  return true;
+}
+
+void Voip2Impl::OnMessage(talk_base::Message *message) {
+  // The barrier's payload sets its event when deleted; an operation's payload runs.
+  auto *task = dynamic_cast<EngineTask *>(message->pdata);
+  if (task) {
+    task->Run();
+    if (task->delete_after_dispatch)
+      delete task;
+  } else if (message->message_id == kMsgBarrier) {
+    delete message->pdata;
+  }
+}
+
+void Voip2Impl::DeliverToHost(uint32_t id, std::function<void()> call) {
+  if (service_thread_ && talk_base::Thread::Current() == service_thread_.get()) {
+    call();
+    return;
+  }
+  if (service_thread_)
+    service_thread_->Post(this, id, new EngineTask(true, std::move(call)));
+}
+
+voip::call_stat::CallStatInt *Voip2Impl::CallStat() const {
+  return components_.call_stat ? components_.call_stat() : nullptr;
+}
+
+void Voip2Impl::ApplyLocalMedia() {
+  if (transport_mgr_)
+    transport_mgr_->SetNetworkFlags(outgoing_audio_, VideoAllowed());
+  if (layout_manager_)
+    layout_manager_->SetPreviewFlag(VideoAllowed());
+  if (sound_mgr_)
+    sound_mgr_->SetOutgoingMedia(outgoing_audio_, VideoAllowed());
+}
+
+void Voip2Impl::CheckCameraAutoStop() {
+  if (!camera_auto_stop_ || !outgoing_video_ || !camera_mgr_)
+    return;
+  const std::string device_id = camera_mgr_->CurrentDeviceId();
+  if (device_id.empty())
+    return;
+  if (video_enabled_time_ != 0 &&
+      static_cast<uint32_t>(talk_base::Time() - video_enabled_time_) < kCameraAutoStopMs)
+    return;
+  if (auto *stat = CallStat())
+    stat->OnCameraStopped();
+  camera_mgr_->StopCamera();
+  NotifyDeviceStatusChanged(VideoCapturing, device_id, kDeviceStatusCameraStopped);
+  outgoing_video_ = false;
+  ApplyLocalMedia();
+}
+
+// Host callbacks.
+
+void Voip2Impl::NotifyDeviceListChanged(DeviceType type) {
+  DeliverToHost(kMsgHostDeviceListChanged, [this, type] { observer_->DeviceListChanged(type); });
+}
+
+void Voip2Impl::NotifyDeviceStatusChanged(DeviceType type, const std::string &device_id,
+                                          DeviceStatus status) {
+  DeliverToHost(kMsgHostDeviceStatusChanged, [this, type, device_id, status] {
+    observer_->DeviceStatusChanged(type, device_id.c_str(), status);
+  });
+}
+
+void Voip2Impl::NotifyMissedCall(const std::string &account_id, const std::string &peer_id,
+                                 const std::string &call_id, unsigned timestamp) {
+  DeliverToHost(kMsgHostMissedCall, [this, account_id, peer_id, call_id, timestamp] {
+    observer_->MissedCall(account_id.c_str(), peer_id.c_str(), call_id.c_str(), timestamp);
+  });
+}
+
+void Voip2Impl::NotifySessionEvent(const std::string &account_id, const std::string &peer_id,
+                                   const std::string &call_id, voip2::SessionEvent event) {
+  DeliverToHost(kMsgHostSessionEvent, [this, account_id, peer_id, call_id, event] {
+    observer_->SessionEvent(account_id.c_str(), peer_id.c_str(), call_id.c_str(), event);
+  });
+}
+
+namespace {
+
+const unsigned char *BytesOrNull(const std::vector<uint8_t> &bytes) {
+  return bytes.empty() ? nullptr : bytes.data();
+}
+
+} // namespace
+
+void Voip2Impl::PostVoipMsg(const std::string &account_id, const std::string &peer_id,
+                            const std::string &session_id, VoipOutgoingMsg kind,
+                            const uint8_t *data, size_t length, bool flush) {
+  if (im_msg_queue_)
+    im_msg_queue_->Send(session_id, account_id, peer_id, kind,
+                        std::vector<uint8_t>(data, data + length), flush);
+}
+
+void Voip2Impl::OnImMsgDeliver(const std::string &account_id, VoipOutgoingMsg kind,
+                               const std::vector<uint8_t> &bytes, unsigned index) {
+  DeliverToHost(kMsgHostSendVoipMsg, [this, account_id, kind, bytes, index] {
+    connection_->SendVoipMsg(account_id.c_str(), kind,
+                             reinterpret_cast<const char *>(BytesOrNull(bytes)),
+                             static_cast<unsigned>(bytes.size()), index);
+  });
+}
+
+// Component observers: each first moves itself onto "voip.w". The ones without work here are
+// taken up by the session code.
+
+void Voip2Impl::OnTransportReady(const std::string &peer_id) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgTransportReady, [=] { OnTransportReady(peer_id); });
+}
+
+void Voip2Impl::OnLocalDescriptionChanged(const std::string &peer_id) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLocalDescriptionChanged, [=] { OnLocalDescriptionChanged(peer_id); });
+}
+
+void Voip2Impl::OnConnectionStateChanged(const std::string &peer_id, voip::ConnectionState audio,
+                                         voip::ConnectionState video) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgTransportConnectionState,
+                        [=] { OnConnectionStateChanged(peer_id, audio, video); });
+}
+
+void Voip2Impl::OnRemoteMediaChanged(const std::string &peer_id, bool audio_on, bool video_on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgTransportRemoteMedia,
+                        [=] { OnRemoteMediaChanged(peer_id, audio_on, video_on); });
+}
+
+void Voip2Impl::OnRemoteStreamValue(const std::string &peer_id, unsigned value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgTransportRemoteStream, [=] { OnRemoteStreamValue(peer_id, value); });
+}
+
+void Voip2Impl::OnZrtpStateChanged(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgTransportZrtpState, [=] { OnZrtpStateChanged(peer_id, state); });
+}
+
+void Voip2Impl::OnRtcpAppReceived(const std::string &peer_id, uint8_t subtype, const char name[4],
+                                  const std::string &data) {
+  if (!IsOnWorker()) {
+    const std::string name_copy(name, 4);
+    return PostToWorker(kMsgRtcpAppReceived,
+                        [=] { OnRtcpAppReceived(peer_id, subtype, name_copy.data(), data); });
+  }
+}
+
+void Voip2Impl::OnConnectionQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgConnectionQuality, [=] { OnConnectionQuality(peer_id, quality); });
+}
+
+void Voip2Impl::OnTransportData(const std::string &peer_id, const uint8_t *data, size_t length) {
+  // Called on "voip.w" by the media channel.
+  if (length != 0 && transport_mgr_)
+    transport_mgr_->SendTransportMsg(peer_id, data, length);
+}
+
+void Voip2Impl::OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEarlyMediaPacket, [=] { OnEarlyMediaPacket(peer_id, is_audio); });
+}
+
+void Voip2Impl::OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width, unsigned height) {
+  DeliverToHost(kMsgHostSnapPicture, [this, pixels, width, height] {
+    observer_->SnapPicture(BytesOrNull(pixels), static_cast<unsigned>(pixels.size()), width,
+                           height);
+  });
+}
+
+void Voip2Impl::OnSnapStatus(const std::string &peer_id, SnapRecordingStatus status,
+                             unsigned value_a, unsigned value_b, const std::vector<uint8_t> &data) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSnapStatus,
+                        [=] { OnSnapStatus(peer_id, status, value_a, value_b, data); });
+  DeliverToHost(kMsgHostSnapRecordingStatus, [=] {
+    observer_->SnapRecordingStatusChanged(peer_id.c_str(), status, value_a, value_b,
+                                          BytesOrNull(data), static_cast<unsigned>(data.size()));
+  });
+}
+
+void Voip2Impl::OnVolumeChanged(voip::AudioDeviceType type, unsigned level) {
+  const float volume = static_cast<float>(level) / 255.0f;
+  DeliverToHost(kMsgHostVolumeChanged, [this, type, volume] {
+    observer_->AudioDeviceVolumeChanged(static_cast<DeviceType>(type), volume);
+  });
+}
+
+void Voip2Impl::OnMuteChanged(voip::AudioDeviceType type, bool muted) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgVoiceDeviceMute, [=] { OnMuteChanged(type, muted); });
+  DeliverToHost(kMsgHostMuteChanged, [this, type, muted] {
+    observer_->AudioDeviceMuteChanged(static_cast<DeviceType>(type), muted);
+  });
+}
+
+void Voip2Impl::OnDeviceText(const std::string &text) {
+  if (auto *stat = CallStat())
+    stat->OnAudioDeviceText(text);
+}
+
+void Voip2Impl::OnDeviceError(int code) {
+  if (auto *stat = CallStat())
+    stat->OnAudioDeviceStatus(static_cast<voip::call_stat::CallStatInt::DeviceStatusCode>(code));
+  if (code == 1)
+    NotifyDeviceStatusChanged(AudioPlayback, "", kDeviceStatusPlaybackFailed);
+  else if (code == 0)
+    NotifyDeviceStatusChanged(AudioPlayback, "", kDeviceStatusOk);
+}
+
+void Voip2Impl::OnAudioPath(int code) {
+  if (auto *stat = CallStat())
+    stat->OnAudioDevicePath(static_cast<voip::call_stat::CallStatInt::AudioDevicePathCode>(code));
+}
+
+void Voip2Impl::OnDeviceEvent(int /*value*/) {}
+
+void Voip2Impl::OnCameraState(const std::string &device_id, int capture_state, unsigned value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCameraState, [=] { OnCameraState(device_id, capture_state, value); });
+}
+
+void Voip2Impl::OnCameraListChanged() { NotifyDeviceListChanged(VideoCapturing); }
+
+void Voip2Impl::OnFocusPoint(bool show, float x, float y) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCameraFocusPoint, [=] { OnFocusPoint(show, x, y); });
+  if (layout_manager_)
+    layout_manager_->ShowFocusPoint(show, x, y);
+}
+
+void Voip2Impl::OnCameraEvent(int /*value*/) {}
+
+void Voip2Impl::OnCameraPicture(const std::vector<uint8_t> &pixels, unsigned width,
+                                unsigned height) {
+  DeliverToHost(kMsgHostCameraPicture, [this, pixels, width, height] {
+    observer_->CameraPicture(BytesOrNull(pixels), static_cast<unsigned>(pixels.size()), width,
+                             height);
+  });
+}
+
+void Voip2Impl::OnCameraCapability(const std::string &device_id, int32_t flash_modes,
+                                   int16_t location) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCameraCapability,
+                        [=] { OnCameraCapability(device_id, flash_modes, location); });
+  VideoDeviceCapability capability;
+  capability.flash_modes = flash_modes;
+  capability.location = location;
+  DeliverToHost(kMsgHostVideoDeviceCapability, [this, device_id, capability] {
+    observer_->VideoDeviceCapabilityChanged(device_id.c_str(), capability);
+  });
+}
+
+void Voip2Impl::OnMouseTap(void *window, const std::string &peer_id, MouseTap tap, ViewArea area) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutMouseTap, [=] { OnMouseTap(window, peer_id, tap, area); });
+  DeliverToHost(kMsgHostRenderMouseTap,
+                [=] { observer_->RenderMouseTap(peer_id.c_str(), window, tap, area); });
+}
+
+void Voip2Impl::OnButtonPressed(void *window, const std::string &peer_id, voip::ButtonType button) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutButton, [=] { OnButtonPressed(window, peer_id, button); });
+  DeliverToHost(kMsgHostButtonPressed,
+                [=] { observer_->ButtonPressed(peer_id.c_str(), window, button); });
+}
+
+void Voip2Impl::OnFrameProportion(void *window, float proportion) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutFrameProportion, [=] { OnFrameProportion(window, proportion); });
+  DeliverToHost(kMsgHostFrameSizeChanged, [=] { observer_->FrameSizeChanged(window, proportion); });
+}
+
+void Voip2Impl::OnPeerVideoInWindow(void *window, const std::string &peer_id, bool shown) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutPeerVideo, [=] { OnPeerVideoInWindow(window, peer_id, shown); });
+  DeliverToHost(kMsgHostVideoStreamChanged,
+                [=] { observer_->VideoStreamChanged(peer_id.c_str(), window, shown); });
+}
+
+void Voip2Impl::OnWindowGeometry(void *window, float a, float b) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutGeometry, [=] { OnWindowGeometry(window, a, b); });
+}
+
+void Voip2Impl::OnWindowValue(void *window, float value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgLayoutValue, [=] { OnWindowValue(window, value); });
+}
+
+void Voip2Impl::OnDeviceListChanged() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgDeviceListChanged, [=] { OnDeviceListChanged(); });
+  NotifyDeviceListChanged(AudioRecording);
+  NotifyDeviceListChanged(AudioPlayback);
+}
+
+void Voip2Impl::OnDeviceMonitorEvent(bool value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgDeviceEvent, [=] { OnDeviceMonitorEvent(value); });
+}
+
+void Voip2Impl::OnVideoEngineEvent() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCameraAutoStopCheck, [=] { OnVideoEngineEvent(); });
+  CheckCameraAutoStop();
+}
+
+void Voip2Impl::OnOsState0(bool value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgOsState0, [=] { OnOsState0(value); });
+}
+
+void Voip2Impl::OnOsState1(bool value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgOsState1, [=] { OnOsState1(value); });
+}
+
+void Voip2Impl::OnOsState2(bool value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgOsState2, [=] { OnOsState2(value); });
+}
+
+void Voip2Impl::OnGsmCall(bool interrupted) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgOsGsmCall, [=] { OnGsmCall(interrupted); });
+  DeliverToHost(kMsgHostInterruptByGsmCall,
+                [this, interrupted] { observer_->InterruptByGsmCall(interrupted); });
+}
+
+void Voip2Impl::OnNetworkType(int type, int /*subtype*/) {
+  if (auto *stat = CallStat())
+    stat->OnNetworkType(type);
+}
+
+void Voip2Impl::OnNetworkValue(int /*value*/, bool flag) {
+  if (auto *stat = CallStat())
+    stat->OnNetworkFlag(flag);
+}
+
+void Voip2Impl::OnSpeakerphoneChanged(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSpeakerphoneChanged, [=] { OnSpeakerphoneChanged(on); });
+  DeliverToHost(kMsgHostSpeakerphoneChanged,
+                [this, on] { observer_->AudioDeviceSpeakerphoneChanged(on); });
+}
+
+void Voip2Impl::OnMinimalBandwidthModeChanged(bool on) {
+  DeliverToHost(kMsgHostMinimalBandwidthMode,
+                [this, on] { observer_->MinimalBandwidthMode_StateChanged(on); });
+}
+
+void Voip2Impl::OnMaskState(bool on, const std::string &text) {
+  if (auto *stat = CallStat())
+    stat->OnMaskState(on);
+  DeliverToHost(kMsgHostMaskStateChanged,
+                [this, on, text] { observer_->MaskStateChanged(on, text.c_str()); });
+}
+
+void Voip2Impl::OnMaskFlag(bool on) {
+  if (auto *stat = CallStat())
+    stat->OnMaskFlag(on);
+  DeliverToHost(kMsgHostMaskFlagChanged, [this, on] { observer_->MaskFlagChanged(on); });
+}
+
+void Voip2Impl::OnMaskLoadStatus(const std::string &mask_path, int32_t status) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgMaskLoadStatus, [=] { OnMaskLoadStatus(mask_path, status); });
+  if (auto *stat = CallStat())
+    stat->OnMaskLoadStatus(mask_path, status);
+  DeliverToHost(kMsgHostMaskLoadStatus, [this, mask_path, status] {
+    observer_->MaskLoadStatus(mask_path.c_str(), static_cast<mask::UrhoMaskLoadStatus>(status));
+  });
+}
+
+void Voip2Impl::OnMaskProperties(const std::string &properties) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgMaskProperties, [=] { OnMaskProperties(properties); });
+}
+
+void Voip2Impl::OnMaskValue(unsigned value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgMaskValue, [=] { OnMaskValue(value); });
+  DeliverToHost(kMsgHostMaskValue, [this, value] { observer_->MaskValue(value); });
+}
+
+} // namespace voip2

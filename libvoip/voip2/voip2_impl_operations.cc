@@ -1,0 +1,352 @@
+// The engine operations: each carries itself onto "voip.w" (posted, or sent when it has a
+// result) and does its work there. Operations whose work belongs to the managers and the call
+// sessions are, until that code joins them, carried to "voip.w" and end there.
+#include "libvoip/voip2/voip2_impl.h"
+
+#include "base/time_utils.h"
+
+namespace voip2 {
+
+void Voip2Impl::SetAccount(const std::string &account_id, AccountType type) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetAccount, [=] { SetAccount(account_id, type); });
+  account_id_ = account_id;
+  account_type_ = type;
+}
+
+void Voip2Impl::EnableMessageAcks() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableMessageAcks, [=] { EnableMessageAcks(); });
+  if (im_msg_queue_)
+    im_msg_queue_->EnableConfirmation();
+}
+
+void Voip2Impl::DisableAllocRequest() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgDisableAllocRequest, [=] { DisableAllocRequest(); });
+  alloc_request_ = false;
+}
+
+void Voip2Impl::EnableOsStateQuery(bool notify) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableOsStateQuery, [=] { EnableOsStateQuery(notify); });
+  os_state_query_ = notify;
+}
+
+void Voip2Impl::DisableCameraAutoStop() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgDisableCameraAutoStop, [=] { DisableCameraAutoStop(); });
+  camera_auto_stop_ = false;
+}
+
+void Voip2Impl::SetSoundMgrFlag() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetSoundMgrFlag, [=] { SetSoundMgrFlag(); });
+}
+
+void Voip2Impl::SetCodecMgrSeconds(unsigned seconds) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetCodecMgrSeconds, [=] { SetCodecMgrSeconds(seconds); });
+}
+
+void Voip2Impl::SetMinimalBandwidthMode(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetMinimalBandwidthMode, [=] { SetMinimalBandwidthMode(on); });
+}
+
+void Voip2Impl::EnableRtpDump(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableRtpDump, [=] { EnableRtpDump(on); });
+}
+
+void Voip2Impl::SetLayoutOption(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetLayoutOption, [=] { SetLayoutOption(on); });
+  layout_option_ = on;
+}
+
+unsigned Voip2Impl::GetDeviceCount(DeviceType /*type*/) {
+  return SendToWorker<unsigned>(kMsgGetDeviceCount, 0, [] { return 0u; });
+}
+
+bool Voip2Impl::GetDevice(DeviceType /*type*/, unsigned /*index*/, std::string * /*name*/,
+                          std::string * /*id*/) {
+  return SendToWorker<bool>(kMsgGetDevice, false, [] { return false; });
+}
+
+bool Voip2Impl::GetVideoDeviceType(const std::string & /*device_id*/,
+                                   voip::VideoCaptureType * /*type*/) {
+  return SendToWorker<bool>(kMsgGetVideoDeviceType, false, [] { return false; });
+}
+
+void Voip2Impl::SetDevice(DeviceType type, const std::string &device_id) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetDevice, [=] { SetDevice(type, device_id); });
+}
+
+void Voip2Impl::SetDeviceMute(DeviceType type, bool mute) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetDeviceMute, [=] { SetDeviceMute(type, mute); });
+}
+
+bool Voip2Impl::GetDeviceMute(DeviceType /*type*/) {
+  return SendToWorker<bool>(kMsgGetDeviceMute, false, [] { return false; });
+}
+
+void Voip2Impl::SetDeviceVolume(DeviceType type, float volume) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetDeviceVolume, [=] { SetDeviceVolume(type, volume); });
+}
+
+float Voip2Impl::GetDeviceVolume(DeviceType /*type*/) {
+  return SendToWorker<float>(kMsgGetDeviceVolume, 0.0f, [] { return 0.0f; });
+}
+
+void Voip2Impl::SetProxy(voip::ProxyType type, const std::string &address, const std::string &user,
+                         const std::string &password) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetProxy, [=] { SetProxy(type, address, user, password); });
+}
+
+void Voip2Impl::SetSound(SoundEvent event, const std::string &path,
+                         const std::vector<unsigned> &vibration) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetSound, [=] { SetSound(event, path, vibration); });
+}
+
+void Voip2Impl::SetSoundFromMemory(SoundEvent /*event*/, const std::vector<uint8_t> & /*data*/,
+                                   const std::vector<unsigned> & /*vibration*/,
+                                   unsigned /*value*/) {
+  // Sent, so that the caller's data has been read when the call returns.
+  SendToWorker<bool>(kMsgSetSoundFromMemory, false, [] { return true; });
+}
+
+void Voip2Impl::SetUserSoundOption(const std::string &peer_id, bool muted) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetUserSoundOption, [=] { SetUserSoundOption(peer_id, muted); });
+}
+
+void Voip2Impl::EnableSounds(bool mute_all) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableSounds, [=] { EnableSounds(mute_all); });
+}
+
+void Voip2Impl::SetSoundMode(bool mode_one) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetSoundMode, [=] { SetSoundMode(mode_one); });
+}
+
+void Voip2Impl::ReadVoipMsg(VoipIncomingMsg kind, const std::vector<uint8_t> &data,
+                            const std::string &sender) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgReadVoipMsg, [=] { ReadVoipMsg(kind, data, sender); });
+}
+
+void Voip2Impl::ReadVoipBlob(const std::vector<uint8_t> &data, const std::string &text) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgReadVoipBlob, [=] { ReadVoipBlob(data, text); });
+}
+
+void Voip2Impl::SetMessageResult(unsigned message_index, bool delivered) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetMessageResult, [=] { SetMessageResult(message_index, delivered); });
+  if (im_msg_queue_)
+    im_msg_queue_->OnDeliveryResult(message_index, delivered);
+}
+
+void Voip2Impl::EnableOutgoingAudio(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableOutgoingAudio, [=] { EnableOutgoingAudio(on); });
+  outgoing_audio_ = on;
+  ApplyLocalMedia();
+}
+
+void Voip2Impl::EnableOutgoingVideo(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableOutgoingVideo, [=] { EnableOutgoingVideo(on); });
+  if (on && !outgoing_video_)
+    video_enabled_time_ = talk_base::Time();
+  outgoing_video_ = on;
+  ApplyLocalMedia();
+}
+
+void Voip2Impl::CallStart(const std::string &peer_id) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCallStart, [=] { CallStart(peer_id); });
+}
+
+void Voip2Impl::CallAccept(const std::string &peer_id) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCallAccept, [=] { CallAccept(peer_id); });
+}
+
+void Voip2Impl::CallDecline(const std::string &peer_id, bool busy, bool from_host) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCallDecline, [=] { CallDecline(peer_id, busy, from_host); });
+}
+
+void Voip2Impl::CallStopAll() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgCallStopAll, [=] { CallStopAll(); });
+}
+
+void Voip2Impl::SetVideoCaptureSize(unsigned width, unsigned height) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetVideoCaptureSize, [=] { SetVideoCaptureSize(width, height); });
+}
+
+void Voip2Impl::SetVideoSendSize(unsigned width, unsigned height) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetVideoSendSize, [=] { SetVideoSendSize(width, height); });
+}
+
+void Voip2Impl::EnableVideoOption(bool on) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgEnableVideoOption, [=] { EnableVideoOption(on); });
+}
+
+void Voip2Impl::SnapStart(const std::string &peer_id, bool flag, voip::VoipSnapMode mode,
+                          int value) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSnapStart, [=] { SnapStart(peer_id, flag, mode, value); });
+}
+
+void Voip2Impl::SnapStop(const std::string &peer_id, bool flag) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSnapStop, [=] { SnapStop(peer_id, flag); });
+}
+
+void Voip2Impl::RefreshCameraState() {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgRefreshCameraState, [=] { RefreshCameraState(); });
+}
+
+void Voip2Impl::SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorchFlags torch,
+                                    bool flag_a, bool flag_b) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetVideoDeviceFlags,
+                        [=] { SetVideoDeviceFlags(flash, torch, flag_a, flag_b); });
+}
+
+std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string & /*peer_id*/) {
+  return SendToWorker<std::vector<std::string>>(kMsgGetSessionPeers, {},
+                                                [] { return std::vector<std::string>(); });
+}
+
+void Voip2Impl::SendDtmf(const std::string &peer_id, int event_code, int value_a, int value_b) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSendDtmf, [=] { SendDtmf(peer_id, event_code, value_a, value_b); });
+}
+
+std::string Voip2Impl::GetSAS(const std::string & /*peer_id*/) {
+  return SendToWorker<std::string>(kMsgGetSas, std::string(), [] { return std::string(); });
+}
+
+void Voip2Impl::WindowAdd(void * /*window*/, const WindowSettings & /*settings*/) {
+  SendToWorker<bool>(kMsgWindowAdd, false, [] { return true; });
+}
+
+void Voip2Impl::WindowRemove(void *window) {
+  SendToWorker<bool>(kMsgWindowRemove, false, [&]() {
+    if (layout_manager_)
+      layout_manager_->RemoveWindow(window);
+    return true;
+  });
+}
+
+void Voip2Impl::WindowSetPicture(void *window, std::shared_ptr<Picture> picture) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetPicture, [=] { WindowSetPicture(window, picture); });
+}
+
+void Voip2Impl::WindowSetAvatar(const std::string &peer_id, std::shared_ptr<Picture> picture,
+                                AvatarType type, voip::WindowThemeType theme) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetAvatar,
+                        [=] { WindowSetAvatar(peer_id, picture, type, theme); });
+}
+
+void Voip2Impl::SetOrientation(voip::OrientationMode mode) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetOrientation, [=] { SetOrientation(mode); });
+}
+
+void Voip2Impl::WindowSetPeerText(void *window, const std::string &text, bool flag) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetPeerText, [=] { WindowSetPeerText(window, text, flag); });
+}
+
+void Voip2Impl::WindowSetPeerCaption(void *window, const std::string &text, bool flag) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetPeerCaption,
+                        [=] { WindowSetPeerCaption(window, text, flag); });
+}
+
+void Voip2Impl::WindowSetLayoutParams(void *window, bool flag, unsigned a, unsigned b, unsigned c,
+                                      unsigned d, bool flag_a, bool flag_b) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetLayoutParams,
+                        [=] { WindowSetLayoutParams(window, flag, a, b, c, d, flag_a, flag_b); });
+}
+
+void Voip2Impl::SetButtonPosition(voip::ButtonType button, voip::ButtonPosition position, int x,
+                                  int y) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetButtonPosition, [=] { SetButtonPosition(button, position, x, y); });
+  if (layout_manager_)
+    layout_manager_->SetButtonPosition(button, position, x, y);
+}
+
+void Voip2Impl::ShowButton(voip::ButtonType button, bool show) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgShowButton, [=] { ShowButton(button, show); });
+  if (layout_manager_)
+    layout_manager_->ShowButton(button, show);
+}
+
+void Voip2Impl::WindowSetTheme(void *window, voip::WindowThemeType theme, bool flag) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetTheme, [=] { WindowSetTheme(window, theme, flag); });
+}
+
+void Voip2Impl::WindowSetCaption(void *window, const std::string &caption) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetCaption, [=] { WindowSetCaption(window, caption); });
+}
+
+void Voip2Impl::WindowSetEffect(void *window, int a, int b) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetEffect, [=] { WindowSetEffect(window, a, b); });
+  if (layout_manager_)
+    layout_manager_->SetWindowEffect(window, a, b);
+}
+
+void Voip2Impl::WindowSetEffectLevel(void *window, int a, int b, float level) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgWindowSetEffectLevel,
+                        [=] { WindowSetEffectLevel(window, a, b, level); });
+  if (layout_manager_)
+    layout_manager_->SetWindowEffectLevel(window, a, b, level);
+}
+
+void Voip2Impl::SetCameraOption1(const std::string &text) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetCameraOption1, [=] { SetCameraOption1(text); });
+}
+
+void Voip2Impl::SetCameraOption2(const std::string &text) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetCameraOption2, [=] { SetCameraOption2(text); });
+}
+
+void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetAudioEffect, [=] { SetAudioEffect(slot, effect); });
+}
+
+void Voip2Impl::SetAudioEffectLevel(float level) {
+  if (!IsOnWorker())
+    return PostToWorker(kMsgSetAudioEffectLevel, [=] { SetAudioEffectLevel(level); });
+}
+
+} // namespace voip2

@@ -1,0 +1,464 @@
+#include "libvoip/voip2/voip2_impl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/event.h"
+#include "libvoip/voip2/mock_components.h"
+#include "testing/fake_clock.h"
+
+namespace voip2 {
+namespace {
+
+using ::testing::_;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+constexpr int kWaitMs = 5000;
+
+// The host: records every callback with the thread it came on.
+class HostDouble : public VoipObserver, public VoipConnection {
+public:
+  struct Call {
+    std::string what;
+    talk_base::Thread *thread;
+  };
+
+  void DeviceListChanged(DeviceType type) override { Record("list" + std::to_string(type)); }
+  void DeviceStatusChanged(DeviceType type, const char *id, DeviceStatus status) override {
+    Record("status" + std::to_string(type) + ":" + id + ":" + std::to_string(status));
+  }
+  void AudioDeviceVolumeChanged(DeviceType, float) override { Record("volume"); }
+  void AudioDeviceMuteChanged(DeviceType, bool) override { Record("mute"); }
+  void AudioDeviceSpeakerphoneChanged(bool on) override {
+    Record(std::string("speaker") + (on ? "1" : "0"));
+  }
+  void RenderMouseTap(const char *, void *, MouseTap, ViewArea) override { Record("tap"); }
+  void ButtonPressed(const char *, void *, voip::ButtonType) override { Record("button"); }
+  void MissedCall(const char *, const char *, const char *, unsigned) override { Record("missed"); }
+  void SessionEvent(const char *, const char *, const char *, voip2::SessionEvent) override {
+    Record("session");
+  }
+  void FrameSizeChanged(void *, float) override { Record("frame"); }
+  void VideoStreamChanged(const char *, void *, bool) override { Record("stream"); }
+  void InterruptByGsmCall(bool on) override {
+    Record(std::string("gsm") + (on ? "1" : "0"));
+    if (on_gsm)
+      on_gsm();
+  }
+  void MinimalBandwidthMode_StateChanged(bool) override { Record("mbm"); }
+  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
+  void SnapRecordingStatusChanged(const char *, SnapRecordingStatus, unsigned, unsigned,
+                                  const unsigned char *, unsigned) override {}
+  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
+  void SendVoipMsg(const char *account, VoipOutgoingMsg kind, const char *data, unsigned length,
+                   unsigned index) override {
+    Record(std::string("msg:") + account + ":" + std::to_string(kind) + ":" +
+           std::string(data, length) + ":" + std::to_string(index));
+  }
+
+  std::vector<Call> calls() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return calls_;
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> result;
+    for (const Call &call : calls())
+      result.push_back(call.what);
+    return result;
+  }
+  bool WaitForCount(size_t count) {
+    for (int waited = 0; waited < kWaitMs; ++waited) {
+      if (calls().size() >= count)
+        return true;
+      arrived_.Wait(1);
+    }
+    return false;
+  }
+
+  std::function<void()> on_gsm;
+
+private:
+  void Record(const std::string &what) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      calls_.push_back({what, talk_base::Thread::Current()});
+    }
+    arrived_.Set();
+  }
+
+  std::mutex mutex_;
+  std::vector<Call> calls_;
+  talk_base::Event arrived_{false, false};
+};
+
+// Components made of GMock doubles; every creation and deletion lands in `log` in order.
+class EngineFixture : public ::testing::Test {
+protected:
+  void Log(const std::string &what) {
+    std::lock_guard<std::mutex> hold(log_mutex_);
+    log_.push_back(what);
+  }
+  void ClearLog() {
+    std::lock_guard<std::mutex> hold(log_mutex_);
+    log_.clear();
+  }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> hold(log_mutex_);
+    return log_;
+  }
+
+  template <class T> std::unique_ptr<T> Made(const std::string &name, T **out) {
+    Log("new " + name);
+    if (name == missing_)
+      return nullptr;
+    auto made = std::make_unique<NiceMock<T>>();
+    ON_CALL(*made, Die()).WillByDefault(Invoke([this, name] { Log("delete " + name); }));
+    *out = made.get();
+    return made;
+  }
+
+  EngineComponents Components() {
+    EngineComponents c;
+    c.create_voice_engine = [this](talk_base::Thread *, talk_base::Thread *) {
+      return std::unique_ptr<webrtc::VoiceEngine>(Made("voice", &voice_));
+    };
+    c.create_voe_wrap = [this](webrtc::VoiceEngine *) {
+      auto wrap = Made("voe", &voe_);
+      if (wrap)
+        ON_CALL(*wrap, Init(_, _)).WillByDefault(Return(true));
+      return std::unique_ptr<voip::VoEWrap>(std::move(wrap));
+    };
+    c.create_video_engine = [this](webrtc::VideoEngineObserver *, talk_base::Thread *) {
+      return std::unique_ptr<webrtc::VideoEngine>(Made("video", &video_));
+    };
+    c.create_vie_wrap = [this](webrtc::VideoEngine *) {
+      auto wrap = Made("vie", &vie_);
+      if (wrap)
+        ON_CALL(*wrap, Init(_)).WillByDefault(Return(true));
+      return std::unique_ptr<voip::ViEWrap>(std::move(wrap));
+    };
+    c.create_sound_mgr = [this](SoundMgrObserver *, voip::VoEWrap *, talk_base::Thread *) {
+      return std::unique_ptr<SoundMgr>(Made("sound", &sound_));
+    };
+    c.create_os_monitor = [this](OsMonitorObserver *) {
+      return std::unique_ptr<OsMonitor>(Made("os", &os_));
+    };
+    c.create_camera_mgr = [this](webrtc::VideoEngine *, CameraMgrObserver *) {
+      return std::unique_ptr<CameraMgr>(Made("camera", &camera_));
+    };
+    c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
+                                CodecLists *) {
+      return std::unique_ptr<CodecMgr>(Made("codec", &codec_));
+    };
+    c.create_transport_mgr = [this](voip::TransportMgrObserver *, talk_base::Thread *,
+                                    CodecLists *) {
+      return std::unique_ptr<voip::TransportMgr>(Made("transport", &transport_));
+    };
+    c.create_device_monitoring = [this] {
+      return std::unique_ptr<webrtc::DeviceMonitoring>(Made("devices", &devices_));
+    };
+    c.create_layout_manager = [this](layout::LayoutMgrObserver *, void *, bool) {
+      return std::unique_ptr<layout::TLayoutManager>(Made("layout", &layout_));
+    };
+    c.call_stat = [this] { return &stat_; };
+    c.destroy_zid_cache = [this] { Log("zid cache"); };
+    return c;
+  }
+
+  std::unique_ptr<Voip2Impl> MakeEngine() {
+    return std::make_unique<Voip2Impl>(&host_, &host_, nullptr, Components());
+  }
+
+  // Runs `work` on "voip.w" after everything posted before, and waits for it.
+  void OnWorker(Voip2Impl *engine, const std::function<void()> &work) {
+    engine->GetDeviceCount(AudioRecording);
+    struct Runner : talk_base::MessageHandler {
+      std::function<void()> work;
+      void OnMessage(talk_base::Message *) override { work(); }
+    } runner;
+    runner.work = work;
+    engine->worker_thread()->Send(&runner);
+  }
+
+  HostDouble host_;
+  NiceMock<MockCallStat> stat_;
+  std::string missing_;
+  MockVoiceEngine *voice_ = nullptr;
+  MockVoEWrap *voe_ = nullptr;
+  MockVideoEngine *video_ = nullptr;
+  MockViEWrap *vie_ = nullptr;
+  MockSoundMgr *sound_ = nullptr;
+  MockOsMonitor *os_ = nullptr;
+  MockCameraMgr *camera_ = nullptr;
+  MockCodecMgr *codec_ = nullptr;
+  MockTransportMgr *transport_ = nullptr;
+  MockDeviceMonitoring *devices_ = nullptr;
+  MockLayoutManager *layout_ = nullptr;
+
+private:
+  std::mutex log_mutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(EngineFixture, StartUpAndShutdownTouchTheComponentsInOrder) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine.reset();
+  const std::vector<std::string> expected = {
+      "new layout",   "new voice",      "new voe",          "new video",    "new vie",
+      "new sound",    "new os",         "new camera",       "new codec",    "new transport",
+      "new devices",  "delete devices", "delete os",        "delete sound", "delete camera",
+      "delete codec", "delete layout",  "delete transport", "zid cache",    "delete voe",
+      "delete vie",   "delete video",   "delete voice"};
+  EXPECT_EQ(log(), expected);
+}
+
+TEST_F(EngineFixture, StartUpHandsTheLocalMediaFlagsOn) {
+  // The doubles exist only once Init made them: the expectations go on the creators' results.
+  EngineComponents components = Components();
+  auto create_transport = components.create_transport_mgr;
+  components.create_transport_mgr = [&](voip::TransportMgrObserver *o, talk_base::Thread *t,
+                                        CodecLists *l) {
+    auto made = create_transport(o, t, l);
+    EXPECT_CALL(*transport_, SetNetworkFlags(true, false));
+    return made;
+  };
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  EXPECT_CALL(*layout_, SetPreviewFlag(false));
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  // The refresh at the end of start-up reports both audio device lists.
+  ASSERT_TRUE(host_.WaitForCount(2));
+  EXPECT_EQ(host_.names(), (std::vector<std::string>{"list0", "list1"}));
+}
+
+// A component that cannot be made stops the start-up; nothing after it is made, shutdown
+// deletes only what exists, and later operations do nothing and answer their failure value.
+TEST_F(EngineFixture, FailedStartUpStopsAtTheMissingComponent) {
+  const std::vector<std::string> components = {"voice", "voe",    "video", "vie",      "sound",
+                                               "os",    "camera", "codec", "transport"};
+  for (const std::string &name : components) {
+    SCOPED_TRACE(name);
+    missing_ = name;
+    ClearLog();
+    auto engine = MakeEngine();
+    EXPECT_FALSE(engine->Init(false, nullptr));
+    const std::vector<std::string> made = log();
+    EXPECT_EQ(made.back(), "new " + name);
+    engine->EnableMessageAcks();
+    engine->SetMessageResult(1, true);
+    engine->EnableOutgoingVideo(true);
+    engine->ShowButton(voip::ButtonType(), true);
+    EXPECT_EQ(engine->GetDeviceCount(AudioPlayback), 0u);
+    EXPECT_EQ(engine->GetSAS("peer"), "");
+    engine.reset();
+    for (const std::string &entry : log()) {
+      if (entry.rfind("delete ", 0) == 0) {
+        const std::string component = entry.substr(7);
+        EXPECT_NE(std::find(made.begin(), made.end(), "new " + component), made.end()) << entry;
+      }
+    }
+  }
+}
+
+TEST_F(EngineFixture, OperationsFromManyThreadsArriveInOrderOnTheWorker) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  constexpr int kThreads = 4;
+  constexpr int kEach = 200;
+  std::mutex mutex;
+  std::vector<int> seen;
+  std::atomic<bool> all_on_worker{true};
+  EXPECT_CALL(*layout_, ShowButton(_, true))
+      .Times(kThreads * kEach)
+      .WillRepeatedly(Invoke([&](voip::ButtonType button, bool) {
+        if (talk_base::Thread::Current() != engine->worker_thread())
+          all_on_worker = false;
+        std::lock_guard<std::mutex> hold(mutex);
+        seen.push_back(static_cast<int>(button));
+      }));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i)
+        engine->ShowButton(static_cast<voip::ButtonType>(t * 10000 + i), true);
+      // A getter sees every operation this thread posted before it.
+      engine->GetDeviceCount(AudioRecording);
+      std::lock_guard<std::mutex> hold(mutex);
+      int mine = 0;
+      for (int value : seen)
+        mine += value / 10000 == t;
+      EXPECT_EQ(mine, kEach) << "thread " << t;
+    });
+  }
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_TRUE(all_on_worker);
+  std::vector<int> last(kThreads, -1);
+  for (int value : seen) {
+    EXPECT_GT(value % 10000, last[value / 10000]) << "out of order: " << value;
+    last[value / 10000] = value % 10000;
+  }
+}
+
+TEST_F(EngineFixture, OperationWithAResultOnTheWorkerRunsAtOnce) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  unsigned count = 99;
+  EXPECT_CALL(*layout_, ShowButton(_, _)).WillOnce(Invoke([&](voip::ButtonType, bool) {
+    count = engine->GetDeviceCount(AudioRecording);
+  }));
+  engine->ShowButton(voip::ButtonType(), true);
+  engine->GetDeviceCount(AudioPlayback);
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(EngineFixture, HostCallbacksComeOnTheServiceThreadInOrder) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  OsMonitorObserver *os_events = engine.get();
+  SoundMgrObserver *sound_events = engine.get();
+  // Raised before "voip.s" runs: they wait in its queue.
+  std::vector<std::string> expected = {"list0", "list1"};
+  for (int i = 0; i < 50; ++i) {
+    os_events->OnGsmCall(i % 2 == 0);
+    sound_events->OnSpeakerphoneChanged(i % 3 == 0);
+    expected.push_back(std::string("gsm") + (i % 2 == 0 ? "1" : "0"));
+    expected.push_back(std::string("speaker") + (i % 3 == 0 ? "1" : "0"));
+  }
+  engine->GetDeviceCount(AudioRecording);
+  EXPECT_TRUE(host_.calls().empty());
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(expected.size()));
+  EXPECT_EQ(host_.names(), expected);
+  for (const auto &call : host_.calls())
+    EXPECT_EQ(call.thread, engine->service_thread()) << call.what;
+}
+
+TEST_F(EngineFixture, CallbackRaisedOnTheServiceThreadIsDeliveredAtOnce) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  CodecMgrObserver *codec_events = engine.get();
+  host_.on_gsm = [&] {
+    codec_events->OnMinimalBandwidthModeChanged(true);
+    EXPECT_EQ(host_.names().back(), "mbm");
+  };
+  static_cast<OsMonitorObserver *>(engine.get())->OnGsmCall(true);
+  ASSERT_TRUE(host_.WaitForCount(4));
+}
+
+TEST_F(EngineFixture, ConfirmedMessagesGoOutOneAtATimeThroughTheHost) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  engine->EnableMessageAcks();
+  const std::string session(16, 's');
+  OnWorker(engine.get(), [&] {
+    engine->PostVoipMsg("me", "peer", session, kOutgoingNative,
+                        reinterpret_cast<const uint8_t *>("one"), 3, false);
+    engine->PostVoipMsg("me", "peer", session, kOutgoingNative,
+                        reinterpret_cast<const uint8_t *>("two"), 3, false);
+  });
+  ASSERT_TRUE(host_.WaitForCount(3));
+  engine->SetMessageResult(1, true);
+  ASSERT_TRUE(host_.WaitForCount(4));
+  const auto names = host_.names();
+  EXPECT_EQ(names[2], "msg:me:30:one:1");
+  EXPECT_EQ(names[3], "msg:me:30:two:2");
+}
+
+TEST_F(EngineFixture, ShutdownRunsEverythingPostedBeforeIt) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  std::atomic<int> ran{0};
+  ON_CALL(*layout_, ShowButton(_, _)).WillByDefault(Invoke([&](voip::ButtonType, bool) { ++ran; }));
+  constexpr int kPosted = 500;
+  for (int i = 0; i < kPosted; ++i)
+    engine->ShowButton(voip::ButtonType(), true);
+  engine.reset();
+  EXPECT_EQ(ran.load(), kPosted);
+}
+
+TEST_F(EngineFixture, SendDuringShutdownFailsAtOnce) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  unsigned count = 99;
+  Voip2Impl *raw = engine.get();
+  // The OS monitor dies on "voip.w" during shutdown; a getter from another thread must not wait
+  // for the busy worker.
+  ON_CALL(*os_, Die()).WillByDefault(Invoke([&] {
+    std::thread([&] { count = raw->GetDeviceCount(AudioRecording); }).join();
+  }));
+  engine.reset();
+  EXPECT_EQ(count, 0u);
+}
+
+TEST_F(EngineFixture, CameraStopsItselfAfterTwoHoursOfVideo) {
+  talk_base::ScopedFakeClock clock;
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
+  engine->EnableOutgoingVideo(true);
+  webrtc::VideoEngineObserver *video_events = engine.get();
+
+  EXPECT_CALL(*camera_, StopCamera()).Times(0);
+  clock.AdvanceTimeMillis(Voip2Impl::kCameraAutoStopMs - 1);
+  video_events->OnVideoEngineEvent();
+  engine->GetDeviceCount(AudioRecording);
+  ::testing::Mock::VerifyAndClearExpectations(camera_);
+
+  EXPECT_CALL(*camera_, StopCamera());
+  EXPECT_CALL(stat_, OnCameraStopped());
+  EXPECT_CALL(*transport_, SetNetworkFlags(true, false));
+  clock.AdvanceTimeMillis(1);
+  video_events->OnVideoEngineEvent();
+  ASSERT_TRUE(host_.WaitForCount(3));
+  EXPECT_EQ(host_.names().back(), "status2:cam:4");
+}
+
+TEST_F(EngineFixture, CameraAutoStopCanBeTurnedOff) {
+  talk_base::ScopedFakeClock clock;
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
+  engine->DisableCameraAutoStop();
+  engine->EnableOutgoingVideo(true);
+  EXPECT_CALL(*camera_, StopCamera()).Times(0);
+  clock.AdvanceTimeMillis(Voip2Impl::kCameraAutoStopMs);
+  static_cast<webrtc::VideoEngineObserver *>(engine.get())->OnVideoEngineEvent();
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, PlaybackDeviceErrorsReachStatisticsAndHost) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  voip::IVoEDeviceObserver *device_events = engine.get();
+  EXPECT_CALL(stat_, OnAudioDeviceStatus(_)).Times(3);
+  device_events->OnDeviceError(1);
+  device_events->OnDeviceError(0);
+  device_events->OnDeviceError(7);
+  ASSERT_TRUE(host_.WaitForCount(4));
+  engine->GetDeviceCount(AudioRecording);
+  const auto names = host_.names();
+  EXPECT_EQ(names, (std::vector<std::string>{"list0", "list1", "status1::3", "status1::0"}));
+}
+
+} // namespace
+} // namespace voip2
