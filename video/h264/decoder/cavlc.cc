@@ -8,6 +8,8 @@ namespace {
 // Zig-zag scan of 4x4 frame blocks: scan position to raster position.
 const uint8_t kZigZag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 constexpr uint32_t kResidualCopyBytes = 801;
+// coeff_token, sixteen levels of 28 bits, total_zeros and fourteen runs, and a 5-byte peek.
+constexpr uint32_t kBlockReadBytes = 128;
 
 uint32_t Peek32(const uint8_t *p, uint32_t offset) {
   uint32_t word = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -48,6 +50,34 @@ uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCod
   return 0xFFFF;
 }
 
+namespace {
+
+uint32_t LookupVlcTable(const uint8_t **cursor, uint32_t *bitOffset, const VlcDecodeTable &table) {
+  const uint32_t word = Peek32(*cursor, *bitOffset);
+  uint32_t entry = table.direct[word >> (32 - kVlcDirectBits)];
+  if (entry == 0) {
+    const uint32_t zeros = word ? static_cast<uint32_t>(__builtin_clz(word)) : 32;
+    if (zeros <= 16)
+      entry = table.byZeros[zeros][(word << zeros << 1) >> (32 - kVlcSuffixBits)];
+    if (entry == 0)
+      return LookupVlcCode(cursor, bitOffset, table.list);
+  }
+  Advance(cursor, bitOffset, entry & 31);
+  return entry >> 5;
+}
+
+// level_prefix is its count of leading zero bits; 0xFFFF beyond 15.
+uint32_t ReadLevelPrefix(const uint8_t **cursor, uint32_t *bitOffset) {
+  const uint32_t word = Peek32(*cursor, *bitOffset);
+  if (word < (1u << 16))
+    return 0xFFFF;
+  const uint32_t prefix = static_cast<uint32_t>(__builtin_clz(word));
+  Advance(cursor, bitOffset, prefix + 1);
+  return prefix;
+}
+
+} // namespace
+
 int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
   const NeighbourBlockTables &tables = GetNeighbourBlockTables();
   const NeighbourBlock a = tables.left[block];
@@ -75,7 +105,7 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
       *bitOffset > 7 || selector < 0 || selector > 4 ||
       (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
     return -5;
-  const uint32_t token = LookupVlcCode(cursor, bitOffset, CoeffTokenList(selector));
+  const uint32_t token = LookupVlcTable(cursor, bitOffset, CoeffTokenTable(selector));
   if (token == 0xFFFF)
     return -2;
   const int trailingOnes = CoeffTokenTrailingOnes(static_cast<int>(token));
@@ -90,7 +120,7 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
     levels[i] = ReadRawBits(cursor, bitOffset, 1) ? -1 : 1;
   int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
   for (int i = trailingOnes; i < totalCoeff; ++i) {
-    const uint32_t prefix = LookupVlcCode(cursor, bitOffset, LevelPrefixList());
+    const uint32_t prefix = ReadLevelPrefix(cursor, bitOffset);
     if (prefix == 0xFFFF)
       return -2;
     uint32_t suffixSize = static_cast<uint32_t>(suffixLength);
@@ -113,7 +143,7 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
   int totalZeros = 0;
   if (totalCoeff < maxNumCoeff) {
     const uint32_t zeros =
-        LookupVlcCode(cursor, bitOffset, TotalZerosList(totalCoeff, maxNumCoeff == 4));
+        LookupVlcTable(cursor, bitOffset, TotalZerosTable(totalCoeff, maxNumCoeff == 4));
     if (zeros == 0xFFFF)
       return -2;
     totalZeros = static_cast<int>(zeros);
@@ -124,7 +154,7 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
     int run = 0;
     if (zerosLeft > 0) {
       const uint32_t r =
-          LookupVlcCode(cursor, bitOffset, RunBeforeList(zerosLeft < 7 ? zerosLeft : 7));
+          LookupVlcTable(cursor, bitOffset, RunBeforeTable(zerosLeft < 7 ? zerosLeft : 7));
       if (r == 0xFFFF)
         return -2;
       run = static_cast<int>(r);
@@ -163,17 +193,24 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
   const uint32_t before = static_cast<uint32_t>(reader->cursor - reader->start);
   const uint32_t remaining = reader->length > before ? reader->length - before : 0;
   const uint32_t copied = remaining < kResidualCopyBytes ? remaining : kResidualCopyBytes;
-  uint8_t local[kResidualCopyBytes + 8];
-  memcpy(local, reader->cursor, copied);
-  memset(local + copied, 0xFF, sizeof(local) - copied);
-  const uint8_t *cursor = local;
+  // The residual may take kResidualCopyBytes; one block started within them reads at most
+  // kBlockReadBytes more. Far from the unit's end the reads stay inside it; near it they go to a
+  // copy padded with one bits.
+  uint8_t local[kResidualCopyBytes + kBlockReadBytes];
+  const uint8_t *base = reader->cursor;
+  if (remaining < kResidualCopyBytes + kBlockReadBytes) {
+    memcpy(local, reader->cursor, copied);
+    memset(local + copied, 0xFF, sizeof(local) - copied);
+    base = local;
+  }
+  const uint8_t *cursor = base;
   uint32_t bitOffset = reader->bitOffset;
   uint8_t *out = parsed->coefficients;
   uint8_t *counts = parsed->totalCoeff;
   int failed = 0;
 
   auto finish = [&](int result) {
-    const uint32_t consumed = static_cast<uint32_t>(cursor - local);
+    const uint32_t consumed = static_cast<uint32_t>(cursor - base);
     reader->cursor += consumed < copied ? consumed : copied;
     return result || consumed > copied ? 1 : 0;
   };
@@ -183,7 +220,7 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
     if (selector < 0)
       selector = NcClass(PredictTotalCoeff(record, nCBlock, counts));
     if (DecodeCavlcBlock(&cursor, &bitOffset, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
-        static_cast<uint32_t>(cursor - local) > copied)
+        static_cast<uint32_t>(cursor - base) > copied)
       failed = 1;
   };
 

@@ -102,7 +102,36 @@ struct Tables {
   VlcCodeEntry totalZeros[15][17];
   VlcCodeEntry chromaDcZeros[3][5];
   VlcCodeEntry runBefore[7][16];
+  VlcDecodeTable coeffTokenTables[5];
+  VlcDecodeTable totalZerosTables[15];
+  VlcDecodeTable chromaDcZerosTables[3];
+  VlcDecodeTable runBeforeTables[7];
 };
+
+void FillDecodeTable(VlcDecodeTable *table, const VlcCodeEntry *list) {
+  table->list = list;
+  for (uint32_t i = 0; list[i].length != 0; ++i) {
+    const uint32_t length = list[i].length;
+    const uint32_t code = static_cast<uint32_t>(list[i].code);
+    const uint16_t entry = static_cast<uint16_t>((i << 5) | length);
+    if (length <= kVlcDirectBits) {
+      const uint32_t first = code << (kVlcDirectBits - length);
+      for (uint32_t k = 0; k < (1u << (kVlcDirectBits - length)); ++k)
+        table->direct[first + k] = entry;
+      continue;
+    }
+    if (code == 0)
+      continue; // no one bit: left to the search
+    const uint32_t zeros = length - 32 + static_cast<uint32_t>(__builtin_clz(code));
+    const uint32_t suffixLength = length - zeros - 1;
+    if (suffixLength > kVlcSuffixBits)
+      continue;
+    const uint32_t suffix = code & ((1u << suffixLength) - 1);
+    const uint32_t first = suffix << (kVlcSuffixBits - suffixLength);
+    for (uint32_t k = 0; k < (1u << (kVlcSuffixBits - suffixLength)); ++k)
+      table->byZeros[zeros][first + k] = entry;
+  }
+}
 
 void FillList(VlcCodeEntry *list, const uint8_t *lengths, const uint8_t *codes, int count) {
   int out = 0;
@@ -137,6 +166,14 @@ Tables BuildTables() {
   for (int z = 1; z <= 7; ++z)
     FillList(t.runBefore[z - 1], kRunBeforeLength[z - 1], kRunBeforeCode[z - 1],
              z < 7 ? z + 1 : 15);
+  for (int c = 0; c < 5; ++c)
+    FillDecodeTable(&t.coeffTokenTables[c], t.coeffToken[c]);
+  for (int i = 0; i < 15; ++i)
+    FillDecodeTable(&t.totalZerosTables[i], t.totalZeros[i]);
+  for (int i = 0; i < 3; ++i)
+    FillDecodeTable(&t.chromaDcZerosTables[i], t.chromaDcZeros[i]);
+  for (int i = 0; i < 7; ++i)
+    FillDecodeTable(&t.runBeforeTables[i], t.runBefore[i]);
   return t;
 }
 
@@ -156,3 +193,13 @@ const VlcCodeEntry *TotalZerosList(int totalCoeff, bool chromaDc) {
                   : GetTables().totalZeros[totalCoeff - 1];
 }
 const VlcCodeEntry *RunBeforeList(int zerosLeft) { return GetTables().runBefore[zerosLeft - 1]; }
+const VlcDecodeTable &CoeffTokenTable(int selector) {
+  return GetTables().coeffTokenTables[selector];
+}
+const VlcDecodeTable &TotalZerosTable(int totalCoeff, bool chromaDc) {
+  return chromaDc ? GetTables().chromaDcZerosTables[totalCoeff - 1]
+                  : GetTables().totalZerosTables[totalCoeff - 1];
+}
+const VlcDecodeTable &RunBeforeTable(int zerosLeft) {
+  return GetTables().runBeforeTables[zerosLeft - 1];
+}
