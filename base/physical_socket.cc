@@ -238,9 +238,11 @@ AsyncSocket *PhysicalSocket::Accept(SocketAddress *address) {
   const int fd =
       accept4(fd_, reinterpret_cast<sockaddr *>(&system_address), &address_length, SOCK_CLOEXEC);
   UpdateLastError(fd);
+  // A connection can vanish between readiness and accept: waiting for the next one goes on.
+  if (fd >= 0 || IsBlockingError(error_))
+    enabled_events_ |= DE_ACCEPT;
   if (fd < 0)
     return nullptr;
-  enabled_events_ |= DE_ACCEPT;
   if (address)
     address->FromSockAddr(system_address);
   return server_->WrapSocket(fd);

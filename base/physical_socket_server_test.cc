@@ -1,6 +1,8 @@
 #include "base/physical_socket_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -297,6 +299,35 @@ TEST_F(PhysicalSocketServerTest, AHandlerDeletingItsOwnSocketStopsItsEvents) {
   client_->Close();
   ASSERT_TRUE(WaitUntil(&server_, [&] { return accepted_ == nullptr; }));
   EXPECT_TRUE(server_.Wait(0, true));
+}
+
+TEST_F(PhysicalSocketServerTest, AListenerWhoseConnectionVanishedStillReportsTheNextOne) {
+  listener_ = Listen();
+  // The first connection is taken from under the listener, so its own accept would block.
+  struct Thief : sigslot::has_slots {
+    void OnRead(AsyncSocket *socket) {
+      ++reads;
+      if (reads == 1)
+        stolen = accept(dynamic_cast<SocketDispatcher *>(socket)->GetSocket(), nullptr, nullptr);
+      accepted.reset(socket->Accept(nullptr));
+    }
+    int reads = 0;
+    int stolen = -1;
+    std::unique_ptr<AsyncSocket> accepted;
+  } thief;
+  listener_->SignalReadEvent.connect(&thief, &Thief::OnRead);
+  std::unique_ptr<AsyncSocket> first(server_.CreateAsyncSocket(SocketFactory::kStream));
+  ASSERT_EQ(first->Connect(listener_->GetLocalAddress()), 0);
+  ASSERT_TRUE(WaitUntil(&server_, [&] { return thief.reads == 1; }));
+  ASSERT_GE(thief.stolen, 0);
+  close(thief.stolen);
+  EXPECT_EQ(thief.accepted, nullptr);
+  EXPECT_EQ(listener_->GetError(), kSocketErrorWouldBlock);
+
+  std::unique_ptr<AsyncSocket> second(server_.CreateAsyncSocket(SocketFactory::kStream));
+  ASSERT_EQ(second->Connect(listener_->GetLocalAddress()), 0);
+  ASSERT_TRUE(WaitUntil(&server_, [&] { return thief.reads == 2; }));
+  EXPECT_NE(thief.accepted, nullptr);
 }
 
 TEST_F(PhysicalSocketServerTest, DatagramsCarryTheSenderAddress) {
