@@ -267,6 +267,40 @@ TEST(KernelLevelsTest, DeblockingMatchesLevelZero) {
   }
 }
 
+// The top-left macroblock of a picture: its left and top edges carry bS 0 and nothing left of
+// or above it may be read. The plane is a heap buffer of exactly the macroblock, so a read
+// before it stops the sanitizer build.
+TEST(KernelLevelsTest, DeblockingAtThePictureCornerStaysInsideTheMacroblock) {
+  const DeblockCase cases[] = {
+      {"DeblockLumaVerticalEdges", DeblockLumaVerticalEdgesEntries, 16},
+      {"DeblockLumaHorizontalEdges", DeblockLumaHorizontalEdgesEntries, 16},
+      {"DeblockChromaVerticalEdges", DeblockChromaVerticalEdgesEntries, 8},
+      {"DeblockChromaHorizontalEdges", DeblockChromaHorizontalEdgesEntries, 8},
+  };
+  std::mt19937 rng(31);
+  for (const DeblockCase &op : cases) {
+    for (int level : RunnableLevels()) {
+      for (int trial = 0; trial < 50; ++trial) {
+        const int base = static_cast<int>(rng() % 200);
+        std::vector<uint8_t> expected(static_cast<size_t>(op.block) * op.block);
+        for (uint8_t &sample : expected)
+          sample = static_cast<uint8_t>(base + rng() % 12);
+        std::vector<uint8_t> actual = expected;
+        DeblockInput in = RandomDeblockInput(rng, false);
+        in.bs[0] = in.bs[1] = in.bs[2] = in.bs[3] = 0;
+        in.bs[8] |= 1; // keep an inner edge filtered
+        ASSERT_EQ(op.entries[0](expected.data(), op.block, in.alpha.data(), in.beta.data(),
+                                in.tc0.data(), in.bs.data()),
+                  kKernelOk);
+        ASSERT_EQ(op.entries[level](actual.data(), op.block, in.alpha.data(), in.beta.data(),
+                                    in.tc0.data(), in.bs.data()),
+                  kKernelOk);
+        ASSERT_EQ(expected, actual) << op.name << " level " << level << " trial " << trial;
+      }
+    }
+  }
+}
+
 TEST(KernelLevelsTest, DcTransformsMatchLevelZero) {
   struct DcCase {
     const char *name;
