@@ -14,6 +14,15 @@
 
 namespace {
 
+// The Intra 16x16 DC factor: class 0 shifted by max(qp / 6 - 2, 0). Kept here, with internal
+// linkage, so that no build's compiled copy serves another.
+inline int32_t LumaDcScale(int32_t qp) {
+  return kNormAdjust4x4[qp % 6][0] << (qp / 6 > 2 ? qp / 6 - 2 : 0);
+}
+
+// The chroma DC factor: class 0 shifted by qpc / 6.
+inline int32_t ChromaDcScale(int32_t qpc) { return kNormAdjust4x4[qpc % 6][0] << (qpc / 6); }
+
 // The four signed 16-bit values in the low half of v, widened to 32 bits.
 inline __m128i Widen16To32(__m128i v) {
 #if defined(__SSE4_1__)

@@ -30,11 +30,3 @@ constexpr LevelScaleRows BuildLevelScaleRows() {
 
 inline constexpr LevelScaleRows kLevelScaleRows = BuildLevelScaleRows();
 inline constexpr const int16_t (&LevelScale4x4Table)[kQpCount][16] = kLevelScaleRows.rows;
-
-// The Intra 16x16 DC factor: class 0 shifted by max(qp / 6 - 2, 0).
-constexpr int32_t LumaDcScale(int32_t qp) {
-  return kNormAdjust4x4[qp % 6][0] << (qp / 6 > 2 ? qp / 6 - 2 : 0);
-}
-
-// The chroma DC factor: class 0 shifted by qpc / 6.
-constexpr int32_t ChromaDcScale(int32_t qpc) { return kNormAdjust4x4[qpc % 6][0] << (qpc / 6); }
