@@ -1,0 +1,534 @@
+// Streams no encoder at hand produces, written syntax element by syntax element: I_PCM and
+// residual-free intra macroblocks at QP 0, skipped P pictures that copy the reference the list
+// modification or a long-term index picks, picture order count types 0 and 1 with output
+// reordering, frame_num gaps and slice groups. The expected pictures follow from the standard's
+// rules; where ffmpeg decodes the stream too, its output must be the same.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "video/h264/decoder/bitstream_composer.h"
+#include "video/h264/decoder/test_streams.h"
+
+namespace {
+
+constexpr uint32_t kWidthMbs = 4;
+constexpr uint32_t kHeightMbs = 3;
+constexpr uint32_t kMbs = kWidthMbs * kHeightMbs;
+constexpr size_t kFrameBytes = kMbs * 384;
+
+struct SpsOptions {
+  uint32_t pocType = 2;
+  uint32_t numRefFrames = 4;
+  bool gapsAllowed = false;
+};
+
+std::vector<uint8_t> Sps(const SpsOptions &o) {
+  BitstreamComposer c;
+  c.U(8, 66);
+  c.U(8, 0);
+  c.U(8, 30);
+  c.Ue(0);
+  c.Ue(0); // MaxFrameNum 16
+  c.Ue(o.pocType);
+  if (o.pocType == 0) {
+    c.Ue(2); // MaxPicOrderCntLsb 64
+  } else if (o.pocType == 1) {
+    c.U(1, 0); // delta_pic_order_always_zero_flag
+    c.Se(-1);  // offset_for_non_ref_pic
+    c.Se(0);   // offset_for_top_to_bottom_field
+    c.Ue(1);   // num_ref_frames_in_pic_order_cnt_cycle
+    c.Se(4);   // offset_for_ref_frame[0]
+  }
+  c.Ue(o.numRefFrames);
+  c.U(1, o.gapsAllowed);
+  c.Ue(kWidthMbs - 1);
+  c.Ue(kHeightMbs - 1);
+  c.U(1, 1);
+  c.U(1, 1);
+  c.U(1, 0);
+  c.U(1, 0);
+  c.Trailing();
+  return BitstreamComposer::Nal(3, 7, c.Bytes());
+}
+
+// One slice group, or the groups that `groups` writes (num_slice_groups_minus1 onwards).
+std::vector<uint8_t> Pps(int32_t picInitQpMinus26,
+                         const std::function<void(BitstreamComposer &)> &groups = nullptr) {
+  BitstreamComposer c;
+  c.Ue(0);
+  c.Ue(0);
+  c.U(1, 0);
+  c.U(1, 0);
+  if (groups)
+    groups(c);
+  else
+    c.Ue(0);
+  c.Ue(0); // num_ref_idx_l0_default_active_minus1
+  c.Ue(0);
+  c.U(1, 0);
+  c.U(2, 0);
+  c.Se(picInitQpMinus26);
+  c.Se(0);
+  c.Se(0);
+  c.U(1, 1); // deblocking_filter_control_present_flag
+  c.U(1, 0);
+  c.U(1, 0);
+  c.Trailing();
+  return BitstreamComposer::Nal(3, 8, c.Bytes());
+}
+
+struct SliceOptions {
+  bool idr = false;
+  bool p = false;
+  uint32_t refIdc = 1;
+  uint32_t firstMb = 0;
+  uint32_t frameNum = 0;
+  uint32_t idrPicId = 0;
+  uint32_t pocType = 2;
+  uint32_t pocLsb = 0;
+  int32_t deltaPoc0 = 0;
+  uint32_t numRefIdxActive = 0; // 0 keeps the PPS default
+  // modification_of_pic_nums_idc and its value, in order; op 3 is added.
+  std::vector<std::pair<uint32_t, uint32_t>> modifications;
+  // memory_management_control_operation with its values; op 0 is added.
+  std::vector<std::vector<uint32_t>> marking;
+  int32_t qpDelta = 0;
+  bool deblock = false;
+};
+
+void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
+  c->Ue(o.firstMb);
+  c->Ue(o.p ? 5 : 7);
+  c->Ue(0);
+  c->U(4, o.frameNum);
+  if (o.idr)
+    c->Ue(o.idrPicId);
+  if (o.pocType == 0)
+    c->U(6, o.pocLsb);
+  else if (o.pocType == 1)
+    c->Se(o.deltaPoc0);
+  if (o.p) {
+    c->U(1, o.numRefIdxActive != 0);
+    if (o.numRefIdxActive)
+      c->Ue(o.numRefIdxActive - 1);
+    c->U(1, !o.modifications.empty());
+    if (!o.modifications.empty()) {
+      for (const auto &m : o.modifications) {
+        c->Ue(m.first);
+        c->Ue(m.second);
+      }
+      c->Ue(3);
+    }
+  }
+  if (o.refIdc) {
+    if (o.idr) {
+      c->U(1, 0);
+      c->U(1, 0);
+    } else {
+      c->U(1, !o.marking.empty());
+      if (!o.marking.empty()) {
+        for (const std::vector<uint32_t> &op : o.marking)
+          for (uint32_t v : op)
+            c->Ue(v);
+        c->Ue(0);
+      }
+    }
+  }
+  c->Se(o.qpDelta);
+  c->Ue(o.deblock ? 0 : 1);
+  if (o.deblock) {
+    c->Se(0);
+    c->Se(0);
+  }
+}
+
+// Deterministic picture content per seed, laid out as the decoder's planes.
+std::vector<uint8_t> Content(uint32_t seed) {
+  std::vector<uint8_t> frame(kFrameBytes);
+  for (size_t i = 0; i < frame.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    frame[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  return frame;
+}
+
+// The 384 samples of macroblock mb of a frame: luma rows, then Cb and Cr rows.
+std::vector<uint8_t> MbSamples(const std::vector<uint8_t> &frame, uint32_t mb) {
+  const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
+  std::vector<uint8_t> out;
+  for (uint32_t r = 0; r < 16; ++r)
+    for (uint32_t c = 0; c < 16; ++c)
+      out.push_back(frame[(y * 16 + r) * kWidthMbs * 16 + x * 16 + c]);
+  for (uint32_t plane = 0; plane < 2; ++plane)
+    for (uint32_t r = 0; r < 8; ++r)
+      for (uint32_t c = 0; c < 8; ++c)
+        out.push_back(
+            frame[kMbs * 256 + plane * kMbs * 64 + (y * 8 + r) * kWidthMbs * 8 + x * 8 + c]);
+  return out;
+}
+
+// An I slice of I_PCM macroblocks (the listed ones, in order) carrying `frame`.
+std::vector<uint8_t> PcmSlice(SliceOptions o, const std::vector<uint8_t> &frame,
+                              const std::vector<uint32_t> &mbs) {
+  BitstreamComposer c;
+  o.firstMb = mbs.front();
+  SliceHeader(&c, o);
+  for (uint32_t mb : mbs) {
+    c.Ue(25); // I_PCM
+    while (c.BitCount() % 8)
+      c.U(1, 0);
+    for (uint8_t sample : MbSamples(frame, mb))
+      c.U(8, sample);
+  }
+  c.Trailing();
+  return BitstreamComposer::Nal(o.refIdc, o.idr ? 5 : 1, c.Bytes());
+}
+
+std::vector<uint32_t> AllMbs() {
+  std::vector<uint32_t> mbs;
+  for (uint32_t i = 0; i < kMbs; ++i)
+    mbs.push_back(i);
+  return mbs;
+}
+
+// A P slice whose macroblocks are all skipped: a copy of reference index 0.
+std::vector<uint8_t> SkipSlice(const SliceOptions &o) {
+  BitstreamComposer c;
+  SliceOptions p = o;
+  p.p = true;
+  SliceHeader(&c, p);
+  c.Ue(kMbs);
+  c.Trailing();
+  return BitstreamComposer::Nal(o.refIdc, 1, c.Bytes());
+}
+
+std::vector<uint8_t> Decode(const std::vector<std::vector<uint8_t>> &units, int *pictures,
+                            bool unitPerCall = false) {
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), unitPerCall);
+  *pictures = decoded.pictures;
+  return decoded.frames;
+}
+
+std::vector<uint8_t> Frames(const std::vector<std::vector<uint8_t>> &frames) {
+  std::vector<uint8_t> out;
+  for (const auto &f : frames)
+    out.insert(out.end(), f.begin(), f.end());
+  return out;
+}
+
+void ExpectLikeFfmpeg(const std::vector<std::vector<uint8_t>> &units,
+                      const std::vector<uint8_t> &ours, const char *name) {
+  if (!HaveStreamTools())
+    return;
+  EXPECT_EQ(DecodeWithFfmpeg(JoinNalUnits(units)), ours) << name << " (ffmpeg)";
+}
+
+TEST(SwH264DecoderComposedTest, PcmPicturesComeOutAsSent) {
+  const std::vector<uint8_t> a = Content(1), b = Content(2);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions second;
+  second.frameNum = 1;
+  const std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0), PcmSlice(idr, a, AllMbs()),
+                                                   PcmSlice(second, b, AllMbs())};
+  int pictures = 0;
+  const std::vector<uint8_t> out = Decode(units, &pictures);
+  EXPECT_EQ(pictures, 2);
+  EXPECT_EQ(out, Frames({a, b}));
+  ExpectLikeFfmpeg(units, out, "pcm");
+}
+
+TEST(SwH264DecoderComposedTest, Intra16x16BesidePcmAtQp0AndQp40) {
+  // I_PCM macroblocks in a checkerboard, the others I_16x16 (DC, vertical, horizontal, plane in
+  // turn) without residual: prediction from PCM neighbours, then deblocking at the QP given.
+  const std::vector<uint8_t> a = Content(3);
+  for (int32_t qp : {0, 40}) {
+    for (bool deblock : {false, true}) {
+      SliceOptions o;
+      o.idr = true;
+      o.qpDelta = qp - 26;
+      o.deblock = deblock;
+      BitstreamComposer c;
+      SliceHeader(&c, o);
+      for (uint32_t mb = 0; mb < kMbs; ++mb) {
+        const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
+        if ((x + y) % 2 == 0 || mb == 0) {
+          c.Ue(25);
+          while (c.BitCount() % 8)
+            c.U(1, 0);
+          for (uint8_t sample : MbSamples(a, mb))
+            c.U(8, sample);
+          continue;
+        }
+        // Modes that need an unavailable neighbour fall back to DC.
+        uint32_t mode = mb % 4;
+        if ((mode == 0 && y == 0) || (mode == 1 && x == 0) || (mode == 3 && (x == 0 || y == 0)))
+          mode = 2;
+        c.Ue(1 + mode); // I_16x16_<mode>_0_0
+        c.Ue(0);        // intra_chroma_pred_mode DC
+        c.Se(0);        // mb_qp_delta
+        c.U(6, 3);      // Intra16x16DCLevel: TotalCoeff 0 with a PCM neighbour (nC 16)
+      }
+      c.Trailing();
+      const std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0),
+                                                       BitstreamComposer::Nal(3, 5, c.Bytes())};
+      int pictures = 0;
+      const std::vector<uint8_t> out = Decode(units, &pictures);
+      const std::string name = "qp " + std::to_string(qp) + (deblock ? " deblocked" : "");
+      EXPECT_EQ(pictures, 1) << name;
+      ExpectLikeFfmpeg(units, out, name.c_str());
+    }
+  }
+}
+
+TEST(SwH264DecoderComposedTest, SkippedPicturesCopyTheChosenReference) {
+  const std::vector<uint8_t> a = Content(4), b = Content(5), c = Content(6);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions one;
+  one.frameNum = 1;
+  SliceOptions two;
+  two.frameNum = 2;
+  struct Case {
+    const char *name;
+    SliceOptions skip;
+    std::vector<uint8_t> expected;
+  };
+  auto skip = [](uint32_t frameNum, std::vector<std::pair<uint32_t, uint32_t>> modifications) {
+    SliceOptions o;
+    o.frameNum = frameNum;
+    o.numRefIdxActive = static_cast<uint32_t>(modifications.size() > 1 ? modifications.size() : 0);
+    o.modifications = std::move(modifications);
+    return o;
+  };
+  const Case cases[] = {
+      {"initial list: the latest picture", skip(3, {}), c},
+      {"abs_diff_pic_num 3 back: the IDR picture", skip(3, {{0, 2}}), a},
+      {"two back, then one forward", skip(3, {{0, 1}, {1, 0}}), b},
+  };
+  for (const Case &k : cases) {
+    const std::vector<std::vector<uint8_t>> units = {Sps({}),
+                                                     Pps(0),
+                                                     PcmSlice(idr, a, AllMbs()),
+                                                     PcmSlice(one, b, AllMbs()),
+                                                     PcmSlice(two, c, AllMbs()),
+                                                     SkipSlice(k.skip)};
+    int pictures = 0;
+    const std::vector<uint8_t> out = Decode(units, &pictures);
+    EXPECT_EQ(pictures, 4) << k.name;
+    EXPECT_EQ(out, Frames({a, b, c, k.expected})) << k.name;
+    ExpectLikeFfmpeg(units, out, k.name);
+  }
+}
+
+TEST(SwH264DecoderComposedTest, LongTermReferenceOutlivesTheSlidingWindow) {
+  // Two reference frames: B becomes long-term index 0 (op 6); C and D then push A out of the
+  // window while B stays; a skipped picture naming long-term picture 0 copies B.
+  const std::vector<uint8_t> a = Content(7), b = Content(8), c = Content(9), d = Content(10);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions ob;
+  ob.frameNum = 1;
+  ob.marking = {{4, 1}, {6, 0}}; // max_long_term_frame_idx_plus1 1, current as long-term 0
+  SliceOptions oc;
+  oc.frameNum = 2;
+  SliceOptions od;
+  od.frameNum = 3;
+  SliceOptions skipLong;
+  skipLong.frameNum = 4;
+  skipLong.modifications = {{2, 0}};
+  SliceOptions skipShort;
+  skipShort.frameNum = 4;
+  SpsOptions sps;
+  sps.numRefFrames = 2;
+  for (const auto &[name, skip, expected] :
+       {std::make_tuple("long-term 0", skipLong, b), std::make_tuple("latest", skipShort, d)}) {
+    const std::vector<std::vector<uint8_t>> units = {Sps(sps),
+                                                     Pps(0),
+                                                     PcmSlice(idr, a, AllMbs()),
+                                                     PcmSlice(ob, b, AllMbs()),
+                                                     PcmSlice(oc, c, AllMbs()),
+                                                     PcmSlice(od, d, AllMbs()),
+                                                     SkipSlice(skip)};
+    int pictures = 0;
+    const std::vector<uint8_t> out = Decode(units, &pictures);
+    EXPECT_EQ(pictures, 5) << name;
+    EXPECT_EQ(out, Frames({a, b, c, d, expected})) << name;
+    ExpectLikeFfmpeg(units, out, name);
+  }
+}
+
+TEST(SwH264DecoderComposedTest, OutputFollowsPictureOrderCount) {
+  // Decoding order A B C D with display order A C D B: B is a reference shown last, C and D are
+  // non-reference pictures shown between.
+  const std::vector<uint8_t> a = Content(11), b = Content(12), c = Content(13), d = Content(14);
+  for (uint32_t pocType : {0u, 1u}) {
+    SpsOptions sps;
+    sps.pocType = pocType;
+    SliceOptions oa, ob, oc, od;
+    oa.idr = true;
+    for (SliceOptions *o : {&oa, &ob, &oc, &od})
+      o->pocType = pocType;
+    ob.frameNum = 1;
+    oc.frameNum = 2;
+    od.frameNum = 2;
+    oc.refIdc = od.refIdc = 0;
+    if (pocType == 0) {
+      ob.pocLsb = 12;
+      oc.pocLsb = 4;
+      od.pocLsb = 8;
+    } else {
+      // Expected counts: B 4 (its cycle offset) + 8, C and D 4 - 1 (non-reference) + 0 and + 2.
+      ob.deltaPoc0 = 8;
+      oc.deltaPoc0 = 0;
+      od.deltaPoc0 = 2;
+    }
+    const std::vector<std::vector<uint8_t>> units = {Sps(sps),
+                                                     Pps(0),
+                                                     PcmSlice(oa, a, AllMbs()),
+                                                     PcmSlice(ob, b, AllMbs()),
+                                                     PcmSlice(oc, c, AllMbs()),
+                                                     PcmSlice(od, d, AllMbs())};
+    int pictures = 0;
+    const std::vector<uint8_t> out = Decode(units, &pictures);
+    const std::string name = "poc type " + std::to_string(pocType);
+    EXPECT_EQ(pictures, 4) << name;
+    EXPECT_EQ(out, Frames({a, c, d, b})) << name;
+    ExpectLikeFfmpeg(units, out, name.c_str());
+  }
+}
+
+TEST(SwH264DecoderComposedTest, FrameNumGapFillsTheListWithNonExistingFrames) {
+  const std::vector<uint8_t> a = Content(15), b = Content(16);
+  SpsOptions sps;
+  sps.gapsAllowed = true;
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions one;
+  one.frameNum = 1;
+  SliceOptions afterGap; // frame_num 4: frames 2 and 3 are missing
+  afterGap.frameNum = 4;
+  afterGap.modifications = {{0, 2}}; // picNum 1: B, past the two non-existing frames
+  SliceOptions naming;               // picNum 3: a non-existing frame, so the list is refused
+  naming.frameNum = 4;
+  naming.modifications = {{0, 0}};
+  {
+    const std::vector<std::vector<uint8_t>> units = {Sps(sps), Pps(0), PcmSlice(idr, a, AllMbs()),
+                                                     PcmSlice(one, b, AllMbs()),
+                                                     SkipSlice(afterGap)};
+    int pictures = 0;
+    EXPECT_EQ(Decode(units, &pictures), Frames({a, b, b}));
+    EXPECT_EQ(pictures, 3);
+  }
+  SliceOptions next;
+  next.frameNum = 5;
+  const std::vector<std::vector<uint8_t>> units = {Sps(sps),
+                                                   Pps(0),
+                                                   PcmSlice(idr, a, AllMbs()),
+                                                   PcmSlice(one, b, AllMbs()),
+                                                   SkipSlice(naming),
+                                                   PcmSlice(next, a, AllMbs())};
+  // The header was accepted before the list was refused: the picture is concealed and shown
+  // once the next picture begins.
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units));
+  EXPECT_EQ(decoded.pictures, 4);
+  EXPECT_EQ(decoded.concealedMbs, kMbs);
+}
+
+TEST(SwH264DecoderComposedTest, SliceGroupsCarryTheirMacroblocks) {
+  const std::vector<uint8_t> a = Content(17);
+  struct Case {
+    const char *name;
+    std::function<void(BitstreamComposer &)> groups;
+    std::vector<uint32_t> map; // slice group of each macroblock
+    uint32_t changeCycleBits;  // slice_group_change_cycle field, 0 when absent
+    uint32_t changeCycle;
+  };
+  const Case cases[] = {
+      {"interleaved runs 3 and 2",
+       [](BitstreamComposer &c) {
+         c.Ue(1);
+         c.Ue(0);
+         c.Ue(2);
+         c.Ue(1);
+       },
+       {0, 0, 0, 1, 1, 0, 0, 0, 1, 1, 0, 0},
+       0,
+       0},
+      {"dispersed",
+       [](BitstreamComposer &c) {
+         c.Ue(1);
+         c.Ue(1);
+       },
+       {0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 0, 1},
+       0,
+       0},
+      {"foreground box",
+       [](BitstreamComposer &c) {
+         c.Ue(1);
+         c.Ue(2);
+         c.Ue(5);
+         c.Ue(6);
+       },
+       {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1},
+       0,
+       0},
+      {"raster scan, 5 units",
+       [](BitstreamComposer &c) {
+         c.Ue(1);
+         c.Ue(4);
+         c.U(1, 0);
+         c.Ue(0); // slice_group_change_rate 1
+       },
+       {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+       4,
+       5},
+      {"explicit",
+       [](BitstreamComposer &c) {
+         c.Ue(1);
+         c.Ue(6);
+         c.Ue(kMbs - 1);
+         for (uint32_t g : {1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 1})
+           c.U(1, g);
+       },
+       {1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 1},
+       0,
+       0},
+  };
+  for (const Case &k : cases) {
+    std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0, k.groups)};
+    for (uint32_t group = 0; group < 2; ++group) {
+      std::vector<uint32_t> mbs;
+      for (uint32_t mb = 0; mb < kMbs; ++mb)
+        if (k.map[mb] == group)
+          mbs.push_back(mb);
+      // The slice header carries slice_group_change_cycle after the deblocking fields.
+      SliceOptions o;
+      o.idr = true;
+      o.firstMb = mbs.front();
+      BitstreamComposer c;
+      SliceHeader(&c, o);
+      if (k.changeCycleBits)
+        c.U(k.changeCycleBits, k.changeCycle);
+      for (uint32_t mb : mbs) {
+        c.Ue(25);
+        while (c.BitCount() % 8)
+          c.U(1, 0);
+        for (uint8_t sample : MbSamples(a, mb))
+          c.U(8, sample);
+      }
+      c.Trailing();
+      units.push_back(BitstreamComposer::Nal(3, 5, c.Bytes()));
+    }
+    const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units));
+    EXPECT_EQ(decoded.pictures, 1) << k.name;
+    EXPECT_EQ(decoded.concealedMbs, 0u) << k.name;
+    EXPECT_EQ(decoded.frames, a) << k.name;
+  }
+}
+
+} // namespace
