@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/physical_socket_server.h"
 #include "base/socket_error.h"
@@ -65,6 +68,57 @@ TEST_F(AsyncUDPSocketTest, StaysUsableAfterSendingToAClosedPort) {
   ASSERT_TRUE(WaitUntil(&server_, [&] { return !recorder.packets.empty(); }));
   EXPECT_EQ(recorder.packets[0].data, "kept");
   EXPECT_EQ(socket->GetState(), AsyncPacketSocket::PACKET_BOUND);
+}
+
+// Echoes every packet back to its sender from a thread of its own, with its own socket server.
+class EchoThread : public sigslot::has_slots {
+public:
+  EchoThread() {
+    std::promise<SocketAddress> bound;
+    std::future<SocketAddress> address = bound.get_future();
+    thread_ = std::thread([this, &bound] {
+      AsyncSocket *raw = server_.CreateAsyncSocket(SocketFactory::kDatagram);
+      raw->Bind(kLoopbackAnyPort);
+      AsyncUDPSocket socket(raw);
+      socket.SignalReadPacket.connect(this, &EchoThread::OnPacket);
+      bound.set_value(socket.GetLocalAddress());
+      while (!stop_)
+        server_.Wait(-1, true);
+    });
+    address_ = address.get();
+  }
+  ~EchoThread() {
+    stop_ = true;
+    server_.WakeUp();
+    thread_.join();
+  }
+  const SocketAddress &address() const { return address_; }
+
+private:
+  void OnPacket(AsyncPacketSocket *socket, const char *data, size_t length,
+                const SocketAddress &from) {
+    socket->SendTo(data, length, from);
+  }
+
+  PhysicalSocketServer server_;
+  std::atomic<bool> stop_{false};
+  SocketAddress address_;
+  std::thread thread_;
+};
+
+TEST_F(AsyncUDPSocketTest, PacketsMakeARoundTripThroughAnotherThread) {
+  EchoThread echo;
+  std::unique_ptr<AsyncUDPSocket> socket = Bound();
+  PacketRecorder recorder;
+  recorder.Watch(socket.get());
+  for (size_t i = 0; i < 50; ++i) {
+    const std::string payload = "packet " + std::to_string(i);
+    ASSERT_EQ(socket->SendTo(payload.data(), payload.size(), echo.address()),
+              static_cast<int>(payload.size()));
+    ASSERT_TRUE(WaitUntil(&server_, [&] { return recorder.packets.size() == i + 1; }));
+    EXPECT_EQ(recorder.packets[i].data, payload);
+    EXPECT_EQ(recorder.packets[i].from, echo.address());
+  }
 }
 
 TEST(AsyncUDPSocketEventTest, AFailedReadSignalsNothing) {
