@@ -1,0 +1,49 @@
+// The audio processing module as the voice engine uses it: near-end processing of captured
+// frames, analysis of the playout as far-end signal, and the limiter of the conference mix.
+// Each component guards itself; a module is driven from one audio thread at a time.
+#ifndef AUDIO_PROCESSING_AUDIO_PROCESSING_H_
+#define AUDIO_PROCESSING_AUDIO_PROCESSING_H_
+
+namespace webrtc {
+
+class AudioFrame;
+
+class GainControl {
+public:
+  enum Mode { kAdaptiveAnalog = 0, kAdaptiveDigital = 1, kFixedDigital = 2 };
+
+  virtual int Enable(bool enable) = 0;
+  virtual bool is_enabled() const = 0;
+  virtual int set_mode(Mode mode) = 0;
+  virtual Mode mode() const = 0;
+  // Target level 0..31 dBOv, compression gain 0..90 dB and the limiter, set together; an
+  // invalid value is refused and changes nothing.
+  virtual int set_config(int target_level_dbfs, int compression_gain_db, bool limiter) = 0;
+  virtual int target_level_dbfs() const = 0;
+  virtual int compression_gain_db() const = 0;
+  virtual bool is_limiter_enabled() const = 0;
+  virtual int set_stream_analog_level(int level) = 0;
+  virtual int stream_analog_level() = 0;
+  // Set when fewer than two participants take part in the call.
+  virtual int set_participant(bool single) = 0;
+
+protected:
+  virtual ~GainControl() = default;
+};
+
+class AudioProcessing {
+public:
+  virtual ~AudioProcessing() = default;
+  virtual int set_sample_rate_hz(int rate) = 0;
+  virtual int sample_rate_hz() const = 0;
+  virtual int set_num_channels(int input_channels, int output_channels) = 0;
+  virtual int num_input_channels() const = 0;
+  virtual int num_output_channels() const = 0;
+  virtual int ProcessStream(AudioFrame *frame) = 0;
+  virtual int AnalyzeReverseStream(AudioFrame *frame) = 0;
+  virtual GainControl *gain_control() const = 0;
+};
+
+} // namespace webrtc
+
+#endif // AUDIO_PROCESSING_AUDIO_PROCESSING_H_
