@@ -414,6 +414,7 @@ TEST_F(EngineFixture, CameraStopsItselfAfterTwoHoursOfVideo) {
   ASSERT_TRUE(host_.WaitForCount(2));
   ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
   engine->EnableOutgoingVideo(true);
+  engine->GetDeviceCount(AudioRecording); // video is on before the clock moves
   webrtc::VideoEngineObserver *video_events = engine.get();
 
   EXPECT_CALL(*camera_, StopCamera()).Times(0);
@@ -438,6 +439,7 @@ TEST_F(EngineFixture, CameraAutoStopCanBeTurnedOff) {
   ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
   engine->DisableCameraAutoStop();
   engine->EnableOutgoingVideo(true);
+  engine->GetDeviceCount(AudioRecording);
   EXPECT_CALL(*camera_, StopCamera()).Times(0);
   clock.AdvanceTimeMillis(Voip2Impl::kCameraAutoStopMs);
   static_cast<webrtc::VideoEngineObserver *>(engine.get())->OnVideoEngineEvent();
