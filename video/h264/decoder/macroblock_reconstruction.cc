@@ -224,6 +224,13 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
     return 0;
   }
   if (code == kMbBaseMode) {
+    // No reference and no motion, as for an intra macroblock: what inter neighbours predict
+    // vectors from and what the deblocking compares.
+    for (int i = 0; i < 4; ++i) {
+      record->refIdx[i] = -1;
+      record->refPicture[i] = nullptr;
+    }
+    memset(record->mv, 0, sizeof(record->mv));
     CopyPictureMbToBuffer(picture, buffer);
   } else if (IsInterClass(code)) {
     if (PredictInterMacroblock(record, parsed, dpb, mbAddr, picture, buffer->samples))
