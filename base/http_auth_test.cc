@@ -1,0 +1,169 @@
+#include "base/http_auth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/base64.h"
+#include "base/http_common.h"
+#include "base/md5.h"
+#include "base/negotiate_auth_context.h"
+
+namespace talk_base {
+namespace {
+
+class HttpAuthTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    // No Kerberos ticket: Negotiate must fall back as it does on a machine without one.
+    setenv("KRB5CCNAME", "FILE:/nonexistent/telvo-no-ticket", 1);
+  }
+  ~HttpAuthTest() override { delete context_; }
+
+  AuthChallengeResult Answer(const std::string &challenge, const std::string &user = "user",
+                             const std::string &password = "secret") {
+    response_.clear();
+    return AnswerAuthChallenge(
+        challenge.data(), challenge.size(), SocketAddress("proxy", 3128), "GET", "/index.html",
+        user, CryptString(InsecureCryptStringImpl(password)), context_, response_, scheme_);
+  }
+
+  // The value of one quoted or plain attribute of our own response.
+  std::string Attribute(const std::string &name) {
+    HttpAttributeList attributes;
+    HttpParseAttributes(response_.data(), response_.size(), attributes);
+    std::string value;
+    HttpHasAttribute(attributes, name, &value);
+    return value;
+  }
+
+  HttpAuthContext *context_ = nullptr;
+  std::string response_;
+  std::string scheme_;
+};
+
+TEST_F(HttpAuthTest, BasicAnswersOnce) {
+  EXPECT_EQ(ACR_RESPONSE, Answer("Basic realm=proxy"));
+  EXPECT_EQ("Basic " + Base64::Encode("user:secret"), response_);
+  EXPECT_EQ("Basic", scheme_);
+  ASSERT_NE(nullptr, context_);
+  EXPECT_EQ(ACR_CREDENTIALS, Answer("Basic realm=proxy"));
+}
+
+TEST_F(HttpAuthTest, MissingUserOrForeignScheme) {
+  struct Case {
+    const char *challenge;
+    const char *user;
+    AuthChallengeResult result;
+  } cases[] = {
+      {"basic realm=x", "", ACR_CREDENTIALS},
+      {"Digest realm=x, nonce=n", "", ACR_CREDENTIALS},
+      {"Kerberos", "user", ACR_IGNORE},
+      {"NTLM", "", ACR_IGNORE},      // no default credentials for NTLM here
+      {"Negotiate", "", ACR_IGNORE}, // and no ticket for Negotiate
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.result, Answer(c.challenge, c.user)) << c.challenge;
+    EXPECT_EQ(nullptr, context_) << c.challenge;
+  }
+  EXPECT_EQ(ACR_IGNORE, Answer("Kerberos"));
+  EXPECT_EQ("Kerberos", scheme_);
+}
+
+TEST_F(HttpAuthTest, ContextOfAnotherSchemeIgnores) {
+  ASSERT_EQ(ACR_RESPONSE, Answer("Basic realm=x"));
+  EXPECT_EQ(ACR_IGNORE, Answer("Digest realm=x, nonce=n"));
+}
+
+TEST_F(HttpAuthTest, DigestAnswers) {
+  struct Case {
+    const char *challenge;
+    bool qop;
+    bool opaque;
+  } cases[] = {
+      {"Digest realm=\"r\", nonce=\"abc\", qop=\"auth-int\"", true, false},
+      {"Digest realm=\"r\", nonce=\"abc\", qop=auth, opaque=\"o\"", true, true},
+      {"Digest realm=\"r\", nonce=\"abc\"", false, false},
+  };
+  for (const Case &c : cases) {
+    delete context_;
+    context_ = nullptr;
+    ASSERT_EQ(ACR_RESPONSE, Answer(c.challenge)) << c.challenge;
+    EXPECT_EQ(0u, response_.find("Digest username=\"user\", realm=\"r\", nonce=\"abc\", "
+                                 "uri=\"/index.html\""))
+        << response_;
+    const std::string ha1 = MD5Hex("user:r:secret");
+    const std::string ha2 = MD5Hex("GET:/index.html");
+    std::string expected;
+    if (c.qop) {
+      EXPECT_EQ("auth", Attribute("qop")) << c.challenge;
+      EXPECT_EQ("00000001", Attribute("nc")) << c.challenge;
+      const std::string cnonce = Attribute("cnonce");
+      EXPECT_EQ(32u, cnonce.size());
+      expected = MD5Hex(ha1 + ":abc:00000001:" + cnonce + ":auth:" + ha2);
+    } else {
+      EXPECT_EQ(std::string::npos, response_.find("qop")) << response_;
+      EXPECT_EQ(std::string::npos, response_.find("cnonce")) << response_;
+      expected = MD5Hex(ha1 + ":abc:" + ha2);
+    }
+    EXPECT_EQ(expected, Attribute("response")) << c.challenge;
+    EXPECT_EQ(c.opaque ? "o" : "", Attribute("opaque")) << c.challenge;
+  }
+}
+
+// An NTLM challenge message for the tests' scripted server.
+std::string ChallengeToken() {
+  std::string message("NTLMSSP\0\x02\0\0\0", 12);
+  message.resize(48, '\0');
+  message[20] = 0x01;
+  for (int i = 0; i < 8; ++i)
+    message[24 + i] = static_cast<char>(0x11 * (i + 1));
+  message[44] = 48; // empty target information at the end
+  return Base64::Encode(message);
+}
+
+std::string DecodedToken(const std::string &response) {
+  const size_t space = response.find(' ');
+  std::string decoded;
+  Base64::Decode(response.substr(space + 1), Base64::DO_STRICT, &decoded, nullptr);
+  return decoded;
+}
+
+TEST_F(HttpAuthTest, NtlmLegs) {
+  ASSERT_EQ(ACR_RESPONSE, Answer("NTLM", "DOMAIN\\user"));
+  EXPECT_EQ(0u, response_.find("NTLM TlRMTVNTUAAB")) << response_; // negotiate message
+  ASSERT_EQ(ACR_RESPONSE, Answer("NTLM " + ChallengeToken(), "DOMAIN\\user"));
+  const std::string authenticate = DecodedToken(response_);
+  ASSERT_GE(authenticate.size(), 64u);
+  EXPECT_EQ(3, authenticate[8]);
+  EXPECT_NE(std::string::npos, authenticate.find(std::string("D\0O\0M\0A\0I\0N\0", 12)));
+  EXPECT_NE(std::string::npos, authenticate.find(std::string("u\0s\0e\0r\0", 8)));
+  EXPECT_EQ(ACR_ERROR, Answer("NTLM " + ChallengeToken(), "DOMAIN\\user"));
+}
+
+TEST_F(HttpAuthTest, NegotiateFallsBackToNtlmAndThenToDefaultCredentials) {
+  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate"));
+  EXPECT_EQ(0u, response_.find("Negotiate TlRMTVNTUAAB")) << response_;
+  // A bare challenge: the given credentials were refused; the default ones (no ticket) fail.
+  EXPECT_EQ(ACR_IGNORE, Answer("Negotiate"));
+  EXPECT_EQ(nullptr, context_);
+}
+
+TEST_F(HttpAuthTest, NegotiateStopsAfterTenLegs) {
+  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate"));
+  static_cast<NegotiateAuthContext *>(context_)->steps = NegotiateAuthContext::kMaxSteps - 1;
+  EXPECT_EQ(ACR_ERROR, Answer("Negotiate " + ChallengeToken()));
+}
+
+TEST_F(HttpAuthTest, BadTokenWithDefaultCredentialsAsksForCredentials) {
+  ASSERT_EQ(ACR_RESPONSE, Answer("NTLM"));
+  static_cast<NegotiateAuthContext *>(context_)->specified_credentials = false;
+  EXPECT_EQ(ACR_CREDENTIALS, Answer("NTLM not*base64"));
+  EXPECT_EQ(ACR_CREDENTIALS, Answer("NTLM TlRMTVNTUAACAA")); // padding missing
+}
+
+} // namespace
+} // namespace talk_base
