@@ -66,6 +66,31 @@ uint32_t LookupVlcTable(const uint8_t **cursor, uint32_t *bitOffset, const VlcDe
   return entry >> 5;
 }
 
+// The tables, looked up once: the accessors live in another file and would cost a call each.
+struct DecodeTables {
+  const VlcDecodeTable *coeffToken[5];
+  const VlcDecodeTable *totalZeros[15];
+  const VlcDecodeTable *chromaDcZeros[3];
+  const VlcDecodeTable *runBefore[7];
+  const NeighbourBlockTables *neighbours;
+};
+
+DecodeTables LoadDecodeTables() {
+  DecodeTables t;
+  for (int i = 0; i < 5; ++i)
+    t.coeffToken[i] = &CoeffTokenTable(i);
+  for (int i = 0; i < 15; ++i)
+    t.totalZeros[i] = &TotalZerosTable(i + 1, false);
+  for (int i = 0; i < 3; ++i)
+    t.chromaDcZeros[i] = &TotalZerosTable(i + 1, true);
+  for (int i = 0; i < 7; ++i)
+    t.runBefore[i] = &RunBeforeTable(i + 1);
+  t.neighbours = &GetNeighbourBlockTables();
+  return t;
+}
+
+const DecodeTables kDecodeTables = LoadDecodeTables();
+
 // level_prefix is its count of leading zero bits; 0xFFFF beyond 15.
 uint32_t ReadLevelPrefix(const uint8_t **cursor, uint32_t *bitOffset) {
   const uint32_t word = Peek32(*cursor, *bitOffset);
@@ -79,7 +104,7 @@ uint32_t ReadLevelPrefix(const uint8_t **cursor, uint32_t *bitOffset) {
 } // namespace
 
 int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
-  const NeighbourBlockTables &tables = GetNeighbourBlockTables();
+  const NeighbourBlockTables &tables = *kDecodeTables.neighbours;
   const NeighbourBlock a = tables.left[block];
   const NeighbourBlock b = tables.above[block];
   int sum = 0;
@@ -105,7 +130,7 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
       *bitOffset > 7 || selector < 0 || selector > 4 ||
       (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
     return -5;
-  const uint32_t token = LookupVlcTable(cursor, bitOffset, CoeffTokenTable(selector));
+  const uint32_t token = LookupVlcTable(cursor, bitOffset, *kDecodeTables.coeffToken[selector]);
   if (token == 0xFFFF)
     return -2;
   const int trailingOnes = CoeffTokenTrailingOnes(static_cast<int>(token));
@@ -143,7 +168,9 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
   int totalZeros = 0;
   if (totalCoeff < maxNumCoeff) {
     const uint32_t zeros =
-        LookupVlcTable(cursor, bitOffset, TotalZerosTable(totalCoeff, maxNumCoeff == 4));
+        LookupVlcTable(cursor, bitOffset,
+                       maxNumCoeff == 4 ? *kDecodeTables.chromaDcZeros[totalCoeff - 1]
+                                        : *kDecodeTables.totalZeros[totalCoeff - 1]);
     if (zeros == 0xFFFF)
       return -2;
     totalZeros = static_cast<int>(zeros);
@@ -153,8 +180,8 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
   for (int i = 0; i < totalCoeff - 1; ++i) {
     int run = 0;
     if (zerosLeft > 0) {
-      const uint32_t r =
-          LookupVlcTable(cursor, bitOffset, RunBeforeTable(zerosLeft < 7 ? zerosLeft : 7));
+      const uint32_t r = LookupVlcTable(
+          cursor, bitOffset, *kDecodeTables.runBefore[zerosLeft < 7 ? zerosLeft - 1 : 6]);
       if (r == 0xFFFF)
         return -2;
       run = static_cast<int>(r);

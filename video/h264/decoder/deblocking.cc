@@ -74,23 +74,34 @@ int ComputeBoundaryStrengths(const MacroblockRecord *r, uint8_t bs[32], uint32_t
   if (flags & kFilterLeft)
     EdgeStrengths(r, r->neighbourA, true, bs);
   const int32_t code = r->mbTypeCode;
+  if (IsIntraMb(code)) {
+    for (int e = 1; e < 4; ++e)
+      for (int s = 0; s < 4; ++s)
+        bs[4 * e + s] = bs[16 + 4 * e + s] = 3;
+    return 1;
+  }
+  // Blocks with coefficients, bit 4y + x.
+  uint32_t coded = 0;
+  for (int n = 0; n < 16; ++n)
+    if (r->totalCoeff[n])
+      coded |= 1u << (4 * BlockY(n) + BlockX(n));
+  const uint8_t codedStrength = code == kMbBaseMode ? 1 : 2;
+  // Only P_16x8, P_8x16 and the 8x8 types have partition edges inside.
+  const bool partitioned = code >= kMbP16x8;
   for (int e = 1; e < 4; ++e)
     for (int s = 0; s < 4; ++s)
       for (int vertical = 0; vertical < 2; ++vertical) {
-        const int q = vertical ? BlockAt(e, s) : BlockAt(s, e);
-        const int p = vertical ? BlockAt(e - 1, s) : BlockAt(s, e - 1);
-        uint8_t v;
-        if (IsIntraMb(code)) {
-          v = 3;
-        } else if (code == kMbBaseMode) {
-          v = HasCoefficients(r, p) || HasCoefficients(r, q) ? 1 : 0;
-        } else {
+        const int qBit = vertical ? 4 * s + e : 4 * e + s;
+        const int pBit = vertical ? qBit - 1 : qBit - 4;
+        uint8_t v = ((coded >> qBit) | (coded >> pBit)) & 1 ? codedStrength : 0;
+        if (!v && partitioned) {
           const bool partitionEdge = code >= kMbP8x8 || (code == kMbP16x8 && !vertical && e == 2) ||
                                      (code == kMbP8x16 && vertical && e == 2);
-          if (partitionEdge)
-            v = InterStrength(r, p, r, q);
-          else
-            v = HasCoefficients(r, p) || HasCoefficients(r, q) ? 2 : 0;
+          if (partitionEdge) {
+            const int q = vertical ? BlockAt(e, s) : BlockAt(s, e);
+            const int p = vertical ? BlockAt(e - 1, s) : BlockAt(s, e - 1);
+            v = MotionStrength(r, p, r, q);
+          }
         }
         bs[(vertical ? 0 : 16) + 4 * e + s] = v;
       }
