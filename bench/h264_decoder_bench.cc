@@ -1,11 +1,12 @@
 // Decoding speed of x264 baseline streams (CIF and 720p, made in the run), decoded from memory,
 // as frames per second and as "vs_ffmpeg": ffmpeg's own single-threaded decode time of the same
-// stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster.
+// stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster. Both are CPU times, so
+// that a busy machine slows neither side's figure.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ Stream MakeStream(int width, int height, int frames) {
   return stream;
 }
 
+double ThreadCpuSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 int DecodeOnce(std::vector<uint8_t> *scratch, const std::vector<uint8_t> &bytes) {
   *scratch = bytes; // the decoder rewrites its input
   SwH264DecoderInstance *decoder = nullptr;
@@ -99,9 +106,9 @@ void BM_Decode(benchmark::State &state, int width, int height, int frames) {
   double seconds = 0;
   int pictures = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     pictures = DecodeOnce(&scratch, stream.bytes);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += ThreadCpuSeconds() - start;
   }
   const double perRun = seconds / static_cast<double>(state.iterations());
   state.counters["fps"] = pictures / perRun;

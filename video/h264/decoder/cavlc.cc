@@ -73,6 +73,8 @@ struct DecodeTables {
   const VlcDecodeTable *chromaDcZeros[3];
   const VlcDecodeTable *runBefore[7];
   const NeighbourBlockTables *neighbours;
+  uint8_t trailingOnes[64];
+  uint8_t totalCoeff[64];
 };
 
 DecodeTables LoadDecodeTables() {
@@ -86,20 +88,14 @@ DecodeTables LoadDecodeTables() {
   for (int i = 0; i < 7; ++i)
     t.runBefore[i] = &RunBeforeTable(i + 1);
   t.neighbours = &GetNeighbourBlockTables();
+  for (int i = 0; i < 64; ++i) {
+    t.trailingOnes[i] = CoeffTokenTrailingOnes(i);
+    t.totalCoeff[i] = CoeffTokenTotalCoeff(i);
+  }
   return t;
 }
 
 const DecodeTables kDecodeTables = LoadDecodeTables();
-
-// level_prefix is its count of leading zero bits; 0xFFFF beyond 15.
-uint32_t ReadLevelPrefix(const uint8_t **cursor, uint32_t *bitOffset) {
-  const uint32_t word = Peek32(*cursor, *bitOffset);
-  if (word < (1u << 16))
-    return 0xFFFF;
-  const uint32_t prefix = static_cast<uint32_t>(__builtin_clz(word));
-  Advance(cursor, bitOffset, prefix + 1);
-  return prefix;
-}
 
 } // namespace
 
@@ -133,27 +129,34 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
   const uint32_t token = LookupVlcTable(cursor, bitOffset, *kDecodeTables.coeffToken[selector]);
   if (token == 0xFFFF)
     return -2;
-  const int trailingOnes = CoeffTokenTrailingOnes(static_cast<int>(token));
-  const int totalCoeff = CoeffTokenTotalCoeff(static_cast<int>(token));
+  const int trailingOnes = kDecodeTables.trailingOnes[token];
+  const int totalCoeff = kDecodeTables.totalCoeff[token];
   *totalCoeffOut = static_cast<uint8_t>(totalCoeff);
   if (totalCoeff == 0)
     return 0;
   if (totalCoeff > maxNumCoeff)
     return -2;
   int32_t levels[16];
-  for (int i = 0; i < trailingOnes; ++i)
-    levels[i] = ReadRawBits(cursor, bitOffset, 1) ? -1 : 1;
+  if (trailingOnes) {
+    const uint32_t signs = ReadRawBits(cursor, bitOffset, static_cast<uint32_t>(trailingOnes));
+    for (int i = 0; i < trailingOnes; ++i)
+      levels[i] = (signs >> (trailingOnes - 1 - i)) & 1 ? -1 : 1;
+  }
   int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
   for (int i = trailingOnes; i < totalCoeff; ++i) {
-    const uint32_t prefix = ReadLevelPrefix(cursor, bitOffset);
-    if (prefix == 0xFFFF)
+    // level_prefix (its leading zeros) and level_suffix from one look at the next 32 bits: the
+    // two never take more than 28.
+    const uint32_t word = Peek32(*cursor, *bitOffset);
+    if (word < (1u << 16))
       return -2;
+    const uint32_t prefix = static_cast<uint32_t>(__builtin_clz(word));
     uint32_t suffixSize = static_cast<uint32_t>(suffixLength);
     if (prefix == 14 && suffixLength == 0)
       suffixSize = 4;
     if (prefix == 15)
       suffixSize = 12;
-    const uint32_t suffix = ReadRawBits(cursor, bitOffset, suffixSize);
+    const uint32_t suffix = suffixSize ? (word << (prefix + 1)) >> (32 - suffixSize) : 0;
+    Advance(cursor, bitOffset, prefix + 1 + suffixSize);
     int32_t levelCode = static_cast<int32_t>((prefix << suffixLength) + suffix);
     if (prefix == 15 && suffixLength == 0)
       levelCode += 15;
