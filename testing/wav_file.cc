@@ -1,0 +1,116 @@
+#include "testing/wav_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace testing_media {
+
+namespace {
+
+void Put32(std::string &out, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<char>(v >> (8 * i)));
+}
+void Put16(std::string &out, uint16_t v) {
+  out.push_back(static_cast<char>(v));
+  out.push_back(static_cast<char>(v >> 8));
+}
+uint32_t Get32(const unsigned char *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Get16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+} // namespace
+
+bool WriteWav(const std::string &path, int sample_rate, int channels,
+              const std::vector<int16_t> &samples) {
+  const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  std::string out = "RIFF";
+  Put32(out, 36 + data_bytes);
+  out += "WAVEfmt ";
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, static_cast<uint16_t>(channels));
+  Put32(out, static_cast<uint32_t>(sample_rate));
+  Put32(out, static_cast<uint32_t>(sample_rate * channels * 2));
+  Put16(out, static_cast<uint16_t>(channels * 2));
+  Put16(out, 16);
+  out += "data";
+  Put32(out, data_bytes);
+  for (int16_t s : samples)
+    Put16(out, static_cast<uint16_t>(s));
+  std::ofstream file(path, std::ios::binary);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  return static_cast<bool>(file);
+}
+
+bool WriteToneWav(const std::string &path, int sample_rate, int channels, double frequency,
+                  int amplitude, int duration_ms) {
+  const int frames = sample_rate / 1000 * duration_ms;
+  std::vector<int16_t> samples;
+  samples.reserve(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i) {
+    const double value = amplitude * std::sin(2 * M_PI * frequency * i / sample_rate);
+    for (int c = 0; c < channels; ++c)
+      samples.push_back(static_cast<int16_t>(std::lround(value)));
+  }
+  return WriteWav(path, sample_rate, channels, samples);
+}
+
+bool ReadWav(const std::string &path, WavContent &content) {
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+  if (bytes.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+    return false;
+  size_t pos = 12;
+  bool have_format = false;
+  while (pos + 8 <= bytes.size()) {
+    const uint32_t size = Get32(p + pos + 4);
+    const size_t body = pos + 8;
+    if (std::memcmp(p + pos, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
+      if (Get16(p + body) != 1 || Get16(p + body + 14) != 16)
+        return false;
+      content.channels = Get16(p + body + 2);
+      content.sample_rate = static_cast<int>(Get32(p + body + 4));
+      have_format = true;
+    } else if (std::memcmp(p + pos, "data", 4) == 0 && have_format) {
+      const size_t end = std::min<size_t>(bytes.size(), body + size);
+      content.samples.clear();
+      for (size_t i = body; i + 1 < end; i += 2)
+        content.samples.push_back(static_cast<int16_t>(Get16(p + i)));
+      return true;
+    }
+    pos = body + size + (size & 1);
+  }
+  return false;
+}
+
+double GoertzelPower(const int16_t *samples, size_t count, double frequency, int sample_rate) {
+  const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / sample_rate);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double s = samples[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return count == 0 ? 0 : (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / count;
+}
+
+double DominantFrequency(const std::vector<int16_t> &samples, int sample_rate,
+                         const std::vector<double> &candidates) {
+  double best = 0, best_power = -1;
+  for (double f : candidates) {
+    const double power = GoertzelPower(samples.data(), samples.size(), f, sample_rate);
+    if (power > best_power) {
+      best_power = power;
+      best = f;
+    }
+  }
+  return best;
+}
+
+} // namespace testing_media
