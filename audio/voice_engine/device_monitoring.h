@@ -16,7 +16,10 @@ protected:
 
 class DeviceMonitoring {
 public:
+  // A monitor of this platform's devices, or null.
+  static DeviceMonitoring *Create();
   virtual ~DeviceMonitoring() = default;
+  // Replaces the callback; null stops the reports.
   virtual void SetCallback(DeviceMonitoringCallback *callback) = 0;
   virtual void Start() = 0;
   virtual void Stop() = 0;

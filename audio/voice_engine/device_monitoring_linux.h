@@ -1,0 +1,38 @@
+// Device monitoring on Linux: a thread of its own watches the device folders (sound and video
+// device nodes appear and vanish there when a device is plugged in or removed) and reports each
+// change, plus one report as soon as it starts. Started, stopped and deleted by its owner's
+// thread; the reports come from the monitor thread.
+#ifndef AUDIO_VOICE_ENGINE_DEVICE_MONITORING_LINUX_H_
+#define AUDIO_VOICE_ENGINE_DEVICE_MONITORING_LINUX_H_
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/voice_engine/device_monitoring_impl.h"
+
+namespace webrtc {
+
+class DeviceMonitoringLinux : public DeviceMonitoringImpl {
+public:
+  // Folders that do not exist are skipped.
+  explicit DeviceMonitoringLinux(std::vector<std::string> folders = {"/dev/snd", "/dev"});
+  // Stops the thread first: it reports into this object.
+  ~DeviceMonitoringLinux() override;
+
+  // Does nothing while running, or when no folder can be watched.
+  void Start() override;
+  void Stop() override;
+  bool Running() const { return thread_.joinable(); }
+
+private:
+  void Run(int inotify, int wake);
+
+  const std::vector<std::string> folders_;
+  std::thread thread_;
+  int wake_write_ = -1;
+};
+
+} // namespace webrtc
+
+#endif // AUDIO_VOICE_ENGINE_DEVICE_MONITORING_LINUX_H_
