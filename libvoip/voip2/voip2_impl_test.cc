@@ -380,6 +380,26 @@ TEST_F(EngineFixture, ConfirmedMessagesGoOutOneAtATimeThroughTheHost) {
   EXPECT_EQ(names[3], "msg:me:30:two:2");
 }
 
+TEST_F(EngineFixture, UnconfirmedMessageIsDeliveredAgainAfterFourSeconds) {
+  talk_base::ScopedFakeClock clock;
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  engine->EnableMessageAcks();
+  OnWorker(engine.get(), [&] {
+    engine->PostVoipMsg("me", "peer", std::string(16, 's'), kOutgoingNative,
+                        reinterpret_cast<const uint8_t *>("one"), 3, false);
+  });
+  ASSERT_TRUE(host_.WaitForCount(3));
+  clock.AdvanceTimeMillis(ImMsgQueue::kRepeatDelayMs - 1);
+  engine->GetDeviceCount(AudioRecording);
+  EXPECT_EQ(host_.calls().size(), 3u);
+  clock.AdvanceTimeMillis(1);
+  ASSERT_TRUE(host_.WaitForCount(4));
+  EXPECT_EQ(host_.names()[3], "msg:me:30:one:1");
+}
+
 TEST_F(EngineFixture, ShutdownRunsEverythingPostedBeforeIt) {
   auto engine = MakeEngine();
   ASSERT_TRUE(engine->Init(false, nullptr));

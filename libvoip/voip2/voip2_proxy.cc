@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <utility>
+
+#include "libvoip/voip2/caller_buffers.h"
 
 namespace voip2 {
 namespace {
@@ -22,15 +23,6 @@ std::vector<unsigned> Values(const unsigned *values, unsigned count) {
   if (!values)
     return {};
   return std::vector<unsigned>(values, values + count);
-}
-
-// Copies `text` into a caller's buffer of `size` bytes, cut to fit and always terminated.
-void CopyTerminated(const std::string &text, char *buffer, size_t size) {
-  if (!buffer || size == 0)
-    return;
-  const size_t length = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
 }
 
 } // namespace
@@ -75,8 +67,8 @@ bool Voip2Proxy::GetDevice(DeviceType type, unsigned index, char *name, char *id
   std::string device_name, device_id;
   if (!Voip2Impl::GetDevice(type, index, &device_name, &device_id))
     return false;
-  CopyTerminated(device_name, name, kMaxDeviceNameSize);
-  CopyTerminated(device_id, id, kMaxDeviceIdSize);
+  CopyToCallerBuffer(device_name, name, kMaxDeviceNameSize);
+  CopyToCallerBuffer(device_id, id, kMaxDeviceIdSize);
   return true;
 }
 
@@ -188,17 +180,7 @@ void Voip2Proxy::GetSessionPeers(const char *peer_id, char **peers) {
   const std::vector<std::string> list = Voip2Impl::GetSessionPeers(Text(peer_id));
   if (list.empty() || !peers)
     return;
-  std::string block;
-  for (const std::string &peer : list) {
-    if (peer.empty())
-      continue;
-    block += peer;
-    block += '\0';
-  }
-  block += '\0';
-  char *result = new char[block.size()];
-  std::memcpy(result, block.data(), block.size());
-  *peers = result;
+  *peers = NewPeerListBlock(list);
 }
 
 void Voip2Proxy::SendDtmf(const char *peer_id, int event_code, int value_a, int value_b) {

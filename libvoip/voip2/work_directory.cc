@@ -1,9 +1,9 @@
 #include "libvoip/voip2/work_directory.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <mutex>
+
+#include "base/filesystem.h"
+#include "base/pathname.h"
 
 namespace voip2 {
 namespace {
@@ -23,19 +23,13 @@ std::string &DirectoryText() {
 bool PrepareWorkDirectory(const std::string &data_path, std::string *directory) {
   if (data_path.empty())
     return false;
-  std::string folder = data_path;
-  if (folder.back() != '/')
-    folder += '/';
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) {
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-      return false;
-    if (stat(folder.c_str(), &info) != 0)
-      return false;
-  }
-  if (!S_ISDIR(info.st_mode))
+  talk_base::Pathname folder;
+  folder.SetFolder(data_path);
+  if (talk_base::Filesystem::IsAbsent(folder) && !talk_base::Filesystem::CreateFolder(folder))
     return false;
-  *directory = folder;
+  if (!talk_base::Filesystem::IsFolder(folder))
+    return false;
+  *directory = folder.pathname();
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace voip2 {
 
-// The data path as a folder (a '/' appended when missing), created when it does not exist.
+// The data path as a folder (a delimiter appended when missing), created when it does not exist.
 // False when it cannot be made or is not a directory.
 bool PrepareWorkDirectory(const std::string &data_path, std::string *directory);
 
