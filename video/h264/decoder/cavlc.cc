@@ -11,11 +11,11 @@ constexpr uint32_t kResidualCopyBytes = 801;
 // coeff_token, sixteen levels of 28 bits, total_zeros and fourteen runs, and a 5-byte peek.
 constexpr uint32_t kBlockReadBytes = 128;
 
+// The next 32 bits at bit offset 0..7 of p, from one 8-byte load: callers keep 8 bytes readable.
 uint32_t Peek32(const uint8_t *p, uint32_t offset) {
-  uint32_t word = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-  if (offset)
-    word = (word << offset) | (p[4] >> (8 - offset));
-  return word;
+  uint64_t word;
+  memcpy(&word, p, sizeof(word));
+  return static_cast<uint32_t>((__builtin_bswap64(word) << offset) >> 32);
 }
 
 void Advance(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {

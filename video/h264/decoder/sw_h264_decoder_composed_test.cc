@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "video/h264/decoder/bitstream_composer.h"
+#include "video/h264/decoder/sw_h264_decoder.h"
 #include "video/h264/decoder/test_streams.h"
 
 namespace {
@@ -24,6 +26,14 @@ struct SpsOptions {
   uint32_t pocType = 2;
   uint32_t numRefFrames = 4;
   bool gapsAllowed = false;
+  uint32_t cropRight = 0;  // in chroma samples
+  uint32_t cropBottom = 0; // in chroma samples
+  // The VUI fields written: aspect_ratio_idc (none when absent), sar, and the colour fields.
+  int aspectRatioIdc = -1;
+  uint32_t sarWidth = 0;
+  uint32_t sarHeight = 0;
+  bool fullRange = false;
+  int matrixCoefficients = -1;
 };
 
 std::vector<uint8_t> Sps(const SpsOptions &o) {
@@ -49,8 +59,45 @@ std::vector<uint8_t> Sps(const SpsOptions &o) {
   c.Ue(kHeightMbs - 1);
   c.U(1, 1);
   c.U(1, 1);
-  c.U(1, 0);
-  c.U(1, 0);
+  const bool crop = o.cropRight || o.cropBottom;
+  c.U(1, crop);
+  if (crop) {
+    c.Ue(0);
+    c.Ue(o.cropRight);
+    c.Ue(0);
+    c.Ue(o.cropBottom);
+  }
+  const bool vui = o.aspectRatioIdc >= 0 || o.fullRange || o.matrixCoefficients >= 0;
+  c.U(1, vui);
+  if (vui) {
+    c.U(1, o.aspectRatioIdc >= 0);
+    if (o.aspectRatioIdc >= 0) {
+      c.U(8, static_cast<uint32_t>(o.aspectRatioIdc));
+      if (o.aspectRatioIdc == 255) {
+        c.U(16, o.sarWidth);
+        c.U(16, o.sarHeight);
+      }
+    }
+    c.U(1, 0); // overscan_info_present_flag
+    const bool signal = o.fullRange || o.matrixCoefficients >= 0;
+    c.U(1, signal);
+    if (signal) {
+      c.U(3, 5);
+      c.U(1, o.fullRange);
+      c.U(1, o.matrixCoefficients >= 0);
+      if (o.matrixCoefficients >= 0) {
+        c.U(8, 1);
+        c.U(8, 1);
+        c.U(8, static_cast<uint32_t>(o.matrixCoefficients));
+      }
+    }
+    c.U(1, 0); // chroma_loc_info_present_flag
+    c.U(1, 0); // timing_info_present_flag
+    c.U(1, 0); // nal_hrd_parameters_present_flag
+    c.U(1, 0); // vcl_hrd_parameters_present_flag
+    c.U(1, 0); // pic_struct_present_flag
+    c.U(1, 0); // bitstream_restriction_flag
+  }
   c.Trailing();
   return BitstreamComposer::Nal(3, 7, c.Bytes());
 }
@@ -528,6 +575,70 @@ TEST(SwH264DecoderComposedTest, SliceGroupsCarryTheirMacroblocks) {
     EXPECT_EQ(decoded.pictures, 1) << k.name;
     EXPECT_EQ(decoded.concealedMbs, 0u) << k.name;
     EXPECT_EQ(decoded.frames, a) << k.name;
+  }
+}
+
+TEST(SwH264DecoderComposedTest, StreamInfoReportsTheSequence) {
+  struct Case {
+    const char *name;
+    SpsOptions sps;
+    SwH264StreamInfo expected; // meanQp and maxQp are not compared
+  };
+  auto with = [](auto change) {
+    SpsOptions o;
+    change(o);
+    return o;
+  };
+  const Case cases[] = {
+      {"no VUI", SpsOptions{}, {66, 64, 48, 0, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+      {"12:11 and BT.709 full range",
+       with([](SpsOptions &o) {
+         o.aspectRatioIdc = 2;
+         o.fullRange = true;
+         o.matrixCoefficients = 1;
+       }),
+       {66, 64, 48, 1, 1, 12, 11, 0, 0, 0, 0, 0, 0, 0}},
+      {"aspect ratio 14 is unknown",
+       with([](SpsOptions &o) { o.aspectRatioIdc = 14; }),
+       {66, 64, 48, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"extended ratio 4:3",
+       with([](SpsOptions &o) {
+         o.aspectRatioIdc = 255;
+         o.sarWidth = 4;
+         o.sarHeight = 3;
+       }),
+       {66, 64, 48, 0, 2, 4, 3, 0, 0, 0, 0, 0, 0, 0}},
+      {"extended ratio with height 0",
+       with([](SpsOptions &o) {
+         o.aspectRatioIdc = 255;
+         o.sarWidth = 4;
+       }),
+       {66, 64, 48, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"cropped to 58x44",
+       with([](SpsOptions &o) {
+         o.cropRight = 3;
+         o.cropBottom = 2;
+       }),
+       {66, 64, 48, 0, 2, 1, 1, 1, 0, 58, 0, 44, 0, 0}},
+  };
+  for (const Case &k : cases) {
+    SliceOptions idr;
+    idr.idr = true;
+    std::vector<uint8_t> stream =
+        JoinNalUnits({Sps(k.sps), Pps(0), PcmSlice(idr, Content(20), AllMbs())});
+    SwH264DecoderInstance *decoder = nullptr;
+    ASSERT_EQ(SwH264DecoderInit(&decoder, 0, 0), 0);
+    SwH264DecodeInput input = {stream.data(), static_cast<uint32_t>(stream.size()), 0, 0};
+    SwH264DecodeOutput output = {nullptr};
+    EXPECT_EQ(SwH264DecoderDecode(decoder, &input, &output), kSwH264NewSequence) << k.name;
+    SwH264StreamInfo info;
+    ASSERT_EQ(SwH264DecoderGetInfo(decoder, &info), 0) << k.name;
+    info.meanQp = info.maxQp = 0;
+    EXPECT_EQ(memcmp(&info, &k.expected, sizeof(info)), 0)
+        << k.name << ": " << info.width << "x" << info.height << " sar " << info.sarWidth << ":"
+        << info.sarHeight << " range " << info.fullRange << " matrix " << info.matrixCoefficients
+        << " crop " << info.cropped << " " << info.cropWidth << "x" << info.cropHeight;
+    SwH264DecoderRelease(decoder);
   }
 }
 
