@@ -27,6 +27,7 @@ bool HttpBase::attach(StreamInterface *stream) {
   if (mode_ != HM_NONE || stream_ != nullptr || stream == nullptr)
     return false;
   stream_ = stream;
+  len_ = 0;
   stream_->SignalEvent.connect(this, &HttpBase::OnStreamEvent);
   mode_ = stream_->GetState() == SS_OPENING ? HM_CONNECT : HM_NONE;
   return true;
@@ -86,9 +87,10 @@ void HttpBase::recv(HttpData *data) {
       notify_->OnClosed(HE_SOCKET_ERROR);
     return;
   }
+  // Bytes left over from a previous message on this connection (after an interim answer) are
+  // the start of this one.
   mode_ = HM_RECV;
   data_ = data;
-  len_ = 0;
   header_bytes_ = 0;
   ignore_data_ = chunk_data_ = false;
   reset();
