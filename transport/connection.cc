@@ -82,6 +82,7 @@ void Connection::Prune() {
 
 void Connection::Ping(uint32_t now) {
   last_ping_sent_ = now;
+  ever_pinged_ = true;
   pings_since_last_response_.push_back(now);
   requests_.Send(new ConnectionRequest(this));
 }

@@ -53,6 +53,7 @@ public:
   bool pruned() const { return pruned_; }
   uint32_t rtt() const { return rtt_; }
   uint32_t last_ping_sent() const { return last_ping_sent_; }
+  bool ever_pinged() const { return ever_pinged_; }
   uint32_t last_ping_received() const { return last_ping_received_; }
   size_t unanswered_pings() const { return pings_since_last_response_.size(); }
 
@@ -63,6 +64,8 @@ public:
   void ReceivedPing();
   void SetConnected(bool connected) { connected_ = connected; }
   void SetWriteState(WriteState state);
+  // The address stays: the port's map is keyed by it.
+  void ReplaceRemoteCandidate(const Candidate &candidate) { remote_candidate_ = candidate; }
 
   // A packet from the remote candidate's address.
   void OnReadPacket(const char *data, size_t size);
@@ -91,6 +94,7 @@ private:
   StunRequestManager requests_;
   uint32_t rtt_ = kInitialRttMs;
   uint32_t last_ping_sent_ = 0;
+  bool ever_pinged_ = false;
   uint32_t last_ping_received_ = 0;
   std::vector<uint32_t> pings_since_last_response_;
   bool destroy_posted_ = false;
