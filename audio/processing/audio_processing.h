@@ -31,6 +31,28 @@ protected:
   virtual ~GainControl() = default;
 };
 
+class HighPassFilter {
+public:
+  // `path` 0 is the capture path, 1 a channel's receive path.
+  virtual int Enable(bool enable, int path) = 0;
+
+protected:
+  virtual ~HighPassFilter() = default;
+};
+
+class NoiseSuppression {
+public:
+  enum Level { kLow = 0, kModerate = 1, kHigh = 2, kVeryHigh = 3 };
+
+  virtual int Enable(bool enable) = 0;
+  virtual bool is_enabled() const = 0;
+  virtual int set_level(Level level) = 0;
+  virtual Level level() const = 0;
+
+protected:
+  virtual ~NoiseSuppression() = default;
+};
+
 class AudioProcessing {
 public:
   virtual ~AudioProcessing() = default;
@@ -42,6 +64,8 @@ public:
   virtual int ProcessStream(AudioFrame *frame) = 0;
   virtual int AnalyzeReverseStream(AudioFrame *frame) = 0;
   virtual GainControl *gain_control() const = 0;
+  virtual HighPassFilter *high_pass_filter() const = 0;
+  virtual NoiseSuppression *noise_suppression() const = 0;
 };
 
 } // namespace webrtc

@@ -4,60 +4,10 @@
 
 #include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_frame_manipulator.h"
+#include "audio/voice_engine/test_media_modules.h"
 
 namespace webrtc {
 namespace {
-
-// A limiter that lets the signal through and counts what it was asked to do.
-class PassThroughLimiter : public AudioProcessing, public GainControl {
-public:
-  int set_sample_rate_hz(int rate) override {
-    rate_ = rate;
-    return 0;
-  }
-  int sample_rate_hz() const override { return rate_; }
-  int set_num_channels(int input, int output) override {
-    input_channels_ = input;
-    output_channels_ = output;
-    return 0;
-  }
-  int num_input_channels() const override { return input_channels_; }
-  int num_output_channels() const override { return output_channels_; }
-  int ProcessStream(AudioFrame *) override {
-    ++processed_;
-    return 0;
-  }
-  int AnalyzeReverseStream(AudioFrame *) override { return 0; }
-  GainControl *gain_control() const override { return const_cast<PassThroughLimiter *>(this); }
-
-  int Enable(bool enable) override {
-    enabled_ = enable;
-    return 0;
-  }
-  bool is_enabled() const override { return enabled_; }
-  int set_mode(Mode mode) override {
-    mode_ = mode;
-    return 0;
-  }
-  Mode mode() const override { return mode_; }
-  int set_config(int target, int gain, bool limiter) override {
-    target_ = target;
-    gain_ = gain;
-    limiter_ = limiter;
-    return refuse_config_ ? -1 : 0;
-  }
-  int target_level_dbfs() const override { return target_; }
-  int compression_gain_db() const override { return gain_; }
-  bool is_limiter_enabled() const override { return limiter_; }
-  int set_stream_analog_level(int) override { return 0; }
-  int stream_analog_level() override { return 0; }
-  int set_participant(bool) override { return 0; }
-
-  int rate_ = 16000, input_channels_ = 1, output_channels_ = 1, processed_ = 0;
-  bool enabled_ = false, limiter_ = false, refuse_config_ = false;
-  Mode mode_ = kAdaptiveAnalog;
-  int target_ = 0, gain_ = 9;
-};
 
 class Participant : public MixerParticipant {
 public:
@@ -84,26 +34,26 @@ public:
 class AudioConferenceMixerTest : public testing::Test {
 protected:
   void SetUp() override {
-    auto limiter = std::make_unique<PassThroughLimiter>();
+    auto limiter = std::make_unique<test::FakeAudioProcessing>();
     limiter_ = limiter.get();
     mixer_.reset(AudioConferenceMixerImpl::Create(std::move(limiter)));
     ASSERT_NE(nullptr, mixer_);
   }
 
-  PassThroughLimiter *limiter_ = nullptr;
+  test::FakeAudioProcessing *limiter_ = nullptr;
   std::unique_ptr<AudioConferenceMixerImpl> mixer_;
   AudioFrame mixed_;
 };
 
 TEST_F(AudioConferenceMixerTest, LimiterIsSetUpInFixedDigitalMode) {
-  EXPECT_EQ(GainControl::kFixedDigital, limiter_->mode_);
-  EXPECT_EQ(7, limiter_->target_);
-  EXPECT_EQ(0, limiter_->gain_);
-  EXPECT_TRUE(limiter_->limiter_);
-  EXPECT_TRUE(limiter_->enabled_);
+  EXPECT_EQ(GainControl::kFixedDigital, limiter_->gain.mode_value);
+  EXPECT_EQ(7, limiter_->gain.target_level);
+  EXPECT_EQ(0, limiter_->gain.compression_gain);
+  EXPECT_TRUE(limiter_->gain.limiter);
+  EXPECT_TRUE(limiter_->gain.enabled);
 
-  auto refusing = std::make_unique<PassThroughLimiter>();
-  refusing->refuse_config_ = true;
+  auto refusing = std::make_unique<test::FakeAudioProcessing>();
+  refusing->gain.refuse_config = true;
   EXPECT_EQ(nullptr, AudioConferenceMixerImpl::Create(std::move(refusing)));
   EXPECT_EQ(nullptr, AudioConferenceMixerImpl::Create(nullptr));
 }
@@ -120,7 +70,7 @@ TEST_F(AudioConferenceMixerTest, OneParticipantIsCopiedUnchanged) {
   EXPECT_EQ(4, mixed_.id_) << "the copy carries the participant's header";
   EXPECT_EQ(12345, mixed_.data_[0]);
   EXPECT_EQ(12345, mixed_.data_[319]);
-  EXPECT_EQ(0, limiter_->processed_) << "a single participant is not limited";
+  EXPECT_EQ(0, limiter_->processed) << "a single participant is not limited";
   EXPECT_EQ(1, one.told_count_);
   EXPECT_TRUE(one.WasMixed());
 }
@@ -132,8 +82,8 @@ TEST_F(AudioConferenceMixerTest, TwoParticipantsAreHalvedLimitedAndRestored) {
   mixer_->Mix(&mixed_, 0);
   mixer_->Mix(&mixed_, 10);
   EXPECT_EQ(2 * (500 - 1500), mixed_.data_[100]);
-  EXPECT_EQ(2, limiter_->processed_);
-  EXPECT_EQ(32000, limiter_->rate_);
+  EXPECT_EQ(2, limiter_->processed);
+  EXPECT_EQ(32000, limiter_->rate_hz);
   EXPECT_EQ(-1, mixed_.id_);
 }
 

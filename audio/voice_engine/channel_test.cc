@@ -1,0 +1,268 @@
+#include "audio/voice_engine/channel.h"
+
+#include <gtest/gtest.h>
+
+#include "audio/voice_engine/channel_manager.h"
+#include "audio/voice_engine/output_mixer.h"
+#include "audio/voice_engine/statistics.h"
+#include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/test_rtp_rtcp.h"
+#include "audio/voice_engine/voe_errors.h"
+
+namespace webrtc {
+namespace voe {
+namespace {
+
+class VadRecorder : public VoERxVadCallback {
+public:
+  void OnRxVad(int channel, int active) override { decisions.push_back({channel, active}); }
+  std::vector<std::pair<int, int>> decisions;
+};
+
+class ScalingHook : public VoEMediaProcess {
+public:
+  void Process(int channel, int type, int16_t *samples, int, int, bool) override {
+    last_channel = channel;
+    last_type = type;
+    samples[0] = 4321;
+  }
+  int last_channel = -2, last_type = -1;
+};
+
+class ChannelTest : public testing::Test {
+protected:
+  void SetUp() override {
+    output_mixer_.reset(OutputMixer::Create(modules_));
+    channel_ =
+        std::make_unique<Channel>(3, statistics_, output_mixer_.get(), &rtp_, &observer_, modules_);
+    ASSERT_EQ(0, channel_->Init());
+    decoder_ = modules_.decoding.back();
+    far_end_ = modules_.processing.back();
+  }
+  void Deliver(int16_t value, int blocks = 1) {
+    std::vector<int16_t> samples(160 * blocks, value);
+    decoder_->Deliver(samples.data(), static_cast<int>(samples.size()), 16000);
+  }
+
+  test::TestMediaModules modules_;
+  Statistics statistics_;
+  std::unique_ptr<OutputMixer> output_mixer_;
+  test::FakeRtpRtcp rtp_;
+  test::FakeChannelObserver observer_;
+  std::unique_ptr<Channel> channel_;
+  test::FakeDecodingModule *decoder_ = nullptr;
+  test::FakeAudioProcessing *far_end_ = nullptr;
+  AudioFrame frame_;
+};
+
+TEST_F(ChannelTest, InitConfiguresTheFarEndAndJoinsTheMix) {
+  EXPECT_EQ(channel_.get(), rtp_.transport);
+  EXPECT_EQ(channel_.get(), rtp_.feedback);
+  EXPECT_EQ(8000, far_end_->rate_hz);
+  EXPECT_FALSE(far_end_->high_pass.enabled);
+  EXPECT_EQ(NoiseSuppression::kModerate, far_end_->noise.level_value);
+  EXPECT_EQ(GainControl::kAdaptiveDigital, far_end_->gain.mode_value);
+  EXPECT_EQ(-1, output_mixer_->SetMixabilityStatus(channel_.get(), true)) << "already mixable";
+  EXPECT_EQ(0, statistics_.LastError());
+
+  channel_.reset();
+  EXPECT_EQ(nullptr, rtp_.transport);
+  EXPECT_EQ(nullptr, rtp_.feedback);
+}
+
+TEST_F(ChannelTest, FarEndModuleMissing) {
+  modules_.fail_processing = true;
+  Channel channel(4, statistics_, output_mixer_.get(), &rtp_, &observer_, modules_);
+  EXPECT_EQ(-1, channel.Init());
+  EXPECT_EQ(VE_NO_MEMORY, statistics_.LastError());
+}
+
+TEST_F(ChannelTest, PlayedFrameScaleMuteAndHook) {
+  struct Case {
+    float scale;
+    bool muted;
+    int16_t expected;
+  };
+  const Case cases[] = {{1.0f, false, 1000}, {1.005f, false, 1000}, {1.02f, false, 1020},
+                        {0.5f, false, 500},  {10.0f, false, 10000}, {1.0f, true, 0}};
+  for (const Case &c : cases) {
+    channel_->SetOutputVolumeScaling(c.scale);
+    channel_->EnablePlayout(!c.muted);
+    Deliver(1000);
+    ASSERT_EQ(0, channel_->GetAudioFrame(32000, &frame_, 0));
+    EXPECT_EQ(3, frame_.id_);
+    EXPECT_EQ(c.expected, frame_.data_[100]) << "scale " << c.scale << " muted " << c.muted;
+  }
+  ScalingHook hook;
+  EXPECT_EQ(0, channel_->RegisterExternalMediaProcessing(kRecordingAllChannelsMixed, &hook));
+  EXPECT_EQ(0, channel_->RegisterExternalMediaProcessing(kPlaybackPerChannel, &hook));
+  EXPECT_EQ(-1, channel_->RegisterExternalMediaProcessing(kPlaybackPerChannel, &hook));
+  EXPECT_EQ(VE_INVALID_OPERATION, statistics_.LastError());
+  channel_->GetAudioFrame(32000, &frame_, 0);
+  EXPECT_EQ(3, hook.last_channel);
+  EXPECT_EQ(kPlaybackPerChannel, hook.last_type);
+  EXPECT_EQ(4321, frame_.data_[0]);
+  EXPECT_EQ(0, channel_->DeRegisterExternalMediaProcessing(kPlaybackPerChannel));
+  statistics_.SetLastError(0);
+  EXPECT_EQ(0, channel_->DeRegisterExternalMediaProcessing(kPlaybackPerChannel));
+  EXPECT_EQ(VE_INVALID_OPERATION, statistics_.LastError()) << "already removed";
+
+  decoder_->fail = true;
+  EXPECT_EQ(-1, channel_->GetAudioFrame(32000, &frame_, 0));
+}
+
+TEST_F(ChannelTest, ReceiveVadReportsTheFirstFrameThenChanges) {
+  VadRecorder vad;
+  ASSERT_EQ(0, channel_->RegisterRxVadObserver(&vad));
+  EXPECT_EQ(-1, channel_->RegisterRxVadObserver(&vad));
+  for (int vad_activity : {1, 1, 0, 0, 2, 0}) {
+    decoder_->vad_override = vad_activity;
+    channel_->GetAudioFrame(32000, &frame_, 0);
+  }
+  const std::vector<std::pair<int, int>> expected = {{3, 0}, {3, 1}, {3, 0}, {3, 1}};
+  EXPECT_EQ(expected, vad.decisions);
+  EXPECT_EQ(0, channel_->DeRegisterRxVadObserver());
+  EXPECT_EQ(0, channel_->DeRegisterRxVadObserver());
+  EXPECT_EQ(VE_INVALID_OPERATION, statistics_.LastError());
+}
+
+TEST_F(ChannelTest, ReceiveGainControlAndNoiseSuppressionModes) {
+  struct AgcCase {
+    int mode;
+    int result;
+    int reported;
+  };
+  const AgcCase agc_cases[] = {{2, -1, 0}, {5, -1, 0}, {-1, -1, 0}, {1, 0, 3},
+                               {4, 0, 4},  {0, 0, 4},  {3, 0, 3}};
+  for (const AgcCase &c : agc_cases) {
+    statistics_.SetLastError(0);
+    EXPECT_EQ(c.result, channel_->SetRxAgcStatus(true, c.mode)) << "agc mode " << c.mode;
+    if (c.result != 0) {
+      EXPECT_EQ(VE_INVALID_ARGUMENT, statistics_.LastError()) << "agc mode " << c.mode;
+      continue;
+    }
+    bool enabled = false;
+    int mode = -1;
+    ASSERT_EQ(0, channel_->GetRxAgcStatus(&enabled, &mode));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(c.reported, mode) << "agc mode " << c.mode;
+  }
+
+  struct NsCase {
+    int mode;
+    int result;
+    int reported;
+  };
+  const NsCase ns_cases[] = {{7, -1, 0}, {3, 0, 3}, {0, 0, 3}, {1, 0, 4},
+                             {2, 0, 5},  {4, 0, 4}, {5, 0, 5}, {6, 0, 6}};
+  for (const NsCase &c : ns_cases) {
+    EXPECT_EQ(c.result, channel_->SetRxNsStatus(true, c.mode)) << "ns mode " << c.mode;
+    if (c.result != 0)
+      continue;
+    bool enabled = false;
+    int mode = -1;
+    ASSERT_EQ(0, channel_->GetRxNsStatus(&enabled, &mode));
+    EXPECT_EQ(c.reported, mode) << "ns mode " << c.mode;
+  }
+
+  EXPECT_EQ(0, channel_->SetRxAgcConfig({10, 20, false}));
+  AgcConfig config;
+  channel_->GetRxAgcConfig(&config);
+  EXPECT_EQ(10, config.target_level_dbov);
+  EXPECT_EQ(20, config.digital_compression_gain_db);
+  EXPECT_FALSE(config.limiter_enable);
+  EXPECT_EQ(-1, channel_->SetRxAgcConfig({32, 20, false}));
+  EXPECT_EQ(VE_APM_ERROR, statistics_.LastError());
+  EXPECT_EQ(0, channel_->SetRxHighPassFilter(true));
+  EXPECT_TRUE(far_end_->high_pass.enabled);
+  EXPECT_EQ(1, far_end_->high_pass.last_path);
+}
+
+TEST_F(ChannelTest, SendingRtcpAndForwarding) {
+  channel_->StartSend();
+  channel_->StartSend();
+  EXPECT_TRUE(channel_->Sending());
+  EXPECT_EQ(1, rtp_.sending_changes) << "told once";
+  EXPECT_EQ(1, decoder_->sending_changes);
+  channel_->StopSend();
+  channel_->StopSend();
+  EXPECT_EQ(2, rtp_.sending_changes);
+
+  rtp_.give_timing = true;
+  rtp_.next_timing.bytes[3] = 42;
+  rtp_.give_report = true;
+  const uint8_t packet[8] = {};
+  channel_->ReceivedRTCPPacket(packet, sizeof(packet), 100);
+  RtcpTimingBlock timing;
+  int value = -1;
+  channel_->SetPlayoutOption(5);
+  channel_->GetChannelSyncInfo(&timing, &value);
+  EXPECT_EQ(42, timing.bytes[3]);
+  EXPECT_EQ(0, value);
+  EXPECT_EQ(1, decoder_->reports);
+  rtp_.give_timing = false;
+  rtp_.invalidate_timing = true;
+  channel_->ReceivedRTCPPacket(packet, sizeof(packet), 200);
+  channel_->GetChannelSyncInfo(&timing, &value);
+  EXPECT_EQ(0, timing.bytes[3]) << "invalidated timing is cleared";
+
+  Deliver(1);
+  channel_->GetAudioFrame(32000, &frame_, 0);
+  EXPECT_EQ(5, decoder_->last_option_a);
+
+  rtp_.transport->SendPacket(3, packet, 8);
+  rtp_.transport->SendRTCPPacket(3, packet, 4);
+  rtp_.feedback->OnAudioFeedback(9, 0, 0, 0);
+  EXPECT_EQ(8, observer_.rtp_bytes);
+  EXPECT_EQ(4, observer_.rtcp_bytes);
+  EXPECT_EQ(std::vector<int32_t>{9}, observer_.feedback);
+}
+
+TEST(ChannelManagerTest, IdPool) {
+  ChannelManager manager;
+  for (int expected = 0; expected < 32; ++expected)
+    ASSERT_EQ(expected, manager.AllocateChannelId());
+  EXPECT_EQ(-1, manager.AllocateChannelId());
+  manager.ReleaseChannelId(-1);
+  manager.ReleaseChannelId(32);
+  EXPECT_EQ(-1, manager.AllocateChannelId()) << "out-of-range releases change nothing";
+  manager.ReleaseChannelId(5);
+  EXPECT_EQ(5, manager.AllocateChannelId());
+}
+
+TEST(ChannelManagerTest, CreateLookUpAndDestroy) {
+  test::TestMediaModules modules;
+  Statistics statistics;
+  std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
+  test::FakeRtpRtcp rtp[3];
+  test::FakeChannelObserver observer;
+  auto manager = std::make_unique<ChannelManager>();
+  {
+    ScopedChannel missing(*manager, 0);
+    EXPECT_EQ(nullptr, missing.get());
+  }
+  ASSERT_EQ(0, manager->CreateChannel(0, statistics, output_mixer.get(), nullptr, &rtp[0],
+                                      &observer, modules))
+      << "a missed lookup leaves the lock free";
+  ASSERT_EQ(1, manager->CreateChannel(1, statistics, output_mixer.get(), nullptr, &rtp[1],
+                                      &observer, modules));
+  modules.fail_processing = true;
+  EXPECT_EQ(-1, manager->CreateChannel(2, statistics, output_mixer.get(), nullptr, &rtp[2],
+                                       &observer, modules));
+  EXPECT_EQ(2, manager->NumOfChannels());
+  {
+    ScopedChannel found(*manager, 1);
+    ASSERT_NE(nullptr, found.get());
+    found.get()->StartSend();
+  }
+  EXPECT_EQ(1, manager->NumOfSendingChannels());
+  manager->DestroyChannel(7);
+  manager->DestroyChannel(0);
+  EXPECT_EQ(1, manager->NumOfChannels());
+  manager.reset(); // deletes the channel still present
+  EXPECT_EQ(nullptr, rtp[1].transport);
+}
+
+} // namespace
+} // namespace voe
+} // namespace webrtc

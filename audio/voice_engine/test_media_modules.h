@@ -1,0 +1,260 @@
+// Test doubles of the audio processing modules: a processing module that passes audio through
+// and remembers its settings, a linear-interpolation resampler and a plain RMS estimator, made by
+// one factory. Tests only.
+#ifndef AUDIO_VOICE_ENGINE_TEST_MEDIA_MODULES_H_
+#define AUDIO_VOICE_ENGINE_TEST_MEDIA_MODULES_H_
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "audio/voice_engine/audio_frame.h"
+#include "audio/voice_engine/media_module_factory.h"
+
+namespace webrtc {
+namespace test {
+
+class FakeGainControl : public GainControl {
+public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
+  bool is_enabled() const override { return enabled; }
+  int set_mode(Mode new_mode) override {
+    mode_value = new_mode;
+    return 0;
+  }
+  Mode mode() const override { return mode_value; }
+  int set_config(int target, int gain, bool limiter_on) override {
+    if (refuse_config || target < 0 || target > 31 || gain < 0 || gain > 90)
+      return -1;
+    target_level = target;
+    compression_gain = gain;
+    limiter = limiter_on;
+    return 0;
+  }
+  int target_level_dbfs() const override { return target_level; }
+  int compression_gain_db() const override { return compression_gain; }
+  bool is_limiter_enabled() const override { return limiter; }
+  int set_stream_analog_level(int level) override {
+    analog_level = level;
+    return 0;
+  }
+  int stream_analog_level() override { return analog_level; }
+  int set_participant(bool single) override {
+    single_participant = single;
+    return 0;
+  }
+
+  bool enabled = false, limiter = false, refuse_config = false, single_participant = true;
+  Mode mode_value = kAdaptiveAnalog;
+  int target_level = 3, compression_gain = 9, analog_level = 0;
+};
+
+class FakeHighPassFilter : public HighPassFilter {
+public:
+  int Enable(bool enable, int path) override {
+    enabled = enable;
+    last_path = path;
+    return 0;
+  }
+  bool enabled = false;
+  int last_path = -1;
+};
+
+class FakeNoiseSuppression : public NoiseSuppression {
+public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
+  bool is_enabled() const override { return enabled; }
+  int set_level(Level new_level) override {
+    level_value = new_level;
+    return 0;
+  }
+  Level level() const override { return level_value; }
+  bool enabled = false;
+  Level level_value = kModerate;
+};
+
+class FakeAudioProcessing : public AudioProcessing {
+public:
+  int set_sample_rate_hz(int rate) override {
+    rate_hz = rate;
+    return 0;
+  }
+  int sample_rate_hz() const override { return rate_hz; }
+  int set_num_channels(int input, int output) override {
+    input_channels = input;
+    output_channels = output;
+    return 0;
+  }
+  int num_input_channels() const override { return input_channels; }
+  int num_output_channels() const override { return output_channels; }
+  int ProcessStream(AudioFrame *) override {
+    ++processed;
+    return 0;
+  }
+  int AnalyzeReverseStream(AudioFrame *frame) override {
+    ++analysed;
+    last_reverse_rate = frame->sample_rate_hz_;
+    return 0;
+  }
+  GainControl *gain_control() const override { return &gain; }
+  HighPassFilter *high_pass_filter() const override { return &high_pass; }
+  NoiseSuppression *noise_suppression() const override { return &noise; }
+
+  int rate_hz = 16000, input_channels = 1, output_channels = 1;
+  int processed = 0, analysed = 0, last_reverse_rate = 0;
+  mutable FakeGainControl gain;
+  mutable FakeHighPassFilter high_pass;
+  mutable FakeNoiseSuppression noise;
+};
+
+// Converts each block on its own by linear interpolation: enough for tones and levels.
+class LinearResampler : public Resampler {
+public:
+  int ResetIfNeeded(int in, int out, ResamplerType type) override {
+    if (in <= 0 || out <= 0)
+      return -1;
+    in_ = in;
+    out_ = out;
+    channels_ = type == kResamplerSynchronousStereo ? 2 : 1;
+    return 0;
+  }
+  int Push(const int16_t *samples, int length, int16_t *out, int max_length,
+           int &out_length) override {
+    const int frames_in = length / channels_;
+    const int frames_out = static_cast<int>(static_cast<int64_t>(frames_in) * out_ / in_);
+    if (frames_out * channels_ > max_length)
+      return -1;
+    for (int i = 0; i < frames_out; ++i) {
+      const double position = static_cast<double>(i) * in_ / out_;
+      const int base = static_cast<int>(position);
+      const double fraction = position - base;
+      for (int c = 0; c < channels_; ++c) {
+        const int16_t a = samples[base * channels_ + c];
+        const int16_t b = base + 1 < frames_in ? samples[(base + 1) * channels_ + c] : a;
+        out[i * channels_ + c] = static_cast<int16_t>(std::lround(a + (b - a) * fraction));
+      }
+    }
+    out_length = frames_out * channels_;
+    return 0;
+  }
+
+private:
+  int in_ = 0, out_ = 0, channels_ = 1;
+};
+
+class SimpleRmsEstimator : public RmsLevelEstimator {
+public:
+  void Reset() override { sum_ = count_ = 0; }
+  void Process(const AudioFrame &frame) override {
+    const int n = frame.samples_per_channel_ * frame.num_channels_;
+    for (int i = 0; i < n; ++i) {
+      const double s = frame.num_channels_ == 2 ? frame.data_[i] / 2.0 : frame.data_[i];
+      sum_ += s * s;
+    }
+    count_ += n;
+  }
+  int RMS() override {
+    const int level =
+        count_ == 0 || sum_ == 0
+            ? 127
+            : std::min(127, static_cast<int>(-10 * std::log10(sum_ / count_ / (32768.0 * 32768))));
+    Reset();
+    return level;
+  }
+  int RmsAmplitude() const override {
+    return count_ == 0 ? 0 : static_cast<int>(std::sqrt(sum_ / count_));
+  }
+
+private:
+  double sum_ = 0;
+  double count_ = 0;
+};
+
+// Plays back the 16-bit samples handed to it (as a decoder of L16 would), 10 ms at a time,
+// converted to the asked rate; silence marked passive when nothing is left.
+class FakeDecodingModule : public AudioDecodingModule {
+public:
+  void Deliver(const int16_t *samples, int count, int rate) {
+    rate_ = rate;
+    pending_.insert(pending_.end(), samples, samples + count);
+  }
+  int32_t GetAudio(int frequency, uint32_t, int option_a, int, AudioFrame *frame) override {
+    last_option_a = option_a;
+    if (fail)
+      return -1;
+    const int block = rate_ / 100;
+    std::vector<int16_t> samples(static_cast<size_t>(block), 0);
+    const bool speech = pending_.size() >= samples.size();
+    if (speech) {
+      std::copy(pending_.begin(), pending_.begin() + block, samples.begin());
+      pending_.erase(pending_.begin(), pending_.begin() + block);
+    }
+    frame->UpdateFrame(-1, 0, frequency / 100, frequency, 0,
+                       speech ? AudioFrame::kVadActive : AudioFrame::kVadPassive, 1);
+    if (vad_override >= 0)
+      frame->vad_activity_ = vad_override;
+    int out = 0;
+    resampler_.ResetIfNeeded(rate_, frequency, kResamplerSynchronous);
+    resampler_.Push(samples.data(), block, frame->data_, AudioFrame::kMaxDataSizeSamples, out);
+    frame->samples_per_channel_ = out;
+    return 0;
+  }
+  void IncomingReport(const RtcpReceiveReport &) override { ++reports; }
+  int32_t SetDecoderOption(int, int) override { return 0; }
+  void SetSending(bool sending) override {
+    ++sending_changes;
+    this->sending = sending;
+  }
+  int32_t GetStatistics(DecodingStatistics &current, DecodingStatistics &) override {
+    current.current_buffer_size_ms = 40;
+    return 0;
+  }
+
+  bool fail = false, sending = false;
+  int vad_override = -1, reports = 0, sending_changes = 0, last_option_a = 0;
+
+private:
+  int rate_ = 16000;
+  std::vector<int16_t> pending_;
+  LinearResampler resampler_;
+};
+
+// Keeps a pointer to every processing module it made, for the tests to look at.
+class TestMediaModules : public voe::MediaModuleFactory {
+public:
+  std::unique_ptr<AudioProcessing> CreateAudioProcessing(int) override {
+    if (fail_processing)
+      return nullptr;
+    auto module = std::make_unique<FakeAudioProcessing>();
+    processing.push_back(module.get());
+    return module;
+  }
+  std::unique_ptr<Resampler> CreateResampler() override {
+    return std::make_unique<LinearResampler>();
+  }
+  std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() override {
+    return std::make_unique<SimpleRmsEstimator>();
+  }
+
+  std::unique_ptr<AudioDecodingModule> CreateAudioDecodingModule(int) override {
+    auto module = std::make_unique<FakeDecodingModule>();
+    decoding.push_back(module.get());
+    return module;
+  }
+
+  bool fail_processing = false;
+  std::vector<FakeAudioProcessing *> processing;
+  std::vector<FakeDecodingModule *> decoding;
+};
+
+} // namespace test
+} // namespace webrtc
+
+#endif // AUDIO_VOICE_ENGINE_TEST_MEDIA_MODULES_H_
