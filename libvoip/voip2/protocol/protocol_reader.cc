@@ -1,6 +1,7 @@
 #include "libvoip/voip2/protocol/protocol_reader.h"
 
 #include "libvoip/voip2/protocol/brel_protocol_reader.h"
+#include "libvoip/voip2/protocol/call_settings_reader.h"
 #include "libvoip/voip2/protocol/ice_config_reader.h"
 #include "libvoip/voip2/protocol/native_protocol_reader.h"
 #include "libvoip/voip2/protocol/protocol_log.h"
@@ -74,6 +75,13 @@ bool ProtocolReader::Read(int32_t account_type, int32_t incoming_kind, const uin
   if (refused > 0 && refused == decoded.size() && decoded.size() == 1)
     return false;
   return ok;
+}
+
+bool ProtocolReader::ReadCallSettings(const uint8_t *data, size_t length,
+                                      ProtocolReaderResult *result) {
+  if (data == nullptr || length == 0)
+    return false;
+  return voip2::ReadCallSettings(reinterpret_cast<const char *>(data), length, result);
 }
 
 } // namespace voip2

@@ -23,6 +23,9 @@ public:
   static bool Read(int32_t account_type, int32_t incoming_kind, const uint8_t *data, size_t length,
                    const std::string &from, std::vector<ProtocolReaderResult> *results,
                    std::string *sefa_session);
+
+  // A call-settings block as an incoming invite (kind 1 with the call-settings flag).
+  static bool ReadCallSettings(const uint8_t *data, size_t length, ProtocolReaderResult *result);
 };
 
 } // namespace voip2
