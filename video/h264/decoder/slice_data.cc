@@ -95,7 +95,10 @@ void ClearMbPred(ParsedMacroblock *parsed) {
 
 int ParseMacroblockLayer(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord *record,
                          uint32_t sliceType, uint32_t numRefIdxActive, uint32_t baseModeFlag) {
-  memset(parsed, 0, sizeof(*parsed));
+  // Everything but the coefficient list and the PCM samples, which are only read as far as this
+  // macroblock writes them: clearing their 3 KB for every macroblock would cost more than the rest.
+  memset(parsed, 0, offsetof(ParsedMacroblock, coefficients));
+  memset(parsed->totalCoeff, 0, sizeof(parsed->totalCoeff));
   int32_t code = kMbBaseMode;
   if (!baseModeFlag) {
     uint32_t mbType = 0;
