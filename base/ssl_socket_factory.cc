@@ -3,6 +3,7 @@
 #include "base/async_https_proxy_socket.h"
 #include "base/async_socks_proxy_socket.h"
 #include "base/logging_socket_adapter.h"
+#include "base/tls_socket_adapter.h"
 
 namespace talk_base {
 
@@ -36,6 +37,8 @@ AsyncSocket *SslSocketFactory::CreateProxySocket(const ProxyInfo &proxy, int typ
     https->SetForceConnect(force_connect_ || !tls_host_name_.empty());
     socket = https;
   }
+  if (!tls_host_name_.empty())
+    socket = new TlsSocketAdapter(socket, tls_host_name_, ignore_bad_certificate_, trust_store_);
   if (!logging_label_.empty() && !raw_logging_)
     socket = new LoggingSocketAdapter(socket, logging_level_, logging_label_, false);
   return socket;
