@@ -4,6 +4,7 @@
 
 #include "transport/basic_port_allocator_session.h"
 #include "transport/stun_port.h"
+#include "transport/turn_port.h"
 #include "transport/udp_port.h"
 
 namespace cricket {
@@ -87,6 +88,16 @@ void AllocationSequence::CreateUDPPorts() {
 
 void AllocationSequence::CreateTCPPorts() {}
 
-void AllocationSequence::CreateTurnPorts() {}
+void AllocationSequence::CreateTurnPorts() {
+  if ((flags_ & PORTALLOCATOR_DISABLE_TURN) || !config_)
+    return;
+  BasicPortAllocator *allocator = session_->GetAllocator();
+  for (const RelayServerConfig &relay : config_->relays) {
+    session_->AddAllocatedPort(new TurnPort(session_->network_thread(), session_->socket_factory(),
+                                            network_, ip_, allocator->min_port(),
+                                            allocator->max_port(), relay.ports, relay.credentials),
+                               this, kTurnPreference);
+  }
+}
 
 } // namespace cricket

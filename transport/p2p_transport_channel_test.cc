@@ -10,6 +10,7 @@
 
 #include "base/socket_error.h"
 #include "base/thread.h"
+#include "testing/coturn_server.h"
 #include "testing/wait_until.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
@@ -34,10 +35,11 @@ bool LoopbackAsEthernet(std::vector<AdapterInfo> *adapters) {
 // One side of a call: network manager, allocator, transport and one channel.
 class Side : public sigslot::has_slots {
 public:
-  explicit Side(uint32_t flags)
+  explicit Side(uint32_t flags, const std::vector<RelayServerConfig> &relays = {})
       : network_manager_(&LoopbackAsEthernet), allocator_(&network_manager_),
         transport_(&allocator_) {
     allocator_.set_flags(flags);
+    allocator_.SetRelayServers(relays);
     transport_.SignalCandidatesReady.connect(this, &Side::OnCandidatesReady);
     channel_ = transport_.CreateChannel(kChannel, 0x80000, 0x10000);
     channel_->SignalPacketReceived.connect(this, &Side::OnPacket);
@@ -86,11 +88,33 @@ protected:
     return false;
   }
 
-  void Connect(uint32_t flags) {
-    a_ = std::make_unique<Side>(flags);
-    b_ = std::make_unique<Side>(flags);
+  void Connect(uint32_t flags, const std::vector<RelayServerConfig> &relays = {}) {
+    a_ = std::make_unique<Side>(flags, relays);
+    b_ = std::make_unique<Side>(flags, relays);
     a_->transport_.ConnectChannels(false);
     b_->transport_.ConnectChannels(false);
+  }
+
+  // Paced by bursts: each burst must arrive whole before the next leaves; nothing may be lost.
+  void ExchangeTenThousandPacketsEachWay() {
+    constexpr int kPackets = 10000;
+    constexpr int kBurst = 20;
+    for (int sent = 0; sent < kPackets; sent += kBurst) {
+      for (int i = sent; i < sent + kBurst; ++i) {
+        const std::string payload = "packet " + std::to_string(i);
+        ASSERT_GT(a_->channel_->SendPacket(payload.data(), payload.size()), 0) << i;
+        ASSERT_GT(b_->channel_->SendPacket(payload.data(), payload.size()), 0) << i;
+      }
+      ASSERT_TRUE(Pump([&] {
+        return a_->received_.size() == size_t(sent + kBurst) &&
+               b_->received_.size() == size_t(sent + kBurst);
+      })) << "after "
+          << sent;
+    }
+    for (int i = 0; i < kPackets; i += 997) {
+      EXPECT_EQ(b_->received_[i], "packet " + std::to_string(i));
+      EXPECT_EQ(a_->received_[i], "packet " + std::to_string(i));
+    }
   }
 
   talk_base::AutoThread thread_;
@@ -113,24 +137,7 @@ TEST_F(P2PTransportChannelTest, TwoChannelsConnectOverLoopbackAndLoseNothing) {
   EXPECT_EQ(a->best_connection()->remote_candidate().type(), "local");
   EXPECT_TRUE(a_->channel_->readable());
 
-  constexpr int kPackets = 10000;
-  constexpr int kBurst = 20;
-  for (int sent = 0; sent < kPackets; sent += kBurst) {
-    for (int i = sent; i < sent + kBurst; ++i) {
-      const std::string payload = "packet " + std::to_string(i);
-      ASSERT_GT(a_->channel_->SendPacket(payload.data(), payload.size()), 0) << i;
-      ASSERT_GT(b_->channel_->SendPacket(payload.data(), payload.size()), 0) << i;
-    }
-    ASSERT_TRUE(Pump([&] {
-      return a_->received_.size() == size_t(sent + kBurst) &&
-             b_->received_.size() == size_t(sent + kBurst);
-    })) << "after "
-        << sent;
-  }
-  for (int i = 0; i < kPackets; i += 997) {
-    EXPECT_EQ(b_->received_[i], "packet " + std::to_string(i));
-    EXPECT_EQ(a_->received_[i], "packet " + std::to_string(i));
-  }
+  ExchangeTenThousandPacketsEachWay();
 }
 
 TEST_F(P2PTransportChannelTest, RemoteCandidatesAreStoredOnceAndOlderGenerationsDropped) {
@@ -151,6 +158,27 @@ TEST_F(P2PTransportChannelTest, RemoteCandidatesAreStoredOnceAndOlderGenerations
   ASSERT_EQ(a->remote_candidates().size(), 1u);
   EXPECT_EQ(a->remote_candidates()[0].candidate.generation(), 1u);
   EXPECT_EQ(a->connections().size(), 2u) << "existing connections stay";
+}
+
+TEST_F(P2PTransportChannelTest, ChannelsConnectThroughCoturnWhenDirectCandidatesAreWithheld) {
+  if (!talk_base::CoturnServer::Available())
+    GTEST_SKIP() << "coturn missing (Debian package coturn)";
+  talk_base::CoturnServer coturn;
+  std::string reason;
+  ASSERT_TRUE(coturn.Start(&reason)) << reason;
+  RelayServerConfig relay;
+  relay.ports.push_back({coturn.address(), PROTO_UDP});
+  relay.credentials = {talk_base::CoturnServer::kUser, talk_base::CoturnServer::kPassword};
+  // Only relay ports: every candidate either side sees is a "turn" one.
+  Connect(PORTALLOCATOR_DISABLE_UDP | PORTALLOCATOR_DISABLE_TCP, {relay});
+  ASSERT_TRUE(Pump([&] { return a_->channel_->writable() && b_->channel_->writable(); }));
+  for (const Side *side : {a_.get(), b_.get()}) {
+    for (const Candidate &candidate : side->candidates_)
+      EXPECT_EQ(candidate.type(), "turn");
+  }
+  P2PTransportChannel *a = a_->channel_->AsP2PChannel();
+  EXPECT_EQ(a->best_connection()->LocalCandidate().type(), "turn");
+  ExchangeTenThousandPacketsEachWay();
 }
 
 } // namespace
