@@ -34,33 +34,76 @@ public:
     talk_base::Thread *thread;
   };
 
+  // Null stands for no bytes; an empty block must come as null.
+  static std::string Bytes(const unsigned char *data, unsigned length) {
+    if (!data)
+      return length == 0 ? "null" : "null-with-length";
+    return std::string(reinterpret_cast<const char *>(data), length);
+  }
+
   void DeviceListChanged(DeviceType type) override { Record("list" + std::to_string(type)); }
   void DeviceStatusChanged(DeviceType type, const char *id, DeviceStatus status) override {
     Record("status" + std::to_string(type) + ":" + id + ":" + std::to_string(status));
   }
-  void AudioDeviceVolumeChanged(DeviceType, float) override { Record("volume"); }
-  void AudioDeviceMuteChanged(DeviceType, bool) override { Record("mute"); }
+  void AudioDeviceVolumeChanged(DeviceType type, float volume) override {
+    Record("volume" + std::to_string(type) + ":" + std::to_string(static_cast<int>(volume * 100)));
+  }
+  void AudioDeviceMuteChanged(DeviceType type, bool muted) override {
+    Record("mute" + std::to_string(type) + (muted ? ":1" : ":0"));
+  }
   void AudioDeviceSpeakerphoneChanged(bool on) override {
     Record(std::string("speaker") + (on ? "1" : "0"));
   }
-  void RenderMouseTap(const char *, void *, MouseTap, ViewArea) override { Record("tap"); }
-  void ButtonPressed(const char *, void *, voip::ButtonType) override { Record("button"); }
+  void RenderMouseTap(const char *peer, void *window, MouseTap tap, ViewArea area) override {
+    Record(std::string("tap:") + peer + ":" + std::to_string(window != nullptr) + ":" +
+           std::to_string(tap) + ":" + std::to_string(area));
+  }
+  void ButtonPressed(const char *peer, void *, voip::ButtonType button) override {
+    Record(std::string("button:") + peer + ":" + std::to_string(button));
+  }
   void MissedCall(const char *, const char *, const char *, unsigned) override { Record("missed"); }
   void SessionEvent(const char *, const char *, const char *, voip2::SessionEvent) override {
     Record("session");
   }
-  void FrameSizeChanged(void *, float) override { Record("frame"); }
-  void VideoStreamChanged(const char *, void *, bool) override { Record("stream"); }
+  void FrameSizeChanged(void *, float proportion) override {
+    Record("frame:" + std::to_string(static_cast<int>(proportion * 100)));
+  }
+  void VideoStreamChanged(const char *peer, void *, bool shown) override {
+    Record(std::string("stream:") + peer + (shown ? ":1" : ":0"));
+  }
   void InterruptByGsmCall(bool on) override {
     Record(std::string("gsm") + (on ? "1" : "0"));
     if (on_gsm)
       on_gsm();
   }
   void MinimalBandwidthMode_StateChanged(bool) override { Record("mbm"); }
-  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SnapRecordingStatusChanged(const char *, SnapRecordingStatus, unsigned, unsigned,
-                                  const unsigned char *, unsigned) override {}
-  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
+  void CameraPicture(const unsigned char *data, unsigned length, unsigned width,
+                     unsigned height) override {
+    Record("camera:" + Bytes(data, length) + ":" + std::to_string(width) + "x" +
+           std::to_string(height));
+  }
+  void SnapRecordingStatusChanged(const char *peer, SnapRecordingStatus status, unsigned a,
+                                  unsigned b, const unsigned char *data, unsigned length) override {
+    Record(std::string("snap:") + peer + ":" + std::to_string(status) + ":" + std::to_string(a) +
+           ":" + std::to_string(b) + ":" + Bytes(data, length));
+  }
+  void SnapPicture(const unsigned char *data, unsigned length, unsigned width,
+                   unsigned height) override {
+    Record("snappic:" + Bytes(data, length) + ":" + std::to_string(width) + "x" +
+           std::to_string(height));
+  }
+  void VideoDeviceCapabilityChanged(const char *id, VideoDeviceCapability capability) override {
+    Record(std::string("capability:") + id + ":" + std::to_string(capability.flash_modes) + ":" +
+           std::to_string(capability.location));
+  }
+  void MaskStateChanged(bool on, const char *text) override {
+    Record(std::string("maskstate:") + (on ? "1:" : "0:") + text);
+  }
+  void MaskFlagChanged(bool on) override { Record(std::string("maskflag:") + (on ? "1" : "0")); }
+  void MaskLoadStatus(const char *path, mask::UrhoMaskLoadStatus status) override {
+    Record(std::string("maskload:") + path + ":" + std::to_string(status));
+  }
+  void MaskValue(unsigned value) override { Record("maskvalue:" + std::to_string(value)); }
   void SendVoipMsg(const char *account, VoipOutgoingMsg kind, const char *data, unsigned length,
                    unsigned index) override {
     Record(std::string("msg:") + account + ":" + std::to_string(kind) + ":" +
@@ -344,6 +387,82 @@ TEST_F(EngineFixture, HostCallbacksComeOnTheServiceThreadInOrder) {
   EXPECT_EQ(host_.names(), expected);
   for (const auto &call : host_.calls())
     EXPECT_EQ(call.thread, engine->service_thread()) << call.what;
+}
+
+// Each component report, raised on a thread of its own, reaches the host as its callback with
+// its arguments intact (texts copied, empty byte blocks as null).
+TEST_F(EngineFixture, ComponentReportsBecomeHostCallbacks) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  Voip2Impl *e = engine.get();
+  int window = 0;
+  struct Case {
+    const char *expected;
+    std::function<void()> raise;
+  } cases[] = {
+      {"tap:p:1:2:3",
+       [&] {
+         static_cast<layout::LayoutMgrObserver *>(e)->OnMouseTap(&window, "p", MouseTap(2),
+                                                                 ViewArea(3));
+       }},
+      {"button:p:5",
+       [&] {
+         static_cast<layout::LayoutMgrObserver *>(e)->OnButtonPressed(&window, "p",
+                                                                      voip::ButtonType(5));
+       }},
+      {"frame:75",
+       [&] { static_cast<layout::LayoutMgrObserver *>(e)->OnFrameProportion(&window, 0.75f); }},
+      {"stream:p:1",
+       [&] {
+         static_cast<layout::LayoutMgrObserver *>(e)->OnPeerVideoInWindow(&window, "p", true);
+       }},
+      {"volume1:100",
+       [&] {
+         static_cast<voip::IVoEDeviceObserver *>(e)->OnVolumeChanged(voip::kAudioDevicePlayback,
+                                                                     255);
+       }},
+      {"mute0:1",
+       [&] {
+         static_cast<voip::IVoEDeviceObserver *>(e)->OnMuteChanged(voip::kAudioDeviceRecording,
+                                                                   true);
+       }},
+      {"camera:pix:2x1",
+       [&] {
+         static_cast<CameraMgrObserver *>(e)->OnCameraPicture({'p', 'i', 'x'}, 2, 1);
+       }},
+      {"camera:null:0x0", [&] { static_cast<CameraMgrObserver *>(e)->OnCameraPicture({}, 0, 0); }},
+      {"capability:cam:3:-2",
+       [&] { static_cast<CameraMgrObserver *>(e)->OnCameraCapability("cam", 3, -2); }},
+      {"list2", [&] { static_cast<CameraMgrObserver *>(e)->OnCameraListChanged(); }},
+      {"snappic:ab:4x4",
+       [&] {
+         static_cast<LumoChannelObserver *>(e)->OnSnapPicture({'a', 'b'}, 4, 4);
+       }},
+      {"snap:p:1:7:8:null",
+       [&] {
+         static_cast<LumoChannelObserver *>(e)->OnSnapStatus("p", SnapRecordingStatus(1), 7, 8, {});
+       }},
+      {"maskstate:1:smile",
+       [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskState(true, "smile"); }},
+      {"maskflag:0", [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskFlag(false); }},
+      {"maskload:/m/a:2",
+       [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskLoadStatus("/m/a", 2); }},
+      {"maskvalue:9", [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskValue(9); }},
+      {"gsm1", [&] { static_cast<OsMonitorObserver *>(e)->OnGsmCall(true); }},
+      {"speaker0", [&] { static_cast<SoundMgrObserver *>(e)->OnSpeakerphoneChanged(false); }},
+      {"mbm", [&] { static_cast<CodecMgrObserver *>(e)->OnMinimalBandwidthModeChanged(true); }},
+  };
+  EXPECT_CALL(stat_, OnMaskState(true));
+  EXPECT_CALL(stat_, OnMaskFlag(false));
+  EXPECT_CALL(stat_, OnMaskLoadStatus("/m/a", 2));
+  size_t expected_count = 2;
+  for (const Case &c : cases) {
+    std::thread(c.raise).join();
+    ASSERT_TRUE(host_.WaitForCount(++expected_count)) << c.expected;
+    EXPECT_EQ(host_.names().back(), c.expected);
+  }
 }
 
 TEST_F(EngineFixture, CallbackRaisedOnTheServiceThreadIsDeliveredAtOnce) {
