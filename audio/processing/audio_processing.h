@@ -53,6 +53,15 @@ protected:
   virtual ~NoiseSuppression() = default;
 };
 
+class EchoCancellation {
+public:
+  virtual bool is_enabled() const = 0;
+  virtual int set_stream_drift_samples(int drift) = 0;
+
+protected:
+  virtual ~EchoCancellation() = default;
+};
+
 class AudioProcessing {
 public:
   virtual ~AudioProcessing() = default;
@@ -61,11 +70,13 @@ public:
   virtual int set_num_channels(int input_channels, int output_channels) = 0;
   virtual int num_input_channels() const = 0;
   virtual int num_output_channels() const = 0;
+  virtual int set_stream_delay_ms(int delay_ms) = 0;
   virtual int ProcessStream(AudioFrame *frame) = 0;
   virtual int AnalyzeReverseStream(AudioFrame *frame) = 0;
   virtual GainControl *gain_control() const = 0;
   virtual HighPassFilter *high_pass_filter() const = 0;
   virtual NoiseSuppression *noise_suppression() const = 0;
+  virtual EchoCancellation *echo_cancellation() const = 0;
 };
 
 } // namespace webrtc

@@ -6,10 +6,16 @@
 
 #include <memory>
 
+#include "audio/coding/audio_coding_module.h"
 #include "audio/coding/audio_decoding_module.h"
 #include "audio/processing/audio_processing.h"
 #include "audio/processing/resampler.h"
 #include "audio/processing/rms_level_estimator.h"
+#include "rtp_rtcp/rtp_rtcp_mgr.h"
+
+namespace talk_base {
+class Thread;
+}
 
 namespace webrtc {
 namespace voe {
@@ -22,6 +28,9 @@ public:
   virtual std::unique_ptr<Resampler> CreateResampler() = 0;
   virtual std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() = 0;
   virtual std::unique_ptr<AudioDecodingModule> CreateAudioDecodingModule(int channel_id) = 0;
+  virtual std::unique_ptr<AudioCodingModule> CreateAudioCodingModule() = 0;
+  // The send manager runs its modules on `network`.
+  virtual std::unique_ptr<RtpRtcpMgr> CreateRtpRtcpMgr(talk_base::Thread *network) = 0;
 };
 
 } // namespace voe

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <strings.h>
 #include <vector>
 
 #include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/media_module_factory.h"
+#include "audio/voice_engine/test_rtp_rtcp.h"
 
 namespace webrtc {
 namespace test {
@@ -42,7 +45,8 @@ public:
     analog_level = level;
     return 0;
   }
-  int stream_analog_level() override { return analog_level; }
+  // The level it was given, unless the test makes it propose another.
+  int stream_analog_level() override { return proposed_level >= 0 ? proposed_level : analog_level; }
   int set_participant(bool single) override {
     single_participant = single;
     return 0;
@@ -50,7 +54,7 @@ public:
 
   bool enabled = false, limiter = false, refuse_config = false, single_participant = true;
   Mode mode_value = kAdaptiveAnalog;
-  int target_level = 3, compression_gain = 9, analog_level = 0;
+  int target_level = 3, compression_gain = 9, analog_level = 0, proposed_level = -1;
 };
 
 class FakeHighPassFilter : public HighPassFilter {
@@ -80,6 +84,17 @@ public:
   Level level_value = kModerate;
 };
 
+class FakeEchoCancellation : public EchoCancellation {
+public:
+  bool is_enabled() const override { return enabled; }
+  int set_stream_drift_samples(int value) override {
+    drift = value;
+    return 0;
+  }
+  bool enabled = false;
+  int drift = 0;
+};
+
 class FakeAudioProcessing : public AudioProcessing {
 public:
   int set_sample_rate_hz(int rate) override {
@@ -94,6 +109,10 @@ public:
   }
   int num_input_channels() const override { return input_channels; }
   int num_output_channels() const override { return output_channels; }
+  int set_stream_delay_ms(int delay) override {
+    delay_ms = delay;
+    return 0;
+  }
   int ProcessStream(AudioFrame *) override {
     ++processed;
     return 0;
@@ -106,12 +125,14 @@ public:
   GainControl *gain_control() const override { return &gain; }
   HighPassFilter *high_pass_filter() const override { return &high_pass; }
   NoiseSuppression *noise_suppression() const override { return &noise; }
+  EchoCancellation *echo_cancellation() const override { return &echo; }
 
   int rate_hz = 16000, input_channels = 1, output_channels = 1;
-  int processed = 0, analysed = 0, last_reverse_rate = 0;
+  int processed = 0, analysed = 0, last_reverse_rate = 0, delay_ms = 0;
   mutable FakeGainControl gain;
   mutable FakeHighPassFilter high_pass;
   mutable FakeNoiseSuppression noise;
+  mutable FakeEchoCancellation echo;
 };
 
 // Converts each block on its own by linear interpolation: enough for tones and levels.
@@ -226,6 +247,99 @@ private:
   LinearResampler resampler_;
 };
 
+// An encoder whose payload is the frame's own samples (L16, host order), one frame a packet.
+class FakeCodingModule : public AudioCodingModule {
+public:
+  FakeCodingModule() {
+    table.push_back(Row(97, "L16", 16000, 160, 1, 256000));
+    table.push_back(Row(98, "L16", 32000, 320, 1, 512000));
+    table.push_back(Row(99, "L16", 16000, 160, 2, 512000));
+    table.push_back(Row(127, "red", 8000, 0, 1, 0));
+  }
+  static CodecInst Row(int pt, const char *name, int freq, int size, int channels, int rate) {
+    CodecInst codec;
+    codec.pltype = pt;
+    std::strncpy(codec.plname, name, sizeof(codec.plname) - 1);
+    codec.plfreq = freq;
+    codec.pacsize = size;
+    codec.channels = channels;
+    codec.rate = rate;
+    return codec;
+  }
+  int NumberOfCodecs() const override { return static_cast<int>(table.size()); }
+  int Codec(int index, CodecInst &codec) const override {
+    if (index < 0 || index >= NumberOfCodecs())
+      return -1;
+    codec = table[static_cast<size_t>(index)];
+    return 0;
+  }
+  int CodecNumber(const CodecInst &codec) const override {
+    for (size_t i = 0; i < table.size(); ++i) {
+      const CodecInst &row = table[i];
+      if (strcasecmp(row.plname, codec.plname) == 0 && row.plfreq == codec.plfreq &&
+          row.channels == codec.channels && codec.pltype <= 127)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
+  bool IsRedCodec(int index) const override {
+    return index >= 0 && index < NumberOfCodecs() && strcasecmp(table[index].plname, "red") == 0;
+  }
+  int32_t ResetSender() override {
+    ++resets;
+    return 0;
+  }
+  int32_t SetREDPayloadType(int payload_type) override {
+    red_payload_type = payload_type;
+    return 0;
+  }
+  int32_t RegisterSendCodec(const CodecInst &codec) override {
+    if (refuse_codec)
+      return -1;
+    send_codec = codec;
+    has_codec = true;
+    return 0;
+  }
+  int32_t SendFrequency() const override { return has_codec ? send_codec.plfreq : -1; }
+  int32_t Add10MsData(const AudioFrame &frame, uint32_t timestamp,
+                      EncodedAudioFrame &encoded) override {
+    if (fail_encode)
+      return -1;
+    const size_t bytes = sizeof(int16_t) * frame.samples_per_channel_ * frame.num_channels_;
+    encoded.frame_type = kAudioFrameSpeech;
+    encoded.payload_type = send_codec.pltype;
+    encoded.timestamp = timestamp;
+    encoded.payload.resize(bytes);
+    std::memcpy(encoded.payload.data(), frame.data_, bytes);
+    ++encoded_frames;
+    return static_cast<int32_t>(bytes);
+  }
+  int32_t SetCongestion(bool congested, int64_t) override {
+    last_congested = congested;
+    ++congestion_calls;
+    return 0;
+  }
+  int32_t SetAdaptation(int32_t a, int32_t, int64_t) override {
+    last_adaptation = a;
+    return 0;
+  }
+  int32_t SetMode(bool flag, int64_t) override {
+    mode_flag = flag;
+    return 0;
+  }
+  int32_t SetSwitch(bool value) override {
+    switch_value = value;
+    return 0;
+  }
+
+  std::vector<CodecInst> table;
+  CodecInst send_codec;
+  bool has_codec = false, refuse_codec = false, fail_encode = false, mode_flag = false;
+  bool last_congested = false, switch_value = false;
+  int resets = 0, red_payload_type = -1, encoded_frames = 0, congestion_calls = 0;
+  int last_adaptation = 0;
+};
+
 // Keeps a pointer to every processing module it made, for the tests to look at.
 class TestMediaModules : public voe::MediaModuleFactory {
 public:
@@ -249,7 +363,20 @@ public:
     return module;
   }
 
+  std::unique_ptr<AudioCodingModule> CreateAudioCodingModule() override {
+    auto module = std::make_unique<FakeCodingModule>();
+    coding = module.get();
+    return module;
+  }
+  std::unique_ptr<RtpRtcpMgr> CreateRtpRtcpMgr(talk_base::Thread *) override {
+    auto manager = std::make_unique<FakeRtpRtcpMgr>();
+    rtp = manager.get();
+    return manager;
+  }
+
   bool fail_processing = false;
+  FakeCodingModule *coding = nullptr;
+  FakeRtpRtcpMgr *rtp = nullptr;
   std::vector<FakeAudioProcessing *> processing;
   std::vector<FakeDecodingModule *> decoding;
 };

@@ -2,10 +2,14 @@
 #ifndef AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
 #define AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "rtp_rtcp/rtp_rtcp.h"
+#include "rtp_rtcp/rtp_rtcp_mgr.h"
 
 namespace webrtc {
 namespace test {
@@ -66,6 +70,38 @@ public:
   }
   std::vector<int32_t> feedback;
   int rtp_bytes = 0, rtcp_bytes = 0;
+};
+
+// Keeps one FakeRtpRtcp per channel and hands every outgoing frame to `on_send`.
+class FakeRtpRtcpMgr : public RtpRtcpMgr {
+public:
+  int32_t RegisterAudioFeedback(RtpAudioFeedback *receiver) override {
+    feedback = receiver;
+    return 0;
+  }
+  RtpRtcp *CreateRtpRtcp(int channel_id) override {
+    if (refuse_modules)
+      return nullptr;
+    auto &module = modules[channel_id];
+    module = std::make_unique<FakeRtpRtcp>();
+    return module.get();
+  }
+  void DestroyRtpRtcp(int channel_id) override { modules.erase(channel_id); }
+  int32_t SendOutgoingData(const EncodedAudioFrame &frame, int audio_level) override {
+    ++frames_sent;
+    last_level = audio_level;
+    last_timestamp = frame.timestamp;
+    if (on_send)
+      on_send(frame);
+    return 0;
+  }
+
+  RtpAudioFeedback *feedback = nullptr;
+  std::map<int, std::unique_ptr<FakeRtpRtcp>> modules;
+  std::function<void(const EncodedAudioFrame &)> on_send;
+  bool refuse_modules = false;
+  int frames_sent = 0, last_level = -1;
+  uint32_t last_timestamp = 0;
 };
 
 } // namespace test
