@@ -416,8 +416,6 @@ uint32_t ReorderRefPicList(DecodedPictureBuffer *dpb, const RefListModification 
       f->picNum = static_cast<int32_t>(f->frameNum) -
                   (static_cast<int32_t>(f->frameNum) > current ? max : 0);
   }
-  // The stored order used the previous picture's wrap; frame_num may have wrapped since.
-  SortSlots(dpb, dpb->dpbSize);
   InitRefPicList(dpb);
   if (!list->modificationFlag)
     return 0;

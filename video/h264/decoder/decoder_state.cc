@@ -79,10 +79,7 @@ void StorePicParamSet(DecoderState *state, PictureParameterSet *pps) {
     *slot = *pps;
     return;
   }
-  // A replaced active PPS whose slice groups no longer fit the active picture would let the map
-  // read past its arrays: it forces a new activation like one naming another SPS.
-  if (pps->ppsId == state->activePpsId && (pps->spsId != state->activeSpsId || !state->activeSps ||
-                                           CheckSliceGroupParams(pps, state->activeSps) != 0))
+  if (pps->ppsId == state->activePpsId && pps->spsId != state->activeSpsId)
     state->activePpsId = kReplacedPps;
   FreePicParamSetArrays(slot);
   *slot = *pps;

@@ -160,6 +160,14 @@ void SwH264DecoderRelease(SwH264DecoderInstance *instance) {
   free(instance);
 }
 
+int32_t SwH264DecoderSetLimits(SwH264DecoderInstance *instance, uint32_t maxFrameMbs,
+                               uint32_t maxDpbMbs) {
+  if (!instance || maxFrameMbs == 0 || maxDpbMbs == 0)
+    return kSwH264ParamError;
+  instance->state.limits = {maxFrameMbs, maxDpbMbs};
+  return 0;
+}
+
 void SwH264DecoderMemcpy(void *destination, const void *source, uint32_t count) {
   memcpy(destination, source, size_t{count});
 }

@@ -63,6 +63,11 @@ int32_t SwH264DecoderGetInfo(SwH264DecoderInstance *instance, SwH264StreamInfo *
 int32_t SwH264DecoderNextPicture(SwH264DecoderInstance *instance, SwH264OutputPicture *picture,
                                  int32_t flush);
 void SwH264DecoderRelease(SwH264DecoderInstance *instance);
+// Caps what a sequence parameter set may ask of memory: the frame size and the sum of frames
+// held for reference and reordering, in macroblocks (default: level 5.1, 36864 and 184320). A
+// parameter set beyond them is refused. 0, or -1 for a null instance or a zero cap.
+int32_t SwH264DecoderSetLimits(SwH264DecoderInstance *instance, uint32_t maxFrameMbs,
+                               uint32_t maxDpbMbs);
 void SwH264DecoderMemcpy(void *destination, const void *source, uint32_t count);
 void SwH264DecoderMemset(void *destination, int32_t value, uint32_t count);
 

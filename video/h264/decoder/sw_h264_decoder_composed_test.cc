@@ -642,4 +642,62 @@ TEST(SwH264DecoderComposedTest, StreamInfoReportsTheSequence) {
   }
 }
 
+TEST(SwH264DecoderComposedTest, InitialListFollowsFrameNumAcrossItsWrap) {
+  // MaxFrameNum 16: after frame_num 15 comes 0 again, and the picture with frame_num 0 is then the
+  // latest reference (FrameNumWrap 0 against -1, -2, -3 for 15, 14, 13).
+  std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0)};
+  std::vector<std::vector<uint8_t>> expected;
+  for (uint32_t n = 0; n < 17; ++n) {
+    SliceOptions o;
+    o.idr = n == 0;
+    o.frameNum = n % 16;
+    expected.push_back(Content(100 + n));
+    units.push_back(PcmSlice(o, expected.back(), AllMbs()));
+  }
+  SliceOptions skip;
+  skip.frameNum = 1;
+  units.push_back(SkipSlice(skip));
+  expected.push_back(expected.back());
+  int pictures = 0;
+  const std::vector<uint8_t> out = Decode(units, &pictures);
+  EXPECT_EQ(pictures, 18);
+  EXPECT_EQ(out, Frames(expected));
+  ExpectLikeFfmpeg(units, out, "frame_num wrap");
+}
+
+TEST(SwH264DecoderComposedTest, ReplacedPpsWithASmallerSliceGroupMapIsRefused) {
+  // The active PPS maps 12 macroblocks explicitly; a replacement under its id between the two
+  // slices of a picture maps only 2. The parameter set ends the picture, and the activation at
+  // the next slice refuses the shorter map instead of building from it (ASan shows any read past
+  // it); once the full map is back, decoding goes on.
+  auto explicitMap = [](uint32_t units) {
+    return [units](BitstreamComposer &c) {
+      c.Ue(1);
+      c.Ue(6);
+      c.Ue(units - 1);
+      for (uint32_t i = 0; i < units; ++i)
+        c.U(1, i >= kMbs / 2);
+    };
+  };
+  const std::vector<uint8_t> a = Content(30);
+  std::vector<uint32_t> first, second;
+  for (uint32_t mb = 0; mb < kMbs; ++mb)
+    (mb < kMbs / 2 ? first : second).push_back(mb);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions next;
+  next.frameNum = 1;
+  const std::vector<std::vector<uint8_t>> units = {Sps({}),
+                                                   Pps(0, explicitMap(kMbs)),
+                                                   PcmSlice(idr, a, first),
+                                                   Pps(0, explicitMap(2)),
+                                                   PcmSlice(idr, a, second),
+                                                   Pps(0, explicitMap(kMbs)),
+                                                   PcmSlice(next, a, first),
+                                                   PcmSlice(next, a, second)};
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units));
+  EXPECT_EQ(decoded.pictures, 2);
+  EXPECT_EQ(decoded.concealedMbs, kMbs / 2);
+}
+
 } // namespace

@@ -303,6 +303,33 @@ TEST_F(SwH264DecoderStreamTest, DamagedStreams) {
   EXPECT_EQ(noSets.results.back(), kSwH264StreamError);
 }
 
+TEST_F(SwH264DecoderStreamTest, SequenceBeyondTheSetLimitsIsRefused) {
+  // 176x144 is 99 macroblocks, and its buffer holds at least one frame: the cap and one
+  // macroblock below it.
+  std::vector<uint8_t> stream = JoinNalUnits(Encode(2, "--qp 26 --ref 5"));
+  struct Case {
+    uint32_t maxFrameMbs;
+    uint32_t maxDpbMbs;
+    int32_t firstResult;
+  };
+  const Case cases[] = {
+      {99, 184320, kSwH264NewSequence},
+      {98, 184320, kSwH264StreamError},
+      {99, 98, kSwH264StreamError},
+  };
+  for (const Case &c : cases) {
+    Decoder decoder;
+    ASSERT_EQ(SwH264DecoderSetLimits(decoder.get(), c.maxFrameMbs, c.maxDpbMbs), 0);
+    std::vector<uint8_t> copy = stream;
+    uint8_t *next = nullptr;
+    EXPECT_EQ(decoder.Decode(&copy, 0, &next), c.firstResult)
+        << c.maxFrameMbs << " " << c.maxDpbMbs;
+  }
+  Decoder decoder;
+  EXPECT_EQ(SwH264DecoderSetLimits(decoder.get(), 0, 1), kSwH264ParamError);
+  EXPECT_EQ(SwH264DecoderSetLimits(nullptr, 1, 1), kSwH264ParamError);
+}
+
 TEST_F(SwH264DecoderStreamTest, WithoutReorderingPicturesComeInDecodingOrder) {
   const std::vector<uint8_t> stream = JoinNalUnits(Encode(10, "--qp 26 --ref 2"));
   const DecodedStream reordered = DecodeWithOurs(stream, false, 0);
