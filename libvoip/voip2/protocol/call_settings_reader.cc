@@ -204,9 +204,7 @@ bool ReadCallSettings(const char *data, size_t length, ProtocolReaderResult *res
 
   SignalingDataWriter signaling;
   signaling.WriteTimeoutSec(static_cast<uint32_t>(timeout));
-  const ConfPeerMap peers = ReadPeers(reader, caller);
-  if (!peers.empty())
-    signaling.WritePeerList(peers);
+  signaling.WritePeerList(ReadPeers(reader, caller));
   signaling.WriteCandidate(ReadCandidates(reader, ips));
   signaling.WriteCodecs(ReadCodecs(reader));
   signaling.WriteFastConnect(flags & 2);

@@ -76,6 +76,15 @@ TEST(CallSettingsReaderTest, FullBlockBecomesAnInvite) {
   EXPECT_FALSE(peers["n@x"].confirmed);
 }
 
+TEST(CallSettingsReaderTest, MinimalBlockRebuildsTheSignalingDataText) {
+  ProtocolReaderResult result;
+  ASSERT_TRUE(Read(Block(""), &result));
+  EXPECT_EQ(
+      result.signaling_data,
+      "{\"audio\":null,\"fast_connect\":2,\"peerList\":[],\"timeoutSec\":30,\"video\":{\"cap\":"
+      "{\"cmpl\":0,\"fps\":0,\"height\":0,\"width\":0}}}\n");
+}
+
 TEST(CallSettingsReaderTest, MandatoryMembers) {
   struct Case {
     const char *name;

@@ -113,8 +113,8 @@ bool JsonResponseReader::GetInt(const std::string &path, int64_t *out) const {
     char *end = nullptr;
     long parsed = std::strtol(text.c_str(), &end, 10);
     *out = parsed;
+    // strtol would also take leading blanks, which a whole number does not have.
     return errno == 0 && end == text.c_str() + text.size() &&
-           text.find('\0') == std::string::npos &&
            !std::isspace(static_cast<unsigned char>(text[0]));
   }
   if (!value->isConvertibleTo(Json::uintValue))
