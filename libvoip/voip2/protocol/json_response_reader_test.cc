@@ -33,7 +33,7 @@ TEST(JsonResponseReaderTest, DeepNestingFailsWithoutThrowing) {
 TEST(JsonResponseReaderTest, PathsAndConversions) {
   JsonResponseReader reader;
   ASSERT_TRUE(Parse(&reader, R"({"a":{"b":{"s":"42","x":"42x","r":7.0,"n":-1,"t":"true",
-      "T":"TRUE","z":0,"list":["p","q"],"mixed":["p",1],"d":1.5,"u":true}}})"));
+      "T":"TRUE","z":0,"sp":" 4","plus":"+5","nul":"4\u00002","list":["p","q"],"mixed":["p",1],"d":1.5,"u":true}}})"));
   int64_t number = 0;
   EXPECT_TRUE(reader.GetInt("a//b/s", &number));
   EXPECT_EQ(number, 42);
@@ -41,6 +41,10 @@ TEST(JsonResponseReaderTest, PathsAndConversions) {
   EXPECT_TRUE(reader.GetInt("a/b/r", &number));
   EXPECT_EQ(number, 7);
   EXPECT_FALSE(reader.GetInt("a/b/n", &number));
+  EXPECT_FALSE(reader.GetInt("a/b/sp", &number));
+  EXPECT_FALSE(reader.GetInt("a/b/nul", &number));
+  EXPECT_TRUE(reader.GetInt("a/b/plus", &number));
+  EXPECT_EQ(number, 5);
   bool flag = false;
   EXPECT_TRUE(reader.GetBool("a/b/t", &flag));
   EXPECT_TRUE(flag);
