@@ -3,6 +3,7 @@
 #include "base/async_https_proxy_socket.h"
 #include "base/async_socks_proxy_socket.h"
 #include "base/logging_socket_adapter.h"
+#include "base/proxy_socket_adapter.h"
 #include "base/tls_socket_adapter.h"
 
 namespace talk_base {
@@ -20,6 +21,8 @@ void SslSocketFactory::SetProxy(const ProxyInfo &proxy) {
 Socket *SslSocketFactory::CreateSocket(int type) { return factory_->CreateSocket(type); }
 
 AsyncSocket *SslSocketFactory::CreateAsyncSocket(int type) {
+  if (autodetect_proxy_)
+    return new ProxySocketAdapter(this, type);
   return CreateProxySocket(proxy_, type);
 }
 

@@ -1,0 +1,127 @@
+#include "base/auto_detect_proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/proxy_socket_adapter.h"
+#include "base/ssl_socket_factory.h"
+#include "base/thread.h"
+#include "testing/socket_event_recorder.h"
+#include "testing/socks_proxy.h"
+#include "testing/squid_proxy.h"
+#include "testing/tcp_test_server.h"
+
+namespace talk_base {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+// Detection runs on a worker; the test thread keeps serving its own sockets meanwhile.
+class AutoDetectProxyTest : public ::testing::Test, public sigslot::has_slots {
+protected:
+  void SetUp() override {
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+      unsetenv(name);
+  }
+
+  ProxyKind Detect(const std::string &proxy_variable) {
+    setenv("all_proxy", proxy_variable.c_str(), 1);
+    auto *detector = new AutoDetectProxy("vpstat");
+    detector->set_server_url("https://www.example.org/");
+    detector->SignalWorkDone.connect(this, &AutoDetectProxyTest::OnDone);
+    done_ = false;
+    detector->Start();
+    for (int waited = 0; !done_ && waited < kWaitMs; waited += 10)
+      main_.ProcessMessages(10);
+    EXPECT_TRUE(done_);
+    const ProxyKind kind = detector->proxy().type;
+    detector->Release();
+    return kind;
+  }
+
+  void OnDone(SignalThread *) { done_ = true; }
+
+  bool Pump(const std::function<bool()> &condition) {
+    for (int waited = 0; !condition() && waited < kWaitMs; waited += 10)
+      main_.ProcessMessages(10);
+    return condition();
+  }
+
+  AutoThread main_;
+  bool done_ = false;
+};
+
+TEST_F(AutoDetectProxyTest, ProbesTellTheKind) {
+  if (!SquidProxy::Available() || !SocksProxy::Available())
+    GTEST_SKIP() << "squid or microsocks is not installed";
+  SquidProxy squid(SquidProxy::Auth::Basic, "u", "p");
+  ASSERT_TRUE(squid.Start()) << squid.error();
+  SocksProxy socks("u", "p");
+  ASSERT_TRUE(socks.Start());
+  // squid answers the CONNECT probe with a 407 status line: an HTTP proxy.
+  EXPECT_EQ(ProxyKind::Https, Detect("127.0.0.1:" + std::to_string(squid.port())));
+  // microsocks drops the CONNECT probe and answers the SOCKS greeting.
+  EXPECT_EQ(ProxyKind::Socks5, Detect("127.0.0.1:" + std::to_string(socks.port())));
+  // A kind the variable names is not probed.
+  EXPECT_EQ(ProxyKind::Socks5, Detect("socks5://127.0.0.1:1"));
+}
+
+TEST_F(AutoDetectProxyTest, SilentProxyStaysUnknown) {
+  TcpTestServer silent(main_.socketserver());
+  silent.set_handler([](const std::string &) { return std::string(); });
+  EXPECT_EQ(ProxyKind::Unknown, Detect("127.0.0.1:" + std::to_string(silent.address().port())));
+}
+
+TEST_F(AutoDetectProxyTest, AdapterConnectsThroughTheDetectedProxy) {
+  if (!SocksProxy::Available())
+    GTEST_SKIP() << "microsocks is not installed";
+  SocksProxy socks("carol", "s3cret");
+  ASSERT_TRUE(socks.Start());
+  TcpTestServer echo(main_.socketserver());
+  struct Case {
+    const char *name;
+    std::string variable; // empty: direct
+  } cases[] = {
+      {"direct", ""},
+      {"socks", "socks5://carol:s3cret@127.0.0.1:" + std::to_string(socks.port())},
+  };
+  for (const Case &c : cases) {
+    if (c.variable.empty())
+      unsetenv("all_proxy");
+    else
+      setenv("all_proxy", c.variable.c_str(), 1);
+    SslSocketFactory factory(main_.socketserver(), "vpstat");
+    std::unique_ptr<AsyncSocket> socket(factory.CreateAsyncSocket(SocketFactory::kStream));
+    ASSERT_NE(nullptr, dynamic_cast<ProxySocketAdapter *>(socket.get())) << c.name;
+    SocketEventRecorder events;
+    events.Watch(socket.get());
+    EXPECT_EQ(-1, socket->Connect(SocketAddress("127.0.0.1", echo.address().port())));
+    EXPECT_EQ(Socket::CS_CONNECTING, socket->GetState()) << c.name;
+    ASSERT_TRUE(Pump([&] { return events.connects + events.closes > 0; })) << c.name;
+    ASSERT_EQ(1, events.connects) << c.name << " close " << events.close_error;
+    ASSERT_EQ(2, socket->Send("hi", 2));
+    ASSERT_TRUE(Pump([&] { return events.reads > 0; })) << c.name;
+    char buffer[4];
+    EXPECT_EQ(2, socket->Recv(buffer, sizeof(buffer))) << c.name;
+  }
+}
+
+TEST_F(AutoDetectProxyTest, CloseDuringDetection) {
+  SslSocketFactory factory(main_.socketserver(), "vpstat");
+  std::unique_ptr<AsyncSocket> socket(factory.CreateAsyncSocket(SocketFactory::kStream));
+  EXPECT_EQ(-1, socket->Connect(SocketAddress()));
+  EXPECT_EQ(10049, socket->GetError());
+  EXPECT_EQ(-1, socket->Connect(SocketAddress("127.0.0.1", 9)));
+  EXPECT_EQ(Socket::CS_CONNECTING, socket->GetState());
+  EXPECT_EQ(10035, socket->GetError());
+  socket->Close();
+  EXPECT_EQ(Socket::CS_CLOSED, socket->GetState());
+  EXPECT_EQ(10049, socket->GetError());
+}
+
+} // namespace
+} // namespace talk_base
