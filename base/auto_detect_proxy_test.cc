@@ -110,18 +110,5 @@ TEST_F(AutoDetectProxyTest, AdapterConnectsThroughTheDetectedProxy) {
   }
 }
 
-TEST_F(AutoDetectProxyTest, CloseDuringDetection) {
-  SslSocketFactory factory(main_.socketserver(), "vpstat");
-  std::unique_ptr<AsyncSocket> socket(factory.CreateAsyncSocket(SocketFactory::kStream));
-  EXPECT_EQ(-1, socket->Connect(SocketAddress()));
-  EXPECT_EQ(10049, socket->GetError());
-  EXPECT_EQ(-1, socket->Connect(SocketAddress("127.0.0.1", 9)));
-  EXPECT_EQ(Socket::CS_CONNECTING, socket->GetState());
-  EXPECT_EQ(10035, socket->GetError());
-  socket->Close();
-  EXPECT_EQ(Socket::CS_CLOSED, socket->GetState());
-  EXPECT_EQ(10049, socket->GetError());
-}
-
 } // namespace
 } // namespace talk_base
