@@ -4,6 +4,7 @@
 
 #include "transport/basic_port_allocator_session.h"
 #include "transport/stun_port.h"
+#include "transport/tcp_port.h"
 #include "transport/turn_port.h"
 #include "transport/udp_port.h"
 
@@ -86,7 +87,15 @@ void AllocationSequence::CreateUDPPorts() {
   }
 }
 
-void AllocationSequence::CreateTCPPorts() {}
+void AllocationSequence::CreateTCPPorts() {
+  if (flags_ & PORTALLOCATOR_DISABLE_TCP)
+    return;
+  BasicPortAllocator *allocator = session_->GetAllocator();
+  session_->AddAllocatedPort(TCPPort::Create(session_->network_thread(), session_->socket_factory(),
+                                             network_, ip_, allocator->min_port(),
+                                             allocator->max_port(), allocator->allow_tcp_listen()),
+                             this, kTcpPreference);
+}
 
 void AllocationSequence::CreateTurnPorts() {
   if ((flags_ & PORTALLOCATOR_DISABLE_TURN) || !config_)

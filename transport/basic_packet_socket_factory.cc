@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "base/async_https_proxy_socket.h"
+#include "base/async_socks_proxy_socket.h"
+#include "base/async_ssl_socket.h"
 #include "base/async_tcp_socket.h"
 #include "base/async_udp_socket.h"
 #include "base/socket_server.h"
@@ -48,11 +51,20 @@ BasicPacketSocketFactory::CreateServerTcpSocket(const SocketAddress &local_addre
 }
 
 AsyncPacketSocket *BasicPacketSocketFactory::CreateClientTcpSocket(
-    const SocketAddress &local_address, const SocketAddress &remote_address,
-    const ProxyInfo & /*proxy*/, const std::string & /*user_agent*/, bool /*ssl*/) {
+    const SocketAddress &local_address, const SocketAddress &remote_address, const ProxyInfo &proxy,
+    const std::string &user_agent, bool ssl) {
   std::unique_ptr<AsyncSocket> socket(socket_factory()->CreateAsyncSocket(SocketFactory::kStream));
   if (!socket || socket->Bind(local_address) < 0)
     return nullptr;
+  // Raw socket, then the proxy, then the disguise, then the framing.
+  if (proxy.type == ProxyKind::Socks5)
+    socket = std::make_unique<AsyncSocksProxySocket>(socket.release(), proxy.address,
+                                                     proxy.username, proxy.password);
+  else if (proxy.type == ProxyKind::Https)
+    socket = std::make_unique<AsyncHttpsProxySocket>(socket.release(), user_agent, proxy.address,
+                                                     proxy.username, proxy.password);
+  if (ssl)
+    socket = std::make_unique<AsyncSSLSocket>(socket.release());
   if (socket->Connect(remote_address) < 0)
     return nullptr;
   auto *packet_socket = new AsyncTCPSocket(socket.release(), false);

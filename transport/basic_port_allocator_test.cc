@@ -86,10 +86,16 @@ TEST_F(BasicPortAllocatorTest, UdpAndStunAtOnceTcpPhaseAfterStart) {
 
   session_->StartGetAllPorts();
   EXPECT_TRUE(session_->IsGettingAllPorts());
+  Advance(999);
+  EXPECT_EQ(session_->ports().size(), 2u);
+  Advance(1);
+  ASSERT_EQ(session_->ports().size(), 3u) << "the TCP port a second after the start";
+  EXPECT_EQ(session_->ports()[2]->candidates().at(0).protocol(), "tcp");
+  EXPECT_FLOAT_EQ(session_->ports()[2]->preference(), 0.8f);
+  EXPECT_EQ(Protocols(), (std::vector<std::string>{"local/udp", "local/tcp"}));
   Advance(2000);
-  Advance(1000);
   EXPECT_EQ(session_->sequence_count(), 1u) << "the same network gets no second sequence";
-  EXPECT_EQ(candidates_.size(), 1u);
+  EXPECT_EQ(candidates_.size(), 2u);
   session_->StopGetAllPorts();
   EXPECT_FALSE(session_->IsGettingAllPorts());
 }
@@ -112,6 +118,7 @@ TEST_F(BasicPortAllocatorTest, NothingToAllocateMakesNoSequence) {
 }
 
 TEST_F(BasicPortAllocatorTest, ChangedAddressGetsANewSequence) {
+  allocator_.set_flags(PORTALLOCATOR_DISABLE_TCP);
   Begin();
   session_->StartGetAllPorts();
   ASSERT_EQ(session_->sequence_count(), 1u);
@@ -122,7 +129,7 @@ TEST_F(BasicPortAllocatorTest, ChangedAddressGetsANewSequence) {
 }
 
 TEST_F(BasicPortAllocatorTest, ShakerDestroysConnectionsOfReadyPorts) {
-  allocator_.set_flags(PORTALLOCATOR_ENABLE_SHAKER);
+  allocator_.set_flags(PORTALLOCATOR_ENABLE_SHAKER | PORTALLOCATOR_DISABLE_TCP);
   Begin();
   session_->StartGetAllPorts();
   Port *port = session_->ports().at(0);
