@@ -1,0 +1,221 @@
+#include "libvoip/voip2/wav_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/file_stream.h"
+#include "base/memory_stream.h"
+
+namespace voip2 {
+namespace {
+
+constexpr size_t kBlockBytes = 512;
+constexpr int kMaxChunks = 20;
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// A resampler that takes input and never gives output must not keep a read looping.
+constexpr size_t kMaxBlocksPerSample = 4;
+
+uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t *p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads exactly `length` bytes; false on a short read or a failure.
+bool ReadExactly(talk_base::StreamInterface *stream, void *buffer, size_t length) {
+  auto *out = static_cast<uint8_t *>(buffer);
+  while (length > 0) {
+    size_t read = 0;
+    if (stream->Read(out, length, &read, nullptr) != talk_base::SR_SUCCESS || read == 0)
+      return false;
+    out += read;
+    length -= read;
+  }
+  return true;
+}
+
+struct WavFormat {
+  int sample_rate = 0;
+  int channels = 0;
+  uint64_t data_begin = 0;
+  uint64_t data_end = 0;
+};
+
+bool ParseHeader(talk_base::StreamInterface *stream, WavFormat *format) {
+  uint8_t riff[12];
+  if (!ReadExactly(stream, riff, sizeof(riff)) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return false;
+  uint64_t position = sizeof(riff);
+  bool have_format = false;
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
+    uint8_t header[8];
+    if (!ReadExactly(stream, header, sizeof(header)))
+      return false;
+    position += sizeof(header);
+    const uint32_t size = Le32(header + 4);
+    if (std::memcmp(header, "data", 4) == 0) {
+      if (!have_format)
+        return false;
+      format->data_begin = position;
+      format->data_end = position + size;
+      return true;
+    }
+    uint64_t skip = size;
+    if (std::memcmp(header, "fmt ", 4) == 0) {
+      uint8_t body[16];
+      if (size < sizeof(body) || !ReadExactly(stream, body, sizeof(body)))
+        return false;
+      const uint16_t tag = Le16(body);
+      const uint16_t channels = Le16(body + 2);
+      const uint32_t rate = Le32(body + 4);
+      const uint16_t bits = Le16(body + 14);
+      if ((tag != kFormatPcm && tag != kFormatExtensible) || bits != 16 || channels < 1 ||
+          channels > 2 || rate == 0 || rate > 384000)
+        return false;
+      format->channels = channels;
+      format->sample_rate = static_cast<int>(rate);
+      have_format = true;
+      position += sizeof(body);
+      skip -= sizeof(body);
+    }
+    // Chunks are padded to an even size.
+    const uint64_t next = position + skip + (size & 1);
+    if (next != position && !stream->Seek(static_cast<size_t>(next)))
+      return false;
+    position = next;
+  }
+  return false;
+}
+
+} // namespace
+
+std::unique_ptr<WavReader> WavReader::CreateFromFile(int id, const std::string &path,
+                                                     std::unique_ptr<webrtc::Resampler> resampler) {
+  if (!resampler || path.empty())
+    return nullptr;
+  auto stream = std::make_unique<talk_base::FileStream>();
+  int error = 0;
+  if (!stream->Open(path, "rb", &error))
+    return nullptr;
+  return CreateFromStream(id, std::move(stream), std::move(resampler));
+}
+
+std::unique_ptr<WavReader>
+WavReader::CreateFromStream(int id, std::unique_ptr<talk_base::StreamInterface> stream,
+                            std::unique_ptr<webrtc::Resampler> resampler) {
+  if (!stream || !resampler)
+    return nullptr;
+  WavFormat format;
+  if (!ParseHeader(stream.get(), &format))
+    return nullptr;
+  return std::unique_ptr<WavReader>(new WavReader(id, std::move(stream), std::move(resampler),
+                                                  format.sample_rate, format.channels,
+                                                  format.data_begin, format.data_end));
+}
+
+std::unique_ptr<WavReader>
+WavReader::CreateFromMemory(int id, const void *bytes, size_t length, int sample_rate, int channels,
+                            std::unique_ptr<webrtc::Resampler> resampler) {
+  if (!resampler || !bytes || length == 0 || sample_rate <= 0 || channels < 1 || channels > 2)
+    return nullptr;
+  auto stream = std::make_unique<talk_base::MemoryStream>(bytes, length);
+  return std::unique_ptr<WavReader>(
+      new WavReader(id, std::move(stream), std::move(resampler), sample_rate, channels, 0, length));
+}
+
+WavReader::WavReader(int id, std::unique_ptr<talk_base::StreamInterface> stream,
+                     std::unique_ptr<webrtc::Resampler> resampler, int sample_rate, int channels,
+                     uint64_t data_begin, uint64_t data_end)
+    : id_(id), stream_(std::move(stream)), resampler_(std::move(resampler)),
+      sample_rate_(sample_rate), channels_(channels), data_begin_(data_begin), data_end_(data_end),
+      position_(data_begin) {}
+
+bool WavReader::Read(int16_t *samples, size_t count, int rate, bool *end) {
+  if (rate <= 0)
+    return false;
+  if (rate != output_rate_) {
+    if (resampler_->ResetIfNeeded(sample_rate_, rate, webrtc::kResamplerSynchronous) != 0)
+      return false;
+    output_rate_ = rate;
+    pending_.clear();
+    converted_.clear();
+  }
+  const size_t max_blocks = kMaxBlocksPerSample * count + 16;
+  for (size_t blocks = 0; converted_.size() < count; ++blocks) {
+    if (blocks == max_blocks || !FeedBlock(end) || !Convert())
+      return false;
+  }
+  std::copy(converted_.begin(), converted_.begin() + count, samples);
+  converted_.erase(converted_.begin(), converted_.begin() + count);
+  return true;
+}
+
+bool WavReader::Convert() {
+  const size_t block = static_cast<size_t>(std::max(1, sample_rate_ / 100));
+  const int max_out = std::max(1, output_rate_ / 100) * 2 + 32;
+  std::vector<int16_t> out(static_cast<size_t>(max_out));
+  size_t used = 0;
+  for (; pending_.size() - used >= block; used += block) {
+    int out_length = 0;
+    if (resampler_->Push(pending_.data() + used, static_cast<int>(block), out.data(), max_out,
+                         out_length) != 0 ||
+        out_length < 0 || out_length > max_out)
+      return false;
+    converted_.insert(converted_.end(), out.begin(), out.begin() + out_length);
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + used);
+  return true;
+}
+
+bool WavReader::FeedBlock(bool *end) {
+  uint8_t bytes[kBlockBytes + sizeof(partial_)];
+  std::memcpy(bytes, partial_, partial_length_);
+  size_t length = partial_length_;
+  partial_length_ = 0;
+  bool silence = position_ >= data_end_;
+  if (!silence) {
+    const size_t wanted =
+        static_cast<size_t>(std::min<uint64_t>(kBlockBytes, data_end_ - position_));
+    size_t read = 0;
+    const talk_base::StreamResult result = stream_->Read(bytes + length, wanted, &read, nullptr);
+    if (result == talk_base::SR_EOS) {
+      silence = true;
+    } else if (result != talk_base::SR_SUCCESS) {
+      return false;
+    } else {
+      position_ += read;
+      length += read;
+    }
+  }
+  if (silence) {
+    *end = true;
+    std::memset(bytes + length, 0, kBlockBytes);
+    length += kBlockBytes;
+  }
+  const size_t frame_bytes = 2 * static_cast<size_t>(channels_);
+  const size_t frames = length / frame_bytes;
+  partial_length_ = length - frames * frame_bytes;
+  std::memcpy(partial_, bytes + frames * frame_bytes, partial_length_);
+  for (size_t i = 0; i < frames; ++i) {
+    const uint8_t *frame = bytes + i * frame_bytes;
+    int sum = static_cast<int16_t>(Le16(frame));
+    if (channels_ == 2)
+      sum += static_cast<int16_t>(Le16(frame + 2));
+    pending_.push_back(static_cast<int16_t>(std::clamp(sum, -32768, 32767)));
+  }
+  return true;
+}
+
+void WavReader::Rewind() {
+  stream_->Seek(static_cast<size_t>(data_begin_));
+  position_ = data_begin_;
+  partial_length_ = 0;
+  output_rate_ = 0;
+  pending_.clear();
+  converted_.clear();
+}
+
+} // namespace voip2
