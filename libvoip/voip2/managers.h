@@ -4,6 +4,7 @@
 #ifndef LIBVOIP_VOIP2_MANAGERS_H_
 #define LIBVOIP_VOIP2_MANAGERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,28 @@ class SoundMgr {
 public:
   virtual ~SoundMgr() = default;
   virtual void SetOutgoingMedia(bool audio, bool video) = 0;
+  // Sound sources of a state; false leaves the state silent.
+  virtual bool SetSoundFile(SoundEvent state, const std::string &path,
+                            const std::vector<uint32_t> &vibration) = 0;
+  // `rate` 0: the bytes are an MP3 stream; otherwise 16-bit mono samples at that rate.
+  virtual bool SetSoundData(SoundEvent state, const void *bytes, size_t length,
+                            const std::vector<uint32_t> &vibration, unsigned rate) = 0;
+  virtual void SetRingMutedForAll(bool muted) = 0;
+  virtual void SetRingMutedForPeer(const std::string &peer_id, bool muted) = 0;
+  virtual bool PlayDtmfTone(int tone, int duration_ms, int attenuation_db) = 0;
+  // Per-peer sound states of the call flow; `end_code` is a session end code (128..142).
+  virtual void SetPeerSoundState(const std::string &peer_id, SoundEvent state) = 0;
+  virtual void UpdatePeerSoundState(const std::string &peer_id, SoundEvent state) = 0;
+  virtual void EndPeerSoundState(const std::string &peer_id, int end_code) = 0;
+  // Speakerphone inputs.
+  virtual void SetOsFlag(bool on) = 0;
+  virtual void SetDeviceFlag(bool on) = 0;
+  virtual void SetVideoBlockA(bool on) = 0;
+  virtual void SetVideoCall(bool on) = 0;
+  virtual void SetVideoOn(bool on) = 0;
+  virtual void SetSoundMode(bool speaker) = 0;
+  virtual void SetRouteFrozen(bool frozen) = 0;
+  virtual void EnableSpeakerPolicy() = 0;
 };
 
 class OsMonitorObserver {

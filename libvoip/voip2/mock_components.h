@@ -34,6 +34,14 @@ class MockVoEWrap : public voip::VoEWrap {
 public:
   MOCK_METHOD(bool, Init, (bool, const CreatePrms *), (override));
   MOCK_METHOD(void, SetDeviceObserver, (voip::IVoEDeviceObserver *), (override));
+  MOCK_METHOD(bool, StartPlayout, (), (override));
+  MOCK_METHOD(int, StopPlayout, (), (override));
+  MOCK_METHOD(bool, RegisterExternalMediaProcessing,
+              (int, webrtc::ProcessingTypes, webrtc::VoEMediaProcess *), (override));
+  MOCK_METHOD(bool, DeRegisterExternalMediaProcessing, (int, webrtc::ProcessingTypes), (override));
+  MOCK_METHOD(bool, PlayDtmfTone, (int, int, int), (override));
+  MOCK_METHOD(bool, SetLoudspeakerStatus, (bool), (override));
+  MOCK_METHOD(bool, GetLoudspeakerStatus, (bool *), (override));
   MOCK_METHOD(void, Die, ());
   ~MockVoEWrap() override { Die(); }
 };
@@ -49,6 +57,25 @@ public:
 class MockSoundMgr : public SoundMgr {
 public:
   MOCK_METHOD(void, SetOutgoingMedia, (bool, bool), (override));
+  MOCK_METHOD(bool, SetSoundFile, (SoundEvent, const std::string &, const std::vector<uint32_t> &),
+              (override));
+  MOCK_METHOD(bool, SetSoundData,
+              (SoundEvent, const void *, size_t, const std::vector<uint32_t> &, unsigned),
+              (override));
+  MOCK_METHOD(void, SetRingMutedForAll, (bool), (override));
+  MOCK_METHOD(void, SetRingMutedForPeer, (const std::string &, bool), (override));
+  MOCK_METHOD(bool, PlayDtmfTone, (int, int, int), (override));
+  MOCK_METHOD(void, SetPeerSoundState, (const std::string &, SoundEvent), (override));
+  MOCK_METHOD(void, UpdatePeerSoundState, (const std::string &, SoundEvent), (override));
+  MOCK_METHOD(void, EndPeerSoundState, (const std::string &, int), (override));
+  MOCK_METHOD(void, SetOsFlag, (bool), (override));
+  MOCK_METHOD(void, SetDeviceFlag, (bool), (override));
+  MOCK_METHOD(void, SetVideoBlockA, (bool), (override));
+  MOCK_METHOD(void, SetVideoCall, (bool), (override));
+  MOCK_METHOD(void, SetVideoOn, (bool), (override));
+  MOCK_METHOD(void, SetSoundMode, (bool), (override));
+  MOCK_METHOD(void, SetRouteFrozen, (bool), (override));
+  MOCK_METHOD(void, EnableSpeakerPolicy, (), (override));
   MOCK_METHOD(void, Die, ());
   ~MockSoundMgr() override { Die(); }
 };

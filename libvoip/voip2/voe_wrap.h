@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "audio/voice_engine/voe_media_process.h"
 #include "libvoip/voip2/voip_types.h"
 
 namespace voip {
@@ -28,6 +29,17 @@ public:
   virtual ~VoEWrap() = default;
   virtual bool Init(bool no_device, const voip2::CreatePrms *create_prms) = 0;
   virtual void SetDeviceObserver(IVoEDeviceObserver *observer) = 0;
+  // Device playout, started (initialised first when needed) and stopped; true without a device.
+  virtual bool StartPlayout() = 0;
+  virtual int StopPlayout() = 0;
+  // Channel -1: the blocks of all channels of the kind, on the voice engine's thread of it.
+  virtual bool RegisterExternalMediaProcessing(int channel, webrtc::ProcessingTypes type,
+                                               webrtc::VoEMediaProcess *processor) = 0;
+  virtual bool DeRegisterExternalMediaProcessing(int channel, webrtc::ProcessingTypes type) = 0;
+  // A local tone on the playout: tone 0-15, 100-60000 ms, 0-36 dB.
+  virtual bool PlayDtmfTone(int tone, int duration_ms, int attenuation_db) = 0;
+  virtual bool SetLoudspeakerStatus(bool on) = 0;
+  virtual bool GetLoudspeakerStatus(bool *on) = 0;
 };
 
 } // namespace voip
