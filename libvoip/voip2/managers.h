@@ -73,6 +73,11 @@ protected:
 class OsMonitor {
 public:
   virtual ~OsMonitor() = default;
+  // Started whenever a call session is created, with the engine's OS-monitor option; `out`
+  // receives a value for the sound manager.
+  virtual bool Start(bool *out, bool option) = 0;
+  // When the last session has ended.
+  virtual void Stop() = 0;
 };
 
 class CameraMgrObserver {

@@ -82,6 +82,8 @@ public:
 
 class MockOsMonitor : public OsMonitor {
 public:
+  MOCK_METHOD(bool, Start, (bool *, bool), (override));
+  MOCK_METHOD(void, Stop, (), (override));
   MOCK_METHOD(void, Die, ());
   ~MockOsMonitor() override { Die(); }
 };
