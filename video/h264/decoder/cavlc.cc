@@ -1,7 +1,6 @@
 #include "video/h264/decoder/cavlc.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -25,9 +24,6 @@ void Advance(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
 }
 
 int NcClass(int nC) { return nC < 2 ? 0 : nC < 4 ? 1 : nC < 8 ? 2 : 3; }
-
-// Count of a block of another macroblock as its neighbours see it.
-int StoredCount(const MacroblockRecord *other, int block) { return other->totalCoeff[block]; }
 
 } // namespace
 
@@ -99,25 +95,44 @@ const DecodeTables kDecodeTables = LoadDecodeTables();
 
 } // namespace
 
-int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
+namespace {
+
+// nC of a block (9.2.1) from the records of the left and above macroblocks, null when not
+// available, and the counts of the current one so far.
+int PredictCount(const MacroblockRecord *left, const MacroblockRecord *above, int block,
+                 const uint8_t *counts) {
   const NeighbourBlockTables &tables = *kDecodeTables.neighbours;
   const NeighbourBlock a = tables.left[block];
   const NeighbourBlock b = tables.above[block];
   int sum = 0;
   int available = 0;
-  for (const NeighbourBlock &n : {a, b}) {
-    if (n.selector == kSelectCurrent) {
-      sum += counts[n.block];
-      ++available;
-      continue;
-    }
-    MacroblockRecord *other = GetNeighbourMb(record, n.selector);
-    if (IsAvailableNeighbour(record, other)) {
-      sum += StoredCount(other, n.block);
-      ++available;
-    }
+  if (a.selector == kSelectCurrent) {
+    sum += counts[a.block];
+    ++available;
+  } else if (a.selector == 0 && left) {
+    sum += left->totalCoeff[a.block];
+    ++available;
+  }
+  if (b.selector == kSelectCurrent) {
+    sum += counts[b.block];
+    ++available;
+  } else if (b.selector == 1 && above) {
+    sum += above->totalCoeff[b.block];
+    ++available;
   }
   return available == 2 ? (sum + 1) >> 1 : sum;
+}
+
+const MacroblockRecord *AvailableOrNull(const MacroblockRecord *record,
+                                        const MacroblockRecord *other) {
+  return IsAvailableNeighbour(record, other) ? other : nullptr;
+}
+
+} // namespace
+
+int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
+  return PredictCount(AvailableOrNull(record, record->neighbourA),
+                      AvailableOrNull(record, record->neighbourB), block, counts);
 }
 
 int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *totalCoeffOut,
@@ -244,11 +259,13 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
     reader->cursor += consumed < copied ? consumed : copied;
     return result || consumed > copied ? 1 : 0;
   };
+  const MacroblockRecord *left = AvailableOrNull(record, record->neighbourA);
+  const MacroblockRecord *above = AvailableOrNull(record, record->neighbourB);
   auto block = [&](int slot, int nCBlock, int selector, int maxNumCoeff) {
     if (failed)
       return;
     if (selector < 0)
-      selector = NcClass(PredictTotalCoeff(record, nCBlock, counts));
+      selector = NcClass(PredictCount(left, above, nCBlock, counts));
     if (DecodeCavlcBlock(&cursor, &bitOffset, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
         static_cast<uint32_t>(cursor - base) > copied)
       failed = 1;

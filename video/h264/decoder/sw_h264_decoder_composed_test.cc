@@ -700,4 +700,101 @@ TEST(SwH264DecoderComposedTest, ReplacedPpsWithASmallerSliceGroupMapIsRefused) {
   EXPECT_EQ(decoded.concealedMbs, kMbs / 2);
 }
 
+// Scalable layer units: a subset SPS (profile 83) and slices of type 20 with inter-layer
+// prediction, whose base-mode macroblocks take the samples already in the picture buffer. With
+// one reference frame the third picture is decoded into the buffer the first one left, so its
+// base-mode macroblocks show the first picture; I_PCM macroblocks among them their own samples.
+TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples) {
+  BitstreamComposer sps;
+  sps.U(8, 83);
+  sps.U(8, 0);
+  sps.U(8, 30);
+  sps.Ue(1);
+  sps.Ue(1); // chroma_format_idc
+  sps.Ue(0);
+  sps.Ue(0);
+  sps.U(2, 0);
+  sps.Ue(0);
+  sps.Ue(2);
+  sps.Ue(1); // one reference frame
+  sps.U(1, 0);
+  sps.Ue(kWidthMbs - 1);
+  sps.Ue(kHeightMbs - 1);
+  sps.U(3, 0b110);
+  sps.U(1, 0); // no VUI
+  sps.U(1, 0); // inter_layer_deblocking_filter_control_present_flag
+  sps.U(9, 0); // the rest of the extension
+  sps.Trailing();
+  BitstreamComposer pps;
+  pps.Ue(0);
+  pps.Ue(1);
+  pps.U(2, 0);
+  pps.Ue(0);
+  pps.Ue(0);
+  pps.Ue(0);
+  pps.U(3, 0);
+  pps.Se(0);
+  pps.Se(0);
+  pps.Se(0);
+  pps.U(3, 0b100);
+  pps.Trailing();
+  const std::vector<uint8_t> a = Content(40), b = Content(41);
+  // Picture frameNum with the macroblocks of `baseMode` in base mode and the others I_PCM of
+  // `frame`.
+  auto picture = [](uint32_t frameNum, const std::vector<uint8_t> &frame,
+                    const std::vector<bool> &baseMode) {
+    const bool idr = frameNum == 0;
+    BitstreamComposer c;
+    c.U(8, 0x80 | (idr ? 0x40 : 0)); // svc_extension_flag, idr_flag, priority_id
+    c.U(1, 0);                       // no_inter_layer_pred_flag
+    c.U(15, 0x3);                    // dependency, quality and temporal ids ... reserved bits
+    SliceOptions o;
+    o.idr = idr;
+    o.frameNum = frameNum;
+    SliceHeader(&c, o);
+    c.Ue(0);   // ref_layer_dq_id
+    c.U(1, 0); // constrained_intra_resampling_flag
+    c.U(1, 0); // slice_skip_flag
+    c.U(1, 1); // adaptive_base_mode_flag
+    c.U(2, 0); // adaptive and default motion prediction flags
+    c.U(2, 0); // adaptive and default residual prediction flags
+    for (uint32_t mb = 0; mb < kMbs; ++mb) {
+      c.U(1, baseMode[mb]);
+      if (baseMode[mb]) {
+        c.Ue(0); // coded_block_pattern 0
+        continue;
+      }
+      c.Ue(25);
+      while (c.BitCount() % 8)
+        c.U(1, 0);
+      for (uint8_t sample : MbSamples(frame, mb))
+        c.U(8, sample);
+    }
+    c.Trailing();
+    return BitstreamComposer::Nal(3, 20, c.Bytes());
+  };
+  std::vector<bool> none(kMbs, false), some(kMbs, true);
+  some[0] = some[5] = some[11] = false;
+  const std::vector<std::vector<uint8_t>> units = {
+      BitstreamComposer::Nal(3, 15, sps.Bytes()), BitstreamComposer::Nal(3, 8, pps.Bytes()),
+      picture(0, a, none), picture(1, b, none), picture(2, b, some)};
+  std::vector<uint8_t> third = a;
+  for (uint32_t mb : {0u, 5u, 11u}) {
+    const std::vector<uint8_t> samples = MbSamples(b, mb);
+    const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
+    for (uint32_t r = 0; r < 16; ++r)
+      for (uint32_t col = 0; col < 16; ++col)
+        third[(y * 16 + r) * kWidthMbs * 16 + x * 16 + col] = samples[r * 16 + col];
+    for (uint32_t plane = 0; plane < 2; ++plane)
+      for (uint32_t r = 0; r < 8; ++r)
+        for (uint32_t col = 0; col < 8; ++col)
+          third[kMbs * 256 + plane * kMbs * 64 + (y * 8 + r) * kWidthMbs * 8 + x * 8 + col] =
+              samples[256 + plane * 64 + r * 8 + col];
+  }
+  int pictures = 0;
+  const std::vector<uint8_t> out = Decode(units, &pictures);
+  EXPECT_EQ(pictures, 3);
+  EXPECT_EQ(out, Frames({a, b, third}));
+}
+
 } // namespace
