@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -214,6 +215,48 @@ TEST_F(HttpClientMalformedTest, HttpOneZeroClosesThePooledConnection) {
   EXPECT_EQ(HE_NONE, error_);
   ASSERT_TRUE(Fetch(peer_.address(), "/b"));
   EXPECT_EQ(2, peer_.accepted());
+}
+
+std::string HttpNow() {
+  char text[64];
+  const time_t now = time(nullptr);
+  tm parts;
+  gmtime_r(&now, &parts);
+  strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
+}
+
+TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
+  TempFolder folder;
+  DiskCache cache;
+  ASSERT_TRUE(cache.Initialize(folder.path() + "cache", 1 << 20));
+  client_.set_cache(&cache);
+  int answers = 0;
+  peer_.set_handler([&](const std::string &in) {
+    if (in.find("\r\n\r\n") == std::string::npos)
+      return std::string();
+    ++answers;
+    return "HTTP/1.1 200 OK\r\nDate: " + HttpNow() +
+           "\r\nCache-Control: max-age=600\r\nContent-Length: 4\r\n\r\nbody";
+  });
+  peer_.set_close_after_answer(true);
+  struct Case {
+    const char *path;
+    int answers_after_two; // 1: the second came from the cache
+  } cases[] = {
+      {"/plain", 1},
+      // A query URL without an explicit expiry must not be answered from the cache.
+      {"/query?x=1", 2},
+  };
+  for (const Case &c : cases) {
+    answers = 0;
+    ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
+    ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
+    EXPECT_EQ(HE_NONE, error_) << c.path;
+    EXPECT_EQ(200u, client_.response().scode) << c.path;
+    EXPECT_EQ("body", Body(client_.response())) << c.path;
+    EXPECT_EQ(c.answers_after_two, answers) << c.path;
+  }
 }
 
 // The client speaking to squid as an HTTP proxy (absolute URI, proxy authentication).
