@@ -21,8 +21,9 @@ public:
     bool payload;
   };
 
-  FakePort(talk_base::Thread *thread, talk_base::Network *network)
-      : Port(thread, nullptr, kLocalCandidateType, network, 0x7F000001, 0, 0) {}
+  FakePort(talk_base::Thread *thread, talk_base::Network *network,
+           const std::string &type = kLocalCandidateType)
+      : Port(thread, nullptr, type, network, 0x7F000001, 0, 0) {}
 
   void PrepareAddress() override {
     AddAddress(talk_base::SocketAddress(0x7F000001, 5000), kUdpProtocolName, true);
