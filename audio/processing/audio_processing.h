@@ -55,11 +55,30 @@ protected:
 
 class EchoCancellation {
 public:
+  virtual int Enable(bool enable) = 0;
   virtual bool is_enabled() const = 0;
+  virtual int set_device_sample_rate_hz(int rate) = 0;
+  virtual int enable_drift_compensation(bool enable) = 0;
   virtual int set_stream_drift_samples(int drift) = 0;
 
 protected:
   virtual ~EchoCancellation() = default;
+};
+
+class VoiceDetection {
+public:
+  virtual int Enable(bool enable) = 0;
+
+protected:
+  virtual ~VoiceDetection() = default;
+};
+
+class AudioEffect {
+public:
+  virtual int Enable(bool enable) = 0;
+
+protected:
+  virtual ~AudioEffect() = default;
 };
 
 class AudioProcessing {
@@ -70,6 +89,9 @@ public:
   virtual int set_num_channels(int input_channels, int output_channels) = 0;
   virtual int num_input_channels() const = 0;
   virtual int num_output_channels() const = 0;
+  virtual int set_num_reverse_channels(int channels) = 0;
+  virtual int StartDebugRecording(const char *file_name) = 0;
+  virtual int StopDebugRecording() = 0;
   virtual int set_stream_delay_ms(int delay_ms) = 0;
   virtual int ProcessStream(AudioFrame *frame) = 0;
   virtual int AnalyzeReverseStream(AudioFrame *frame) = 0;
@@ -77,6 +99,8 @@ public:
   virtual HighPassFilter *high_pass_filter() const = 0;
   virtual NoiseSuppression *noise_suppression() const = 0;
   virtual EchoCancellation *echo_cancellation() const = 0;
+  virtual VoiceDetection *voice_detection() const = 0;
+  virtual AudioEffect *voice_effect() const = 0;
 };
 
 } // namespace webrtc

@@ -34,7 +34,7 @@ void AudioLevel::ComputeLevel(const AudioFrame &frame) {
     count = std::min<size_t>(static_cast<size_t>(frame.samples_per_channel_) *
                                  static_cast<size_t>(frame.num_channels_),
                              AudioFrame::kMaxDataSizeSamples);
-  const int16_t frame_max = WebRtcSpl_MaxAbsValueW16C(frame.data_, count);
+  const int16_t frame_max = SignalProcessingLibrary::MaxAbsValueW16(frame.data_, count);
   absolute_max_ = std::max(absolute_max_, frame_max);
   maxima_sum_ += frame_max;
 

@@ -23,8 +23,10 @@ TEST(SignalProcessingLibraryTest, MaxAbsValueOfKnownInput) {
   };
   const Case cases[] = {
       {{}, 0}, {{1, -7, 3}, 7}, {{-32768, 5}, 32767}, {{32767, -32767}, 32767}, {{0, 0, 0, -1}, 1}};
+  ASSERT_TRUE(SignalProcessingLibrary::Available()) << "webrtc-audio-processing is installed";
   for (const Case &c : cases)
-    EXPECT_EQ(c.expected, WebRtcSpl_MaxAbsValueW16C(c.samples.data(), c.samples.size()))
+    EXPECT_EQ(c.expected,
+              SignalProcessingLibrary::MaxAbsValueW16(c.samples.data(), c.samples.size()))
         << "case with " << c.samples.size() << " samples, expected " << c.expected;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <strings.h>
 #include <vector>
 
@@ -86,13 +87,36 @@ public:
 
 class FakeEchoCancellation : public EchoCancellation {
 public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
   bool is_enabled() const override { return enabled; }
+  int set_device_sample_rate_hz(int rate) override {
+    device_rate = rate;
+    return 0;
+  }
+  int enable_drift_compensation(bool enable) override {
+    drift_compensation = enable;
+    return 0;
+  }
+  int device_rate = 0;
+  bool drift_compensation = true;
   int set_stream_drift_samples(int value) override {
     drift = value;
     return 0;
   }
   bool enabled = false;
   int drift = 0;
+};
+
+class FakeSwitch : public VoiceDetection, public AudioEffect {
+public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
+  bool enabled = false;
 };
 
 class FakeAudioProcessing : public AudioProcessing {
@@ -109,6 +133,12 @@ public:
   }
   int num_input_channels() const override { return input_channels; }
   int num_output_channels() const override { return output_channels; }
+  int set_num_reverse_channels(int channels) override {
+    reverse_channels = channels;
+    return 0;
+  }
+  int StartDebugRecording(const char *) override { return 0; }
+  int StopDebugRecording() override { return 0; }
   int set_stream_delay_ms(int delay) override {
     delay_ms = delay;
     return 0;
@@ -126,13 +156,17 @@ public:
   HighPassFilter *high_pass_filter() const override { return &high_pass; }
   NoiseSuppression *noise_suppression() const override { return &noise; }
   EchoCancellation *echo_cancellation() const override { return &echo; }
+  VoiceDetection *voice_detection() const override { return &detection; }
+  AudioEffect *voice_effect() const override { return &effect; }
 
   int rate_hz = 16000, input_channels = 1, output_channels = 1;
-  int processed = 0, analysed = 0, last_reverse_rate = 0, delay_ms = 0;
+  int processed = 0, analysed = 0, last_reverse_rate = 0, delay_ms = 0, reverse_channels = 0;
   mutable FakeGainControl gain;
   mutable FakeHighPassFilter high_pass;
   mutable FakeNoiseSuppression noise;
   mutable FakeEchoCancellation echo;
+  mutable FakeSwitch detection;
+  mutable FakeSwitch effect;
 };
 
 // Converts each block on its own by linear interpolation: enough for tones and levels.
@@ -203,10 +237,12 @@ private:
 class FakeDecodingModule : public AudioDecodingModule {
 public:
   void Deliver(const int16_t *samples, int count, int rate) {
+    std::lock_guard<std::mutex> lock(mutex_);
     rate_ = rate;
     pending_.insert(pending_.end(), samples, samples + count);
   }
   int32_t GetAudio(int frequency, uint32_t, int option_a, int, AudioFrame *frame) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     last_option_a = option_a;
     if (fail)
       return -1;
@@ -242,6 +278,7 @@ public:
   int vad_override = -1, reports = 0, sending_changes = 0, last_option_a = 0;
 
 private:
+  std::mutex mutex_;
   int rate_ = 16000;
   std::vector<int16_t> pending_;
   LinearResampler resampler_;

@@ -6,7 +6,15 @@
 
 #include <cstdint>
 
+namespace talk_base {
+class Thread;
+}
+
 namespace webrtc {
+
+namespace voe {
+class MediaModuleFactory;
+}
 
 struct VoiceCodec {
   int pltype = 0;
@@ -19,6 +27,17 @@ struct VoiceCodec {
 
 class VoiceEngine {
 public:
+  // The engine on the modules set by SetDefaultMediaModules, or null (also without them).
+  static VoiceEngine *Create(talk_base::Thread *network, talk_base::Thread *worker);
+  static VoiceEngine *Create(talk_base::Thread *network, talk_base::Thread *worker,
+                             voe::MediaModuleFactory &modules);
+  // False, keeping the engine, while a sub-interface is still taken (unless forced); otherwise
+  // deletes it and clears `engine`.
+  static bool Delete(VoiceEngine *&engine, bool force);
+  // The processing, coding and RTP modules every engine made by the two-argument Create runs
+  // on; not owned, kept until replaced.
+  static void SetDefaultMediaModules(voe::MediaModuleFactory *modules);
+
   virtual ~VoiceEngine() = default;
 };
 

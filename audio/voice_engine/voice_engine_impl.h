@@ -1,0 +1,38 @@
+// The voice engine object: the shared state and one object per sub-interface, each with its own
+// reference count. Created and deleted on the call engine's worker thread.
+#ifndef AUDIO_VOICE_ENGINE_VOICE_ENGINE_IMPL_H_
+#define AUDIO_VOICE_ENGINE_VOICE_ENGINE_IMPL_H_
+
+#include "audio/voice_engine/shared_data.h"
+#include "audio/voice_engine/voe_base_impl.h"
+#include "audio/voice_engine/voe_codec_impl.h"
+#include "audio/voice_engine/voe_hardware_impl.h"
+#include "audio/voice_engine/voice_engine.h"
+
+namespace webrtc {
+
+class VoiceEngineImpl : public VoiceEngine {
+public:
+  VoiceEngineImpl(talk_base::Thread *network, talk_base::Thread *worker,
+                  voe::MediaModuleFactory &modules);
+  ~VoiceEngineImpl() override = default;
+
+  bool Valid() const { return shared_.Valid(); }
+  // True while any sub-interface is still taken.
+  bool Referenced();
+
+  VoEBaseImpl &base() { return base_; }
+  VoECodecImpl &codec() { return codec_; }
+  VoEHardwareImpl &hardware() { return hardware_; }
+
+private:
+  voe::SharedData shared_;
+  VoECodecImpl codec_;
+  VoEHardwareImpl hardware_;
+  // Last: its termination runs first and stops the devices before anything else goes.
+  VoEBaseImpl base_;
+};
+
+} // namespace webrtc
+
+#endif // AUDIO_VOICE_ENGINE_VOICE_ENGINE_IMPL_H_

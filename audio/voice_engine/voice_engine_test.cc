@@ -1,0 +1,253 @@
+#include "audio/voice_engine/voice_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_codec.h"
+#include "audio/voice_engine/voe_errors.h"
+#include "audio/voice_engine/voe_hardware.h"
+#include "testing/temp_folder.h"
+#include "testing/wav_file.h"
+
+namespace webrtc {
+namespace {
+
+class EngineTest : public testing::Test {
+protected:
+  void SetUp() override {
+    engine_ = VoiceEngine::Create(nullptr, nullptr, modules_);
+    ASSERT_NE(nullptr, engine_);
+    base_ = VoEBase::GetInterface(engine_);
+    codec_ = VoECodec::GetInterface(engine_);
+    hardware_ = VoEHardware::GetInterface(engine_);
+  }
+  void TearDown() override {
+    base_->Release();
+    codec_->Release();
+    hardware_->Release();
+    EXPECT_TRUE(VoiceEngine::Delete(engine_, false));
+    EXPECT_EQ(nullptr, engine_);
+  }
+
+  test::TestMediaModules modules_;
+  test::FakeChannelObserver observer_;
+  VoiceEngine *engine_ = nullptr;
+  VoEBase *base_ = nullptr;
+  VoECodec *codec_ = nullptr;
+  VoEHardware *hardware_ = nullptr;
+};
+
+TEST(VoiceEngineObjectTest, ReferencesAndDeletion) {
+  EXPECT_EQ(nullptr, VoEBase::GetInterface(nullptr));
+  VoiceEngine *none = nullptr;
+  EXPECT_FALSE(VoiceEngine::Delete(none, false));
+  EXPECT_EQ(nullptr, VoiceEngine::Create(nullptr, nullptr)) << "no modules to run on";
+
+  test::TestMediaModules modules;
+  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  ASSERT_NE(nullptr, engine);
+  VoEHardware *first = VoEHardware::GetInterface(engine);
+  VoEHardware *second = VoEHardware::GetInterface(engine);
+  EXPECT_EQ(first, second);
+  EXPECT_FALSE(VoiceEngine::Delete(engine, false)) << "still taken";
+  EXPECT_EQ(1, first->Release());
+  EXPECT_EQ(0, second->Release());
+  VoEBase *base = VoEBase::GetInterface(engine);
+  EXPECT_EQ(-1, first->Release());
+  EXPECT_EQ(VE_INTERFACE_NOT_FOUND, base->LastError());
+  EXPECT_EQ(0, base->Release());
+  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+
+  engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  VoECodec::GetInterface(engine);
+  EXPECT_TRUE(VoiceEngine::Delete(engine, true)) << "forced";
+}
+
+TEST_F(EngineTest, BeforeInit) {
+  EXPECT_EQ(-1, base_->CreateChannel(&observer_));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  int count = 0;
+  EXPECT_EQ(-1, hardware_->PlayoutDeviceCount(count));
+  EXPECT_EQ(-1, hardware_->SetLoudspeakerStatus(true));
+  EXPECT_EQ(VE_FUNC_NOT_SUPPORTED, base_->LastError()) << "not 8026";
+  EXPECT_EQ(-1, hardware_->SetAudioDeviceLayer(8));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_EQ(0, hardware_->SetAudioDeviceLayer(7));
+  int layer = 42;
+  EXPECT_EQ(0, hardware_->GetAudioDeviceLayer(layer));
+  EXPECT_EQ(42, layer) << "unknown layer leaves the value";
+  EXPECT_EQ(VE_UNDEFINED_SC_ERR, base_->LastError());
+  EXPECT_EQ(0, hardware_->SetAudioModeControl(1));
+  EXPECT_EQ(VE_FUNC_NOT_SUPPORTED, base_->LastError());
+  EXPECT_EQ(-1, base_->Init(false)) << "layer 7 has no back-end";
+  EXPECT_EQ(VE_NO_MEMORY, base_->LastError());
+  EXPECT_EQ(4, codec_->NumOfCodecs()) << "the coding module's table";
+}
+
+TEST_F(EngineTest, InitWithoutDevices) {
+  ASSERT_EQ(0, base_->Init(true));
+  EXPECT_EQ(0, base_->Init(true));
+  ASSERT_EQ(1u, modules_.processing.size() - 1) << "one near-end module beside the limiter";
+  test::FakeAudioProcessing *near_end = modules_.processing.back();
+  EXPECT_EQ(2, near_end->input_channels);
+  EXPECT_EQ(1, near_end->output_channels);
+  EXPECT_EQ(8000, near_end->rate_hz);
+  EXPECT_TRUE(near_end->gain.enabled);
+  EXPECT_EQ(-1, base_->StartPlayoutFileRecording("x.wav"));
+  EXPECT_EQ(-1, base_->SetMicrophoneInputFile("x.wav"));
+  EXPECT_EQ(-1, hardware_->SetAudioDeviceLayer(6));
+  EXPECT_EQ(VE_ALREADY_INITED, base_->LastError());
+
+  const int channel = base_->CreateChannel(&observer_);
+  ASSERT_EQ(0, channel);
+  EXPECT_EQ(-1, base_->StartSend(channel)) << "no device module to record with";
+  EXPECT_EQ(-1, base_->StartSend(5));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  EXPECT_EQ(0, base_->DeleteChannel(17)) << "unknown id";
+  EXPECT_EQ(0, base_->DeleteChannel(channel));
+}
+
+TEST_F(EngineTest, ChannelLimitAndObserver) {
+  ASSERT_EQ(0, base_->Init(true));
+  for (int i = 0; i < 32; ++i)
+    ASSERT_EQ(i, base_->CreateChannel(&observer_));
+  EXPECT_EQ(-1, base_->StartSend(99));
+  EXPECT_EQ(-1, base_->CreateChannel(&observer_));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError()) << "the 33rd channel records nothing new";
+  for (int i = 0; i < 32; ++i)
+    base_->DeleteChannel(i);
+
+  struct Observer : VoiceEngineObserver {
+    void OnVolumeChanged(int, float) override {}
+    void OnMuteChanged(int, bool) override {}
+    void OnStatisticsEvent(int) override {}
+    void OnDeviceStatus(int) override {}
+    void OnDevicePath(int) override {}
+  } observer;
+  EXPECT_EQ(0, base_->RegisterVoiceEngineObserver(observer));
+  EXPECT_EQ(-1, base_->RegisterVoiceEngineObserver(observer));
+  EXPECT_EQ(VE_INVALID_OPERATION, base_->LastError());
+  EXPECT_EQ(0, base_->DeRegisterVoiceEngineObserver());
+  EXPECT_EQ(0, base_->DeRegisterVoiceEngineObserver());
+  EXPECT_EQ(VE_INVALID_OPERATION, base_->LastError());
+}
+
+TEST_F(EngineTest, SendCodecChecks) {
+  VoiceCodec codec = test::FakeCodingModule::Row(97, "L16", 16000, 160, 1, 256000);
+  EXPECT_EQ(-1, codec_->SetSendCodec(codec, false));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  ASSERT_EQ(0, base_->Init(true));
+  struct Case {
+    const char *name;
+    int pacsize, channels, freq;
+    int result, error;
+  };
+  const Case cases[] = {
+      {"l16", 960, 1, 16000, -1, VE_INVALID_ARGUMENT},
+      {"telephone-event", 160, 1, 8000, -1, VE_INVALID_ARGUMENT},
+      {"RED", 160, 1, 8000, -1, VE_INVALID_ARGUMENT},
+      {"L16", 160, 3, 16000, -1, VE_INVALID_ARGUMENT},
+      {"L16", 160, 1, 44100, -1, VE_INVALID_ARGUMENT},
+      {"L16", 160, 1, 16000, 0, 0},
+  };
+  for (const Case &c : cases) {
+    VoiceCodec candidate =
+        test::FakeCodingModule::Row(97, c.name, c.freq, c.pacsize, c.channels, 256000);
+    EXPECT_EQ(c.result, codec_->SetSendCodec(candidate, true)) << c.name;
+    if (c.result != 0) {
+      EXPECT_EQ(c.error, base_->LastError()) << c.name;
+    }
+  }
+  EXPECT_EQ(16000, modules_.coding->SendFrequency());
+  modules_.coding->refuse_codec = true;
+  EXPECT_EQ(-1, codec_->SetSendCodec(codec, false));
+  EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base_->LastError());
+  VoiceCodec row;
+  EXPECT_EQ(0, codec_->GetCodec(0, row));
+  EXPECT_STREQ("L16", row.plname);
+  EXPECT_EQ(-1, codec_->GetCodec(4, row));
+  EXPECT_EQ(VE_INVALID_LISTNR, base_->LastError());
+}
+
+// Counts the encoded frames handed to the send manager and carries each to a channel's decoder.
+class Loopback {
+public:
+  void Attach(test::FakeRtpRtcpMgr &rtp, test::FakeDecodingModule &decoder, int rate) {
+    rtp.on_send = [this, &decoder, rate](const EncodedAudioFrame &frame) {
+      std::vector<int16_t> samples(frame.payload.size() / 2);
+      std::memcpy(samples.data(), frame.payload.data(), samples.size() * 2);
+      decoder.Deliver(samples.data(), static_cast<int>(samples.size()), rate);
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++frames_;
+      changed_.notify_all();
+    };
+  }
+  bool WaitForFrames(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return frames_ >= count; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int frames_ = 0;
+};
+
+TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
+  talk_base::TempFolder folder;
+  const std::string mic = folder.path() + "mic.wav";
+  const std::string speaker = folder.path() + "speaker.wav";
+  ASSERT_TRUE(testing_media::WriteToneWav(mic, 16000, 1, 1000, 8000, 3000));
+
+  ASSERT_EQ(0, hardware_->SetAudioDeviceLayer(6));
+  ASSERT_EQ(0, base_->Init(false));
+  ASSERT_EQ(0, base_->SetMicrophoneInputFile(mic.c_str()));
+  ASSERT_EQ(0, base_->StartPlayoutFileRecording(speaker.c_str()));
+  const int channel = base_->CreateChannel(&observer_);
+  ASSERT_EQ(0, channel);
+  ASSERT_EQ(0, codec_->SetSendCodec(test::FakeCodingModule::Row(97, "L16", 16000, 160, 1, 256000),
+                                    false));
+  Loopback loopback;
+  loopback.Attach(*modules_.rtp, *modules_.decoding.back(), 16000);
+  ASSERT_EQ(0, hardware_->StartPlayout());
+  ASSERT_EQ(0, base_->StartSend(channel));
+  ASSERT_TRUE(loopback.WaitForFrames(150)) << "1.5 s of capture encoded and sent";
+  ASSERT_EQ(0, base_->StopSend(channel));
+  ASSERT_EQ(0, hardware_->stopPlayout());
+  ASSERT_EQ(0, base_->StopPlayoutFileRecording());
+  ASSERT_EQ(0, base_->DeleteChannel(channel));
+
+  testing_media::WavContent played;
+  ASSERT_TRUE(testing_media::ReadWav(speaker, played));
+  EXPECT_EQ(32000, played.sample_rate);
+  EXPECT_EQ(1, played.channels);
+  // Where the tone plays: the samples of the loudest half second.
+  const size_t window = 16000;
+  ASSERT_GT(played.samples.size(), 2 * window);
+  size_t best_start = 0;
+  double best_energy = -1;
+  for (size_t start = 0; start + window <= played.samples.size(); start += 3200) {
+    double energy = 0;
+    for (size_t i = start; i < start + window; ++i)
+      energy += static_cast<double>(played.samples[i]) * played.samples[i];
+    if (energy > best_energy) {
+      best_energy = energy;
+      best_start = start;
+    }
+  }
+  const std::vector<int16_t> tone(played.samples.begin() + static_cast<long>(best_start),
+                                  played.samples.begin() + static_cast<long>(best_start + window));
+  EXPECT_EQ(1000,
+            testing_media::DominantFrequency(tone, 32000, {250, 500, 1000, 1500, 2000, 3000}));
+  const double rms = std::sqrt(best_energy / window);
+  EXPECT_NEAR(8000 / std::sqrt(2.0), rms, 8000 * 0.15) << "the tone keeps its level";
+}
+
+} // namespace
+} // namespace webrtc

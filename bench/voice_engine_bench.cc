@@ -1,0 +1,89 @@
+// CPU time of the voice engine's two 10 ms audio cycles as a fraction of the 10 ms they cover:
+// one capture block through the transmit mixer (conversion, processing, metering, encoder call)
+// and one playout mix of three channels through the output mixer. The processing, coding and
+// RTP modules are the test doubles until their subsystems exist, so the encoder itself (an L16
+// copy) and the processing (a pass-through) are not measured.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "audio/voice_engine/output_mixer.h"
+#include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/transmit_mixer.h"
+
+namespace webrtc {
+namespace {
+
+constexpr double kBlockSeconds = 0.010;
+
+void ReportRealTimeFraction(benchmark::State &state, double seconds) {
+  state.counters["realtime_fraction"] =
+      benchmark::Counter(seconds / (kBlockSeconds * static_cast<double>(state.iterations())));
+  state.SetLabel("modules are test doubles: encoder and processing not timed");
+}
+
+void BM_CaptureToEncode(benchmark::State &state) {
+  test::TestMediaModules modules;
+  std::unique_ptr<voe::TransmitMixer> mixer(voe::TransmitMixer::Create(nullptr, nullptr, modules));
+  test::FakeAudioProcessing near_end;
+  mixer->SetAudioProcessingModule(&near_end);
+  mixer->SetSendCodec(test::FakeCodingModule::Row(97, "L16", 16000, 160, 1, 256000), false);
+  mixer->StartSend();
+  std::vector<int16_t> block(480 * 2);
+  for (size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<int16_t>(8000 * std::sin(0.13 * static_cast<double>(i / 2)));
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    mixer->ProcessRecordedData(block.data(), 480, 2, 48000, 20, 0, 128);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  ReportRealTimeFraction(state, seconds);
+}
+BENCHMARK(BM_CaptureToEncode);
+
+class ToneParticipant : public MixerParticipant {
+public:
+  explicit ToneParticipant(double step) : step_(step) {}
+  int32_t GetAudioFrame(int frequency, AudioFrame *frame, uint32_t) override {
+    frame->UpdateFrame(0, 0, frequency / 100, frequency, 0, AudioFrame::kVadActive, 1);
+    for (int i = 0; i < frame->samples_per_channel_; ++i)
+      frame->data_[i] = static_cast<int16_t>(6000 * std::sin(phase_ += step_));
+    return 0;
+  }
+  void NewParticipantCount(int) override {}
+
+private:
+  double step_;
+  double phase_ = 0;
+};
+
+void BM_PlayoutMixOfThree(benchmark::State &state) {
+  test::TestMediaModules modules;
+  std::unique_ptr<voe::OutputMixer> mixer(voe::OutputMixer::Create(modules));
+  test::FakeAudioProcessing far_end;
+  mixer->SetAudioProcessingModule(&far_end);
+  ToneParticipant a(0.1), b(0.2), c(0.3);
+  for (ToneParticipant *p : {&a, &b, &c})
+    mixer->SetMixabilityStatus(p, true);
+  AudioFrame out;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    mixer->MixActiveChannels(0);
+    mixer->GetMixedAudio(48000, 2, &out);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  for (ToneParticipant *p : {&a, &b, &c})
+    mixer->SetMixabilityStatus(p, false);
+  ReportRealTimeFraction(state, seconds);
+}
+BENCHMARK(BM_PlayoutMixOfThree);
+
+} // namespace
+} // namespace webrtc
+
+BENCHMARK_MAIN();
