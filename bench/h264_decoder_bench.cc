@@ -1,9 +1,10 @@
 // Decoding speed of x264 baseline streams (CIF and 720p, made in the run), decoded from memory,
 // as frames per second and as "vs_ffmpeg": ffmpeg's own single-threaded decode time of the same
-// stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster. Both are CPU times, so
-// that a busy machine slows neither side's figure.
+// stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster. Both are CPU times,
+// taken in turns and the fastest of each kept, so that a busy machine skews neither side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,11 +18,34 @@ namespace {
 
 struct Stream {
   std::vector<uint8_t> bytes;
-  double ffmpegSeconds = 0;
+  std::string path; // the stream as a file for ffmpeg, removed at exit
 };
 
+std::vector<std::string> &FoldersToRemove() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+void RemoveFolders() {
+  for (const std::string &folder : FoldersToRemove())
+    std::system(("rm -rf " + folder).c_str());
+}
+
+// ffmpeg's own user time for decoding the file single-threaded; 0 when it cannot be read.
+double FfmpegSeconds(const std::string &path) {
+  const std::string time = "ffmpeg -nostdin -benchmark -threads 1 -i " + path +
+                           " -f null - 2>&1 | grep -o 'utime=[0-9.]*' | cut -d= -f2";
+  FILE *ffmpeg = popen(time.c_str(), "r");
+  if (!ffmpeg)
+    return 0;
+  char line[64] = {0};
+  const double seconds = fgets(line, sizeof(line), ffmpeg) ? atof(line) : 0;
+  pclose(ffmpeg);
+  return seconds;
+}
+
 // Pipes the synthetic picture into x264 frame by frame, so that long 720p sources never sit in
-// memory, and times ffmpeg on the result.
+// memory.
 Stream MakeStream(int width, int height, int frames) {
   Stream stream;
   char dir[] = "/tmp/h264_bench_XXXXXX";
@@ -52,16 +76,10 @@ Stream MakeStream(int width, int height, int frames) {
       stream.bytes.insert(stream.bytes.end(), buffer, buffer + n);
     fclose(file);
   }
-  const std::string time = "ffmpeg -nostdin -benchmark -threads 1 -i " + path +
-                           " -f null - 2>&1 | grep -o 'utime=[0-9.]*' | cut -d= -f2";
-  FILE *ffmpeg = popen(time.c_str(), "r");
-  if (ffmpeg) {
-    char line[64] = {0};
-    if (fgets(line, sizeof(line), ffmpeg))
-      stream.ffmpegSeconds = atof(line);
-    pclose(ffmpeg);
-  }
-  std::system((std::string("rm -rf ") + dir).c_str());
+  if (FoldersToRemove().empty())
+    atexit(RemoveFolders);
+  FoldersToRemove().push_back(dir);
+  stream.path = path;
   return stream;
 }
 
@@ -103,21 +121,26 @@ void BM_Decode(benchmark::State &state, int width, int height, int frames) {
   if (stream.bytes.empty())
     stream = MakeStream(width, height, frames);
   std::vector<uint8_t> scratch;
-  double seconds = 0;
+  double ours = 1e9;
+  double ffmpeg = 1e9;
   int pictures = 0;
   for (auto _ : state) {
     const double start = ThreadCpuSeconds();
     pictures = DecodeOnce(&scratch, stream.bytes);
-    seconds += ThreadCpuSeconds() - start;
+    ours = std::min(ours, ThreadCpuSeconds() - start);
+    state.PauseTiming();
+    const double theirs = FfmpegSeconds(stream.path);
+    if (theirs > 0)
+      ffmpeg = std::min(ffmpeg, theirs);
+    state.ResumeTiming();
   }
-  const double perRun = seconds / static_cast<double>(state.iterations());
-  state.counters["fps"] = pictures / perRun;
-  if (stream.ffmpegSeconds > 0)
-    state.counters["vs_ffmpeg"] = stream.ffmpegSeconds / perRun;
+  state.counters["fps"] = pictures / ours;
+  if (ffmpeg < 1e9)
+    state.counters["vs_ffmpeg"] = ffmpeg / ours;
 }
 
-BENCHMARK_CAPTURE(BM_Decode, cif, 352, 288, 300)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Decode, hd720, 1280, 720, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, cif, 352, 288, 300)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(BM_Decode, hd720, 1280, 720, 200)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

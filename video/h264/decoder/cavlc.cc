@@ -48,7 +48,8 @@ uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCod
 
 namespace {
 
-uint32_t LookupVlcTable(const uint8_t **cursor, uint32_t *bitOffset, const VlcDecodeTable &table) {
+inline __attribute__((always_inline)) uint32_t
+LookupVlcTable(const uint8_t **cursor, uint32_t *bitOffset, const VlcDecodeTable &table) {
   const uint32_t word = Peek32(*cursor, *bitOffset);
   uint32_t entry = table.direct[word >> (32 - kVlcDirectBits)];
   if (entry == 0) {
