@@ -37,6 +37,7 @@ void AsyncSSLSocket::ProcessBufferedInput(char *data, size_t *length) {
   if (*length < sizeof(kServerHello))
     return;
   if (memcmp(kServerHello, data, sizeof(kServerHello)) != 0) {
+    SetBuffering(false);
     Close();
     SignalCloseEvent(this, 0);
     return;
