@@ -221,5 +221,25 @@ TEST_F(RankingTest, LosingWritabilityRequestsOneAllocationEachTime) {
   EXPECT_EQ(allocations_, 2);
 }
 
+TEST_F(RankingTest, ResetForgetsEverythingAndAsksAgainOnlyWhenConnecting) {
+  Start();
+  channel_->AddRemoteCandidate(Remote(7001));
+  Connection *connection = port()->GetConnection(Remote(7001).address());
+  connection->ReceivedPing();
+  connection->Ping(talk_base::Time());
+  Answer(connection);
+  thread_.ProcessMessages(0);
+  ASSERT_TRUE(channel_->readable() && channel_->writable());
+  const int allocations = allocations_;
+  channel_->Reset();
+  EXPECT_FALSE(channel_->readable());
+  EXPECT_FALSE(channel_->writable());
+  EXPECT_TRUE(channel_->connections().empty());
+  EXPECT_TRUE(channel_->remote_candidates().empty());
+  EXPECT_EQ(channel_->best_connection(), nullptr);
+  EXPECT_EQ(allocations_, allocations) << "no owning transport asked to connect";
+  EXPECT_EQ(channel_->SendPacket("x", 1), -1);
+}
+
 } // namespace
 } // namespace cricket
