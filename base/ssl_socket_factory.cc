@@ -30,7 +30,9 @@ AsyncSocket *SslSocketFactory::CreateProxySocket(const ProxyInfo &proxy, int typ
   AsyncSocket *socket = factory_->CreateAsyncSocket(type);
   if (!socket)
     return nullptr;
-  if (!logging_label_.empty() && raw_logging_)
+  // Traffic to a proxy that we authenticate with would show the authorization line in the log.
+  const bool logging = !logging_label_.empty() && proxy.username.empty();
+  if (logging && raw_logging_)
     socket = new LoggingSocketAdapter(socket, logging_level_, logging_label_, true);
   if (proxy.type == ProxyKind::Socks5) {
     socket = new AsyncSocksProxySocket(socket, proxy.address, proxy.username, proxy.password);
@@ -42,7 +44,7 @@ AsyncSocket *SslSocketFactory::CreateProxySocket(const ProxyInfo &proxy, int typ
   }
   if (!tls_host_name_.empty())
     socket = new TlsSocketAdapter(socket, tls_host_name_, ignore_bad_certificate_, trust_store_);
-  if (!logging_label_.empty() && !raw_logging_)
+  if (logging && !raw_logging_)
     socket = new LoggingSocketAdapter(socket, logging_level_, logging_label_, false);
   return socket;
 }
