@@ -4,42 +4,11 @@
 
 #include <vector>
 
-#include "audio/device/audio_device_dummy.h"
+#include "audio/device/test_back_end.h"
 #include "base/thread.h"
 
 namespace webrtc {
 namespace {
-
-// The back-end without hardware with volumes and mutes the test sets.
-class FakeBackEnd : public AudioDeviceDummy {
-public:
-  FakeBackEnd() : AudioDeviceDummy(-1) {}
-  int32_t MicrophoneVolume(uint32_t *v) const override { return Read(mic_volume, v); }
-  int32_t MaxMicrophoneVolume(uint32_t *v) const override { return Read(max_volume, v); }
-  int32_t MinMicrophoneVolume(uint32_t *v) const override { return Read(min_volume, v); }
-  int32_t SpeakerVolume(uint32_t *v) const override { return Read(speaker_volume, v); }
-  int32_t MaxSpeakerVolume(uint32_t *v) const override { return Read(max_volume, v); }
-  int32_t MinSpeakerVolume(uint32_t *v) const override { return Read(min_volume, v); }
-  int32_t MicrophoneMute(bool *m) const override {
-    if (mic_mute < 0)
-      return -1;
-    *m = mic_mute == 1;
-    return 0;
-  }
-  int32_t SetStereoRecording(bool) override { return 0; }
-
-  // -1 makes the read fail.
-  int64_t mic_volume = -1, speaker_volume = -1, max_volume = 255, min_volume = 0;
-  int mic_mute = -1;
-
-private:
-  static int32_t Read(int64_t value, uint32_t *out) {
-    if (value < 0)
-      return -1;
-    *out = static_cast<uint32_t>(value);
-    return 0;
-  }
-};
 
 class RecordingObserver : public AudioDeviceObserver {
 public:
@@ -56,7 +25,7 @@ public:
 class AudioDeviceModuleTest : public testing::Test {
 protected:
   void SetUp() override {
-    auto back_end = std::make_unique<FakeBackEnd>();
+    auto back_end = std::make_unique<test::VolumeBackEnd>();
     back_end_ = back_end.get();
     module_.reset(AudioDeviceModuleImpl::Create(-1, &message_thread_, std::move(back_end)));
     ASSERT_NE(nullptr, module_);
@@ -85,7 +54,7 @@ protected:
   }
 
   talk_base::Thread message_thread_;
-  FakeBackEnd *back_end_ = nullptr;
+  test::VolumeBackEnd *back_end_ = nullptr;
   RecordingObserver observer_;
   std::unique_ptr<AudioDeviceModule> module_;
 };

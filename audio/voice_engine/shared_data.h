@@ -14,6 +14,7 @@
 #include "audio/voice_engine/transmit_mixer.h"
 #include "base/critical_section_wrapper.h"
 #include "base/thread.h"
+#include "base/voe_ref_count.h"
 
 namespace webrtc {
 namespace voe {
@@ -22,6 +23,10 @@ struct SharedData {
   SharedData(talk_base::Thread *network, talk_base::Thread *worker, MediaModuleFactory &modules);
   SharedData(const SharedData &) = delete;
   SharedData &operator=(const SharedData &) = delete;
+
+  // The sub-interface's release: the references left, or -1 (error 9016) when released more
+  // often than taken.
+  int ReleaseInterface(RefCount &references);
 
   // False when a mixer could not be made: the engine is then unusable.
   bool Valid() const { return output_mixer && transmit_mixer; }

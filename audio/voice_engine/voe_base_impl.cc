@@ -23,14 +23,7 @@ VoEBaseImpl::VoEBaseImpl(voe::SharedData &shared)
 
 VoEBaseImpl::~VoEBaseImpl() { Terminate(); }
 
-int VoEBaseImpl::Release() {
-  const int32_t count = references_.Decrement();
-  if (count >= 0)
-    return count;
-  references_.Reset();
-  shared_.statistics.SetLastError(VE_INTERFACE_NOT_FOUND, kTraceWarning, nullptr);
-  return -1;
-}
+int VoEBaseImpl::Release() { return shared_.ReleaseInterface(references_); }
 
 int VoEBaseImpl::RegisterVoiceEngineObserver(VoiceEngineObserver &observer) {
   CriticalSectionScoped lock(observer_lock_.get());

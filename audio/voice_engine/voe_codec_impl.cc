@@ -17,14 +17,7 @@ bool NameIs(const VoiceCodec &codec, const char *name) {
 
 } // namespace
 
-int VoECodecImpl::Release() {
-  const int32_t count = references_.Decrement();
-  if (count >= 0)
-    return count;
-  references_.Reset();
-  shared_.statistics.SetLastError(VE_INTERFACE_NOT_FOUND, kTraceWarning, nullptr);
-  return -1;
-}
+int VoECodecImpl::Release() { return shared_.ReleaseInterface(references_); }
 
 int VoECodecImpl::NumOfCodecs() { return shared_.transmit_mixer->CodingModule().NumberOfCodecs(); }
 

@@ -20,14 +20,7 @@ VoEHardwareImpl::VoEHardwareImpl(voe::SharedData &shared)
     cpu_->CpuUsage();
 }
 
-int VoEHardwareImpl::Release() {
-  const int32_t count = references_.Decrement();
-  if (count >= 0)
-    return count;
-  references_.Reset();
-  shared_.statistics.SetLastError(VE_INTERFACE_NOT_FOUND, kTraceWarning, nullptr);
-  return -1;
-}
+int VoEHardwareImpl::Release() { return shared_.ReleaseInterface(references_); }
 
 bool VoEHardwareImpl::CheckInitialized() {
   // Initialised engines always have a device module unless Init was told to do without one.

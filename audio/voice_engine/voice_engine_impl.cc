@@ -22,11 +22,19 @@ template <class Interface> Interface *Take(Interface &interface, voe::RefCount &
 
 VoiceEngineImpl::VoiceEngineImpl(talk_base::Thread *network, talk_base::Thread *worker,
                                  voe::MediaModuleFactory &modules)
-    : shared_(network, worker, modules), codec_(shared_), hardware_(shared_), base_(shared_) {}
+    : shared_(network, worker, modules), codec_(shared_), hardware_(shared_), volume_(shared_),
+      dtmf_(shared_), external_media_(shared_), rtp_rtcp_(shared_), video_sync_(shared_),
+      base_(shared_) {}
 
 bool VoiceEngineImpl::Referenced() {
-  return base_.References().GetCount() != 0 || codec_.References().GetCount() != 0 ||
-         hardware_.References().GetCount() != 0;
+  for (voe::RefCount *references :
+       {&base_.References(), &codec_.References(), &hardware_.References(), &volume_.References(),
+        &dtmf_.References(), &external_media_.References(), &rtp_rtcp_.References(),
+        &video_sync_.References()}) {
+    if (references->GetCount() != 0)
+      return true;
+  }
+  return false;
 }
 
 void VoiceEngine::SetDefaultMediaModules(voe::MediaModuleFactory *modules) {
@@ -73,6 +81,37 @@ VoECodec *VoECodec::GetInterface(VoiceEngine *engine) {
 
 VoEHardware *VoEHardware::GetInterface(VoiceEngine *engine) {
   return engine ? Take<VoEHardware>(Impl(engine)->hardware(), Impl(engine)->hardware().References())
+                : nullptr;
+}
+
+} // namespace webrtc
+
+namespace webrtc {
+
+VoEVolumeControl *VoEVolumeControl::GetInterface(VoiceEngine *engine) {
+  return engine
+             ? Take<VoEVolumeControl>(Impl(engine)->volume(), Impl(engine)->volume().References())
+             : nullptr;
+}
+
+VoEDtmf *VoEDtmf::GetInterface(VoiceEngine *engine) {
+  return engine ? Take<VoEDtmf>(Impl(engine)->dtmf(), Impl(engine)->dtmf().References()) : nullptr;
+}
+
+VoEExternalMedia *VoEExternalMedia::GetInterface(VoiceEngine *engine) {
+  return engine ? Take<VoEExternalMedia>(Impl(engine)->external_media(),
+                                         Impl(engine)->external_media().References())
+                : nullptr;
+}
+
+VoERTP_RTCP *VoERTP_RTCP::GetInterface(VoiceEngine *engine) {
+  return engine ? Take<VoERTP_RTCP>(Impl(engine)->rtp_rtcp(), Impl(engine)->rtp_rtcp().References())
+                : nullptr;
+}
+
+VoEVideoSync *VoEVideoSync::GetInterface(VoiceEngine *engine) {
+  return engine ? Take<VoEVideoSync>(Impl(engine)->video_sync(),
+                                     Impl(engine)->video_sync().References())
                 : nullptr;
 }
 

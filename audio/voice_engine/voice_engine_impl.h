@@ -6,7 +6,12 @@
 #include "audio/voice_engine/shared_data.h"
 #include "audio/voice_engine/voe_base_impl.h"
 #include "audio/voice_engine/voe_codec_impl.h"
+#include "audio/voice_engine/voe_dtmf_impl.h"
+#include "audio/voice_engine/voe_external_media_impl.h"
 #include "audio/voice_engine/voe_hardware_impl.h"
+#include "audio/voice_engine/voe_rtp_rtcp_impl.h"
+#include "audio/voice_engine/voe_video_sync_impl.h"
+#include "audio/voice_engine/voe_volume_control_impl.h"
 #include "audio/voice_engine/voice_engine.h"
 
 namespace webrtc {
@@ -18,17 +23,28 @@ public:
   ~VoiceEngineImpl() override = default;
 
   bool Valid() const { return shared_.Valid(); }
+  voe::SharedData &shared() { return shared_; }
   // True while any sub-interface is still taken.
   bool Referenced();
 
   VoEBaseImpl &base() { return base_; }
   VoECodecImpl &codec() { return codec_; }
   VoEHardwareImpl &hardware() { return hardware_; }
+  VoEVolumeControlImpl &volume() { return volume_; }
+  VoEDtmfImpl &dtmf() { return dtmf_; }
+  VoEExternalMediaImpl &external_media() { return external_media_; }
+  VoERTP_RTCPImpl &rtp_rtcp() { return rtp_rtcp_; }
+  VoEVideoSyncImpl &video_sync() { return video_sync_; }
 
 private:
   voe::SharedData shared_;
   VoECodecImpl codec_;
   VoEHardwareImpl hardware_;
+  VoEVolumeControlImpl volume_;
+  VoEDtmfImpl dtmf_;
+  VoEExternalMediaImpl external_media_;
+  VoERTP_RTCPImpl rtp_rtcp_;
+  VoEVideoSyncImpl video_sync_;
   // Last: its termination runs first and stops the devices before anything else goes.
   VoEBaseImpl base_;
 };

@@ -69,6 +69,22 @@ TEST(VoiceEngineObjectTest, ReferencesAndDeletion) {
   EXPECT_TRUE(VoiceEngine::Delete(engine, true)) << "forced";
 }
 
+TEST(VoiceEngineObjectTest, DeletedWithAChannelAndDevicesStillRunning) {
+  test::TestMediaModules modules;
+  test::FakeChannelObserver observer;
+  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  VoEBase *base = VoEBase::GetInterface(engine);
+  VoEHardware *hardware = VoEHardware::GetInterface(engine);
+  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+  ASSERT_EQ(0, base->Init(false));
+  ASSERT_EQ(0, hardware->StartPlayout());
+  ASSERT_EQ(0, base->CreateChannel(&observer));
+  hardware->Release();
+  base->Release();
+  // The channel leaves the mixers and its RTP module before they go.
+  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+}
+
 TEST_F(EngineTest, BeforeInit) {
   EXPECT_EQ(-1, base_->CreateChannel(&observer_));
   EXPECT_EQ(VE_NOT_INITED, base_->LastError());

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "audio/device/audio_device_module_impl.h"
+#include "audio/device/test_back_end.h"
+#include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_dtmf.h"
+#include "audio/voice_engine/voe_errors.h"
+#include "audio/voice_engine/voe_external_media.h"
+#include "audio/voice_engine/voe_hardware.h"
+#include "audio/voice_engine/voe_rtp_rtcp.h"
+#include "audio/voice_engine/voe_video_sync.h"
+#include "audio/voice_engine/voe_volume_control.h"
+#include "audio/voice_engine/voice_engine_impl.h"
+
+namespace webrtc {
+namespace {
+
+class NullProcess : public VoEMediaProcess {
+public:
+  void Process(int, int, int16_t *, int, int, bool) override {}
+};
+
+// An engine on the test doubles whose device module runs a back-end with volumes.
+class SubInterfacesTest : public testing::Test {
+protected:
+  void SetUp() override {
+    engine_ = VoiceEngine::Create(nullptr, nullptr, modules_);
+    base_ = VoEBase::GetInterface(engine_);
+    volume_ = VoEVolumeControl::GetInterface(engine_);
+    dtmf_ = VoEDtmf::GetInterface(engine_);
+    media_ = VoEExternalMedia::GetInterface(engine_);
+    rtp_ = VoERTP_RTCP::GetInterface(engine_);
+    sync_ = VoEVideoSync::GetInterface(engine_);
+    hardware_ = VoEHardware::GetInterface(engine_);
+  }
+  void TearDown() override {
+    if (channel_ >= 0)
+      base_->DeleteChannel(channel_);
+    for (int (*release)(SubInterfacesTest &) :
+         {+[](SubInterfacesTest &t) { return t.base_->Release(); },
+          +[](SubInterfacesTest &t) { return t.volume_->Release(); },
+          +[](SubInterfacesTest &t) { return t.dtmf_->Release(); },
+          +[](SubInterfacesTest &t) { return t.media_->Release(); },
+          +[](SubInterfacesTest &t) { return t.rtp_->Release(); },
+          +[](SubInterfacesTest &t) { return t.sync_->Release(); },
+          +[](SubInterfacesTest &t) { return t.hardware_->Release(); }})
+      EXPECT_EQ(0, release(*this));
+    EXPECT_TRUE(VoiceEngine::Delete(engine_, false));
+  }
+  // Init with devices, the module's back-end replaced by one with volumes, and one channel.
+  void InitWithChannel() {
+    ASSERT_EQ(0, hardware_->SetAudioDeviceLayer(6));
+    ASSERT_EQ(0, base_->Init(false));
+    auto back_end = std::make_unique<test::VolumeBackEnd>();
+    back_end_ = back_end.get();
+    voe::SharedData &shared = static_cast<VoiceEngineImpl *>(engine_)->shared();
+    shared.audio_device->Terminate();
+    shared.audio_device.reset(AudioDeviceModuleImpl::Create(-1, nullptr, std::move(back_end)));
+    ASSERT_EQ(0, shared.audio_device->Init());
+    channel_ = base_->CreateChannel(&observer_);
+    ASSERT_EQ(0, channel_);
+    channel_rtp_ = modules_.rtp->modules.at(channel_).get();
+  }
+
+  test::TestMediaModules modules_;
+  test::FakeChannelObserver observer_;
+  VoiceEngine *engine_ = nullptr;
+  VoEBase *base_ = nullptr;
+  VoEVolumeControl *volume_ = nullptr;
+  VoEDtmf *dtmf_ = nullptr;
+  VoEExternalMedia *media_ = nullptr;
+  VoERTP_RTCP *rtp_ = nullptr;
+  VoEVideoSync *sync_ = nullptr;
+  VoEHardware *hardware_ = nullptr;
+  test::VolumeBackEnd *back_end_ = nullptr;
+  test::FakeRtpRtcp *channel_rtp_ = nullptr;
+  int channel_ = -1;
+};
+
+TEST_F(SubInterfacesTest, EverythingNeedsInit) {
+  unsigned int level = 0;
+  bool flag = false;
+  EXPECT_EQ(-1, volume_->SetInputMute(true));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  EXPECT_EQ(-1, volume_->GetSpeechOutputLevel(-1, level));
+  EXPECT_EQ(-1, volume_->GetMicrophoneMute(flag));
+  EXPECT_EQ(-1, dtmf_->PlayDtmfTone(1, 160, 10));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  const uint8_t packet[4] = {};
+  EXPECT_EQ(-1, rtp_->ReceivedRTCPPacket(0, packet, 4));
+  NullProcess process;
+  EXPECT_EQ(-1, media_->RegisterExternalMediaProcessing(-1, 1, process));
+}
+
+TEST_F(SubInterfacesTest, VolumeScaleConversions) {
+  InitWithChannel();
+  struct SetCase {
+    unsigned int volume;
+    int64_t device_max;
+    int result;
+    int64_t device_value;
+  };
+  const SetCase set_cases[] = {{255, 65535, 0, 65535},
+                               {128, 65535, 0, 32896},
+                               {0, 65535, 0, 0},
+                               {255, 255, 0, 255},
+                               {256, 65535, -1, 7}};
+  for (const SetCase &c : set_cases) {
+    back_end_->max_volume = c.device_max;
+    back_end_->mic_volume = 7;
+    EXPECT_EQ(c.result, volume_->SetMicVolume(c.volume)) << c.volume;
+    EXPECT_EQ(c.device_value, back_end_->mic_volume) << c.volume << " of " << c.device_max;
+  }
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+
+  struct GetCase {
+    int64_t device_value, device_max;
+    int result;
+    unsigned int volume;
+  };
+  const GetCase get_cases[] = {{32896, 65535, 0, 128},
+                               {0, 65535, 0, 0},
+                               {65535, 65535, 0, 255},
+                               {10, 0, -1, 99},
+                               {-1, 255, -1, 99}};
+  for (const GetCase &c : get_cases) {
+    back_end_->max_volume = c.device_max;
+    back_end_->speaker_volume = c.device_value;
+    unsigned int volume = 99;
+    EXPECT_EQ(c.result, volume_->GetSpeakerVolume(volume)) << c.device_value;
+    EXPECT_EQ(c.volume, volume) << c.device_value << " of " << c.device_max;
+  }
+  EXPECT_EQ(VE_GET_MIC_VOL_ERROR, base_->LastError()) << "a maximum of 0 fails, never divides";
+
+  back_end_->max_volume = 255;
+  back_end_->mic_mute = 0;
+  EXPECT_EQ(0, volume_->SetInputMute(true));
+  bool muted = true;
+  EXPECT_EQ(0, volume_->GetMicrophoneMute(muted));
+  EXPECT_FALSE(muted) << "the input mute leaves the device alone";
+  EXPECT_EQ(0, volume_->GetInputMute(muted));
+  EXPECT_TRUE(muted);
+}
+
+TEST_F(SubInterfacesTest, LevelsAndScaling) {
+  InitWithChannel();
+  unsigned int level = 9;
+  EXPECT_EQ(0, volume_->GetSpeechOutputLevel(-1, level));
+  EXPECT_EQ(0u, level);
+  EXPECT_EQ(0, volume_->GetSpeechOutputLevelFullRange(channel_, level));
+  EXPECT_EQ(-1, volume_->GetSpeechOutputLevel(9, level));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  EXPECT_EQ(0, volume_->GetSpeechInputLevel(level));
+
+  struct Case {
+    float scaling;
+    int result;
+  };
+  const Case cases[] = {{10.0f, 0}, {0.0f, 0}, {10.5f, -1}, {-0.1f, -1}, {2.5f, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(c.result, volume_->SetChannelOutputVolumeScaling(channel_, c.scaling)) << c.scaling;
+  float scaling = 0;
+  EXPECT_EQ(0, volume_->GetChannelOutputVolumeScaling(channel_, scaling));
+  EXPECT_FLOAT_EQ(2.5f, scaling);
+  EXPECT_EQ(-1, volume_->SetChannelOutputVolumeScaling(9, 1.0f));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+}
+
+TEST_F(SubInterfacesTest, TelephoneEventsAndLocalTones) {
+  InitWithChannel();
+  EXPECT_EQ(-1, dtmf_->SendTelephoneEvent(channel_, 300, 99, 40));
+  EXPECT_EQ(VE_NOT_SENDING, base_->LastError()) << "sending is checked before the arguments";
+  ASSERT_EQ(0, base_->StartSend(channel_));
+  struct Case {
+    int event, length, attenuation, result;
+  };
+  const Case cases[] = {{1, 99, 10, -1},    {1, 60001, 10, -1}, {1, 160, 37, -1},
+                        {256, 160, 10, -1}, {-1, 160, 10, -1},  {1, 100, 0, 0},
+                        {255, 60000, 36, 0}};
+  for (const Case &c : cases)
+    EXPECT_EQ(c.result, dtmf_->SendTelephoneEvent(channel_, c.event, c.length, c.attenuation))
+        << c.event << "/" << c.length << "/" << c.attenuation;
+  EXPECT_EQ((std::vector<int>{1, 255}), channel_rtp_->events);
+  EXPECT_EQ(-1, dtmf_->SendTelephoneEvent(5, 1, 160, 10));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  base_->StopSend(channel_);
+
+  EXPECT_EQ(-1, dtmf_->PlayDtmfTone(16, 160, 10));
+  EXPECT_EQ(VE_NOT_PLAYING, base_->LastError()) << "playout is checked first";
+  ASSERT_EQ(0, hardware_->StartPlayout());
+  EXPECT_EQ(-1, dtmf_->PlayDtmfTone(16, 160, 10));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_EQ(0, dtmf_->PlayDtmfTone(15, 160, 10));
+  hardware_->stopPlayout();
+}
+
+TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
+  InitWithChannel();
+  NullProcess process;
+  EXPECT_EQ(-1, media_->RegisterExternalMediaProcessing(channel_, 4, process));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_EQ(0, media_->RegisterExternalMediaProcessing(17, 1, process)) << "any channel";
+  EXPECT_EQ(0, media_->RegisterExternalMediaProcessing(-1, 2, process));
+  EXPECT_EQ(0, media_->RegisterExternalMediaProcessing(channel_, 0, process));
+  EXPECT_EQ(-1, media_->RegisterExternalMediaProcessing(9, 0, process));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  for (int type : {0, 1, 2, 3})
+    EXPECT_EQ(0, media_->DeRegisterExternalMediaProcessing(channel_, type)) << type;
+  EXPECT_EQ(-1, media_->DeRegisterExternalMediaProcessing(channel_, 5));
+
+  const uint8_t packet[8] = {0x80, 200};
+  EXPECT_EQ(-1, rtp_->ReceivedRTCPPacket(channel_, packet, 3));
+  EXPECT_EQ(VE_INVALID_PACKET, base_->LastError());
+  EXPECT_EQ(0, channel_rtp_->rtcp_packets);
+  EXPECT_EQ(0, rtp_->ReceivedRTCPPacket(channel_, packet, 4));
+  EXPECT_EQ(1, channel_rtp_->rtcp_packets);
+  EXPECT_EQ(-1, rtp_->ReceivedRTCPPacket(9, packet, 8));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  RtpStatistics statistics;
+  rtp_->GetRtpStatistics(9, statistics);
+  EXPECT_EQ(0u, statistics.packets_sent) << "unknown channel: untouched";
+  rtp_->GetRtpStatistics(channel_, statistics);
+  EXPECT_EQ(7u, statistics.packets_sent);
+
+  sync_->SetChannelSyncValue(channel_, 12);
+  sync_->SetChannelSyncValue(9, 12);
+  RtcpTimingBlock timing;
+  int value = -5;
+  sync_->GetChannelSyncInfo(9, timing, value);
+  EXPECT_EQ(-5, value);
+  sync_->GetChannelSyncInfo(channel_, timing, value);
+  EXPECT_EQ(0, value);
+  EXPECT_EQ(0, sync_->SetCodingModuleSwitch(true));
+  EXPECT_TRUE(modules_.coding->switch_value);
+}
+
+} // namespace
+} // namespace webrtc
