@@ -88,7 +88,7 @@ int ComputeBoundaryStrengths(const MacroblockRecord *r, uint8_t bs[32], uint32_t
   const uint8_t codedStrength = code == kMbBaseMode ? 1 : 2;
   // Only P_16x8, P_8x16 and the 8x8 types have partition edges inside.
   const bool partitioned = code >= kMbP16x8;
-  for (int e = 1; e < 4; ++e)
+  for (int e = 1; e < 4 && (coded || partitioned); ++e)
     for (int s = 0; s < 4; ++s)
       for (int vertical = 0; vertical < 2; ++vertical) {
         const int qBit = vertical ? 4 * s + e : 4 * e + s;
@@ -105,10 +105,9 @@ int ComputeBoundaryStrengths(const MacroblockRecord *r, uint8_t bs[32], uint32_t
         }
         bs[(vertical ? 0 : 16) + 4 * e + s] = v;
       }
-  for (int i = 0; i < 32; ++i)
-    if (bs[i])
-      return 1;
-  return 0;
+  uint64_t words[4];
+  memcpy(words, bs, sizeof(words));
+  return (words[0] | words[1] | words[2] | words[3]) != 0 ? 1 : 0;
 }
 
 namespace {

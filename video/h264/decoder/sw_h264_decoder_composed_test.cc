@@ -143,6 +143,7 @@ struct SliceOptions {
   std::vector<std::pair<uint32_t, uint32_t>> modifications;
   // memory_management_control_operation with its values; op 0 is added.
   std::vector<std::vector<uint32_t>> marking;
+  bool adaptiveMarking = false; // set by a non-empty marking too
   int32_t qpDelta = 0;
   bool deblock = false;
 };
@@ -176,8 +177,9 @@ void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
       c->U(1, 0);
       c->U(1, 0);
     } else {
-      c->U(1, !o.marking.empty());
-      if (!o.marking.empty()) {
+      const bool adaptive = o.adaptiveMarking || !o.marking.empty();
+      c->U(1, adaptive);
+      if (adaptive) {
         for (const std::vector<uint32_t> &op : o.marking)
           for (uint32_t v : op)
             c->Ue(v);
@@ -795,6 +797,28 @@ TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples)
   const std::vector<uint8_t> out = Decode(units, &pictures);
   EXPECT_EQ(pictures, 3);
   EXPECT_EQ(out, Frames({a, b, third}));
+}
+
+TEST(SwH264DecoderComposedTest, ReferenceThatCannotBeStoredIsStillShown) {
+  // One reference frame and an adaptive marking that frees nothing: the second picture finds the
+  // references full. It is not kept for reference, but it is decoded and must be shown.
+  const std::vector<uint8_t> a = Content(50), b = Content(51);
+  SpsOptions sps;
+  sps.pocType = 0;
+  sps.numRefFrames = 1;
+  SliceOptions idr;
+  idr.idr = true;
+  idr.pocType = 0;
+  SliceOptions full;
+  full.frameNum = 1;
+  full.pocType = 0;
+  full.pocLsb = 2;
+  full.adaptiveMarking = true;
+  const std::vector<std::vector<uint8_t>> units = {Sps(sps), Pps(0), PcmSlice(idr, a, AllMbs()),
+                                                   PcmSlice(full, b, AllMbs())};
+  int pictures = 0;
+  EXPECT_EQ(Decode(units, &pictures), Frames({a, b}));
+  EXPECT_EQ(pictures, 2);
 }
 
 } // namespace
