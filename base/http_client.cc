@@ -251,8 +251,15 @@ bool HttpClient::ShouldRedirect(std::string *location) const {
   const uint32_t code = response().scode;
   if (redirect_action_ == REDIRECT_NEVER || code < 300 || code > 399 || redirects_ >= kMaxRedirects)
     return false;
-  if (!response().HasHeader(HH_LOCATION, location))
+  std::string target;
+  if (!response().HasHeader(HH_LOCATION, &target))
     return false;
+  // The connection's security is the socket factory's: a secure location is not followed over
+  // a connection that may be plain.
+  if (Url(target).secure())
+    return false;
+  if (location)
+    *location = target;
   return redirect_action_ == REDIRECT_ALWAYS || code == 303 || request().verb == HV_GET ||
          request().verb == HV_HEAD;
 }

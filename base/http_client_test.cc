@@ -205,6 +205,19 @@ TEST_F(HttpClientMalformedTest, RequestHeadersAndOneRetry) {
             peer_.received(0));
 }
 
+TEST_F(HttpClientMalformedTest, SecureLocationIsNotFollowed) {
+  peer_.set_handler([](const std::string &in) {
+    return in.find("\r\n\r\n") != std::string::npos
+               ? std::string("HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:1/x\r\n"
+                             "Content-Length: 0\r\n\r\n")
+               : std::string();
+  });
+  ASSERT_TRUE(Fetch(peer_.address(), "/a"));
+  EXPECT_EQ(HE_NONE, error_);
+  EXPECT_EQ(302u, client_.response().scode);
+  EXPECT_EQ(1, peer_.accepted());
+}
+
 TEST_F(HttpClientMalformedTest, HttpOneZeroClosesThePooledConnection) {
   peer_.set_handler([](const std::string &in) {
     return in.find("\r\n\r\n") != std::string::npos
