@@ -122,6 +122,15 @@ struct WindowSettings {
   void *group_b_bitmaps[4] = {};
   void *extra_bitmap = nullptr;
   int32_t option = 0;
+  // Window-wide switches: the window never shows "@preview", or shows nothing else.
+  int32_t no_self_view = 0;
+  int32_t self_view_only = 0;
+  // Per-theme layout values, indexed by voip::WindowThemeType.
+  struct Theme {
+    int32_t hide_self_view = 0; // compared with 1 by the renderer
+    int32_t layout_type = 0;    // 0 the main window's layout, 1 the secondary window's
+  };
+  Theme themes[7];
 };
 
 // A 32-bit RGBA picture handed to the engine with a window or avatar operation; the engine owns

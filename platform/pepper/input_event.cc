@@ -1,0 +1,22 @@
+#include "platform/pepper/input_event.h"
+
+#include "platform/pepper/c_interfaces.h"
+#include "platform/pepper/module.h"
+
+namespace pp {
+namespace {
+
+PP_Resource CheckedEvent(PP_Resource event) {
+  Module *module = Module::Get();
+  // Fetched with each event; a host without it delivers no usable events.
+  const auto *events = module ? static_cast<const PPB_InputEvent_1_0 *>(
+                                    module->GetBrowserInterface(PPB_INPUT_EVENT_INTERFACE_1_0))
+                              : nullptr;
+  return events && events->IsInputEvent(event) == PP_TRUE ? event : 0;
+}
+
+} // namespace
+
+InputEvent::InputEvent(PP_Resource event) : Resource(CheckedEvent(event)) {}
+
+} // namespace pp

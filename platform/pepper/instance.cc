@@ -1,0 +1,72 @@
+#include "platform/pepper/instance.h"
+
+#include "platform/pepper/c_interfaces.h"
+#include "platform/pepper/graphics_3d.h"
+#include "platform/pepper/input_event.h"
+#include "platform/pepper/module.h"
+#include "platform/pepper/var.h"
+#include "platform/pepper/view.h"
+
+namespace pp {
+
+Instance::Instance(PP_Instance instance) : pp_instance_(instance) {}
+
+Instance::~Instance() = default;
+
+bool Instance::Init(uint32_t, const char *[], const char *[]) { return true; }
+
+void Instance::DidChangeView(const Rect &, const Rect &) {}
+
+void Instance::DidChangeView(const View &view) {
+  DidChangeView(view.GetRect(), view.GetClipRect());
+}
+
+void Instance::DidChangeFocus(bool) {}
+
+bool Instance::HandleDocumentLoad(PP_Resource) { return false; }
+
+bool Instance::HandleInputEvent(const InputEvent &) { return false; }
+
+void Instance::HandleMessage(const Var &) {}
+
+void Instance::PostMessage(const Var &message) {
+  Module *module = Module::Get();
+  if (!module)
+    return;
+  // 1.2 begins with the 1.0 members.
+  auto messaging = static_cast<const PPB_Messaging_1_0 *>(
+      module->GetBrowserInterface(PPB_MESSAGING_INTERFACE_1_2));
+  if (!messaging)
+    messaging = static_cast<const PPB_Messaging_1_0 *>(
+        module->GetBrowserInterface(PPB_MESSAGING_INTERFACE_1_0));
+  if (messaging)
+    messaging->PostMessage(pp_instance_, message.pp_var());
+}
+
+bool Instance::BindGraphics(const Graphics3D &graphics) {
+  Module *module = Module::Get();
+  auto instance_interface = module ? static_cast<const PPB_Instance_1_0 *>(
+                                         module->GetBrowserInterface(PPB_INSTANCE_INTERFACE_1_0))
+                                   : nullptr;
+  return instance_interface &&
+         instance_interface->BindGraphics(pp_instance_, graphics.pp_resource()) == PP_TRUE;
+}
+
+void Instance::AddPerInstanceObject(const std::string &interface_name, void *object) {
+  per_instance_objects_[interface_name] = object;
+}
+
+void Instance::RemovePerInstanceObject(const std::string &interface_name) {
+  per_instance_objects_.erase(interface_name);
+}
+
+void *Instance::GetPerInstanceObject(PP_Instance instance, const std::string &interface_name) {
+  Module *module = Module::Get();
+  Instance *object = module ? module->InstanceForPPInstance(instance) : nullptr;
+  if (!object)
+    return nullptr;
+  auto found = object->per_instance_objects_.find(interface_name);
+  return found == object->per_instance_objects_.end() ? nullptr : found->second;
+}
+
+} // namespace pp

@@ -1,0 +1,72 @@
+#include "telvo/module.h"
+
+#include <unistd.h>
+
+#include <cassert>
+#include <new>
+
+#include "telvo/instance.h"
+#include "telvo/json_fields.h"
+#include "telvo/log.h"
+#include "telvo/voip_wrapper.h"
+
+MyModule::MyModule() : bridge_(std::make_unique<NaclBridge>()) {
+  TELVO_LOG("pid = %lu", static_cast<unsigned long>(getpid()));
+  bridge_->SetListener(this);
+}
+
+MyModule::~MyModule() {
+  voipWrapper_.reset();
+  bridge_.reset();
+  instances_.clear();
+}
+
+MyModule *MyModule::Get() { return static_cast<MyModule *>(pp::Module::Get()); }
+
+bool MyModule::Init() { return true; }
+
+pp::Instance *MyModule::CreateInstance(PP_Instance instance) {
+  return new (std::nothrow) MyInstance(instance);
+}
+
+void MyModule::InitVoip(const std::string &path) {
+  if (!voipWrapper_)
+    voipWrapper_ = std::make_unique<VoipWrapper>(path, bridge_.get());
+}
+
+void MyModule::DestroyVoip() { voipWrapper_.reset(); }
+
+void MyModule::RegisterInstance(int type, MyInstance *instance) { instances_[type] = instance; }
+
+void MyModule::UnregisterInstance(int type) { instances_.erase(type); }
+
+MyInstance *MyModule::FindInstance(int type) const {
+  auto found = instances_.find(type);
+  return found == instances_.end() ? nullptr : found->second;
+}
+
+void MyModule::OnViewAdded(int type) {
+  ++viewCounter_;
+  bridge_->PostMessage({{"command", "voip_viewAdded"}, {"views", viewCounter_}, {"type", type}});
+}
+
+void MyModule::OnViewRemoved(int type) {
+  --viewCounter_;
+  assert(viewCounter_ >= 0 && "viewCounter_ >= 0");
+  bridge_->PostMessage({{"command", "voip_viewRemoved"}, {"views", viewCounter_}, {"type", type}});
+}
+
+void MyModule::OnResizeDone(int type) {
+  bridge_->PostMessage({{"command", "voip_resizeDone"}, {"type", type}});
+}
+
+void MyModule::OnReply(const nlohmann::json &data, int32_t seq) {
+  std::printf("reply received; seq=%d, message=%s\n", seq, telvo::ToCompactText(data).c_str());
+  std::fflush(stdout);
+}
+
+namespace pp {
+
+Module *CreateModule() { return new (std::nothrow) MyModule(); }
+
+} // namespace pp

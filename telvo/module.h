@@ -1,0 +1,61 @@
+// The plugin's one module: owns the bridge and the engine wrapper, keeps the instances by type,
+// counts the live views and runs the page's commands. Main thread, except OnResizeDone, which a
+// view's drawing thread may call.
+#ifndef TELVO_MODULE_H_
+#define TELVO_MODULE_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/pepper/module.h"
+#include "telvo/nacl_bridge.h"
+#include "telvo/nacl_bridge_listener.h"
+
+class MyInstance;
+class VoipWrapper;
+
+class MyModule : public pp::Module, public NaclBridgeListener {
+public:
+  MyModule();
+  ~MyModule() override;
+
+  // The process-wide module, null before initialisation and after shutdown.
+  static MyModule *Get();
+
+  bool Init() override;
+  pp::Instance *CreateInstance(PP_Instance instance) override;
+
+  void InitVoip(const std::string &path);
+  void DestroyVoip();
+  void RegisterInstance(int type, MyInstance *instance);
+  void UnregisterInstance(int type);
+
+  void OnViewAdded(int type);
+  void OnViewRemoved(int type);
+  void OnResizeDone(int type);
+
+  // NaclBridgeListener: the page command table and the page's replies.
+  void OnMessage(const nlohmann::json &data, bool expectsReply,
+                 const ReplyFunction &reply) override;
+  void OnReply(const nlohmann::json &data, int32_t seq) override;
+
+  NaclBridge *bridge() const { return bridge_.get(); }
+  VoipWrapper *voip_wrapper() const { return voipWrapper_.get(); }
+
+private:
+  // The command table's two halves.
+  bool HandleTestCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
+                         const ReplyFunction &reply);
+  void HandlePageCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
+                         const ReplyFunction &reply);
+  MyInstance *FindInstance(int type) const;
+
+  std::unique_ptr<NaclBridge> bridge_;
+  std::unique_ptr<VoipWrapper> voipWrapper_;
+  std::map<int, MyInstance *> instances_;
+  int32_t viewCounter_ = 0;
+};
+
+#endif // TELVO_MODULE_H_

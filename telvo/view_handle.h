@@ -1,0 +1,25 @@
+// The record through which an instance hands its view to the engine: the engine keeps its
+// address as the window's identity, and the renderer's drawing thread reads it. The instance
+// owns it; `type`, `context`, `drawLoop` and `size` change on the main thread, `removePending`
+// and `removeCallback` only on the drawing thread.
+#ifndef TELVO_VIEW_HANDLE_H_
+#define TELVO_VIEW_HANDLE_H_
+
+#include <cstdint>
+
+#include "platform/pepper/completion_callback.h"
+#include "platform/pepper/graphics_3d.h"
+#include "platform/pepper/message_loop.h"
+#include "platform/pepper/rect.h"
+
+struct ViewHandle {
+  uint32_t type = 0; // 1 main, 2 secondary
+  pp::Graphics3D *context = nullptr;
+  pp::MessageLoop *drawLoop = nullptr;
+  pp::Size *size = nullptr;
+  bool removePending = false;
+  // Run once, with 0, when the drawing side has stopped drawing into the view for good.
+  pp::CompletionCallback *removeCallback = nullptr;
+};
+
+#endif // TELVO_VIEW_HANDLE_H_

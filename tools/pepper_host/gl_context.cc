@@ -1,0 +1,110 @@
+#include "tools/pepper_host/gl_context.h"
+
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+namespace pepper_host {
+namespace {
+
+EGLDisplay Display() {
+  static EGLDisplay display = [] {
+    EGLDisplay found =
+        eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (found == EGL_NO_DISPLAY || !eglInitialize(found, nullptr, nullptr))
+      return EGL_NO_DISPLAY;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    return found;
+  }();
+  return display;
+}
+
+} // namespace
+
+std::shared_ptr<GlContext> GlContext::Create(int width, int height) {
+  EGLDisplay display = Display();
+  if (display == EGL_NO_DISPLAY)
+    return nullptr;
+  const EGLint config_attributes[] = {EGL_SURFACE_TYPE,
+                                      EGL_PBUFFER_BIT,
+                                      EGL_RENDERABLE_TYPE,
+                                      EGL_OPENGL_ES2_BIT,
+                                      EGL_RED_SIZE,
+                                      8,
+                                      EGL_GREEN_SIZE,
+                                      8,
+                                      EGL_BLUE_SIZE,
+                                      8,
+                                      EGL_ALPHA_SIZE,
+                                      8,
+                                      EGL_NONE};
+  EGLConfig config;
+  EGLint count = 0;
+  if (!eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
+    return nullptr;
+  const EGLint context_attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
+  if (context == EGL_NO_CONTEXT)
+    return nullptr;
+  std::shared_ptr<GlContext> made(new GlContext(display, config, context));
+  if (!made->MakeSurface(width, height))
+    return nullptr;
+  return made;
+}
+
+GlContext::GlContext(EGLDisplay display, EGLConfig config, EGLContext context)
+    : display_(display), config_(config), context_(context) {}
+
+GlContext::~GlContext() {
+  if (surface_ != EGL_NO_SURFACE)
+    eglDestroySurface(display_, surface_);
+  eglDestroyContext(display_, context_);
+}
+
+bool GlContext::MakeSurface(int width, int height) {
+  const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(display_, config_, attributes);
+  if (surface == EGL_NO_SURFACE)
+    return false;
+  if (surface_ != EGL_NO_SURFACE)
+    eglDestroySurface(display_, surface_);
+  surface_ = surface;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+bool GlContext::Resize(int width, int height) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (width <= 0 || height <= 0)
+    return false;
+  return (width == width_ && height == height_) || MakeSurface(width, height);
+}
+
+void GlContext::Use(const std::function<void()> &calls) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  if (!eglMakeCurrent(display_, surface_, surface_, context_))
+    return;
+  calls();
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+std::vector<uint8_t> GlContext::Present(int *width, int *height) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+  Use([&] {
+    glFinish();
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  });
+  // GL's first row is the bottom one.
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> picture(rows.size());
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(&picture[y * stride], &rows[(height_ - 1 - y) * stride], stride);
+  *width = width_;
+  *height = height_;
+  return picture;
+}
+
+} // namespace pepper_host

@@ -1,0 +1,16 @@
+// Writes an RGBA picture as a PNG file (libpng). Any thread.
+#ifndef TOOLS_PEPPER_HOST_PNG_FILE_H_
+#define TOOLS_PEPPER_HOST_PNG_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pepper_host {
+
+// rgba holds width * height * 4 bytes, top row first; false when the file cannot be written.
+bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba);
+
+} // namespace pepper_host
+
+#endif // TOOLS_PEPPER_HOST_PNG_FILE_H_
