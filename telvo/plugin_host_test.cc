@@ -1,0 +1,187 @@
+// The built plugin library in the real host program, driven by page scripts: loading, first
+// messages, the bridge's envelope and queue, and the replies and silences of bad input. The
+// engine is the real one, whose start-up fails while its media components are missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/temp_folder.h"
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  std::vector<nlohmann::json> messages; // what the page received, in order
+  std::string out;
+  std::string err;
+
+  std::vector<nlohmann::json> Payloads() const {
+    std::vector<nlohmann::json> payloads;
+    for (const auto &message : messages)
+      payloads.push_back(message.value("payload", nlohmann::json()));
+    return payloads;
+  }
+};
+
+const char *kMain = R"({"instance_type":"main","voip_path":"DATA"})";
+
+// Runs the host with the script (DATA stands for a data folder of the run).
+HostRun RunHost(const std::string &script, const std::string &options = "") {
+  talk_base::TempFolder folder;
+  std::string text = script;
+  for (size_t at; (at = text.find("DATA")) != std::string::npos;)
+    text.replace(at, 4, folder.path() + "data");
+  EXPECT_TRUE(folder.WriteFile("script.txt", text));
+  const std::string command = std::string(PEPPER_HOST_PATH) + " " + options + " --messages " +
+                              folder.path() + "messages.txt " + TELVO_GL_PATH + " " +
+                              folder.path() + "script.txt >" + folder.path() + "out.txt 2>" +
+                              folder.path() + "err.txt";
+  HostRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = folder.ReadFile("out.txt");
+  run.err = folder.ReadFile("err.txt");
+  std::istringstream lines(folder.ReadFile("messages.txt"));
+  for (std::string line; std::getline(lines, line);)
+    run.messages.push_back(nlohmann::json::parse(line));
+  return run;
+}
+
+std::string Envelope(int kind, int seq, const nlohmann::json &payload) {
+  return nlohmann::json::array({kind, seq, payload.dump()}).dump();
+}
+
+TEST(PluginHostTest, InitializationFailsWithoutTheCoreInterface) {
+  const HostRun run = RunHost(kMain, "--no-core");
+  EXPECT_EQ(3, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("PPP_InitializeModule returned -2"));
+  EXPECT_NE(std::string::npos, run.out.find("PPP_GetInterface after the failure: null"));
+}
+
+TEST(PluginHostTest, MainInstanceAnswersCallsWithTheCallsSequenceNumber) {
+  const HostRun run =
+      RunHost(std::string(kMain) + "\n" + Envelope(1, 41, {{"command", "reply_something"}}) + "\n" +
+              Envelope(1, 42, {{"command", "voip_isGLAvailable"}}) + "\n");
+  ASSERT_EQ(0, run.status) << run.err;
+  ASSERT_EQ(2u, run.messages.size());
+  EXPECT_EQ(2, run.messages[0]["kind"]);
+  EXPECT_EQ(41, run.messages[0]["seq"]);
+  EXPECT_EQ("this is reply from nacl", run.messages[0]["payload"]["text"]);
+  EXPECT_EQ(42, run.messages[1]["seq"]);
+  EXPECT_EQ(nlohmann::json({{"available", true}}), run.messages[1]["payload"]);
+  EXPECT_NE(std::string::npos, run.err.find("Failed to initialize voip"));
+  EXPECT_NE(std::string::npos, run.out.find("voip destroyed"));
+}
+
+TEST(PluginHostTest, SecondaryInstanceIgnoresLaterMessages) {
+  const std::string call = Envelope(1, 7, {{"command", "reply_something"}});
+  // "Main" is no role: the second instance takes the next line as another first message.
+  const HostRun run =
+      RunHost(std::string("{\"instance_type\":\"secondary\"}\n") + call + "\n" +
+              "!new\n{\"instance_type\":\"Main\"}\n" + call + "\n" + kMain + "\n" + call + "\n");
+  ASSERT_EQ(0, run.status) << run.err;
+  ASSERT_EQ(1u, run.messages.size());
+  EXPECT_EQ(2, run.messages[0]["instance"]);
+  EXPECT_EQ(7, run.messages[0]["seq"]);
+  // Only the main instance's bridge echoes what it got.
+  size_t echoes = 0;
+  for (size_t at = 0; (at = run.out.find("reply_something", at)) != std::string::npos; ++at)
+    ++echoes;
+  EXPECT_EQ(1u, echoes) << run.out;
+}
+
+TEST(PluginHostTest, EventsWaitForTheMainInstanceAndArriveInOrder) {
+  // A secondary view's resize, before any main instance, and after the main one went away.
+  const HostRun run = RunHost(std::string("!new 0 0\n{\"instance_type\":\"secondary\"}\n") +
+                              "!view 300 200\n!view 400 300\n!view 500 300\n" + "!new\n" + kMain +
+                              "\n" + Envelope(1, 9, {{"command", "reply_something"}}) + "\n" +
+                              "!destroy\n!use 1\n!view 600 300\n!new\n" + kMain + "\n");
+  ASSERT_EQ(0, run.status) << run.err;
+  std::vector<std::pair<int, int>> kinds_and_seqs;
+  for (const auto &message : run.messages)
+    kinds_and_seqs.emplace_back(message["kind"], message["seq"]);
+  const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {2, 9}, {0, 3}};
+  EXPECT_EQ(expected, kinds_and_seqs);
+  for (size_t i : {0u, 1u, 3u})
+    EXPECT_EQ(nlohmann::json({{"command", "voip_resizeDone"}, {"type", 2}}),
+              run.messages[i]["payload"]);
+  // The first view change made the context and sent nothing; each host message went to the
+  // instance that was attached when it was posted.
+  EXPECT_EQ(3, run.messages[3]["instance"]);
+}
+
+TEST(PluginHostTest, BadPageInputIsReportedAndDropped) {
+  struct Case {
+    std::string line;
+    std::string error; // on standard error; empty: nothing there
+  };
+  const std::string huge(1 << 20, 'x');
+  const Case cases[] = {
+      {"not json", "json payload parser error: "},
+      {R"({"kind":0})", "json payload parser error: "},
+      {"[0,1]", "json payload parser error: "},
+      {R"(["0",1,"{}"])", "json payload parser error: "},
+      {R"([0,1,"{"])", "json data parse error: "},
+      {R"([0,1,"[1,2]"])", "data is expected to be object"},
+      {R"([3,1,"{}"])", "unknown payload type 3"},
+      {"!value 17", "message is expected to be string"},
+      {"!value true", "message is expected to be string"},
+      {Envelope(1, 2, {{"command", "voip_nothing"}}), ""},
+      {Envelope(1, 2, {{"command", "VOIP_CALLSTOP"}}), ""},
+      {Envelope(1, 2, {{"no_command", 1}}), ""},
+      {Envelope(1, 2, {{"command", "reply_something"}, {"blob", huge}}), ""},
+      {"[0,1,\"" + huge + "\"]", "json data parse error: "},
+  };
+  for (const Case &test : cases) {
+    const HostRun run = RunHost(std::string(kMain) + "\n" + test.line + "\n");
+    SCOPED_TRACE(test.line.substr(0, 60));
+    ASSERT_EQ(0, run.status) << run.err;
+    if (test.error.empty()) {
+      EXPECT_EQ(std::string::npos, run.err.find(".cc:", run.err.find("Failed to initialize")))
+          << run.err;
+    } else {
+      EXPECT_NE(std::string::npos, run.err.find(test.error)) << run.err;
+    }
+  }
+}
+
+TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
+  struct Case {
+    nlohmann::json call;
+    std::vector<nlohmann::json> replies;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"command", "voip_muteMic"}, {"mute", "true"}}, {{{"muted", false}}}, ""},
+      {{{"command", "voip_isMicMuted"}, {"x", 1}}, {{{"muted", false}}}, ""},
+      {{{"command", "voip_enumDevices"}, {"device_type", 2}}, {}, "device_type is not supported"},
+      {{{"command", "voip_enumDevices"}, {"device_type", "video_capturing"}},
+       {nlohmann::json::array()},
+       ""},
+      {{{"command", "voip_setDevice"}, {"device_type", true}, {"uid", 5}},
+       {},
+       "device_type 'true' is not supported"},
+      {{{"command", "voip_getSAS"}, {"id", false}}, {}, ""},
+      {{{"command", "voip_callStart"}, {"video", "true"}, {"id", 42}}, {}, ""},
+      {{{"command", "voip_callDecline"}, {"busy", "yes"}, {"id", 4.5}}, {}, ""},
+      {{{"command", "voip_setSound"}, {"sound_event", "3"}, {"filename", 1}}, {}, ""},
+      {{{"command", "voip_secondaryWindowAdd"}}, {}, "secondary instance not found"},
+      {{{"command", "voip_mainWindowRemove"}}, {}, ""},
+      {{{"command", "test_int"}, {"int", "seven"}}, {}, ""},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.call.dump());
+    const HostRun run = RunHost(std::string(kMain) + "\n" + Envelope(1, 5, test.call) + "\n");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(test.replies, run.Payloads());
+    if (!test.error.empty()) {
+      EXPECT_NE(std::string::npos, run.err.find(test.error)) << run.err;
+    }
+  }
+}
+
+} // namespace
