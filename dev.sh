@@ -133,10 +133,25 @@ run_bench() {
   stage_done "benchmarks"
 }
 
+# The plugin in the Pepper host, driven by a script of page commands; prints what the page got.
+run_plugin_demo() {
+  local dir=$BUILD/demo
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  sed "s|DEMO_DATA|$dir/data|" "$ROOT/tools/pepper_host/demo.script" >"$dir/script.txt"
+  echo
+  echo "--- telvo_gl in the Pepper host: the messages the page received"
+  "$BUILD/release/tools/pepper_host/pepper_host" --messages "$dir/messages.txt" \
+    "$BUILD/release/telvo/telvo_gl.so" "$dir/script.txt" >"$dir/plugin.log" 2>&1
+  cat "$dir/messages.txt"
+  echo "(the plugin's log: $dir/plugin.log)"
+}
+
 run_demo() {
   build_release
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
+  run_plugin_demo
   stage_done "demo"
 }
 

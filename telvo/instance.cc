@@ -34,12 +34,8 @@ MyInstance::MyInstance(PP_Instance instance)
 
 MyInstance::~MyInstance() {
   MyModule *module = MyModule::Get();
-  if (type_ == kMain && module) {
-    module->bridge()->DetachInstance();
-    module->DestroyVoip();
-  }
   // A view still added: the engine drops the window (its renderer stops drawing) before the
-  // context and the loop go.
+  // engine, the context or the loop go.
   if (windowAdded_) {
     if (voip2::Voip2 *engine = Engine())
       engine->WindowRemove(&view_);
@@ -47,7 +43,14 @@ MyInstance::~MyInstance() {
     if (module)
       module->OnViewRemoved(type_);
   }
+  if (type_ == kMain && module) {
+    module->bridge()->DetachInstance();
+    module->DestroyVoip();
+  }
   callbackFactory_.CancelAll();
+  // A removal the renderer never finished: its callback is run now, as aborted, so it is freed.
+  if (removalStarted_ && !removalDone_)
+    removeCallback_.Run(PP_ERROR_ABORTED);
   view_.context = nullptr;
   context_.reset();
   drawLoop_.reset();
@@ -208,6 +211,9 @@ void MyInstance::addView() {
   if (!drawLoop_) {
     drawLoop_ = std::make_unique<pp::MessageLoop>(this);
     view_.drawLoop = drawLoop_.get();
+    view_.removeCallback = nullptr;
+    removalStarted_ = false;
+    removalDone_ = false;
   }
   if (voip2::Voip2 *engine = Engine()) {
     engine->WindowAdd(&view_, &settings_);
@@ -231,14 +237,19 @@ void MyInstance::PrepareMainWindowRemove(int32_t result) {
     TELVO_LOG("result=%d", result);
   TELVO_LOG("[%d] PrepareMainWindowRemove", type_);
   view_.removePending = true;
-  removeCallback_ = callbackFactory_.NewCallback(&MyInstance::MainWindowRemove);
-  view_.removeCallback = &removeCallback_;
+  // One callback per drawing loop: the renderer runs it once, a second one would never run.
+  if (!removalStarted_) {
+    removalStarted_ = true;
+    removeCallback_ = callbackFactory_.NewCallback(&MyInstance::MainWindowRemove);
+    view_.removeCallback = &removeCallback_;
+  }
 }
 
 void MyInstance::MainWindowRemove(int32_t result) {
   if (result != 0)
     TELVO_LOG("result=%d", result);
   TELVO_LOG("[%d] MainWindowRemove", type_);
+  removalDone_ = true;
   view_.removePending = false;
   pp::MessageLoop::GetForMainThread().PostWork(
       callbackFactory_.NewCallback(&MyInstance::MainWindowRemove_MainThread), 0);

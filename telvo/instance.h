@@ -65,6 +65,10 @@ private:
   pp::CompletionCallback removeCallback_;
   // Whether the engine holds a window for view_ (between addView and the removal's end).
   bool windowAdded_ = false;
+  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
+  // main thread while no drawing thread runs the loop.
+  bool removalStarted_ = false;
+  bool removalDone_ = false;
 };
 
 #endif // TELVO_INSTANCE_H_

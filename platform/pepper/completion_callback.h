@@ -1,12 +1,15 @@
 // Completion callbacks and the factory that binds them to one object. A factory's callbacks run
 // the object's method once, on whichever loop they were posted to; after the factory is gone
-// (or CancelAll ran) they run nothing. The thread-safe factory may be used from any thread and
-// waits, when it is destroyed, for a callback that is running.
+// (or CancelAll ran) they run nothing. The factory may be used from any thread and waits, when
+// it is destroyed, for a callback that is running on another thread.
 #ifndef PLATFORM_PEPPER_COMPLETION_CALLBACK_H_
 #define PLATFORM_PEPPER_COMPLETION_CALLBACK_H_
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/pepper/c_types.h"
 
@@ -37,9 +40,14 @@ public:
   CompletionCallbackFactory(const CompletionCallbackFactory &) = delete;
   CompletionCallbackFactory &operator=(const CompletionCallbackFactory &) = delete;
 
+  // Callbacks made so far run nothing; waits for those running on other threads (no lock is
+  // held while a method runs, so a method may take any lock of its own).
   void CancelAll() {
-    std::lock_guard<std::recursive_mutex> hold(target_->lock);
+    std::unique_lock<std::mutex> hold(target_->lock);
     target_->object = nullptr;
+    const std::thread::id self = std::this_thread::get_id();
+    target_->idle.wait(hold,
+                       [&] { return target_->running.size() == target_->running.count(self); });
   }
 
   // Each callback must be run exactly once (the host runs pending ones with an abort result).
@@ -50,8 +58,10 @@ public:
 private:
   struct Target {
     explicit Target(T *target) : object(target) {}
-    std::recursive_mutex lock;
+    std::mutex lock;
+    std::condition_variable idle;
     T *object;
+    std::multiset<std::thread::id> running;
   };
   struct Pending {
     std::shared_ptr<Target> target;
@@ -60,9 +70,20 @@ private:
 
   static void Call(void *user_data, int32_t result) {
     std::unique_ptr<Pending> pending(static_cast<Pending *>(user_data));
-    std::lock_guard<std::recursive_mutex> hold(pending->target->lock);
-    if (T *object = pending->target->object)
-      (object->*pending->method)(result);
+    Target &target = *pending->target;
+    const std::thread::id self = std::this_thread::get_id();
+    T *object;
+    {
+      std::lock_guard<std::mutex> hold(target.lock);
+      object = target.object;
+      if (!object)
+        return;
+      target.running.insert(self);
+    }
+    (object->*pending->method)(result);
+    std::lock_guard<std::mutex> hold(target.lock);
+    target.running.erase(target.running.find(self));
+    target.idle.notify_all();
   }
 
   std::shared_ptr<Target> target_;

@@ -288,7 +288,10 @@ Browser::Browser(const BrowserOptions &options)
   HostMessageLoop::AttachToCurrentThread(main_loop_);
 }
 
-Browser::~Browser() { the_browser = nullptr; }
+Browser::~Browser() {
+  HostMessageLoop::DetachFromCurrentThread();
+  the_browser = nullptr;
+}
 
 Browser *Browser::Get() { return the_browser; }
 

@@ -29,6 +29,14 @@ int32_t HostMessageLoop::AttachToCurrentThread(const std::shared_ptr<HostMessage
   return PP_OK;
 }
 
+void HostMessageLoop::DetachFromCurrentThread() {
+  std::shared_ptr<HostMessageLoop> loop = std::move(thread_loop);
+  if (loop) {
+    std::lock_guard<std::mutex> hold(loop->lock_);
+    loop->attached_ = false;
+  }
+}
+
 void HostMessageLoop::PostWork(const PP_CompletionCallback &callback, int64_t delay_ms,
                                int32_t result) {
   if (!callback.func)
@@ -45,7 +53,7 @@ int32_t HostMessageLoop::Run() {
   if (thread_loop.get() != this)
     return PP_ERROR_WRONG_THREAD;
   std::unique_lock<std::mutex> hold(lock_);
-  quit_ = false;
+  // A quit posted before Run began still ends this run.
   while (!quit_) {
     if (work_.empty()) {
       wake_.wait(hold);
@@ -63,6 +71,7 @@ int32_t HostMessageLoop::Run() {
     hold.lock();
   }
   const bool destroy = destroy_on_quit_;
+  quit_ = false;
   hold.unlock();
   if (destroy) {
     // The last reference may be this thread's: queued work is then aborted here.

@@ -24,6 +24,8 @@ public:
   static std::shared_ptr<HostMessageLoop> Current();
   // PP_OK, or an error when the thread already has a loop or the loop has a thread.
   static int32_t AttachToCurrentThread(const std::shared_ptr<HostMessageLoop> &loop);
+  // Lets go of the calling thread's loop.
+  static void DetachFromCurrentThread();
 
   void PostWork(const PP_CompletionCallback &callback, int64_t delay_ms, int32_t result);
   // Runs work until PostQuit; PP_ERROR_WRONG_THREAD on a thread the loop is not attached to.

@@ -1,0 +1,487 @@
+// The plugin in process, on the host's own interfaces (tools/pepper_host), with a GMock engine
+// and a renderer stand-in: engine events, the command table's calls into the engine, and views
+// added, resized, removed and destroyed across the main and drawing threads.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "telvo/mock_voip2.h"
+#include "telvo/renderer_stand_in.h"
+#include "telvo/voip_wrapper.h"
+#include "tools/pepper_host/browser.h"
+
+// Mesa's software driver, which draws the host's contexts, is not built for ThreadSanitizer:
+// its own locking is invisible to it.
+extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
+  return "called_from_lib:swrast_dri.so\ncalled_from_lib:libEGL_mesa.so.0\nrace:swrast_dri.so\n"
+         "race:libEGL_mesa.so.0\n";
+}
+
+extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
+extern "C" const void *PPP_GetInterface(const char *interface_name);
+extern "C" void PPP_ShutdownModule();
+
+namespace {
+
+using ::testing::_;
+using ::testing::DoAll;
+using ::testing::InSequence;
+using ::testing::Invoke;
+using ::testing::NiceMock;
+using ::testing::Return;
+using ::testing::StrEq;
+
+constexpr PP_Instance kMainId = 1;
+constexpr PP_Instance kSecondaryId = 2;
+
+class PluginTest : public ::testing::Test {
+protected:
+  PluginTest() : browser_(pepper_host::BrowserOptions{}) {
+    VoipWrapper::EngineFactory &factory = VoipWrapper::ProcessEngineFactory();
+    saved_factory_ = factory;
+    factory.create = [this](voip2::VoipConnection *connection, voip2::VoipObserver *observer,
+                            const std::string &path) -> voip2::Voip2 * {
+      ++engines_created_;
+      connection_ = connection;
+      observer_ = observer;
+      path_ = path;
+      return give_engine_ ? &engine_ : nullptr;
+    };
+    // The engine ends with its windows.
+    factory.destroy = [this](voip2::Voip2 *) { renderer_.RemoveAll(); };
+    ON_CALL(engine_, Init(_, _)).WillByDefault(Return(true));
+    ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Add));
+    ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Remove));
+    EXPECT_EQ(0, PPP_InitializeModule(7, &pepper_host::Browser::GetInterface));
+    instances_ =
+        static_cast<const PPP_Instance_1_1 *>(PPP_GetInterface(PPP_INSTANCE_INTERFACE_1_1));
+    messaging_ =
+        static_cast<const PPP_Messaging_1_0 *>(PPP_GetInterface(PPP_MESSAGING_INTERFACE_1_0));
+  }
+
+  ~PluginTest() override {
+    for (auto id = created_.rbegin(); id != created_.rend(); ++id)
+      instances_->DidDestroy(*id);
+    PPP_ShutdownModule();
+    VoipWrapper::ProcessEngineFactory() = saved_factory_;
+  }
+
+  void Create(PP_Instance id, int width, int height) {
+    ASSERT_EQ(PP_TRUE, instances_->DidCreate(id, 0, nullptr, nullptr));
+    created_.push_back(id);
+    if (width)
+      ChangeView(id, width, height);
+  }
+  void Destroy(PP_Instance id) {
+    instances_->DidDestroy(id);
+    created_.erase(std::find(created_.begin(), created_.end(), id));
+  }
+  void ChangeView(PP_Instance id, int width, int height) {
+    const PP_Resource view = browser_.MakeView(width, height);
+    instances_->DidChangeView(id, view);
+    browser_.resources().Release(view);
+  }
+  void Post(PP_Instance id, const std::string &text) {
+    PP_Var value = browser_.vars().MakeString(text.data(), static_cast<uint32_t>(text.size()));
+    messaging_->HandleMessage(id, value);
+    browser_.vars().Release(value);
+  }
+  void StartMain() {
+    Create(kMainId, 320, 240);
+    Post(kMainId, R"({"instance_type":"main","voip_path":"/data/path"})");
+  }
+  void Send(int kind, int seq, const nlohmann::json &payload) {
+    Post(kMainId, nlohmann::json::array({kind, seq, payload.dump()}).dump());
+  }
+  // Payloads the page received since the last call.
+  std::vector<nlohmann::json> TakePayloads() {
+    std::vector<nlohmann::json> payloads;
+    for (const auto &message : browser_.MessagesSince(seen_)) {
+      payloads.push_back(
+          nlohmann::json::parse(nlohmann::json::parse(message.text)[2].get<std::string>()));
+      ++seen_;
+    }
+    return payloads;
+  }
+  // Runs the host's main loop until the condition holds or a generous time has passed.
+  bool RunUntil(const std::function<bool()> &done) {
+    struct Poll {
+      std::function<bool()> done;
+      std::chrono::steady_clock::time_point deadline;
+      pepper_host::HostMessageLoop *loop;
+      bool met = false;
+      static void Check(void *self, int32_t result) {
+        auto *poll = static_cast<Poll *>(self);
+        if (result != PP_OK)
+          return;
+        if (poll->done() || std::chrono::steady_clock::now() > poll->deadline) {
+          poll->met = poll->done();
+          poll->loop->PostQuit(false);
+        } else {
+          poll->loop->PostWork(PP_CompletionCallback{&Check, poll, 0}, 1, PP_OK);
+        }
+      }
+    };
+    Poll poll{done, std::chrono::steady_clock::now() + std::chrono::seconds(10),
+              browser_.main_loop().get()};
+    poll.loop->PostWork(PP_CompletionCallback{&Poll::Check, &poll, 0}, 0, PP_OK);
+    poll.loop->Run();
+    return poll.met;
+  }
+  bool Received(const std::string &command) {
+    for (const auto &message : browser_.MessagesSince(0)) {
+      if (message.text.find(command) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+  NiceMock<voip2::MockVoip2> engine_;
+  RendererStandIn renderer_;
+  pepper_host::Browser browser_;
+  const PPP_Instance_1_1 *instances_ = nullptr;
+  const PPP_Messaging_1_0 *messaging_ = nullptr;
+  VoipWrapper::EngineFactory saved_factory_;
+  bool give_engine_ = true;
+  int engines_created_ = 0;
+  voip2::VoipConnection *connection_ = nullptr;
+  voip2::VoipObserver *observer_ = nullptr;
+  std::string path_;
+  std::vector<PP_Instance> created_;
+  size_t seen_ = 0;
+};
+
+TEST_F(PluginTest, MainInstanceSetsTheEngineUpOnce) {
+  {
+    InSequence order;
+    EXPECT_CALL(engine_, Init(_, _)).WillOnce(Return(true));
+    EXPECT_CALL(engine_, StartServiceThread());
+    EXPECT_CALL(engine_, SetSoundMgrFlag());
+    EXPECT_CALL(engine_, DisableCameraAutoStop());
+    EXPECT_CALL(engine_, DisableAllocRequest());
+    EXPECT_CALL(engine_, EnableOutgoingAudio(true));
+  }
+  StartMain();
+  Create(3, 100, 100);
+  Post(3, R"({"instance_type":"main","voip_path":"/other"})");
+  EXPECT_EQ(1, engines_created_);
+  EXPECT_EQ("/data/path", path_);
+}
+
+TEST_F(PluginTest, EngineWhoseInitFailedStillTakesCommands) {
+  EXPECT_CALL(engine_, Init(_, _)).WillOnce(Return(false));
+  EXPECT_CALL(engine_, StartServiceThread()).Times(0);
+  EXPECT_CALL(engine_, CallStopAll());
+  StartMain();
+  Send(0, 1, {{"command", "voip_callStop"}});
+}
+
+TEST_F(PluginTest, CommandsWithoutAnEngineFailWithoutCallingOne) {
+  give_engine_ = false;
+  StartMain();
+  ::testing::internal::CaptureStderr();
+  for (const char *command : {"voip_callStop", "voip_muteMic", "voip_enumDevices",
+                              "voip_mainWindowAdd", "call_start", "call_stop", "enum_devices"}) {
+    Send(1, 2, {{"command", command}, {"device_type", "audio_playback"}});
+  }
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, errors.find("command voip_callStop failed: no engine")) << errors;
+  EXPECT_NE(std::string::npos, errors.find("command call_start failed: no engine")) << errors;
+  EXPECT_TRUE(TakePayloads().empty());
+}
+
+TEST_F(PluginTest, EngineCallbacksBecomePageEvents) {
+  StartMain();
+  ASSERT_TRUE(observer_ && connection_);
+  struct Case {
+    std::function<void()> callback;
+    nlohmann::json event; // null: no event
+  };
+  const std::string bad_utf8 = "sig\xff\xfe";
+  const Case cases[] = {
+      {[&] { observer_->DeviceListChanged(voip2::VideoCapturing); },
+       {{"command", "device_list_changed"}, {"device_type", 2}}},
+      {[&] { observer_->DeviceStatusChanged(voip2::AudioPlayback, "spk", voip2::DeviceStatus(3)); },
+       {{"command", "device_status_changed"},
+        {"device_type", 1},
+        {"uid", "spk"},
+        {"device_status", 3}}},
+      {[&] { observer_->AudioDeviceVolumeChanged(voip2::AudioRecording, 0.5f); },
+       {{"command", "audio_device_volume_changed"}, {"device_type", 0}, {"volume", 0.5}}},
+      {[&] { observer_->AudioDeviceMuteChanged(voip2::AudioRecording, true); },
+       {{"command", "audio_device_mute_changed"}, {"device_type", 0}, {"mute", 1}}},
+      {[&] { observer_->AudioDeviceMuteChanged(voip2::AudioRecording, false); },
+       {{"command", "audio_device_mute_changed"}, {"device_type", 0}, {"mute", 0}}},
+      {[&] { observer_->AudioDeviceSpeakerphoneChanged(true); },
+       {{"command", "audio_device_speakerphone_changed"}, {"speakerphone_on", 1}}},
+      {[&] { observer_->VideoDeviceCapabilityChanged("cam", voip2::VideoDeviceCapability()); },
+       {{"command", "video_device_capability_changed"}, {"uid", "cam"}}},
+      {[&] { observer_->MissedCall("me", "peer", "00ff", 4000000000u); },
+       {{"command", "missed_call"},
+        {"account_uid", "me"},
+        {"user_id", "peer"},
+        {"call_id", "00ff"},
+        {"timestamp", 4000000000u}}},
+      {[&] { observer_->SessionEvent("me", "peer", "00ff", voip2::SessionEvent(5)); },
+       {{"command", "voip_sessionEvent"},
+        {"account_uid", "me"},
+        {"user_id", "peer"},
+        {"session_event", 5}}},
+      {[&] { connection_->SendVoipMsg("me", voip2::kOutgoingNative, "{}", 2, 4294967295u); },
+       {{"command", "voip_data"},
+        {"from", "me"},
+        {"data", "{}"},
+        {"msg_idx", 4294967295u},
+        {"voipOutgoingMsg", 30}}},
+      {[&] { connection_->SendVoipMsg("me", voip2::kOutgoingNative, nullptr, 0, 1); },
+       {{"command", "voip_data"},
+        {"from", "me"},
+        {"data", ""},
+        {"msg_idx", 1},
+        {"voipOutgoingMsg", 30}}},
+      {[&] {
+         connection_->SendVoipMsg("me", voip2::kOutgoingNative, bad_utf8.data(),
+                                  static_cast<unsigned>(bad_utf8.size()), 2);
+       },
+       {{"command", "voip_data"},
+        {"from", "me"},
+        {"data", "sig\xef\xbf\xbd\xef\xbf\xbd"},
+        {"msg_idx", 2},
+        {"voipOutgoingMsg", 30}}},
+      {[&] { observer_->RenderMouseTap("peer", nullptr, voip2::MouseTap(), voip2::ViewArea()); },
+       nullptr},
+      {[&] { observer_->ButtonPressed("peer", nullptr, voip::ButtonType()); }, nullptr},
+      {[&] { observer_->FrameSizeChanged(nullptr, 1.5f); }, nullptr},
+      {[&] { observer_->VideoStreamChanged("peer", nullptr, true); }, nullptr},
+      {[&] { observer_->InterruptByGsmCall(true); }, nullptr},
+      {[&] { observer_->MinimalBandwidthMode_StateChanged(true); }, nullptr},
+      {[&] { observer_->CameraPicture(nullptr, 0, 0, 0); }, nullptr},
+      {[&] { observer_->SnapPicture(nullptr, 0, 0, 0); }, nullptr},
+      {[&] { observer_->MaskValue(3); }, nullptr},
+  };
+  TakePayloads();
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    cases[i].callback();
+    const std::vector<nlohmann::json> payloads = TakePayloads();
+    if (cases[i].event.is_null()) {
+      EXPECT_TRUE(payloads.empty()) << "case " << i;
+    } else {
+      ASSERT_EQ(1u, payloads.size()) << "case " << i;
+      EXPECT_EQ(cases[i].event, payloads[0]) << "case " << i;
+    }
+  }
+}
+
+TEST_F(PluginTest, PageCommandsReachTheEngineWithTheirFieldsRead) {
+  StartMain();
+  struct Case {
+    nlohmann::json command;
+    std::function<void()> expect;
+  };
+  const Case cases[] = {
+      {{{"command", "voip_callStart"}, {"video", 1}, {"id", 42}},
+       [&] {
+         InSequence order;
+         EXPECT_CALL(engine_, EnableOutgoingVideo(false));
+         EXPECT_CALL(engine_, CallStart(StrEq("42"), _, _));
+       }},
+      {{{"command", "voip_callAccept"}, {"video", true}, {"id", 4.5}},
+       [&] {
+         InSequence order;
+         EXPECT_CALL(engine_, EnableOutgoingVideo(true));
+         EXPECT_CALL(engine_, CallAccept(StrEq("4.500000")));
+       }},
+      {{{"command", "voip_callDecline"}, {"id", "p"}, {"busy", true}},
+       [&] { EXPECT_CALL(engine_, CallDecline(StrEq("p"), true)); }},
+      {{{"command", "voip_setAccount"}, {"id", "me@x"}},
+       [&] { EXPECT_CALL(engine_, SetAccount(StrEq("me@x"), voip2::kAccountNative)); }},
+      {{{"command", "voip_data"}, {"data", "{\"a\":1}"}},
+       [&] { EXPECT_CALL(engine_, ReadVoipMsg(voip2::kIncomingNative, _, 7, nullptr)); }},
+      {{{"command", "voip_setSound"}, {"sound_event", 3.9}, {"filename", "ring.wav"}},
+       [&] {
+         EXPECT_CALL(engine_, SetSound(voip2::SoundEvent(3), StrEq("ring.wav"), nullptr, 0));
+       }},
+      {{{"command", "voip_setSound"}, {"filename", "x.wav"}},
+       [&] { EXPECT_CALL(engine_, SetSound(voip2::SoundEvent(0), StrEq("x.wav"), nullptr, 0)); }},
+      {{{"command", "voip_setDevice"}, {"device_type", "video_capturing"}, {"uid", "cam"}},
+       [&] { EXPECT_CALL(engine_, SetDevice(voip2::VideoCapturing, StrEq("cam"))); }},
+      {{{"command", "voip_setDevice"}, {"device_type", "speaker"}, {"uid", "cam"}},
+       [&] { EXPECT_CALL(engine_, SetDevice(_, _)).Times(0); }},
+      {{{"command", "voip_setDevice"},
+        {"device_type", "audio_playback"},
+        {"uid", std::string(512, 'u')}},
+       [&] { EXPECT_CALL(engine_, SetDevice(_, _)).Times(0); }},
+      {{{"command", "voip_enableRtpDump"}, {"enable", "true"}},
+       [&] { EXPECT_CALL(engine_, EnableRtpDump(false)); }},
+      {{{"command", "voip_enableOutgoingAudio"}, {"enable", false}},
+       [&] { EXPECT_CALL(engine_, EnableOutgoingAudio(false)); }},
+      {{{"command", "voip_muteMic"}, {"mute", true}},
+       [&] {
+         EXPECT_CALL(engine_, SetDeviceMute(voip2::AudioRecording, true));
+         EXPECT_CALL(engine_, GetDeviceMute(_)).Times(0); // kind 0: no answer
+       }},
+      {{{"command", "voip_isMicMuted"}}, [&] { EXPECT_CALL(engine_, GetDeviceMute(_)).Times(0); }},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.command.dump().substr(0, 80));
+    test.expect();
+    Send(0, 3, test.command);
+    ::testing::Mock::VerifyAndClearExpectations(&engine_);
+  }
+  EXPECT_TRUE(TakePayloads().empty());
+}
+
+TEST_F(PluginTest, DeviceListsAreAnsweredWithTerminatedTexts) {
+  StartMain();
+  EXPECT_CALL(engine_, GetDeviceCount(voip2::VideoCapturing)).WillOnce(Return(3));
+  EXPECT_CALL(engine_, GetDevice(voip2::VideoCapturing, 0, _, _))
+      .WillOnce(Invoke([](voip2::DeviceType, unsigned, char *name, char *uid) {
+        std::memset(name, 'n', voip2::kMaxDeviceNameSize); // no terminator at all
+        std::strcpy(uid, "cam0");
+        return true;
+      }));
+  EXPECT_CALL(engine_, GetDevice(voip2::VideoCapturing, 1, _, _)).WillOnce(Return(false));
+  EXPECT_CALL(engine_, GetDevice(voip2::VideoCapturing, 2, _, _))
+      .WillOnce(Invoke([](voip2::DeviceType, unsigned, char *name, char *uid) {
+        std::strcpy(name, "Screen");
+        std::strcpy(uid, "desk");
+        return true;
+      }));
+  EXPECT_CALL(engine_, GetVideoDeviceType(StrEq("cam0"), _)).WillOnce(Return(false));
+  EXPECT_CALL(engine_, GetVideoDeviceType(StrEq("desk"), _))
+      .WillOnce(DoAll(::testing::SetArgPointee<1>(voip::kVideoCaptureDesktop), Return(true)));
+  Send(1, 4, {{"command", "voip_enumDevices"}, {"device_type", "video_capturing"}});
+  const nlohmann::json expected =
+      nlohmann::json::array({{{"name", std::string(511, 'n')}, {"uid", "cam0"}},
+                             {{"name", "Screen"}, {"uid", "desk"}, {"type", "desktop"}}});
+  EXPECT_EQ(std::vector<nlohmann::json>(1, expected), TakePayloads());
+}
+
+TEST_F(PluginTest, CallsAskingForDataAreAnsweredOnlyAsCalls) {
+  StartMain();
+  EXPECT_CALL(engine_, GetSAS(StrEq("peer"), _))
+      .WillOnce(Invoke([](const char *, char *sas) {
+        std::strcpy(sas, "ab12");
+        return true;
+      }))
+      .WillOnce(Return(false));
+  EXPECT_CALL(engine_, SetDeviceMute(voip2::AudioRecording, true));
+  EXPECT_CALL(engine_, GetDeviceMute(voip2::AudioRecording)).WillOnce(Return(true));
+  Send(1, 5, {{"command", "voip_getSAS"}, {"id", "peer"}});
+  Send(1, 6, {{"command", "voip_getSAS"}, {"id", "peer"}});
+  Send(0, 7, {{"command", "voip_getSAS"}, {"id", "peer"}});
+  Send(1, 8, {{"command", "voip_muteMic"}, {"mute", true}});
+  Send(0, 9, {{"command", "reply_something"}});
+  const std::vector<nlohmann::json> expected = {{{"sas", "ab12"}}, {{"muted", true}}};
+  EXPECT_EQ(expected, TakePayloads());
+}
+
+TEST_F(PluginTest, CallStartSelectsTheFirstDevicesAndAddsTheViews) {
+  StartMain();
+  EXPECT_CALL(engine_, GetDevice(voip2::VideoCapturing, 0, _, _)).WillOnce(Return(false));
+  EXPECT_CALL(engine_, GetDevice(voip2::AudioRecording, 0, _, _))
+      .WillOnce(Invoke([](voip2::DeviceType, unsigned, char *, char *uid) {
+        std::strcpy(uid, "mic");
+        return true;
+      }));
+  EXPECT_CALL(engine_, GetDevice(voip2::AudioPlayback, 0, _, _))
+      .WillOnce(Invoke([](voip2::DeviceType, unsigned, char *, char *uid) {
+        std::strcpy(uid, "spk");
+        return true;
+      }));
+  EXPECT_CALL(engine_, SetDevice(voip2::AudioRecording, StrEq("mic")));
+  EXPECT_CALL(engine_, SetDevice(voip2::AudioPlayback, StrEq("spk")));
+  EXPECT_CALL(engine_, SetDevice(voip2::VideoCapturing, _)).Times(0);
+  EXPECT_CALL(engine_, CallStart(StrEq("@Lumo"), _, _));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  Send(0, 2, {{"command", "call_start"}});
+  EXPECT_EQ(1u, renderer_.Windows());
+}
+
+TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
+  StartMain();
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  EXPECT_EQ(1, renderer_.last_settings.no_self_view);
+  EXPECT_EQ(0, renderer_.last_settings.self_view_only);
+  EXPECT_EQ(1, renderer_.last_settings.themes[0].hide_self_view);
+  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 2; }));
+
+  // A resize with a view goes through the drawing thread.
+  ChangeView(kMainId, 400, 300);
+  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone"); }));
+
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  Send(0, 3, {{"command", "voip_mainWindowRemove"}});
+  Send(0, 4, {{"command", "voip_mainWindowRemove"}}); // during the removal: no second event
+  ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
+  EXPECT_EQ(0u, renderer_.Windows());
+  EXPECT_EQ(1, renderer_.RemovalCallbacks());
+  const std::vector<nlohmann::json> expected = {
+      {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}},
+      {{"command", "voip_resizeDone"}, {"type", 1}},
+      {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}}};
+  EXPECT_EQ(expected, TakePayloads());
+
+  // The view can come back with a new drawing loop.
+  ::testing::Mock::VerifyAndClearExpectations(&engine_);
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  Send(0, 5, {{"command", "voip_mainWindowAdd"}});
+  EXPECT_EQ(1u, renderer_.Windows());
+}
+
+TEST_F(PluginTest, ResizeWithoutAViewIsDoneAtOnce) {
+  StartMain();
+  ChangeView(kMainId, 0, 200);
+  EXPECT_TRUE(TakePayloads().empty());
+  ChangeView(kMainId, 400, 300);
+  const std::vector<nlohmann::json> expected = {{{"command", "voip_resizeDone"}, {"type", 1}}};
+  EXPECT_EQ(expected, TakePayloads());
+}
+
+TEST_F(PluginTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
+  StartMain();
+  Create(kSecondaryId, 200, 100);
+  Post(kSecondaryId, R"({"instance_type":"secondary"})");
+  Send(0, 2, {{"command", "voip_secondaryWindowAdd"}});
+  EXPECT_EQ(1, renderer_.last_settings.self_view_only);
+  EXPECT_EQ(1, renderer_.last_settings.themes[0].layout_type);
+  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 0; }));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  Destroy(kSecondaryId);
+  EXPECT_EQ(0u, renderer_.Windows());
+  EXPECT_TRUE(renderer_.context_present_at_removal);
+
+  // And the main one, whose engine goes with it.
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  Send(0, 3, {{"command", "voip_mainWindowAdd"}});
+  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 1; }));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  Destroy(kMainId);
+  EXPECT_EQ(0u, renderer_.Windows());
+  EXPECT_TRUE(renderer_.context_present_at_removal);
+}
+
+TEST_F(PluginTest, LostContextIsRebuiltOnTheMainThread) {
+  StartMain();
+  const PP_Resource first = browser_.BoundContext(kMainId);
+  ASSERT_NE(0, first);
+  ASSERT_TRUE(browser_.LoseContext(kMainId));
+  static_cast<const PPP_Graphics3D_1_0 *>(PPP_GetInterface(PPP_GRAPHICS_3D_INTERFACE_1_0))
+      ->Graphics3DContextLost(kMainId);
+  ASSERT_TRUE(RunUntil([&] {
+    const PP_Resource bound = browser_.BoundContext(kMainId);
+    return bound != 0 && bound != first;
+  }));
+  Send(1, 2, {{"command", "voip_isGLAvailable"}});
+  const std::vector<nlohmann::json> expected = {{{"available", true}}};
+  EXPECT_EQ(expected, TakePayloads());
+}
+
+} // namespace
