@@ -184,4 +184,17 @@ TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
   }
 }
 
+TEST(PluginHostTest, RefusedContextLeavesGLUnavailable) {
+  const HostRun run =
+      RunHost(std::string(kMain) + "\n" + Envelope(1, 3, {{"command", "voip_isGLAvailable"}}) +
+                  "\n" + Envelope(0, 4, {{"command", "voip_mainWindowAdd"}}) + "\n" +
+                  Envelope(0, 5, {{"command", "voip_mainWindowRemove"}}) + "\n",
+              "--no-3d");
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(std::vector<nlohmann::json>{nlohmann::json({{"available", false}})}, run.Payloads());
+  for (const char *error :
+       {"[0] context is null", "addView: GL is not available", "removeView: GL is not available"})
+    EXPECT_NE(std::string::npos, run.err.find(error)) << error << "\n" << run.err;
+}
+
 } // namespace
