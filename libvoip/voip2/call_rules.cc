@@ -68,6 +68,17 @@ bool RemainingJoinSeconds(uint32_t stamp, uint32_t timeout_sec, uint32_t now, ui
   return *seconds != 0;
 }
 
+bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender) {
+  if (sessions.count(sender))
+    return true;
+  for (const auto &entry : sessions) {
+    const SessionBase &session = *entry.second;
+    if (session.state() == kSessionRinging && session.ringing.group_peers.count(sender))
+      return true;
+  }
+  return false;
+}
+
 bool QualityEvent(int32_t quality, SessionEvent *event) {
   if (quality < 0 || quality > 2)
     return false;

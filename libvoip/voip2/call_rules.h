@@ -17,8 +17,8 @@ namespace voip2 {
 struct InviteCollision {
   // A repeat of the invite that made the session: nothing happens at all.
   bool ignore = false;
-  // The existing session is removed and ended with code 128 (no decline is sent), with its
-  // current session id when `end_with_id`.
+  // The existing session is removed and ended with code 128 (no decline is sent), with its current
+  // session id when `end_with_id`.
   bool end_existing = false;
   bool end_with_id = false;
   // The invite is answered with a busy decline and no session is made; otherwise it rings.
@@ -44,14 +44,19 @@ struct AllocationRetry {
 };
 
 // The allocation retry timer fired for an allocating session after `tries_done` retries. A
-// telephone call gets no retry. A native account with acknowledged messages leaves the resend
-// to the outgoing message queue.
+// telephone call gets no retry. A native account with acknowledged messages leaves the resend to
+// the outgoing message queue.
 AllocationRetry AllocationRetryFor(uint32_t tries_done, uint32_t max_tries, bool pstn,
                                    AccountType account_type, bool message_acks);
 
 // The whole seconds left, rounded, of an unconfirmed group member's invite made at `stamp` (ms)
 // with `timeout_sec`; false when none is left, so the member is not called. Stamps may wrap.
 bool RemainingJoinSeconds(uint32_t stamp, uint32_t timeout_sec, uint32_t now, uint32_t *seconds);
+
+// Whether an "addMe" from `sender` may join the group call: only a peer that the call already knows
+// of, through its own session (made when a member announced it with "invitedPeer") or as a member
+// of a ringing invite's peer list. Knowing the group's session id alone is not enough.
+bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender);
 
 // The session event of a connection quality report; false for a value with none.
 bool QualityEvent(int32_t quality, SessionEvent *event);

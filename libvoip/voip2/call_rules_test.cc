@@ -122,6 +122,21 @@ TEST(CallRulesTest, RemainingJoinTime) {
   }
 }
 
+TEST(CallRulesTest, AddMeOnlyFromKnownPeers) {
+  SessionMap<SessionBase> sessions;
+  sessions["member"] = Session(kSessionActive);
+  EXPECT_TRUE(AddMeAllowed(sessions, "member")) << "announced earlier, so it has a session";
+  EXPECT_FALSE(AddMeAllowed(sessions, "stranger")) << "knows the session id, nothing else";
+
+  sessions["inviter"] = Session(kSessionRinging);
+  sessions["inviter"]->ringing.group_peers["listed"] = ConfPeer();
+  EXPECT_TRUE(AddMeAllowed(sessions, "listed")) << "in the invite's peer list";
+  EXPECT_FALSE(AddMeAllowed(sessions, "stranger"));
+
+  sessions["inviter"]->SetState(kSessionActive);
+  EXPECT_FALSE(AddMeAllowed(sessions, "listed")) << "only a ringing invite's list counts";
+}
+
 TEST(CallRulesTest, QualityEvents) {
   const struct {
     int32_t quality;
