@@ -42,6 +42,9 @@ public:
   MOCK_METHOD(bool, PlayDtmfTone, (int, int, int), (override));
   MOCK_METHOD(bool, SetLoudspeakerStatus, (bool), (override));
   MOCK_METHOD(bool, GetLoudspeakerStatus, (bool *), (override));
+  MOCK_METHOD(int, NumOfCodecs, (), (override));
+  MOCK_METHOD(int, GetCodec, (int, webrtc::VoiceCodec *), (override));
+  MOCK_METHOD(int, SetSendCodec, (const webrtc::VoiceCodec &, bool), (override));
   MOCK_METHOD(void, Die, ());
   ~MockVoEWrap() override { Die(); }
 };
@@ -50,6 +53,9 @@ class MockViEWrap : public voip::ViEWrap {
 public:
   MOCK_METHOD(bool, Init, (webrtc::ViEMaskObserver *), (override));
   MOCK_METHOD(int, SetVoiceEngine, (webrtc::VoiceEngine *), (override));
+  MOCK_METHOD(int, NumberOfCodecs, (), (override));
+  MOCK_METHOD(int, GetCodec, (int, webrtc::VideoCodec *), (override));
+  MOCK_METHOD(int, SetSendCodec, (const webrtc::VideoCodec &, uint32_t), (override));
   MOCK_METHOD(void, Die, ());
   ~MockViEWrap() override { Die(); }
 };

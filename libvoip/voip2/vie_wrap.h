@@ -2,8 +2,11 @@
 #ifndef LIBVOIP_VOIP2_VIE_WRAP_H_
 #define LIBVOIP_VOIP2_VIE_WRAP_H_
 
+#include <cstdint>
+
+#include "video/engine/video_engine.h"
+
 namespace webrtc {
-class ViEMaskObserver;
 class VoiceEngine;
 } // namespace webrtc
 
@@ -16,6 +19,10 @@ public:
   virtual bool Init(webrtc::ViEMaskObserver *mask_observer) = 0;
   // Attaches the voice engine; null detaches it. The video engine's result.
   virtual int SetVoiceEngine(webrtc::VoiceEngine *voice_engine) = 0;
+  // The video engine's codec list and its send codec (negative on failure).
+  virtual int NumberOfCodecs() = 0;
+  virtual int GetCodec(int index, webrtc::VideoCodec *codec) = 0;
+  virtual int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) = 0;
 };
 
 } // namespace voip

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/voice_engine/voe_media_process.h"
+#include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/voip_types.h"
 
 namespace voip {
@@ -40,6 +41,10 @@ public:
   virtual bool PlayDtmfTone(int tone, int duration_ms, int attenuation_db) = 0;
   virtual bool SetLoudspeakerStatus(bool on) = 0;
   virtual bool GetLoudspeakerStatus(bool *on) = 0;
+  // The voice engine's codec table and its send codec (0 on success).
+  virtual int NumOfCodecs() = 0;
+  virtual int GetCodec(int index, webrtc::VoiceCodec *codec) = 0;
+  virtual int SetSendCodec(const webrtc::VoiceCodec &codec, bool mbm) = 0;
 };
 
 } // namespace voip
