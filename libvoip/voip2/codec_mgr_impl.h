@@ -52,14 +52,15 @@ public:
   CodecMgrImpl(CodecMgrObserver *observer, voip::VoEWrap *voe, voip::ViEWrap *vie,
                CodecSettings *out, CodecMgrEnv env);
 
-  bool SetMbm(bool on);
-  void AddPeer(const std::string &peer_id, bool pstn);
-  bool ActivatePeer(const std::string &peer_id);
-  void RemovePeer(const std::string &peer_id);
-  void SetRefreshIdleSeconds(uint32_t seconds);
+  // CodecMgr
+  bool SetMbm(bool on) override;
+  void AddPeer(const std::string &peer_id, bool pstn) override;
+  bool ActivatePeer(const std::string &peer_id) override;
+  void RemovePeer(const std::string &peer_id) override;
+  void SetRefreshIdleSeconds(uint32_t seconds) override;
   // False: the peer is active and no send codec could be applied (the caller ends the session).
-  bool UpdatePeerCodecs(const std::string &peer_id, const std::string &signaling_data);
-  void UpdatePeerMbm(const std::string &peer_id, const std::string &signaling_data);
+  bool UpdatePeerCodecs(const std::string &peer_id, const std::string &signaling_data) override;
+  void UpdatePeerMbm(const std::string &peer_id, const std::string &signaling_data) override;
 
   bool FindVoiceCodec(const std::string &name, webrtc::VoiceCodec *codec = nullptr) const;
   bool FindVideoCodec(const std::string &name, webrtc::VideoCodec *codec = nullptr) const;

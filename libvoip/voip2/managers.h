@@ -101,6 +101,11 @@ public:
   virtual void StopCamera() = 0;
   // The unique id of the current capture device; empty when there is none.
   virtual std::string CurrentDeviceId() const = 0;
+  // Capture devices: cameras, virtual cameras and screens as one sequence.
+  virtual unsigned GetDeviceCount() = 0;
+  virtual bool GetDevice(unsigned index, std::string *name, std::string *id) = 0;
+  // An empty id is refused.
+  virtual bool SelectDevice(const std::string &id) = 0;
 };
 
 class CodecMgrObserver {
@@ -114,6 +119,15 @@ protected:
 class CodecMgr {
 public:
   virtual ~CodecMgr() = default;
+  // False when the mode was already so.
+  virtual bool SetMbm(bool on) = 0;
+  virtual void AddPeer(const std::string &peer_id, bool pstn) = 0;
+  virtual bool ActivatePeer(const std::string &peer_id) = 0;
+  virtual void RemovePeer(const std::string &peer_id) = 0;
+  virtual void SetRefreshIdleSeconds(uint32_t seconds) = 0;
+  // False: the peer is active and no send codec could be applied.
+  virtual bool UpdatePeerCodecs(const std::string &peer_id, const std::string &signaling_data) = 0;
+  virtual void UpdatePeerMbm(const std::string &peer_id, const std::string &signaling_data) = 0;
 };
 
 // The mask channel's reports.

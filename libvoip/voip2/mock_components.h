@@ -34,6 +34,15 @@ class MockVoEWrap : public voip::VoEWrap {
 public:
   MOCK_METHOD(bool, Init, (bool, const CreatePrms *), (override));
   MOCK_METHOD(void, SetDeviceObserver, (voip::IVoEDeviceObserver *), (override));
+  MOCK_METHOD(bool, GetDeviceCount, (voip::AudioDeviceType, unsigned *), (override));
+  MOCK_METHOD(bool, GetDeviceName, (voip::AudioDeviceType, unsigned, std::string *, std::string *),
+              (override));
+  MOCK_METHOD(bool, SetDevice, (voip::AudioDeviceType, const std::string &), (override));
+  MOCK_METHOD(bool, SetDeviceMute, (voip::AudioDeviceType, bool), (override));
+  MOCK_METHOD(bool, GetDeviceMute, (voip::AudioDeviceType, bool *), (override));
+  MOCK_METHOD(bool, SetDeviceVolume, (voip::AudioDeviceType, unsigned), (override));
+  MOCK_METHOD(bool, GetDeviceVolume, (voip::AudioDeviceType, unsigned *), (override));
+  MOCK_METHOD(void, ApplyAudioProcessingDefaults, (), (override));
   MOCK_METHOD(bool, StartPlayout, (), (override));
   MOCK_METHOD(int, StopPlayout, (), (override));
   MOCK_METHOD(bool, RegisterExternalMediaProcessing,
@@ -98,12 +107,22 @@ class MockCameraMgr : public CameraMgr {
 public:
   MOCK_METHOD(void, StopCamera, (), (override));
   MOCK_METHOD(std::string, CurrentDeviceId, (), (const, override));
+  MOCK_METHOD(unsigned, GetDeviceCount, (), (override));
+  MOCK_METHOD(bool, GetDevice, (unsigned, std::string *, std::string *), (override));
+  MOCK_METHOD(bool, SelectDevice, (const std::string &), (override));
   MOCK_METHOD(void, Die, ());
   ~MockCameraMgr() override { Die(); }
 };
 
 class MockCodecMgr : public CodecMgr {
 public:
+  MOCK_METHOD(bool, SetMbm, (bool), (override));
+  MOCK_METHOD(void, AddPeer, (const std::string &, bool), (override));
+  MOCK_METHOD(bool, ActivatePeer, (const std::string &), (override));
+  MOCK_METHOD(void, RemovePeer, (const std::string &), (override));
+  MOCK_METHOD(void, SetRefreshIdleSeconds, (uint32_t), (override));
+  MOCK_METHOD(bool, UpdatePeerCodecs, (const std::string &, const std::string &), (override));
+  MOCK_METHOD(void, UpdatePeerMbm, (const std::string &, const std::string &), (override));
   MOCK_METHOD(void, Die, ());
   ~MockCodecMgr() override { Die(); }
 };

@@ -30,6 +30,20 @@ public:
   virtual ~VoEWrap() = default;
   virtual bool Init(bool no_device, const voip2::CreatePrms *create_prms) = 0;
   virtual void SetDeviceObserver(IVoEDeviceObserver *observer) = 0;
+  // Audio devices of a kind (recording or playback); a device the system names without an id
+  // gets the id "@name=" + its name. Other kinds fail without reaching the voice engine.
+  virtual bool GetDeviceCount(AudioDeviceType type, unsigned *count) = 0;
+  virtual bool GetDeviceName(AudioDeviceType type, unsigned index, std::string *name,
+                             std::string *id) = 0;
+  // Selects by unique id (empty: the first device) and remembers the selection.
+  virtual bool SetDevice(AudioDeviceType type, const std::string &id) = 0;
+  virtual bool SetDeviceMute(AudioDeviceType type, bool mute) = 0;
+  virtual bool GetDeviceMute(AudioDeviceType type, bool *mute) = 0;
+  // Levels 0-255.
+  virtual bool SetDeviceVolume(AudioDeviceType type, unsigned level) = 0;
+  virtual bool GetDeviceVolume(AudioDeviceType type, unsigned *level) = 0;
+  // Echo control, gain control and noise suppression as the engine wants them.
+  virtual void ApplyAudioProcessingDefaults() = 0;
   // Device playout, started (initialised first when needed) and stopped; true without a device.
   virtual bool StartPlayout() = 0;
   virtual int StopPlayout() = 0;

@@ -398,6 +398,9 @@ private:
   bool os_state_query_ = false;
   bool camera_auto_stop_ = true;
   bool layout_option_ = false;
+  // The last mute state applied to or reported for each audio device.
+  bool mic_mute_ = false;
+  bool speaker_mute_ = false;
   std::string account_id_;
   AccountType account_type_ = kAccountNative;
 };

@@ -42,16 +42,22 @@ void Voip2Impl::DisableCameraAutoStop() {
 void Voip2Impl::SetSoundMgrFlag() {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetSoundMgrFlag, [=] { SetSoundMgrFlag(); });
+  if (sound_mgr_)
+    sound_mgr_->EnableSpeakerPolicy();
 }
 
 void Voip2Impl::SetCodecMgrSeconds(unsigned seconds) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetCodecMgrSeconds, [=] { SetCodecMgrSeconds(seconds); });
+  if (codec_mgr_)
+    codec_mgr_->SetRefreshIdleSeconds(seconds);
 }
 
 void Voip2Impl::SetMinimalBandwidthMode(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetMinimalBandwidthMode, [=] { SetMinimalBandwidthMode(on); });
+  if (codec_mgr_)
+    codec_mgr_->SetMbm(on);
 }
 
 void Voip2Impl::EnableRtpDump(bool on) {
@@ -65,13 +71,35 @@ void Voip2Impl::SetLayoutOption(bool on) {
   layout_option_ = on;
 }
 
-unsigned Voip2Impl::GetDeviceCount(DeviceType /*type*/) {
-  return SendToWorker<unsigned>(kMsgGetDeviceCount, 0, [] { return 0u; });
+namespace {
+
+bool IsAudioDevice(DeviceType type) { return type == AudioRecording || type == AudioPlayback; }
+
+voip::AudioDeviceType AudioType(DeviceType type) {
+  return type == AudioRecording ? voip::kAudioDeviceRecording : voip::kAudioDevicePlayback;
 }
 
-bool Voip2Impl::GetDevice(DeviceType /*type*/, unsigned /*index*/, std::string * /*name*/,
-                          std::string * /*id*/) {
-  return SendToWorker<bool>(kMsgGetDevice, false, [] { return false; });
+} // namespace
+
+unsigned Voip2Impl::GetDeviceCount(DeviceType type) {
+  return SendToWorker<unsigned>(kMsgGetDeviceCount, 0, [this, type] {
+    unsigned count = 0;
+    if (IsAudioDevice(type) && voe_wrap_ && !voe_wrap_->GetDeviceCount(AudioType(type), &count))
+      count = 0;
+    if (type == VideoCapturing && camera_mgr_)
+      count = camera_mgr_->GetDeviceCount();
+    return count;
+  });
+}
+
+bool Voip2Impl::GetDevice(DeviceType type, unsigned index, std::string *name, std::string *id) {
+  return SendToWorker<bool>(kMsgGetDevice, false, [=] {
+    if (IsAudioDevice(type))
+      return voe_wrap_ && voe_wrap_->GetDeviceName(AudioType(type), index, name, id);
+    if (type == VideoCapturing)
+      return camera_mgr_ && camera_mgr_->GetDevice(index, name, id);
+    return false;
+  });
 }
 
 bool Voip2Impl::GetVideoDeviceType(const std::string & /*device_id*/,
@@ -82,24 +110,48 @@ bool Voip2Impl::GetVideoDeviceType(const std::string & /*device_id*/,
 void Voip2Impl::SetDevice(DeviceType type, const std::string &device_id) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetDevice, [=] { SetDevice(type, device_id); });
+  if (IsAudioDevice(type) && voe_wrap_) {
+    // The processing defaults follow every selection, whether or not it succeeded.
+    voe_wrap_->SetDevice(AudioType(type), device_id);
+    voe_wrap_->ApplyAudioProcessingDefaults();
+  } else if (type == VideoCapturing && camera_mgr_) {
+    camera_mgr_->SelectDevice(device_id);
+  }
 }
 
 void Voip2Impl::SetDeviceMute(DeviceType type, bool mute) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetDeviceMute, [=] { SetDeviceMute(type, mute); });
+  if (!IsAudioDevice(type) || !voe_wrap_)
+    return;
+  bool &remembered = type == AudioRecording ? mic_mute_ : speaker_mute_;
+  if (mute != remembered) {
+    voe_wrap_->SetDeviceMute(AudioType(type), mute);
+    remembered = mute;
+  }
 }
 
-bool Voip2Impl::GetDeviceMute(DeviceType /*type*/) {
-  return SendToWorker<bool>(kMsgGetDeviceMute, false, [] { return false; });
+bool Voip2Impl::GetDeviceMute(DeviceType type) {
+  return SendToWorker<bool>(kMsgGetDeviceMute, false, [this, type] {
+    return type == AudioRecording ? mic_mute_ : type == AudioPlayback && speaker_mute_;
+  });
 }
 
 void Voip2Impl::SetDeviceVolume(DeviceType type, float volume) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetDeviceVolume, [=] { SetDeviceVolume(type, volume); });
+  // Truncated: 0.5 is level 127. A level the voice engine refuses leaves the volume as it was.
+  if (IsAudioDevice(type) && voe_wrap_)
+    voe_wrap_->SetDeviceVolume(AudioType(type), static_cast<unsigned>(volume * 255.0));
 }
 
-float Voip2Impl::GetDeviceVolume(DeviceType /*type*/) {
-  return SendToWorker<float>(kMsgGetDeviceVolume, 0.0f, [] { return 0.0f; });
+float Voip2Impl::GetDeviceVolume(DeviceType type) {
+  return SendToWorker<float>(kMsgGetDeviceVolume, 0.0f, [this, type] {
+    unsigned level = 0;
+    if (!IsAudioDevice(type) || !voe_wrap_ || !voe_wrap_->GetDeviceVolume(AudioType(type), &level))
+      return 0.0f;
+    return static_cast<float>(level / 255.0);
+  });
 }
 
 void Voip2Impl::SetProxy(voip::ProxyType type, const std::string &address, const std::string &user,
@@ -112,28 +164,38 @@ void Voip2Impl::SetSound(SoundEvent event, const std::string &path,
                          const std::vector<unsigned> &vibration) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetSound, [=] { SetSound(event, path, vibration); });
+  if (sound_mgr_)
+    sound_mgr_->SetSoundFile(event, path, vibration);
 }
 
-void Voip2Impl::SetSoundFromMemory(SoundEvent /*event*/, const std::vector<uint8_t> & /*data*/,
-                                   const std::vector<unsigned> & /*vibration*/,
-                                   unsigned /*value*/) {
+void Voip2Impl::SetSoundFromMemory(SoundEvent event, const std::vector<uint8_t> &data,
+                                   const std::vector<unsigned> &vibration, unsigned value) {
   // Sent, so that the caller's data has been read when the call returns.
-  SendToWorker<bool>(kMsgSetSoundFromMemory, false, [] { return true; });
+  SendToWorker<bool>(kMsgSetSoundFromMemory, false, [&] {
+    return sound_mgr_ && sound_mgr_->SetSoundData(event, data.empty() ? nullptr : data.data(),
+                                                  data.size(), vibration, value);
+  });
 }
 
 void Voip2Impl::SetUserSoundOption(const std::string &peer_id, bool muted) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetUserSoundOption, [=] { SetUserSoundOption(peer_id, muted); });
+  if (sound_mgr_)
+    sound_mgr_->SetRingMutedForPeer(peer_id, muted);
 }
 
 void Voip2Impl::EnableSounds(bool mute_all) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableSounds, [=] { EnableSounds(mute_all); });
+  if (sound_mgr_)
+    sound_mgr_->SetRingMutedForAll(mute_all);
 }
 
 void Voip2Impl::SetSoundMode(bool mode_one) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetSoundMode, [=] { SetSoundMode(mode_one); });
+  if (sound_mgr_)
+    sound_mgr_->SetSoundMode(mode_one);
 }
 
 void Voip2Impl::ReadVoipMsg(VoipIncomingMsg kind, const std::vector<uint8_t> &data,

@@ -601,5 +601,68 @@ TEST_F(EngineFixture, PlaybackDeviceErrorsReachStatisticsAndHost) {
   EXPECT_EQ(names, (std::vector<std::string>{"list0", "list1", "status1::3", "status1::0"}));
 }
 
+TEST_F(EngineFixture, DeviceOperationsReachTheHoldersAndTheCameraManager) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  ON_CALL(*voe_, GetDeviceVolume(voip::kAudioDeviceRecording, _))
+      .WillByDefault(Invoke([](voip::AudioDeviceType, unsigned *level) {
+        *level = 127;
+        return true;
+      }));
+  EXPECT_CALL(*voe_, SetDeviceVolume(voip::kAudioDeviceRecording, 127u));
+  engine->SetDeviceVolume(AudioRecording, 0.5f);
+  EXPECT_FLOAT_EQ(engine->GetDeviceVolume(AudioRecording), 127 / 255.0f);
+
+  EXPECT_CALL(*voe_, SetDeviceMute(voip::kAudioDevicePlayback, true)).Times(1);
+  engine->SetDeviceMute(AudioPlayback, true);
+  engine->SetDeviceMute(AudioPlayback, true);
+  EXPECT_TRUE(engine->GetDeviceMute(AudioPlayback));
+  EXPECT_FALSE(engine->GetDeviceMute(AudioRecording));
+
+  EXPECT_CALL(*voe_, SetDevice(voip::kAudioDeviceRecording, "@name=Mic"));
+  EXPECT_CALL(*voe_, ApplyAudioProcessingDefaults());
+  engine->SetDevice(AudioRecording, "@name=Mic");
+  EXPECT_CALL(*camera_, SelectDevice("cam-1"));
+  engine->SetDevice(VideoCapturing, "cam-1");
+  ON_CALL(*camera_, GetDeviceCount()).WillByDefault(Return(3u));
+  EXPECT_EQ(engine->GetDeviceCount(VideoCapturing), 3u);
+
+  // Unknown kinds are ignored.
+  for (int type : {3, -1}) {
+    std::string name, id;
+    EXPECT_EQ(engine->GetDeviceCount(DeviceType(type)), 0u) << type;
+    EXPECT_FALSE(engine->GetDevice(DeviceType(type), 0, &name, &id)) << type;
+    EXPECT_TRUE(name.empty() && id.empty()) << type;
+    EXPECT_EQ(engine->GetDeviceVolume(DeviceType(type)), 0.0f) << type;
+    EXPECT_FALSE(engine->GetDeviceMute(DeviceType(type))) << type;
+    engine->SetDeviceVolume(DeviceType(type), 1.0f);
+    engine->SetDevice(DeviceType(type), "x");
+  }
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, SoundOperationsReachTheSoundManager) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  const std::vector<unsigned> pattern = {400, 600};
+  EXPECT_CALL(*sound_, SetSoundFile(SoundEvent(3), "/sounds/ring.wav", pattern));
+  EXPECT_CALL(*sound_, SetSoundData(SoundEvent(2), _, 4u, pattern, 8000u)).WillOnce(Return(true));
+  EXPECT_CALL(*sound_, SetRingMutedForPeer("peer", true));
+  EXPECT_CALL(*sound_, SetRingMutedForAll(true));
+  EXPECT_CALL(*sound_, SetSoundMode(false));
+  EXPECT_CALL(*sound_, EnableSpeakerPolicy());
+  EXPECT_CALL(*codec_, SetRefreshIdleSeconds(45u));
+  EXPECT_CALL(*codec_, SetMbm(true));
+  engine->SetSound(SoundEvent(3), "/sounds/ring.wav", pattern);
+  engine->SetSoundFromMemory(SoundEvent(2), {1, 2, 3, 4}, pattern, 8000);
+  engine->SetUserSoundOption("peer", true);
+  engine->EnableSounds(true);
+  engine->SetSoundMode(false);
+  engine->SetSoundMgrFlag();
+  engine->SetCodecMgrSeconds(45);
+  engine->SetMinimalBandwidthMode(true);
+  engine->GetDeviceCount(AudioRecording);
+}
+
 } // namespace
 } // namespace voip2
