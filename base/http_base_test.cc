@@ -322,6 +322,16 @@ TEST_F(HttpBaseTest, LargeBodyWaitsForWriteEvents) {
   EXPECT_EQ(body, stream_.written().substr(stream_.written().size() - body.size()));
 }
 
+TEST_F(HttpBaseTest, StartLineLongerThanTheBufferIsRefused) {
+  HttpRequestData request;
+  request.path = "/" + std::string(HttpBase::kBufferSize, 'p');
+  ASSERT_TRUE(base_.attach(&stream_));
+  base_.send(&request);
+  ASSERT_EQ(1u, notify_.completions.size());
+  EXPECT_EQ(HE_OVERFLOW, notify_.completions[0].error);
+  EXPECT_EQ("", stream_.written()) << "nothing of a cut request goes out";
+}
+
 TEST_F(HttpBaseTest, SendOnClosedStreamReportsClose) {
   stream_.set_state(SS_CLOSED);
   ASSERT_TRUE(base_.attach(&stream_));
