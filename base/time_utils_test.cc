@@ -1,6 +1,6 @@
 #include "base/time_utils.h"
 
-#include <ctime>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,16 @@ TEST(TimeUtilsTest, SystemClockIsBackAfterTheFakeOne) {
 }
 
 TEST(TimeUtilsTest, WallClockConversions) {
-  const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000;
+  // std::time reads the coarse clock, which can lag the precise one by a tick: read the same
+  // clock as the code does.
+  const auto wall_ms = [] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
+  };
+  const uint64_t before = wall_ms();
   const uint64_t now = CurrentTimeMs1970();
-  const uint64_t after = static_cast<uint64_t>(std::time(nullptr)) * 1000 + 1000;
+  const uint64_t after = wall_ms();
   EXPECT_LE(before, now);
   EXPECT_LE(now, after);
 
