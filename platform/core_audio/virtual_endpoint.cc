@@ -1,0 +1,269 @@
+#include "platform/core_audio/virtual_endpoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+namespace core_audio {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr size_t kMaxCaptureFileBytes = 64u << 20;
+
+uint32_t Le32(const uint8_t *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
+void PutLe32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    p[i] = uint8_t(v >> (8 * i));
+}
+void PutLe16(uint8_t *p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+int16_t Clamp16(double v) { return int16_t(std::max(-32768.0, std::min(32767.0, std::round(v)))); }
+
+void WavHeader(uint8_t header[44], const EndpointFormat &format, uint32_t data_bytes) {
+  std::memcpy(header, "RIFF", 4);
+  PutLe32(header + 4, 36 + data_bytes);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutLe32(header + 16, 16);
+  PutLe16(header + 20, 1);
+  PutLe16(header + 22, uint16_t(format.channels));
+  PutLe32(header + 24, uint32_t(format.sample_rate));
+  PutLe32(header + 28, uint32_t(format.sample_rate * format.channels * 2));
+  PutLe16(header + 32, uint16_t(format.channels * 2));
+  PutLe16(header + 34, 16);
+  std::memcpy(header + 36, "data", 4);
+  PutLe32(header + 40, data_bytes);
+}
+
+} // namespace
+
+VirtualEndpoint *VirtualEndpoint::Create(const EndpointConfig &config, std::string *error) {
+  std::unique_ptr<VirtualEndpoint> endpoint(new VirtualEndpoint(config));
+  if (config.id.empty()) {
+    *error = "endpoint without id";
+    return nullptr;
+  }
+  if (config.kind == EndpointKind::kCapture && !config.file.empty() &&
+      !endpoint->LoadCaptureFile(error))
+    return nullptr;
+  if (config.kind == EndpointKind::kRender && config.file.empty()) {
+    *error = "render endpoint " + config.id + " without an output file";
+    return nullptr;
+  }
+  std::vector<EndpointFormat> &formats = endpoint->config_.formats;
+  if (formats.empty())
+    formats.push_back(EndpointFormat{endpoint->file_rate_ ? endpoint->file_rate_ : 48000,
+                                     endpoint->file_channels_ ? endpoint->file_channels_ : 2});
+  for (const EndpointFormat &format : formats) {
+    if (format.sample_rate < 8000 || format.sample_rate > 192000 || format.channels < 1 ||
+        format.channels > 2) {
+      *error = "endpoint " + config.id + " has an unusable format";
+      return nullptr;
+    }
+  }
+  return endpoint.release();
+}
+
+VirtualEndpoint::VirtualEndpoint(const EndpointConfig &config) : config_(config) {}
+
+VirtualEndpoint::~VirtualEndpoint() { Stop(); }
+
+bool VirtualEndpoint::LoadCaptureFile(std::string *error) {
+  std::ifstream in(config_.file, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0 && size_t(size) <= kMaxCaptureFileBytes) {
+      bytes.resize(size_t(size));
+      in.read(reinterpret_cast<char *>(bytes.data()), size);
+      if (!in)
+        bytes.clear();
+    }
+  }
+  *error = "capture file " + config_.file + " is not a 16-bit PCM WAV";
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return false;
+  bool have_format = false;
+  size_t offset = 12;
+  while (bytes.size() - offset >= 8) {
+    const uint8_t *chunk = bytes.data() + offset;
+    uint32_t chunk_size = Le32(chunk + 4);
+    size_t body = offset + 8;
+    if (chunk_size > bytes.size() - body)
+      return false;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && chunk_size >= 16) {
+      const uint8_t *fmt = bytes.data() + body;
+      if (Le16(fmt) != 1 || Le16(fmt + 14) != 16)
+        return false;
+      file_channels_ = Le16(fmt + 2);
+      file_rate_ = int(Le32(fmt + 4));
+      if (file_channels_ < 1 || file_channels_ > 2 || file_rate_ < 8000 || file_rate_ > 192000)
+        return false;
+      have_format = true;
+    } else if (std::memcmp(chunk, "data", 4) == 0 && have_format) {
+      size_t count = chunk_size / 2 / file_channels_ * file_channels_;
+      if (count == 0)
+        return false;
+      file_samples_.resize(count);
+      for (size_t i = 0; i < count; ++i)
+        file_samples_[i] = int16_t(Le16(bytes.data() + body + 2 * i));
+      error->clear();
+      return true;
+    }
+    offset = body + chunk_size + (chunk_size & 1);
+    if (offset > bytes.size())
+      return false;
+  }
+  return false;
+}
+
+FormatSupport VirtualEndpoint::CheckFormat(const EndpointFormat &format,
+                                           EndpointFormat *closest) const {
+  for (const EndpointFormat &supported : config_.formats) {
+    if (supported == format)
+      return FormatSupport::kExact;
+  }
+  if (format.sample_rate <= 0 || format.channels <= 0)
+    return FormatSupport::kUnsupported;
+  if (closest)
+    *closest = MixFormat();
+  return FormatSupport::kClosestMatch;
+}
+
+bool VirtualEndpoint::Start(const EndpointFormat &format, int64_t now_us) {
+  if (CheckFormat(format, nullptr) != FormatSupport::kExact)
+    return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (running_)
+    return false;
+  if (config_.kind == EndpointKind::kRender) {
+    render_file_ = std::fopen(config_.file.c_str(), "wb");
+    if (!render_file_)
+      return false;
+    uint8_t header[44];
+    WavHeader(header, format, 0);
+    if (std::fwrite(header, 1, sizeof header, render_file_) != sizeof header) {
+      std::fclose(render_file_);
+      render_file_ = nullptr;
+      return false;
+    }
+    render_bytes_ = 0;
+  }
+  format_ = format;
+  start_us_ = now_us;
+  frames_done_ = 0;
+  running_ = true;
+  return true;
+}
+
+void VirtualEndpoint::Stop() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!running_)
+    return;
+  running_ = false;
+  FinishRenderFile();
+}
+
+void VirtualEndpoint::FinishRenderFile() {
+  if (!render_file_)
+    return;
+  uint8_t header[44];
+  WavHeader(header, format_, render_bytes_);
+  std::fseek(render_file_, 0, SEEK_SET);
+  std::fwrite(header, 1, sizeof header, render_file_);
+  std::fclose(render_file_);
+  render_file_ = nullptr;
+}
+
+bool VirtualEndpoint::Running() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return running_;
+}
+
+int64_t VirtualEndpoint::FramesDue(int64_t now_us) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!running_ || now_us <= start_us_)
+    return 0;
+  int64_t elapsed = (now_us - start_us_) * format_.sample_rate / 1000000;
+  return std::max<int64_t>(0, elapsed - frames_done_);
+}
+
+int16_t VirtualEndpoint::Scaled(int sample) const {
+  return mute_ ? 0 : Clamp16(sample * double(volume_));
+}
+
+int16_t VirtualEndpoint::NextSourceSample(int channel) {
+  if (file_samples_.empty()) {
+    double t = double(frames_done_) / format_.sample_rate;
+    double v = config_.tone_amplitude * std::sin(2 * kPi * config_.tone_hz * t);
+    if (config_.second_tone_hz > 0)
+      v += config_.tone_amplitude * std::sin(2 * kPi * config_.second_tone_hz * t);
+    return Clamp16(v);
+  }
+  // The file's frame for this moment; nearest-sample rate change, looping at the end.
+  size_t file_frames = file_samples_.size() / file_channels_;
+  size_t frame = size_t(frames_done_ * int64_t(file_rate_) / format_.sample_rate) % file_frames;
+  int source_channel = std::min(channel, file_channels_ - 1);
+  return file_samples_[frame * file_channels_ + source_channel];
+}
+
+bool VirtualEndpoint::Read(int16_t *samples, size_t frames) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!running_ || config_.kind != EndpointKind::kCapture)
+    return false;
+  for (size_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < format_.channels; ++c)
+      *samples++ = Scaled(NextSourceSample(c));
+    ++frames_done_;
+  }
+  return true;
+}
+
+bool VirtualEndpoint::Write(const int16_t *samples, size_t frames) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!running_ || config_.kind != EndpointKind::kRender)
+    return false;
+  std::vector<uint8_t> bytes(frames * format_.channels * 2);
+  for (size_t i = 0; i < frames * format_.channels; ++i)
+    PutLe16(bytes.data() + 2 * i, uint16_t(Scaled(samples[i])));
+  // A WAV data chunk cannot grow past 4 GiB; what comes after is dropped.
+  if (bytes.size() > UINT32_MAX - 44 - render_bytes_)
+    return false;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), render_file_) != bytes.size())
+    return false;
+  render_bytes_ += uint32_t(bytes.size());
+  frames_done_ += int64_t(frames);
+  return true;
+}
+
+void VirtualEndpoint::SetVolume(float volume) {
+  std::lock_guard<std::mutex> hold(lock_);
+  volume_ = std::max(0.0f, std::min(1.0f, volume));
+}
+
+float VirtualEndpoint::Volume() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return volume_;
+}
+
+void VirtualEndpoint::SetMute(bool mute) {
+  std::lock_guard<std::mutex> hold(lock_);
+  mute_ = mute;
+}
+
+bool VirtualEndpoint::Mute() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return mute_;
+}
+
+} // namespace core_audio

@@ -1,0 +1,98 @@
+// A sound endpoint without hardware: a capture endpoint plays a WAV file (looped) or a tone in
+// real time, a render endpoint writes what it is given to a WAV file. Any thread; an internal
+// lock guards the stream, the volume and the mute.
+#ifndef PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
+#define PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace core_audio {
+
+enum class EndpointKind { kRender, kCapture };
+
+struct EndpointFormat {
+  int sample_rate = 48000;
+  int channels = 2;
+  bool operator==(const EndpointFormat &other) const {
+    return sample_rate == other.sample_rate && channels == other.channels;
+  }
+};
+
+enum class FormatSupport { kExact, kClosestMatch, kUnsupported };
+
+struct EndpointConfig {
+  EndpointKind kind = EndpointKind::kCapture;
+  std::string id;
+  std::string friendly_name;
+  // The first format is the mix format; an empty list takes the capture file's format.
+  std::vector<EndpointFormat> formats;
+  // Capture source: a WAV file when set, else a sine tone.
+  std::string file;
+  double tone_hz = 440.0;
+  int tone_amplitude = 8000;
+  // A second tone mixed in when non-zero (echo beside near-end speech in tests).
+  double second_tone_hz = 0.0;
+};
+
+class VirtualEndpoint {
+public:
+  // The capture file is read here; nullptr with `error` set when the config cannot be used.
+  static VirtualEndpoint *Create(const EndpointConfig &config, std::string *error);
+  ~VirtualEndpoint();
+  VirtualEndpoint(const VirtualEndpoint &) = delete;
+  VirtualEndpoint &operator=(const VirtualEndpoint &) = delete;
+
+  EndpointKind kind() const { return config_.kind; }
+  const std::string &id() const { return config_.id; }
+  const std::string &friendly_name() const { return config_.friendly_name; }
+  EndpointFormat MixFormat() const { return config_.formats.front(); }
+  // A format the endpoint cannot run answers the mix format as the closest match.
+  FormatSupport CheckFormat(const EndpointFormat &format, EndpointFormat *closest) const;
+
+  // Opens the stream in `format` (a supported one) at `now_us` on the caller's clock.
+  bool Start(const EndpointFormat &format, int64_t now_us);
+  void Stop();
+  bool Running() const;
+  // Frames that real time has made due since Start and that were not read or written yet.
+  int64_t FramesDue(int64_t now_us) const;
+  // Capture: fills `frames` interleaved frames. Render: writes them. False when not running or
+  // the endpoint is of the other kind.
+  bool Read(int16_t *samples, size_t frames);
+  bool Write(const int16_t *samples, size_t frames);
+
+  // Scalar volume 0..1 and mute, applied to the samples that pass.
+  void SetVolume(float volume);
+  float Volume() const;
+  void SetMute(bool mute);
+  bool Mute() const;
+
+private:
+  explicit VirtualEndpoint(const EndpointConfig &config);
+  bool LoadCaptureFile(std::string *error);
+  int16_t Scaled(int sample) const;
+  int16_t NextSourceSample(int channel);
+  void FinishRenderFile();
+
+  EndpointConfig config_;
+  mutable std::mutex lock_;
+  std::vector<int16_t> file_samples_; // interleaved in file_channels_
+  int file_channels_ = 0;
+  int file_rate_ = 0;
+  EndpointFormat format_;
+  bool running_ = false;
+  int64_t start_us_ = 0;
+  int64_t frames_done_ = 0;
+  std::FILE *render_file_ = nullptr;
+  uint32_t render_bytes_ = 0;
+  float volume_ = 1.0f;
+  bool mute_ = false;
+};
+
+} // namespace core_audio
+
+#endif // PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_

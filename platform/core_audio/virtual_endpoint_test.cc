@@ -1,0 +1,169 @@
+#include "platform/core_audio/virtual_endpoint.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/temp_folder.h"
+#include "testing/wav_file.h"
+#include "gtest/gtest.h"
+
+namespace core_audio {
+namespace {
+
+std::unique_ptr<VirtualEndpoint> Make(const EndpointConfig &config) {
+  std::string error;
+  std::unique_ptr<VirtualEndpoint> endpoint(VirtualEndpoint::Create(config, &error));
+  EXPECT_TRUE(endpoint) << error;
+  return endpoint;
+}
+
+std::vector<int16_t> Capture(VirtualEndpoint &endpoint, size_t frames, int channels) {
+  std::vector<int16_t> samples(frames * channels);
+  EXPECT_TRUE(endpoint.Read(samples.data(), frames));
+  return samples;
+}
+
+std::vector<int16_t> FirstChannel(const std::vector<int16_t> &interleaved, int channels) {
+  std::vector<int16_t> mono;
+  for (size_t i = 0; i < interleaved.size(); i += channels)
+    mono.push_back(interleaved[i]);
+  return mono;
+}
+
+TEST(VirtualEndpointTest, CaptureSourcesDeliverTheirToneInTheStreamFormat) {
+  talk_base::TempFolder folder;
+  std::string wav = folder.path() + "in.wav";
+  ASSERT_TRUE(testing_media::WriteToneWav(wav, 16000, 1, 1000, 9000, 300));
+  struct Case {
+    const char *name;
+    std::string file;
+    double tone;
+    EndpointFormat format;
+    double expected;
+  } cases[] = {
+      {"tone stereo 48k", "", 440, {48000, 2}, 440},
+      {"tone mono 44.1k", "", 1500, {44100, 1}, 1500},
+      {"file at its own rate", wav, 0, {16000, 1}, 1000},
+      {"file played at 48k stereo", wav, 0, {48000, 2}, 1000},
+  };
+  for (const Case &c : cases) {
+    EndpointConfig config;
+    config.id = c.name;
+    config.file = c.file;
+    config.tone_hz = c.tone;
+    config.formats = {c.format};
+    auto endpoint = Make(config);
+    ASSERT_TRUE(endpoint);
+    ASSERT_TRUE(endpoint->Start(c.format, 0)) << c.name;
+    // Longer than the file, so looping shows as a steady tone too.
+    std::vector<int16_t> mono = FirstChannel(
+        Capture(*endpoint, size_t(c.format.sample_rate / 2), c.format.channels), c.format.channels);
+    EXPECT_EQ(c.expected,
+              testing_media::DominantFrequency(mono, c.format.sample_rate, {440, 1000, 1500, 3000}))
+        << c.name;
+    double power =
+        testing_media::GoertzelPower(mono.data(), mono.size(), c.expected, c.format.sample_rate);
+    EXPECT_GT(power, 1e6) << c.name;
+  }
+}
+
+TEST(VirtualEndpointTest, FramesComeDueInRealTime) {
+  EndpointConfig config;
+  config.id = "mic";
+  config.formats = {{48000, 1}};
+  auto endpoint = Make(config);
+  EXPECT_EQ(0, endpoint->FramesDue(1000000)) << "not started";
+  ASSERT_TRUE(endpoint->Start({48000, 1}, 1000000));
+  EXPECT_FALSE(endpoint->Start({48000, 1}, 1000000)) << "already running";
+  EXPECT_EQ(480, endpoint->FramesDue(1010000));
+  Capture(*endpoint, 480, 1);
+  EXPECT_EQ(0, endpoint->FramesDue(1010000));
+  EXPECT_EQ(960, endpoint->FramesDue(1030000));
+  endpoint->Stop();
+  EXPECT_EQ(0, endpoint->FramesDue(1030000));
+  int16_t sample;
+  EXPECT_FALSE(endpoint->Read(&sample, 1)) << "stopped";
+}
+
+TEST(VirtualEndpointTest, FormatCheckAnswersExactClosestOrUnsupported) {
+  EndpointConfig config;
+  config.id = "spk";
+  config.kind = EndpointKind::kRender;
+  config.file = "/dev/null";
+  config.formats = {{44100, 2}, {48000, 1}};
+  auto endpoint = Make(config);
+  struct Case {
+    EndpointFormat asked;
+    FormatSupport expected;
+  } cases[] = {
+      {{44100, 2}, FormatSupport::kExact},        {{48000, 1}, FormatSupport::kExact},
+      {{48000, 2}, FormatSupport::kClosestMatch}, {{16000, 1}, FormatSupport::kClosestMatch},
+      {{0, 1}, FormatSupport::kUnsupported},
+  };
+  for (const Case &c : cases) {
+    EndpointFormat closest{};
+    EXPECT_EQ(c.expected, endpoint->CheckFormat(c.asked, &closest))
+        << c.asked.sample_rate << "/" << c.asked.channels;
+    if (c.expected == FormatSupport::kClosestMatch) {
+      EXPECT_EQ((EndpointFormat{44100, 2}), closest);
+    }
+    if (c.expected != FormatSupport::kExact) {
+      EXPECT_FALSE(endpoint->Start(c.asked, 0)) << "a stream runs only in a supported format";
+    }
+  }
+}
+
+TEST(VirtualEndpointTest, RenderWritesAWavWithVolumeAndMuteApplied) {
+  talk_base::TempFolder folder;
+  EndpointConfig config;
+  config.id = "spk";
+  config.kind = EndpointKind::kRender;
+  config.file = folder.path() + "out.wav";
+  config.formats = {{16000, 2}};
+  auto endpoint = Make(config);
+  ASSERT_TRUE(endpoint->Start({16000, 2}, 0));
+  std::vector<int16_t> block = {1000, -1000, 2000, -2000};
+  ASSERT_TRUE(endpoint->Write(block.data(), 2));
+  endpoint->SetVolume(0.5f);
+  ASSERT_TRUE(endpoint->Write(block.data(), 2));
+  endpoint->SetMute(true);
+  ASSERT_TRUE(endpoint->Write(block.data(), 1));
+  int16_t sample = 0;
+  EXPECT_FALSE(endpoint->Read(&sample, 1)) << "a render endpoint does not capture";
+  endpoint->Stop();
+  testing_media::WavContent content;
+  ASSERT_TRUE(testing_media::ReadWav(config.file, content));
+  EXPECT_EQ(16000, content.sample_rate);
+  EXPECT_EQ(2, content.channels);
+  EXPECT_EQ((std::vector<int16_t>{1000, -1000, 2000, -2000, 500, -500, 1000, -1000, 0, 0}),
+            content.samples);
+  EXPECT_FALSE(endpoint->Write(block.data(), 1)) << "stopped";
+}
+
+TEST(VirtualEndpointTest, UnusableConfigsAreRefusedWithAReason) {
+  talk_base::TempFolder folder;
+  ASSERT_TRUE(folder.WriteFile("bad.wav", "RIFF\x10\0\0\0WAVEfmt \xff\xff\xff\x7f"));
+  ASSERT_TRUE(folder.WriteFile("text.wav", "not a wav at all"));
+  struct Case {
+    const char *name;
+    EndpointConfig config;
+  } cases[] = {
+      {"no id", {EndpointKind::kCapture, "", "", {}, "", 440, 8000, 0}},
+      {"missing file", {EndpointKind::kCapture, "a", "", {}, folder.path() + "none.wav", 0, 0, 0}},
+      {"chunk past the end",
+       {EndpointKind::kCapture, "b", "", {}, folder.path() + "bad.wav", 0, 0, 0}},
+      {"not a wav", {EndpointKind::kCapture, "c", "", {}, folder.path() + "text.wav", 0, 0, 0}},
+      {"render without file", {EndpointKind::kRender, "d", "", {}, "", 0, 0, 0}},
+      {"three channels", {EndpointKind::kCapture, "e", "", {{48000, 3}}, "", 440, 8000, 0}},
+  };
+  for (const Case &c : cases) {
+    std::string error;
+    std::unique_ptr<VirtualEndpoint> endpoint(VirtualEndpoint::Create(c.config, &error));
+    EXPECT_FALSE(endpoint) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+} // namespace
+} // namespace core_audio
