@@ -18,7 +18,8 @@ class ZrtpIdentityCache {
 public:
   // The cache, made on first use; null when the database cannot be opened.
   static ZrtpIdentityCache *Instance();
-  // Drops the cache and everything it holds; the next Instance() starts a new identity.
+  // Drops the cache and everything it holds; the next Instance() starts a new identity. Only
+  // at engine shutdown, once no ZRTP session is left.
   static void Destroy();
 
   sqlite3 *db() const { return db_; }
