@@ -29,12 +29,19 @@ MessageQueue::MessageQueue(SocketServer *socket_server) : socket_server_(socket_
 }
 
 MessageQueue::~MessageQueue() {
-  SignalQueueDestroyed();
+  AnnounceDestruction();
   MessageQueueManager::Instance()->Remove(this);
   MessageList doomed;
   ExtractMessages(nullptr, kAnyMessageId, nullptr, &doomed);
   DeletePayloads(&doomed);
   socket_server_->SetMessageQueue(nullptr);
+}
+
+void MessageQueue::AnnounceDestruction() {
+  if (destruction_announced_)
+    return;
+  destruction_announced_ = true;
+  SignalQueueDestroyed();
 }
 
 void MessageQueue::Quit() {

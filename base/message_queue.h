@@ -30,7 +30,8 @@ public:
   explicit MessageQueue(SocketServer *socket_server = nullptr);
   MessageQueue(const MessageQueue &) = delete;
   MessageQueue &operator=(const MessageQueue &) = delete;
-  // Emits SignalQueueDestroyed first, then drops every message, deleting posted payloads.
+  // Emits SignalQueueDestroyed (unless a derived destructor already did), then drops every
+  // message, deleting posted payloads.
   virtual ~MessageQueue();
 
   // Posts are ignored (and their payloads deleted) from Quit until Restart; messages already due
@@ -80,6 +81,10 @@ public:
   sigslot::signal0<> SignalQueueDestroyed;
 
 protected:
+  // Emits SignalQueueDestroyed once. Derived queues call it first thing in their destructors, so
+  // that nobody posts into an object whose destruction has begun.
+  void AnnounceDestruction();
+
   // A synchronous send waiting for this queue's thread. `source` is the sender's own queue,
   // `ready` the sender's flag, both guarded by this queue's lock.
   struct PendingSend {
@@ -100,6 +105,7 @@ protected:
 
 private:
   friend class MessageQueueManager;
+  bool destruction_announced_ = false;
 
   struct DelayedMessage {
     uint32_t trigger_time;

@@ -32,7 +32,10 @@ Thread::Thread(SocketServer *socket_server) : MessageQueue(socket_server) {
   SetName("#unnamed", this);
 }
 
-Thread::~Thread() { Stop(); }
+Thread::~Thread() {
+  AnnounceDestruction();
+  Stop();
+}
 
 Thread *Thread::Current() { return g_current_thread; }
 
@@ -199,6 +202,7 @@ AutoThread::AutoThread() {
 }
 
 AutoThread::~AutoThread() {
+  AnnounceDestruction();
   if (Current() == this)
     UnbindFromCurrentThread();
 }
