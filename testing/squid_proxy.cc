@@ -81,7 +81,11 @@ bool SquidProxy::Start() {
   chmod(dir.c_str(), 0777);
   for (const char *file : {"passwd", "squid.conf"})
     chmod((dir + file).c_str(), 0644);
-  if (!process_.Start({kSquid, "-N", "-f", dir + "squid.conf"}, port_, dir + "stderr.log")) {
+  // Squid names its shared-memory segments after the service name: a name of our own per
+  // instance keeps proxies started side by side (parallel tests) from colliding.
+  const std::string service_name = "telvo" + std::to_string(getpid()) + "p" + std::to_string(port_);
+  if (!process_.Start({kSquid, "-N", "-n", service_name, "-f", dir + "squid.conf"}, port_,
+                      dir + "stderr.log")) {
     error_ = "squid did not start: " + Log();
     return false;
   }
