@@ -59,10 +59,22 @@ public:
   virtual bool is_enabled() const = 0;
   virtual int set_device_sample_rate_hz(int rate) = 0;
   virtual int enable_drift_compensation(bool enable) = 0;
+  // 1 moderate, 2 high.
+  virtual int set_suppression_level(int level) = 0;
+  virtual int enable_delay_adaptation(bool enable) = 0;
   virtual int set_stream_drift_samples(int drift) = 0;
 
 protected:
   virtual ~EchoCancellation() = default;
+};
+
+class EchoControlMobile {
+public:
+  virtual int Enable(bool enable) = 0;
+  virtual bool is_enabled() const = 0;
+
+protected:
+  virtual ~EchoControlMobile() = default;
 };
 
 class VoiceDetection {
@@ -76,6 +88,10 @@ protected:
 class AudioEffect {
 public:
   virtual int Enable(bool enable) = 0;
+  // False for an index outside 0..2.
+  virtual bool set_parameter(int index, int value) = 0;
+  // False unless 0.01 < gain <= 100.
+  virtual bool set_gain(float gain) = 0;
 
 protected:
   virtual ~AudioEffect() = default;
@@ -99,6 +115,7 @@ public:
   virtual HighPassFilter *high_pass_filter() const = 0;
   virtual NoiseSuppression *noise_suppression() const = 0;
   virtual EchoCancellation *echo_cancellation() const = 0;
+  virtual EchoControlMobile *echo_control_mobile() const = 0;
   virtual VoiceDetection *voice_detection() const = 0;
   virtual AudioEffect *voice_effect() const = 0;
 };

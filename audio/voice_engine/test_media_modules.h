@@ -100,8 +100,16 @@ public:
     drift_compensation = enable;
     return 0;
   }
-  int device_rate = 0;
-  bool drift_compensation = true;
+  int set_suppression_level(int level) override {
+    suppression_level = level;
+    return 0;
+  }
+  int enable_delay_adaptation(bool enable) override {
+    delay_adaptation = enable;
+    return 0;
+  }
+  int device_rate = 0, suppression_level = 0;
+  bool drift_compensation = true, delay_adaptation = false;
   int set_stream_drift_samples(int value) override {
     drift = value;
     return 0;
@@ -110,13 +118,28 @@ public:
   int drift = 0;
 };
 
-class FakeSwitch : public VoiceDetection, public AudioEffect {
+class FakeSwitch : public VoiceDetection, public AudioEffect, public EchoControlMobile {
 public:
   int Enable(bool enable) override {
     enabled = enable;
     return 0;
   }
+  bool is_enabled() const override { return enabled; }
+  bool set_parameter(int index, int value) override {
+    if (index < 0 || index > 2)
+      return false;
+    last_parameter = value;
+    return true;
+  }
+  bool set_gain(float value) override {
+    if (!(value > 0.01f && value <= 100.0f))
+      return false;
+    gain = value;
+    return true;
+  }
   bool enabled = false;
+  int last_parameter = 0;
+  float gain = 1.0f;
 };
 
 class FakeAudioProcessing : public AudioProcessing {
@@ -157,6 +180,7 @@ public:
   NoiseSuppression *noise_suppression() const override { return &noise; }
   EchoCancellation *echo_cancellation() const override { return &echo; }
   VoiceDetection *voice_detection() const override { return &detection; }
+  EchoControlMobile *echo_control_mobile() const override { return &mobile; }
   AudioEffect *voice_effect() const override { return &effect; }
 
   int rate_hz = 16000, input_channels = 1, output_channels = 1;
@@ -167,6 +191,7 @@ public:
   mutable FakeEchoCancellation echo;
   mutable FakeSwitch detection;
   mutable FakeSwitch effect;
+  mutable FakeSwitch mobile;
 };
 
 // Converts each block on its own by linear interpolation: enough for tones and levels.

@@ -3,6 +3,7 @@
 #include "audio/device/audio_device_module_impl.h"
 #include "audio/device/test_back_end.h"
 #include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
@@ -32,6 +33,7 @@ protected:
     media_ = VoEExternalMedia::GetInterface(engine_);
     rtp_ = VoERTP_RTCP::GetInterface(engine_);
     sync_ = VoEVideoSync::GetInterface(engine_);
+    processing_ = VoEAudioProcessing::GetInterface(engine_);
     hardware_ = VoEHardware::GetInterface(engine_);
   }
   void TearDown() override {
@@ -44,7 +46,8 @@ protected:
           +[](SubInterfacesTest &t) { return t.media_->Release(); },
           +[](SubInterfacesTest &t) { return t.rtp_->Release(); },
           +[](SubInterfacesTest &t) { return t.sync_->Release(); },
-          +[](SubInterfacesTest &t) { return t.hardware_->Release(); }})
+          +[](SubInterfacesTest &t) { return t.hardware_->Release(); },
+          +[](SubInterfacesTest &t) { return t.processing_->Release(); }})
       EXPECT_EQ(0, release(*this));
     EXPECT_TRUE(VoiceEngine::Delete(engine_, false));
   }
@@ -73,6 +76,7 @@ protected:
   VoERTP_RTCP *rtp_ = nullptr;
   VoEVideoSync *sync_ = nullptr;
   VoEHardware *hardware_ = nullptr;
+  VoEAudioProcessing *processing_ = nullptr;
   test::VolumeBackEnd *back_end_ = nullptr;
   test::FakeRtpRtcp *channel_rtp_ = nullptr;
   int channel_ = -1;
@@ -233,6 +237,128 @@ TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
   EXPECT_EQ(0, value);
   EXPECT_EQ(0, sync_->SetCodingModuleSwitch(true));
   EXPECT_TRUE(modules_.coding->switch_value);
+}
+
+} // namespace
+} // namespace webrtc
+
+namespace webrtc {
+namespace {
+
+test::FakeAudioProcessing &NearEnd(test::TestMediaModules &modules) {
+  // The limiter first, the engine's near-end module second.
+  return *modules.processing.at(1);
+}
+
+TEST_F(SubInterfacesTest, NoiseSuppressionAndGainControlModes) {
+  bool enabled = false;
+  int mode = 0;
+  EXPECT_EQ(-1, processing_->GetNsStatus(enabled, mode));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  InitWithChannel();
+  struct NsCase {
+    int mode, result, reported;
+  };
+  const NsCase ns_cases[] = {{7, -1, 0}, {3, 0, 3}, {1, 0, 4}, {0, 0, 4}, {2, 0, 5}, {6, 0, 6}};
+  for (const NsCase &c : ns_cases) {
+    EXPECT_EQ(c.result, processing_->SetNsStatus(true, c.mode)) << "ns " << c.mode;
+    if (c.result != 0) {
+      EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+      continue;
+    }
+    ASSERT_EQ(0, processing_->GetNsStatus(enabled, mode));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(c.reported, mode) << "ns " << c.mode;
+  }
+
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  struct AgcCase {
+    int mode, result, reported;
+    bool module_on;
+  };
+  const AgcCase agc_cases[] = {{6, -1, 0, false}, {1, 0, 2, true}, {3, 0, 3, true},
+                               {4, 0, 4, true},   {0, 0, 4, true}, {5, 0, 2, false}};
+  for (const AgcCase &c : agc_cases) {
+    EXPECT_EQ(c.result, processing_->_SetAgcStatus(true, c.mode)) << "agc " << c.mode;
+    if (c.result != 0)
+      continue;
+    EXPECT_EQ(c.module_on, near_end.gain.enabled) << "agc " << c.mode;
+    ASSERT_EQ(0, processing_->GetAgcStatus(enabled, mode));
+    EXPECT_EQ(c.reported, mode) << "agc " << c.mode;
+  }
+  EXPECT_EQ(0, processing_->_SetAgcConfig({5, 12, true}));
+  AgcConfig config;
+  processing_->GetAgcConfig(config);
+  EXPECT_EQ(5, config.target_level_dbov);
+  EXPECT_EQ(12, config.digital_compression_gain_db);
+  EXPECT_EQ(-1, processing_->_SetAgcConfig({40, 12, true}));
+  EXPECT_EQ(VE_APM_ERROR, base_->LastError());
+}
+
+TEST_F(SubInterfacesTest, EchoCancellerModes) {
+  InitWithChannel();
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  bool enabled = false;
+  int mode = 0;
+  ASSERT_EQ(0, processing_->SetEcStatus(true, 5));
+  EXPECT_TRUE(near_end.echo.enabled);
+  EXPECT_TRUE(near_end.echo.delay_adaptation);
+  EXPECT_EQ(1, near_end.echo.suppression_level);
+  processing_->GetEcStatus(enabled, mode);
+  EXPECT_EQ(3, mode) << "modes 1, 2 and 5 read back as 3";
+
+  ASSERT_EQ(0, processing_->SetEcStatus(true, 4));
+  EXPECT_EQ(VE_APM_ERROR, base_->LastError()) << "the AEC-before-AECM warning";
+  EXPECT_FALSE(near_end.echo.enabled);
+  EXPECT_TRUE(near_end.mobile.enabled);
+  processing_->GetEcStatus(enabled, mode);
+  EXPECT_EQ(4, mode);
+  EXPECT_TRUE(enabled);
+
+  ASSERT_EQ(0, processing_->SetEcStatus(true, 2));
+  EXPECT_FALSE(near_end.mobile.enabled);
+  EXPECT_EQ(2, near_end.echo.suppression_level);
+  EXPECT_FALSE(near_end.echo.delay_adaptation);
+
+  // The dummy device has no canceller of its own.
+  EXPECT_EQ(-1, processing_->SetEcStatus(false, 6));
+  EXPECT_EQ(-1, processing_->SetEcStatus(true, 7));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+}
+
+TEST_F(SubInterfacesTest, ReceiveSideLevelsAndVoiceEffect) {
+  EXPECT_TRUE(processing_->SetVoiceEffectGain(2.0f)) << "before Init: nothing reached";
+  InitWithChannel();
+  EXPECT_EQ(0, processing_->SetRxNsStatus(channel_, true, 3));
+  bool enabled = false;
+  int mode = 0;
+  EXPECT_EQ(0, processing_->GetRxNsStatus(channel_, enabled, mode));
+  EXPECT_EQ(3, mode);
+  EXPECT_EQ(-1, processing_->SetRxAgcStatus(channel_, true, 2));
+  EXPECT_EQ(-1, processing_->SetRxAgcStatus(9, true, 3));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  struct Vad : VoERxVadCallback {
+    void OnRxVad(int, int) override {}
+  } vad;
+  EXPECT_EQ(0, processing_->RegisterRxVadObserver(channel_, vad));
+  EXPECT_EQ(-1, processing_->RegisterRxVadObserver(channel_, vad));
+  EXPECT_EQ(0, processing_->DeRegisterRxVadObserver(channel_));
+
+  LevelStatistics statistics;
+  statistics.capture_peak = 5;
+  EXPECT_EQ(0, processing_->GetLevelStatistics(statistics));
+  EXPECT_EQ(0, statistics.capture_peak);
+  EXPECT_EQ(0, statistics.playout_time_ms);
+
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  EXPECT_TRUE(processing_->SetVoiceEffectParameter(1, 42));
+  EXPECT_EQ(42, near_end.effect.last_parameter);
+  EXPECT_TRUE(processing_->SetVoiceEffectParameter(3, 7));
+  EXPECT_EQ(42, near_end.effect.last_parameter);
+  EXPECT_TRUE(processing_->SetVoiceEffectGain(0.005f));
+  EXPECT_FLOAT_EQ(1.0f, near_end.effect.gain);
+  EXPECT_TRUE(processing_->SetVoiceEffectGain(100.0f));
+  EXPECT_FLOAT_EQ(100.0f, near_end.effect.gain);
 }
 
 } // namespace

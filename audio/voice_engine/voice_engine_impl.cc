@@ -22,15 +22,15 @@ template <class Interface> Interface *Take(Interface &interface, voe::RefCount &
 
 VoiceEngineImpl::VoiceEngineImpl(talk_base::Thread *network, talk_base::Thread *worker,
                                  voe::MediaModuleFactory &modules)
-    : shared_(network, worker, modules), codec_(shared_), hardware_(shared_), volume_(shared_),
-      dtmf_(shared_), external_media_(shared_), rtp_rtcp_(shared_), video_sync_(shared_),
-      base_(shared_) {}
+    : shared_(network, worker, modules), audio_processing_(shared_), codec_(shared_),
+      hardware_(shared_), volume_(shared_), dtmf_(shared_), external_media_(shared_),
+      rtp_rtcp_(shared_), video_sync_(shared_), base_(shared_) {}
 
 bool VoiceEngineImpl::Referenced() {
   for (voe::RefCount *references :
        {&base_.References(), &codec_.References(), &hardware_.References(), &volume_.References(),
         &dtmf_.References(), &external_media_.References(), &rtp_rtcp_.References(),
-        &video_sync_.References()}) {
+        &video_sync_.References(), &audio_processing_.References()}) {
     if (references->GetCount() != 0)
       return true;
   }
@@ -112,6 +112,16 @@ VoERTP_RTCP *VoERTP_RTCP::GetInterface(VoiceEngine *engine) {
 VoEVideoSync *VoEVideoSync::GetInterface(VoiceEngine *engine) {
   return engine ? Take<VoEVideoSync>(Impl(engine)->video_sync(),
                                      Impl(engine)->video_sync().References())
+                : nullptr;
+}
+
+} // namespace webrtc
+
+namespace webrtc {
+
+VoEAudioProcessing *VoEAudioProcessing::GetInterface(VoiceEngine *engine) {
+  return engine ? Take<VoEAudioProcessing>(Impl(engine)->audio_processing(),
+                                           Impl(engine)->audio_processing().References())
                 : nullptr;
 }
 

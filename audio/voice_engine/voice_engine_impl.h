@@ -4,6 +4,7 @@
 #define AUDIO_VOICE_ENGINE_VOICE_ENGINE_IMPL_H_
 
 #include "audio/voice_engine/shared_data.h"
+#include "audio/voice_engine/voe_audio_processing_impl.h"
 #include "audio/voice_engine/voe_base_impl.h"
 #include "audio/voice_engine/voe_codec_impl.h"
 #include "audio/voice_engine/voe_dtmf_impl.h"
@@ -35,9 +36,11 @@ public:
   VoEExternalMediaImpl &external_media() { return external_media_; }
   VoERTP_RTCPImpl &rtp_rtcp() { return rtp_rtcp_; }
   VoEVideoSyncImpl &video_sync() { return video_sync_; }
+  VoEAudioProcessingImpl &audio_processing() { return audio_processing_; }
 
 private:
   voe::SharedData shared_;
+  VoEAudioProcessingImpl audio_processing_;
   VoECodecImpl codec_;
   VoEHardwareImpl hardware_;
   VoEVolumeControlImpl volume_;

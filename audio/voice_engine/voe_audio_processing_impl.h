@@ -1,0 +1,56 @@
+// The audio processing sub-interface over the engine's near-end processing module, the device
+// module's own gain control and echo canceller, and the channels' receive processing.
+#ifndef AUDIO_VOICE_ENGINE_VOE_AUDIO_PROCESSING_IMPL_H_
+#define AUDIO_VOICE_ENGINE_VOE_AUDIO_PROCESSING_IMPL_H_
+
+#include "audio/voice_engine/shared_data.h"
+#include "audio/voice_engine/voe_audio_processing.h"
+#include "base/voe_ref_count.h"
+
+namespace webrtc {
+
+class VoEAudioProcessingImpl : public VoEAudioProcessing {
+public:
+  explicit VoEAudioProcessingImpl(voe::SharedData &shared) : shared_(shared) {}
+  ~VoEAudioProcessingImpl() override = default;
+
+  voe::RefCount &References() { return references_; }
+
+  int Release() override { return shared_.ReleaseInterface(references_); }
+  int SetNsStatus(bool enable, int mode) override;
+  int GetNsStatus(bool &enabled, int &mode) override;
+  int _SetAgcStatus(bool enable, int mode) override;
+  int GetAgcStatus(bool &enabled, int &mode) override;
+  int _SetAgcConfig(AgcConfig config) override;
+  int GetAgcConfig(AgcConfig &config) override;
+  int SetEcStatus(bool enable, int mode) override;
+  int GetEcStatus(bool &enabled, int &mode) override;
+  int SetRxNsStatus(int channel, bool enable, int mode) override;
+  int GetRxNsStatus(int channel, bool &enabled, int &mode) override;
+  int SetRxAgcStatus(int channel, bool enable, int mode) override;
+  int GetRxAgcStatus(int channel, bool &enabled, int &mode) override;
+  int SetRxAgcConfig(int channel, AgcConfig config) override;
+  int GetRxAgcConfig(int channel, AgcConfig &config) override;
+  int RegisterRxVadObserver(int channel, VoERxVadCallback &observer) override;
+  int DeRegisterRxVadObserver(int channel) override;
+  int GetLevelStatistics(LevelStatistics &statistics) override;
+  bool SetVoiceEffectParameter(int index, int value) override;
+  bool SetVoiceEffectGain(float gain) override;
+
+private:
+  // The near-end module of an initialised engine, or null with 8026 recorded.
+  AudioProcessing *Processing();
+  int Fail(int32_t error, const char *text);
+  int SetFullCanceller(bool enable, int mode);
+  int SetMobileCanceller(bool enable);
+  template <class Call> int OnChannel(int channel, Call call);
+
+  voe::SharedData &shared_;
+  voe::RefCount references_;
+  bool full_canceller_ = true;
+  bool built_in_canceller_ = false;
+};
+
+} // namespace webrtc
+
+#endif // AUDIO_VOICE_ENGINE_VOE_AUDIO_PROCESSING_IMPL_H_
