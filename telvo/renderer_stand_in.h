@@ -27,8 +27,9 @@ public:
       if (view->removePending) {
         stopped = true;
         if (view->removeCallback) {
-          view->removeCallback->Run(0);
+          // Counted first: the callback lets the main thread remove this drawing at once.
           ++removal_callbacks;
+          view->removeCallback->Run(0);
         }
         return;
       }
