@@ -21,6 +21,21 @@ bool CopySymbolicLink(const Pathname &source, const Pathname &target) {
   return symlink(std::string(link.data(), length).c_str(), target.pathname().c_str()) == 0;
 }
 
+// Calls `visit(entry, name)` for every entry of `folder` but "." and ".."; true when every visit
+// succeeded. A folder that cannot be listed counts as empty.
+template <typename Visit>
+bool VisitEntries(DirectoryIterator *entries, const Pathname &folder, Visit visit) {
+  if (!entries->Iterate(folder))
+    return true;
+  bool success = true;
+  do {
+    const std::string name = entries->Name();
+    if (!IsDotEntry(name))
+      success = visit(*entries, name) && success;
+  } while (entries->Next());
+  return success;
+}
+
 } // namespace
 
 DirectoryIterator *FilesystemInterface::IterateDirectory() { return new DirectoryIterator(); }
@@ -29,22 +44,15 @@ bool FilesystemInterface::DeleteFolderContents(const Pathname &folder) {
   std::unique_ptr<DirectoryIterator> entries(IterateDirectory());
   if (!entries)
     return false;
-  bool success = true;
-  if (!entries->Iterate(folder))
-    return true;
-  do {
-    std::string name = entries->Name();
-    if (IsDotEntry(name))
-      continue;
-    if (entries->IsDirectory()) {
-      Pathname subfolder(folder);
-      subfolder.AppendFolder(name);
-      success = DeleteFolderAndContents(subfolder) && success;
-    } else {
-      success = DeleteFile(Pathname(folder.folder(), name)) && success;
-    }
-  } while (entries->Next());
-  return success;
+  return VisitEntries(entries.get(), folder,
+                      [&](const DirectoryIterator &entry, const std::string &name) {
+                        if (entry.IsDirectory()) {
+                          Pathname subfolder(folder);
+                          subfolder.AppendFolder(name);
+                          return DeleteFolderAndContents(subfolder);
+                        }
+                        return DeleteFile(Pathname(folder.folder(), name));
+                      });
 }
 
 bool FilesystemInterface::DeleteFolderAndContents(const Pathname &folder) {
@@ -57,28 +65,19 @@ bool FilesystemInterface::CopyFolder(const Pathname &old_path, const Pathname &n
   std::unique_ptr<DirectoryIterator> entries(IterateDirectory());
   if (!entries)
     return false;
-  bool success = true;
-  if (!entries->Iterate(old_path))
-    return true;
-  do {
-    std::string name = entries->Name();
-    if (IsDotEntry(name))
-      continue;
-    if (entries->IsDirectory()) {
-      Pathname source(old_path);
-      source.AppendFolder(name);
-      Pathname target(new_path);
-      target.AppendFolder(name);
-      success = CopyFolder(source, target) && success;
-    } else {
-      Pathname source(old_path.folder(), name);
-      Pathname target(new_path.folder(), name);
-      bool copied =
-          entries->IsSymbolicLink() ? CopySymbolicLink(source, target) : CopyFile(source, target);
-      success = copied && success;
-    }
-  } while (entries->Next());
-  return success;
+  return VisitEntries(
+      entries.get(), old_path, [&](const DirectoryIterator &entry, const std::string &name) {
+        if (entry.IsDirectory()) {
+          Pathname source(old_path);
+          source.AppendFolder(name);
+          Pathname target(new_path);
+          target.AppendFolder(name);
+          return CopyFolder(source, target);
+        }
+        Pathname source(old_path.folder(), name);
+        Pathname target(new_path.folder(), name);
+        return entry.IsSymbolicLink() ? CopySymbolicLink(source, target) : CopyFile(source, target);
+      });
 }
 
 } // namespace talk_base
