@@ -63,6 +63,28 @@ public:
   virtual int set_suppression_level(int level) = 0;
   virtual int enable_delay_adaptation(bool enable) = 0;
   virtual int set_stream_drift_samples(int drift) = 0;
+  // Switching the metrics on restarts them.
+  virtual int enable_metrics(bool enable) = 0;
+  virtual bool are_metrics_enabled() const = 0;
+  virtual int enable_delay_logging(bool enable) = 0;
+  virtual bool is_delay_logging_enabled() const = 0;
+
+  // One measure in dB.
+  struct Statistic {
+    int instant = 0;
+    int average = 0;
+    int maximum = 0;
+    int minimum = 0;
+  };
+  struct Metrics {
+    Statistic residual_echo_return_loss;
+    Statistic echo_return_loss;
+    Statistic echo_return_loss_enhancement;
+    Statistic a_nlp;
+  };
+  // Non-zero when no metrics can be read.
+  virtual int GetMetrics(Metrics *metrics) = 0;
+  virtual int GetDelayMetrics(int *median, int *std) = 0;
 
 protected:
   virtual ~EchoCancellation() = default;
@@ -70,8 +92,20 @@ protected:
 
 class EchoControlMobile {
 public:
+  enum RoutingMode {
+    kQuietEarpieceOrHeadset = 0,
+    kEarpiece = 1,
+    kLoudEarpiece = 2,
+    kSpeakerphone = 3,
+    kLoudSpeakerphone = 4
+  };
+
   virtual int Enable(bool enable) = 0;
   virtual bool is_enabled() const = 0;
+  virtual int set_routing_mode(RoutingMode mode) = 0;
+  virtual RoutingMode routing_mode() const = 0;
+  virtual int enable_comfort_noise(bool enable) = 0;
+  virtual bool is_comfort_noise_enabled() const = 0;
 
 protected:
   virtual ~EchoControlMobile() = default;
@@ -79,7 +113,16 @@ protected:
 
 class VoiceDetection {
 public:
+  enum Likelihood {
+    kVeryLowLikelihood = 0,
+    kLowLikelihood = 1,
+    kModerateLikelihood = 2,
+    kHighLikelihood = 3
+  };
+
   virtual int Enable(bool enable) = 0;
+  virtual bool is_enabled() const = 0;
+  virtual int set_likelihood(Likelihood likelihood) = 0;
 
 protected:
   virtual ~VoiceDetection() = default;

@@ -85,6 +85,7 @@ public:
   Level level_value = kModerate;
 };
 
+// Metrics and delay metrics answer what the test stores, unless it makes them fail.
 class FakeEchoCancellation : public EchoCancellation {
 public:
   int Enable(bool enable) override {
@@ -108,23 +109,91 @@ public:
     delay_adaptation = enable;
     return 0;
   }
-  int device_rate = 0, suppression_level = 0;
-  bool drift_compensation = true, delay_adaptation = false;
   int set_stream_drift_samples(int value) override {
     drift = value;
     return 0;
   }
-  bool enabled = false;
-  int drift = 0;
+  int enable_metrics(bool enable) override {
+    if (refuse_metrics)
+      return -1;
+    if (enable && !metrics_on)
+      ++metrics_restarts;
+    metrics_on = enable;
+    return 0;
+  }
+  bool are_metrics_enabled() const override { return metrics_on; }
+  int enable_delay_logging(bool enable) override {
+    if (refuse_metrics)
+      return -1;
+    delay_logging = enable;
+    return 0;
+  }
+  bool is_delay_logging_enabled() const override { return delay_logging; }
+  int GetMetrics(Metrics *out) override {
+    if (fail_reading)
+      return -1;
+    *out = metrics;
+    return 0;
+  }
+  int GetDelayMetrics(int *median, int *std) override {
+    if (fail_reading)
+      return -1;
+    *median = delay_median;
+    *std = delay_std;
+    return 0;
+  }
+
+  bool enabled = false, drift_compensation = true, delay_adaptation = false;
+  bool metrics_on = false, delay_logging = false, refuse_metrics = false, fail_reading = false;
+  int device_rate = 0, suppression_level = 0, drift = 0, metrics_restarts = 0;
+  int delay_median = 0, delay_std = 0;
+  Metrics metrics;
 };
 
-class FakeSwitch : public VoiceDetection, public AudioEffect, public EchoControlMobile {
+class FakeEchoControlMobile : public EchoControlMobile {
 public:
   int Enable(bool enable) override {
     enabled = enable;
     return 0;
   }
   bool is_enabled() const override { return enabled; }
+  int set_routing_mode(RoutingMode mode) override {
+    routing = mode;
+    return 0;
+  }
+  RoutingMode routing_mode() const override { return routing; }
+  int enable_comfort_noise(bool enable) override {
+    comfort_noise = enable;
+    return 0;
+  }
+  bool is_comfort_noise_enabled() const override { return comfort_noise; }
+
+  bool enabled = false, comfort_noise = true;
+  RoutingMode routing = kSpeakerphone;
+};
+
+class FakeVoiceDetection : public VoiceDetection {
+public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
+  bool is_enabled() const override { return enabled; }
+  int set_likelihood(Likelihood value) override {
+    likelihood = value;
+    return 0;
+  }
+
+  bool enabled = false;
+  Likelihood likelihood = kLowLikelihood;
+};
+
+class FakeVoiceEffect : public AudioEffect {
+public:
+  int Enable(bool enable) override {
+    enabled = enable;
+    return 0;
+  }
   bool set_parameter(int index, int value) override {
     if (index < 0 || index > 2)
       return false;
@@ -189,9 +258,9 @@ public:
   mutable FakeHighPassFilter high_pass;
   mutable FakeNoiseSuppression noise;
   mutable FakeEchoCancellation echo;
-  mutable FakeSwitch detection;
-  mutable FakeSwitch effect;
-  mutable FakeSwitch mobile;
+  mutable FakeVoiceDetection detection;
+  mutable FakeVoiceEffect effect;
+  mutable FakeEchoControlMobile mobile;
 };
 
 // Converts each block on its own by linear interpolation: enough for tones and levels.

@@ -34,6 +34,9 @@ public:
   virtual int GetAgcConfig(AgcConfig &config) = 0;
   virtual int SetEcStatus(bool enable, int mode) = 0;
   virtual int GetEcStatus(bool &enabled, int &mode) = 0;
+  // Routing modes 0..4, as EchoControlMobile::RoutingMode.
+  virtual int SetAECMMode(int routing_mode, bool comfort_noise) = 0;
+  virtual int GetAECMMode(int &routing_mode, bool &comfort_noise) = 0;
   virtual int SetRxNsStatus(int channel, bool enable, int mode) = 0;
   virtual int GetRxNsStatus(int channel, bool &enabled, int &mode) = 0;
   virtual int SetRxAgcStatus(int channel, bool enable, int mode) = 0;
@@ -42,6 +45,14 @@ public:
   virtual int GetRxAgcConfig(int channel, AgcConfig &config) = 0;
   virtual int RegisterRxVadObserver(int channel, VoERxVadCallback &observer) = 0;
   virtual int DeRegisterRxVadObserver(int channel) = 0;
+  virtual int SetEcMetricsStatus(bool enable) = 0;
+  virtual int GetEcMetricsStatus(bool &enabled) = 0;
+  // The instant values of the full canceller, in dB.
+  virtual int GetEchoMetrics(int &erl, int &erle, int &rerl, int &a_nlp) = 0;
+  virtual int GetEcDelayMetrics(int &median, int &deviation) = 0;
+  // Typing detection rides on voice detection, which stays on once switched on.
+  virtual int SetTypingDetectionStatus(bool enable) = 0;
+  virtual int GetTypingDetectionStatus(bool &enabled) = 0;
   virtual int GetLevelStatistics(LevelStatistics &statistics) = 0;
   // Both always true; the voice effect ignores values it does not take.
   virtual bool SetVoiceEffectParameter(int index, int value) = 0;

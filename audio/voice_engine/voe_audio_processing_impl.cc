@@ -28,6 +28,11 @@ int VoEAudioProcessingImpl::Fail(int32_t error, const char *text) {
   return -1;
 }
 
+int VoEAudioProcessingImpl::Warn(const char *text) {
+  shared_.statistics.SetLastError(VE_APM_ERROR, kTraceWarning, text);
+  return -1;
+}
+
 int VoEAudioProcessingImpl::SetNsStatus(bool enable, int mode) {
   AudioProcessing *ap = Processing();
   if (ap == nullptr)
@@ -223,6 +228,35 @@ int VoEAudioProcessingImpl::GetEcStatus(bool &enabled, int &mode) {
   return 0;
 }
 
+int VoEAudioProcessingImpl::SetAECMMode(int routing_mode, bool comfort_noise) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  if (routing_mode < EchoControlMobile::kQuietEarpieceOrHeadset ||
+      routing_mode > EchoControlMobile::kLoudSpeakerphone)
+    return Fail(VE_APM_ERROR, nullptr);
+  EchoControlMobile &mobile = *ap->echo_control_mobile();
+  if (mobile.set_routing_mode(static_cast<EchoControlMobile::RoutingMode>(routing_mode)) != 0)
+    return Fail(VE_APM_ERROR, "SetAECMMode() failed to set AECM routing mode");
+  if (mobile.enable_comfort_noise(comfort_noise) != 0)
+    return Fail(VE_APM_ERROR, "SetAECMMode() failed to set comfort noise state for AECM");
+  return 0;
+}
+
+int VoEAudioProcessingImpl::GetAECMMode(int &routing_mode, bool &comfort_noise) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  const EchoControlMobile &mobile = *ap->echo_control_mobile();
+  comfort_noise = mobile.is_comfort_noise_enabled();
+  const int mode = mobile.routing_mode();
+  if (mode < EchoControlMobile::kQuietEarpieceOrHeadset ||
+      mode > EchoControlMobile::kLoudSpeakerphone)
+    return Fail(VE_APM_ERROR, "GetAECMMode() invalid EC mode");
+  routing_mode = mode;
+  return 0;
+}
+
 template <class Call> int VoEAudioProcessingImpl::OnChannel(int channel, Call call) {
   if (Processing() == nullptr)
     return -1;
@@ -262,6 +296,85 @@ int VoEAudioProcessingImpl::RegisterRxVadObserver(int channel, VoERxVadCallback 
 
 int VoEAudioProcessingImpl::DeRegisterRxVadObserver(int channel) {
   return OnChannel(channel, [&](voe::Channel &c) { return c.DeRegisterRxVadObserver(); });
+}
+
+int VoEAudioProcessingImpl::SetEcMetricsStatus(bool enable) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  EchoCancellation &aec = *ap->echo_cancellation();
+  if (aec.enable_metrics(enable) != 0 || aec.enable_delay_logging(enable) != 0)
+    return Fail(VE_APM_ERROR, "SetEcMetricsStatus() unable to set EC metrics mode");
+  return 0;
+}
+
+int VoEAudioProcessingImpl::GetEcMetricsStatus(bool &enabled) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  const EchoCancellation &aec = *ap->echo_cancellation();
+  const bool metrics = aec.are_metrics_enabled();
+  if (metrics != aec.is_delay_logging_enabled())
+    return Fail(VE_APM_ERROR, "GetEcMetricsStatus() delay logging and echo mode are not the same");
+  enabled = metrics;
+  return 0;
+}
+
+EchoCancellation *VoEAudioProcessingImpl::RunningCanceller(const char *text) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return nullptr;
+  if (!ap->echo_cancellation()->is_enabled()) {
+    Warn(text);
+    return nullptr;
+  }
+  return ap->echo_cancellation();
+}
+
+int VoEAudioProcessingImpl::GetEchoMetrics(int &erl, int &erle, int &rerl, int &a_nlp) {
+  EchoCancellation *aec =
+      RunningCanceller("GetEchoMetrics() AudioProcessingModule AEC is not enabled");
+  EchoCancellation::Metrics metrics;
+  if (aec == nullptr || aec->GetMetrics(&metrics) != 0)
+    return -1;
+  erl = metrics.echo_return_loss.instant;
+  erle = metrics.echo_return_loss_enhancement.instant;
+  rerl = metrics.residual_echo_return_loss.instant;
+  a_nlp = metrics.a_nlp.instant;
+  return 0;
+}
+
+int VoEAudioProcessingImpl::GetEcDelayMetrics(int &median, int &deviation) {
+  EchoCancellation *aec =
+      RunningCanceller("GetEcDelayMetrics() AudioProcessingModule AEC is not enabled");
+  int read_median = 0;
+  int read_deviation = 0;
+  if (aec == nullptr || aec->GetDelayMetrics(&read_median, &read_deviation) != 0)
+    return -1;
+  median = read_median;
+  deviation = read_deviation;
+  return 0;
+}
+
+int VoEAudioProcessingImpl::SetTypingDetectionStatus(bool enable) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  VoiceDetection &detection = *ap->voice_detection();
+  // Voice detection may serve others too: once on, it stays on.
+  if (!detection.is_enabled() && detection.Enable(enable) != 0)
+    return Warn("SetTypingDetectionStatus() failed to set VAD state");
+  if (detection.set_likelihood(VoiceDetection::kHighLikelihood) != 0)
+    return Warn("SetTypingDetectionStatus() failed to set VAD likelihood to high");
+  return 0;
+}
+
+int VoEAudioProcessingImpl::GetTypingDetectionStatus(bool &enabled) {
+  AudioProcessing *ap = Processing();
+  if (ap == nullptr)
+    return -1;
+  enabled = ap->voice_detection()->is_enabled();
+  return 0;
 }
 
 int VoEAudioProcessingImpl::GetLevelStatistics(LevelStatistics &statistics) {

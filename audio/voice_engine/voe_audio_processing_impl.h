@@ -25,6 +25,8 @@ public:
   int GetAgcConfig(AgcConfig &config) override;
   int SetEcStatus(bool enable, int mode) override;
   int GetEcStatus(bool &enabled, int &mode) override;
+  int SetAECMMode(int routing_mode, bool comfort_noise) override;
+  int GetAECMMode(int &routing_mode, bool &comfort_noise) override;
   int SetRxNsStatus(int channel, bool enable, int mode) override;
   int GetRxNsStatus(int channel, bool &enabled, int &mode) override;
   int SetRxAgcStatus(int channel, bool enable, int mode) override;
@@ -33,6 +35,12 @@ public:
   int GetRxAgcConfig(int channel, AgcConfig &config) override;
   int RegisterRxVadObserver(int channel, VoERxVadCallback &observer) override;
   int DeRegisterRxVadObserver(int channel) override;
+  int SetEcMetricsStatus(bool enable) override;
+  int GetEcMetricsStatus(bool &enabled) override;
+  int GetEchoMetrics(int &erl, int &erle, int &rerl, int &a_nlp) override;
+  int GetEcDelayMetrics(int &median, int &deviation) override;
+  int SetTypingDetectionStatus(bool enable) override;
+  int GetTypingDetectionStatus(bool &enabled) override;
   int GetLevelStatistics(LevelStatistics &statistics) override;
   bool SetVoiceEffectParameter(int index, int value) override;
   bool SetVoiceEffectGain(float gain) override;
@@ -41,8 +49,12 @@ private:
   // The near-end module of an initialised engine, or null with 8026 recorded.
   AudioProcessing *Processing();
   int Fail(int32_t error, const char *text);
+  // Records a processing module refusal as a warning.
+  int Warn(const char *text);
   int SetFullCanceller(bool enable, int mode);
   int SetMobileCanceller(bool enable);
+  // The full canceller when it runs; otherwise null with `text` recorded as a warning.
+  EchoCancellation *RunningCanceller(const char *text);
   template <class Call> int OnChannel(int channel, Call call);
 
   voe::SharedData &shared_;

@@ -326,6 +326,120 @@ TEST_F(SubInterfacesTest, EchoCancellerModes) {
   EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
 }
 
+TEST_F(SubInterfacesTest, EchoMetricsNeedInitAndARunningCanceller) {
+  int erl = 0, erle = 0, rerl = 0, a_nlp = 0, median = 0, deviation = 0;
+  bool enabled = false;
+  for (int result :
+       {processing_->SetEcMetricsStatus(true), processing_->GetEcMetricsStatus(enabled),
+        processing_->GetEchoMetrics(erl, erle, rerl, a_nlp),
+        processing_->GetEcDelayMetrics(median, deviation),
+        processing_->SetTypingDetectionStatus(true), processing_->GetTypingDetectionStatus(enabled),
+        processing_->SetAECMMode(0, false)}) {
+    EXPECT_EQ(-1, result);
+    EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  }
+  InitWithChannel();
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  ASSERT_EQ(0, processing_->SetEcStatus(false, 3));
+  EXPECT_EQ(-1, processing_->GetEchoMetrics(erl, erle, rerl, a_nlp));
+  EXPECT_EQ(VE_APM_ERROR, base_->LastError());
+  EXPECT_EQ(-1, processing_->GetEcDelayMetrics(median, deviation));
+
+  ASSERT_EQ(0, processing_->SetEcMetricsStatus(true));
+  EXPECT_TRUE(near_end.echo.metrics_on);
+  EXPECT_TRUE(near_end.echo.delay_logging);
+  ASSERT_EQ(0, processing_->GetEcMetricsStatus(enabled));
+  EXPECT_TRUE(enabled);
+  near_end.echo.delay_logging = false;
+  EXPECT_EQ(-1, processing_->GetEcMetricsStatus(enabled));
+  EXPECT_EQ(VE_APM_ERROR, base_->LastError());
+  near_end.echo.refuse_metrics = true;
+  EXPECT_EQ(-1, processing_->SetEcMetricsStatus(false));
+  near_end.echo.refuse_metrics = false;
+
+  // Distinct values in every field, so a mixed-up measure or statistic shows.
+  near_end.echo.metrics.residual_echo_return_loss = {11, 12, 13, 14};
+  near_end.echo.metrics.echo_return_loss = {21, 22, 23, 24};
+  near_end.echo.metrics.echo_return_loss_enhancement = {31, 32, 33, 34};
+  near_end.echo.metrics.a_nlp = {41, 42, 43, 44};
+  near_end.echo.delay_median = 48;
+  near_end.echo.delay_std = 6;
+  ASSERT_EQ(0, processing_->SetEcStatus(true, 3));
+  ASSERT_EQ(0, processing_->GetEchoMetrics(erl, erle, rerl, a_nlp));
+  EXPECT_EQ(21, erl);
+  EXPECT_EQ(31, erle);
+  EXPECT_EQ(11, rerl);
+  EXPECT_EQ(41, a_nlp);
+  ASSERT_EQ(0, processing_->GetEcDelayMetrics(median, deviation));
+  EXPECT_EQ(48, median);
+  EXPECT_EQ(6, deviation);
+
+  // A failed read answers -1 without recording a code or touching the outputs.
+  ASSERT_EQ(-1, processing_->SetEcStatus(true, 7));
+  near_end.echo.fail_reading = true;
+  EXPECT_EQ(-1, processing_->GetEchoMetrics(erl, erle, rerl, a_nlp));
+  EXPECT_EQ(-1, processing_->GetEcDelayMetrics(median, deviation));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_EQ(21, erl);
+  EXPECT_EQ(48, median);
+}
+
+TEST_F(SubInterfacesTest, MobileCancellerRoutingAndComfortNoise) {
+  InitWithChannel();
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  struct Case {
+    int routing;
+    bool comfort_noise;
+    int result;
+    int routing_after;
+    bool comfort_noise_after;
+  };
+  const Case cases[] = {{0, false, 0, 0, false},
+                        {4, true, 0, 4, true},
+                        {5, false, -1, 4, true},
+                        {-1, false, -1, 4, true},
+                        {2, false, 0, 2, false}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.result, processing_->SetAECMMode(c.routing, c.comfort_noise))
+        << "routing " << c.routing;
+    if (c.result != 0) {
+      EXPECT_EQ(VE_APM_ERROR, base_->LastError()) << "routing " << c.routing;
+    }
+    int routing = -1;
+    bool comfort_noise = !c.comfort_noise_after;
+    ASSERT_EQ(0, processing_->GetAECMMode(routing, comfort_noise));
+    EXPECT_EQ(c.routing_after, routing) << "routing " << c.routing;
+    EXPECT_EQ(c.comfort_noise_after, comfort_noise) << "routing " << c.routing;
+  }
+  near_end.mobile.routing = static_cast<EchoControlMobile::RoutingMode>(7);
+  near_end.mobile.comfort_noise = true;
+  int routing = -1;
+  bool comfort_noise = false;
+  EXPECT_EQ(-1, processing_->GetAECMMode(routing, comfort_noise));
+  EXPECT_EQ(-1, routing);
+  EXPECT_TRUE(comfort_noise) << "comfort noise is written before the mode is checked";
+}
+
+TEST_F(SubInterfacesTest, TypingDetectionKeepsVoiceDetectionOn) {
+  InitWithChannel();
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  struct Case {
+    bool detection_on, enable, detection_after;
+  };
+  const Case cases[] = {
+      {false, false, false}, {false, true, true}, {true, false, true}, {true, true, true}};
+  for (const Case &c : cases) {
+    near_end.detection.enabled = c.detection_on;
+    near_end.detection.likelihood = VoiceDetection::kVeryLowLikelihood;
+    EXPECT_EQ(0, processing_->SetTypingDetectionStatus(c.enable));
+    EXPECT_EQ(VoiceDetection::kHighLikelihood, near_end.detection.likelihood);
+    bool enabled = !c.detection_after;
+    ASSERT_EQ(0, processing_->GetTypingDetectionStatus(enabled));
+    EXPECT_EQ(c.detection_after, enabled)
+        << "detection " << c.detection_on << " enable " << c.enable;
+  }
+}
+
 TEST_F(SubInterfacesTest, ReceiveSideLevelsAndVoiceEffect) {
   EXPECT_TRUE(processing_->SetVoiceEffectGain(2.0f)) << "before Init: nothing reached";
   InitWithChannel();
