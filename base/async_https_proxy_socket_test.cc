@@ -8,6 +8,8 @@
 #include "base/physical_socket_server.h"
 #include "base/socket_error.h"
 #include "testing/fake_async_socket.h"
+#include "testing/kerberos_kdc.h"
+#include "testing/negotiate_acceptor.h"
 #include "testing/socket_event_recorder.h"
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
@@ -128,6 +130,43 @@ TEST_F(HttpsProxyWithoutUserTest, MissingCredentialsGiveAccessDenied) {
   ConnectAndAnswer("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Basic realm=x\r\n\r\n");
   EXPECT_EQ(1, events_.closes);
   EXPECT_EQ(kSocketErrorAccess, events_.close_error);
+}
+
+// A proxy that demands Negotiate, scripted here, checking the ticket from a real KDC.
+class HttpsProxyKerberosTest : public HttpsProxyWithoutUserTest {
+protected:
+  void SetUp() override {
+    if (!KerberosKdc::Available())
+      GTEST_SKIP() << "the MIT KDC is not installed (packages krb5-kdc, krb5-admin-server, "
+                      "krb5-user)";
+    ASSERT_TRUE(kdc_.Start()) << kdc_.error();
+    ASSERT_TRUE(kdc_.AddUser("alice", "wonderland")) << kdc_.Log();
+    ASSERT_TRUE(kdc_.AddService("HTTP/" + kProxy.IPAsString())) << kdc_.Log();
+    ASSERT_TRUE(kdc_.Kinit("alice")) << kdc_.Log();
+    kdc_.UseInThisProcess();
+  }
+
+  KerberosKdc kdc_;
+};
+
+TEST_F(HttpsProxyKerberosTest, TicketFromTheCacheOpensTheTunnel) {
+  ConnectAndAnswer("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                   "Proxy-Authenticate: Negotiate\r\nProxy-Connection: Keep-Alive\r\n"
+                   "Content-Length: 0\r\n\r\n");
+  const std::string sent = fake_->sent();
+  const std::string header = "Proxy-Authorization: ";
+  const size_t start = sent.find(header);
+  ASSERT_NE(std::string::npos, start) << sent;
+  const size_t end = sent.find("\r\n", start);
+  NegotiateAcceptor server;
+  ASSERT_EQ(NegotiateAcceptor::Result::Complete,
+            server.Accept(sent.substr(start + header.size(), end - start - header.size())))
+      << server.error();
+  EXPECT_EQ("alice@TELVO.TEST", server.client_name());
+  fake_->QueueInput("HTTP/1.1 200 Connection established\r\n\r\n");
+  fake_->FireRead();
+  EXPECT_EQ(1, events_.connects);
+  EXPECT_EQ(0, events_.closes);
 }
 
 // Through a real squid to an echo server on a port other than 80.

@@ -11,6 +11,9 @@
 #include "base/http_common.h"
 #include "base/md5.h"
 #include "base/negotiate_auth_context.h"
+#include "testing/kerberos_kdc.h"
+#include "testing/negotiate_acceptor.h"
+#include "testing/temp_folder.h"
 
 namespace talk_base {
 namespace {
@@ -18,9 +21,15 @@ namespace {
 class HttpAuthTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    // No Kerberos ticket: Negotiate must fall back as it does on a machine without one.
-    setenv("KRB5CCNAME", "FILE:/nonexistent/telvo-no-ticket", 1);
+    // No Kerberos ticket and no reachable realm (nor any look-up of one): Negotiate must fall
+    // back as it does on a machine without them.
+    offline_ = new TempFolder();
+    offline_->WriteFile("krb5.conf", "[libdefaults]\n dns_lookup_kdc = false\n"
+                                     " dns_lookup_realm = false\n dns_uri_lookup = false\n");
+    setenv("KRB5_CONFIG", (offline_->path() + "krb5.conf").c_str(), 1);
+    setenv("KRB5CCNAME", ("FILE:" + offline_->path() + "no-ticket").c_str(), 1);
   }
+  static void TearDownTestSuite() { delete offline_; }
   ~HttpAuthTest() override { delete context_; }
 
   AuthChallengeResult Answer(const std::string &challenge, const std::string &user = "user",
@@ -40,10 +49,13 @@ protected:
     return value;
   }
 
+  static TempFolder *offline_;
   HttpAuthContext *context_ = nullptr;
   std::string response_;
   std::string scheme_;
 };
+
+TempFolder *HttpAuthTest::offline_ = nullptr;
 
 TEST_F(HttpAuthTest, BasicAnswersOnce) {
   EXPECT_EQ(ACR_RESPONSE, Answer("Basic realm=proxy"));
@@ -163,6 +175,69 @@ TEST_F(HttpAuthTest, BadTokenWithDefaultCredentialsAsksForCredentials) {
   static_cast<NegotiateAuthContext *>(context_)->specified_credentials = false;
   EXPECT_EQ(ACR_CREDENTIALS, Answer("NTLM not*base64"));
   EXPECT_EQ(ACR_CREDENTIALS, Answer("NTLM TlRMTVNTUAACAA")); // padding missing
+}
+
+// Negotiate against a real KDC: a ticket from the cache or got with the given password, checked
+// by a GSS-API acceptor with the service's keytab; NTLM only when Kerberos cannot be had.
+class HttpAuthKerberosTest : public HttpAuthTest {
+protected:
+  static void SetUpTestSuite() {}
+  static void TearDownTestSuite() {}
+
+  void SetUp() override {
+    if (!KerberosKdc::Available())
+      GTEST_SKIP() << "the MIT KDC is not installed (packages krb5-kdc, krb5-admin-server, "
+                      "krb5-user)";
+    ASSERT_TRUE(kdc_.Start()) << kdc_.error();
+    ASSERT_TRUE(kdc_.AddUser("alice", "wonderland")) << kdc_.Log();
+    ASSERT_TRUE(kdc_.AddService("HTTP/proxy")) << kdc_.Log();
+    kdc_.UseInThisProcess();
+  }
+
+  KerberosKdc kdc_;
+};
+
+TEST_F(HttpAuthKerberosTest, KerberosTicketOrNtlmFallBack) {
+  struct Case {
+    const char *name;
+    bool ticket_in_cache;
+    const char *user;
+    const char *password;
+    bool kerberos; // else the NTLM negotiate message
+  } cases[] = {
+      {"ticket from the cache", true, "", "", true},
+      {"password for a bare user", false, "alice", "wonderland", true},
+      {"domain as the realm", false, "telvo.test\\alice", "wonderland", true},
+      {"principal with its realm", false, "alice@TELVO.TEST", "wonderland", true},
+      {"wrong password", false, "alice", "looking-glass", false},
+      {"unknown user", false, "bob", "wonderland", false},
+  };
+  for (const Case &c : cases) {
+    if (c.ticket_in_cache) {
+      ASSERT_TRUE(kdc_.Kinit("alice")) << kdc_.Log();
+    }
+    delete context_;
+    context_ = nullptr;
+    ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate", c.user, c.password)) << c.name;
+    if (!c.kerberos) {
+      EXPECT_EQ(0u, response_.find("Negotiate TlRMTVNTUAAB")) << c.name << ": " << response_;
+      continue;
+    }
+    NegotiateAcceptor server;
+    ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(response_))
+        << c.name << ": " << server.error();
+    EXPECT_EQ("alice@TELVO.TEST", server.client_name()) << c.name;
+    // The server's final token completes the client's context.
+    ASSERT_FALSE(server.challenge().empty()) << c.name;
+    EXPECT_EQ(ACR_RESPONSE, Answer(server.challenge(), c.user, c.password)) << c.name;
+  }
+}
+
+TEST_F(HttpAuthKerberosTest, ForgedServerTokenIsAnError) {
+  ASSERT_TRUE(kdc_.Kinit("alice")) << kdc_.Log();
+  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate", ""));
+  EXPECT_EQ(0u, response_.find("Negotiate YI")) << response_; // a GSS-API token, not NTLM
+  EXPECT_EQ(ACR_ERROR, Answer("Negotiate " + Base64::Encode("not a GSS-API token"), ""));
 }
 
 } // namespace

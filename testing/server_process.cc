@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@ namespace talk_base {
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
+constexpr int kStopTimeoutMs = 5000;
+constexpr int kRunTimeoutMs = 20000;
 
 sockaddr_in Loopback(int port) {
   sockaddr_in address = {};
@@ -70,17 +73,17 @@ bool ServerProcess::Exists(const std::string &program) {
   return false;
 }
 
-bool ServerProcess::Start(const std::vector<std::string> &argv, int port,
-                          const std::string &log_path) {
+pid_t ServerProcess::Spawn(const std::vector<std::string> &argv, const std::string &log_path,
+                           int log_flags) {
   std::vector<char *> args;
   for (const std::string &arg : argv)
     args.push_back(const_cast<char *>(arg.c_str()));
   args.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ < 0)
-    return false;
-  if (pid_ == 0) {
-    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A test that crashes takes its servers with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int log = open(log_path.c_str(), O_WRONLY | O_CREAT | log_flags, 0644);
     if (log >= 0) {
       dup2(log, STDOUT_FILENO);
       dup2(log, STDERR_FILENO);
@@ -89,6 +92,36 @@ bool ServerProcess::Start(const std::vector<std::string> &argv, int port,
     execvp(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+int ServerProcess::Reap(pid_t pid, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+bool ServerProcess::Run(const std::vector<std::string> &argv, const std::string &log_path) {
+  const pid_t pid = Spawn(argv, log_path, O_APPEND);
+  if (pid < 0)
+    return false;
+  const int status = Reap(pid, kRunTimeoutMs);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ServerProcess::Start(const std::vector<std::string> &argv, int port,
+                          const std::string &log_path) {
+  pid_ = Spawn(argv, log_path, O_TRUNC);
+  if (pid_ < 0)
+    return false;
   // Polling the port is the readiness check; the child gives no other sign.
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
@@ -110,16 +143,7 @@ void ServerProcess::Stop() {
   if (pid_ <= 0)
     return;
   kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status;
-  while (waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  Reap(pid_, kStopTimeoutMs);
   pid_ = -1;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/sspi/sspi.h"
 
 #include <gssapi/gssapi.h>
+#include <gssapi/gssapi_ext.h>
 #include <strings.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,11 +21,16 @@ struct Credential {
   std::string user;
   std::string domain;
   std::string password;
+  // Negotiate with an identity: the Kerberos credential got with its password, if any.
+  gss_cred_id_t kerberos = GSS_C_NO_CREDENTIAL;
 
   ~Credential() {
     volatile char *bytes = &password[0];
     for (size_t i = 0; i < password.size(); ++i)
       bytes[i] = 0;
+    OM_uint32 minor;
+    if (kerberos != GSS_C_NO_CREDENTIAL)
+      gss_release_cred(&minor, &kerberos);
   }
 };
 
@@ -45,6 +52,7 @@ struct Context {
 
 // The SPNEGO mechanism, 1.3.6.1.5.5.2.
 gss_OID_desc kSpnegoOid = {6, const_cast<char *>("\x2b\x06\x01\x05\x05\x02")};
+gss_OID_set_desc kSpnegoOnly = {1, &kSpnegoOid};
 
 template <class T> T *FromHandle(const SecHandle *handle) {
   return handle ? reinterpret_cast<T *>(handle->dwLower) : nullptr;
@@ -56,7 +64,8 @@ SECURITY_STATUS WriteToken(const uint8_t *data, size_t length, SecBufferDesc *ou
   SecBuffer &buffer = output->pBuffers[0];
   if (length > buffer.cbBuffer)
     return SEC_E_BUFFER_TOO_SMALL;
-  memcpy(buffer.pvBuffer, data, length);
+  if (length > 0) // a final leg may have no token
+    memcpy(buffer.pvBuffer, data, length);
   buffer.cbBuffer = static_cast<unsigned long>(length);
   return SEC_E_OK;
 }
@@ -72,8 +81,39 @@ std::string ServiceName(const char *target) {
   return "HTTP@" + host;
 }
 
-SECURITY_STATUS GssStep(Context *context, const char *target, const SecBuffer *input,
-                        SecBufferDesc *output) {
+// "user@REALM" stays as it is; a domain becomes the realm, as Windows domains name theirs in
+// capitals; a bare user is in the default realm.
+std::string KerberosPrincipal(const Credential &credential) {
+  if (credential.user.find('@') != std::string::npos || credential.domain.empty())
+    return credential.user;
+  std::string realm = credential.domain;
+  for (char &c : realm)
+    c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return credential.user + "@" + realm;
+}
+
+// Asks the KDC for the identity's ticket; no credential when the realm cannot be reached or
+// refuses the password.
+gss_cred_id_t AcquireKerberos(const Credential &credential) {
+  OM_uint32 minor;
+  const std::string principal = KerberosPrincipal(credential);
+  gss_buffer_desc name_buffer = {principal.size(), const_cast<char *>(principal.data())};
+  gss_name_t name = GSS_C_NO_NAME;
+  if (GSS_ERROR(gss_import_name(&minor, &name_buffer, GSS_C_NT_USER_NAME, &name)))
+    return GSS_C_NO_CREDENTIAL;
+  gss_buffer_desc password = {credential.password.size(),
+                              const_cast<char *>(credential.password.data())};
+  gss_cred_id_t result = GSS_C_NO_CREDENTIAL;
+  if (GSS_ERROR(gss_acquire_cred_with_password(&minor, name, &password, GSS_C_INDEFINITE,
+                                               &kSpnegoOnly, GSS_C_INITIATE, &result, nullptr,
+                                               nullptr)))
+    result = GSS_C_NO_CREDENTIAL;
+  gss_release_name(&minor, &name);
+  return result;
+}
+
+SECURITY_STATUS GssStep(Context *context, gss_cred_id_t credential, const char *target,
+                        const SecBuffer *input, SecBufferDesc *output) {
   OM_uint32 minor;
   if (context->target == GSS_C_NO_NAME) {
     const std::string name = ServiceName(target);
@@ -89,7 +129,7 @@ SECURITY_STATUS GssStep(Context *context, const char *target, const SecBuffer *i
   }
   gss_buffer_desc out = GSS_C_EMPTY_BUFFER;
   OM_uint32 major = gss_init_sec_context(
-      &minor, GSS_C_NO_CREDENTIAL, &context->gss, context->target, &kSpnegoOid,
+      &minor, credential, &context->gss, context->target, &kSpnegoOid,
       GSS_C_REPLAY_FLAG | GSS_C_SEQUENCE_FLAG | GSS_C_CONF_FLAG, 0, GSS_C_NO_CHANNEL_BINDINGS,
       input ? &in : GSS_C_NO_BUFFER, nullptr, &out, nullptr, nullptr);
   if (GSS_ERROR(major)) {
@@ -141,6 +181,8 @@ SECURITY_STATUS AcquireCredentialsHandleA(const char *, const char *package, uns
     result->domain.assign(reinterpret_cast<const char *>(identity->Domain), identity->DomainLength);
     result->password.assign(reinterpret_cast<const char *>(identity->Password),
                             identity->PasswordLength);
+    if (result->package == Package::Negotiate)
+      result->kerberos = AcquireKerberos(*result);
   } else if (result->package == Package::Ntlm) {
     // No logged-on user's password to answer NTLM with on this platform.
     return SEC_E_NO_CREDENTIALS;
@@ -171,8 +213,9 @@ SECURITY_STATUS InitializeSecurityContextA(CredHandle *credential_handle,
       return SEC_E_INTERNAL_ERROR;
     auto created = std::make_unique<Context>();
     SECURITY_STATUS status = SEC_E_NO_CREDENTIALS;
-    if (credential->package == Package::Negotiate && !credential->has_identity)
-      status = GssStep(created.get(), target_name, token, output);
+    if (credential->package == Package::Negotiate &&
+        (!credential->has_identity || credential->kerberos != GSS_C_NO_CREDENTIAL))
+      status = GssStep(created.get(), credential->kerberos, target_name, token, output);
     if (status == SEC_E_NO_CREDENTIALS && credential->has_identity) {
       // Without a Kerberos ticket Negotiate answers with NTLM, as its provider does.
       created->ntlm =
@@ -187,7 +230,7 @@ SECURITY_STATUS InitializeSecurityContextA(CredHandle *credential_handle,
   }
   if (context->ntlm)
     return NtlmStep(context, token, output);
-  return GssStep(context, target_name, token, output);
+  return GssStep(context, credential->kerberos, target_name, token, output);
 }
 
 SECURITY_STATUS CompleteAuthToken(CtxtHandle *context, SecBufferDesc *) {

@@ -1,7 +1,8 @@
 // Linux stand-in for the security support provider interface: outbound credentials and client
 // security contexts for the "NTLM" and "Negotiate" packages. NTLM is built in (NTLMv2 over
-// MD4 and HMAC-MD5); Negotiate uses GSS-API (SPNEGO) with the Kerberos ticket cache and falls
-// back to NTLM when no ticket can be had. Handles belong to one thread.
+// MD4 and HMAC-MD5); Negotiate uses GSS-API (SPNEGO) with the Kerberos ticket cache, or with a
+// ticket got from the KDC with a given identity's password, and falls back to NTLM when no
+// ticket can be had. Handles belong to one thread.
 #ifndef PLATFORM_SSPI_SSPI_H_
 #define PLATFORM_SSPI_SSPI_H_
 
