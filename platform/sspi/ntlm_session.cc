@@ -1,9 +1,12 @@
 #include "platform/sspi/ntlm_session.h"
 
+#include <mbedtls/des.h>
 #include <mbedtls/md.h>
 #include <mbedtls/md4.h>
+#include <mbedtls/md5.h>
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -57,6 +60,15 @@ NtlmBytes HmacMd5(const NtlmBytes &key, const NtlmBytes &data) {
   mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_MD5), key.data(), key.size(), data.data(),
                   data.size(), digest.data());
   return digest;
+}
+
+// A 56-bit key spread over the 7 high bits of 8 bytes, with odd parity.
+void DesKey(const uint8_t *seven, uint8_t key[8]) {
+  key[0] = seven[0];
+  for (int i = 1; i < 7; ++i)
+    key[i] = static_cast<uint8_t>((seven[i - 1] << (8 - i)) | (seven[i] >> i));
+  key[7] = static_cast<uint8_t>(seven[6] << 1);
+  mbedtls_des_key_set_parity(key);
 }
 
 void PutU16(NtlmBytes &out, size_t offset, uint16_t value) {
@@ -157,11 +169,15 @@ bool NtlmSession::AuthenticateMessage(const uint8_t *challenge, size_t length, N
                  std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count() * 10;
   }
 
-  NtlmBytes key = NtOwfV2(password_, user_, domain_);
-  const NtlmBytes lm = LmV2Response(key, server_challenge.data(), client_challenge_);
-  const NtlmBytes nt =
-      NtV2Response(key, server_challenge.data(), client_challenge_, timestamp_, target_info);
-  Wipe(key);
+  NtlmBytes lm, nt;
+  if (target_info.empty()) {
+    V1Responses(server_challenge.data(), flags, &lm, &nt);
+  } else {
+    NtlmBytes key = NtOwfV2(password_, user_, domain_);
+    lm = LmV2Response(key, server_challenge.data(), client_challenge_);
+    nt = NtV2Response(key, server_challenge.data(), client_challenge_, timestamp_, target_info);
+    Wipe(key);
+  }
 
   const NtlmBytes domain = Utf16Le(domain_);
   const NtlmBytes user = Utf16Le(user_);
@@ -191,6 +207,51 @@ NtlmBytes NtlmSession::NtOwfV1(const std::string &password) {
   mbedtls_md4_ret(unicode.data(), unicode.size(), digest.data());
   Wipe(unicode);
   return digest;
+}
+
+NtlmBytes NtlmSession::NtV1Response(const NtlmBytes &hash, const uint8_t challenge[8]) {
+  // The hash, padded to 21 bytes, gives three DES keys.
+  uint8_t padded[21] = {};
+  memcpy(padded, hash.data(), std::min<size_t>(hash.size(), 16));
+  NtlmBytes response(24);
+  mbedtls_des_context des;
+  mbedtls_des_init(&des);
+  for (int i = 0; i < 3; ++i) {
+    uint8_t key[8];
+    DesKey(padded + 7 * i, key);
+    mbedtls_des_setkey_enc(&des, key);
+    mbedtls_des_crypt_ecb(&des, challenge, response.data() + 8 * i);
+  }
+  mbedtls_des_free(&des);
+  volatile uint8_t *wiped = padded;
+  for (size_t i = 0; i < sizeof(padded); ++i)
+    wiped[i] = 0;
+  return response;
+}
+
+NtlmBytes NtlmSession::SessionChallenge(const uint8_t server_challenge[8],
+                                        const uint8_t client_challenge[8]) {
+  uint8_t both[16];
+  memcpy(both, server_challenge, 8);
+  memcpy(both + 8, client_challenge, 8);
+  uint8_t digest[16];
+  mbedtls_md5_ret(both, sizeof(both), digest);
+  return NtlmBytes(digest, digest + 8);
+}
+
+void NtlmSession::V1Responses(const uint8_t server_challenge[8], uint32_t flags, NtlmBytes *lm,
+                              NtlmBytes *nt) const {
+  NtlmBytes hash = NtOwfV1(password_);
+  if (flags & kFlagExtendedSessionSecurity) {
+    *nt = NtV1Response(hash, SessionChallenge(server_challenge, client_challenge_).data());
+    lm->assign(client_challenge_, client_challenge_ + 8);
+    lm->resize(24, 0);
+  } else {
+    *nt = NtV1Response(hash, server_challenge);
+    // The NT response again rather than one from the LM hash, which is far weaker.
+    *lm = *nt;
+  }
+  Wipe(hash);
 }
 
 NtlmBytes NtlmSession::NtOwfV2(const std::string &password, const std::string &user,

@@ -1,6 +1,8 @@
-// The client side of one NTLM exchange (NTLMv2 responses): the negotiate message, then the
-// authenticate message answering the server's challenge. Outside input (the challenge) is read
-// with bounds checks. One thread.
+// The client side of one NTLM exchange: the negotiate message, then the authenticate message
+// answering the server's challenge, with NTLMv2 responses when the challenge carries target
+// information and NTLMv1 ones (with the client challenge when the server negotiated extended
+// session security) for servers too old to send it. Outside input (the challenge) is read with
+// bounds checks. One thread.
 #ifndef PLATFORM_SSPI_NTLM_SESSION_H_
 #define PLATFORM_SSPI_NTLM_SESSION_H_
 
@@ -28,6 +30,11 @@ public:
 
   // The building blocks, exposed for checks against published values.
   static NtlmBytes NtOwfV1(const std::string &password);
+  // DESL of the 16-byte hash over an 8-byte challenge: the 24-byte NTLMv1 response.
+  static NtlmBytes NtV1Response(const NtlmBytes &hash, const uint8_t challenge[8]);
+  // The challenge that extended session security answers instead of the server's.
+  static NtlmBytes SessionChallenge(const uint8_t server_challenge[8],
+                                    const uint8_t client_challenge[8]);
   static NtlmBytes NtOwfV2(const std::string &password, const std::string &user,
                            const std::string &domain);
   static NtlmBytes LmV2Response(const NtlmBytes &key, const uint8_t server_challenge[8],
@@ -38,6 +45,9 @@ public:
                                 const NtlmBytes &target_info);
 
 private:
+  void V1Responses(const uint8_t server_challenge[8], uint32_t flags, NtlmBytes *lm,
+                   NtlmBytes *nt) const;
+
   std::string user_;
   std::string domain_;
   std::string password_;

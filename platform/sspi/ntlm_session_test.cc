@@ -39,12 +39,22 @@ TEST(NtlmSessionTest, PublishedValues) {
   const NtlmBytes nt =
       NtlmSession::NtV2Response(key, kServerChallenge, kClientChallenge, 0, FromHex(kTargetInfo));
   EXPECT_EQ("68cd0ab851e51c96aabc927bebef6a1c", Hex(NtlmBytes(nt.begin(), nt.begin() + 16)));
+
+  const NtlmBytes hash = NtlmSession::NtOwfV1("Password");
+  EXPECT_EQ("67c43011f30298a2ad35ece64f16331c44bdbed927841f94",
+            Hex(NtlmSession::NtV1Response(hash, kServerChallenge)));
+  EXPECT_EQ("7537f803ae367128ca458204bde7caf81e97ed2683267232",
+            Hex(NtlmSession::NtV1Response(
+                hash, NtlmSession::SessionChallenge(kServerChallenge, kClientChallenge).data())));
 }
 
-NtlmBytes Challenge(const NtlmBytes &target_info) {
+constexpr uint8_t kExtendedSessionSecurity = 0x08; // in the third flags byte
+
+NtlmBytes Challenge(const NtlmBytes &target_info, uint8_t third_flags_byte = 0) {
   NtlmBytes message = {'N', 'T', 'L', 'M', 'S', 'S', 'P', 0, 2, 0, 0, 0};
   message.resize(48, 0);
   message[20] = 0x01; // unicode
+  message[22] = third_flags_byte;
   std::copy(kServerChallenge, kServerChallenge + 8, message.begin() + 24);
   message[40] = static_cast<uint8_t>(target_info.size());
   message[42] = static_cast<uint8_t>(target_info.size());
@@ -68,6 +78,40 @@ TEST(NtlmSessionTest, MessagesCarryTheResponses) {
   EXPECT_EQ(0u, text.find("4e544c4d5353500003000000"));
   EXPECT_NE(std::string::npos, text.find("68cd0ab851e51c96aabc927bebef6a1c"));
   EXPECT_NE(std::string::npos, text.find(Hex({'U', 0, 's', 0, 'e', 0, 'r', 0})));
+}
+
+// The (length, offset) field at `offset` of the authenticate message, as hex.
+std::string FieldHex(const NtlmBytes &message, size_t offset) {
+  const size_t length = message[offset] | (message[offset + 1] << 8);
+  const size_t start = message[offset + 4] | (message[offset + 5] << 8);
+  return Hex(NtlmBytes(message.begin() + start, message.begin() + start + length));
+}
+
+TEST(NtlmSessionTest, ChallengeWithoutTargetInformationGetsNtlmV1) {
+  struct Case {
+    const char *name;
+    uint8_t flags;
+    const char *lm;
+    const char *nt;
+  } cases[] = {
+      // No LM-hash response: the NT response goes in both fields.
+      {"plain", 0, "67c43011f30298a2ad35ece64f16331c44bdbed927841f94",
+       "67c43011f30298a2ad35ece64f16331c44bdbed927841f94"},
+      {"extended session security", kExtendedSessionSecurity,
+       "aaaaaaaaaaaaaaaa00000000000000000000000000000000",
+       "7537f803ae367128ca458204bde7caf81e97ed2683267232"},
+  };
+  for (const Case &c : cases) {
+    NtlmSession session("User", "Domain", "Password");
+    session.set_client_challenge(kClientChallenge);
+    const NtlmBytes challenge = Challenge({}, c.flags);
+    NtlmBytes authenticate;
+    ASSERT_TRUE(session.AuthenticateMessage(challenge.data(), challenge.size(), &authenticate))
+        << c.name;
+    EXPECT_EQ(c.lm, FieldHex(authenticate, 12)) << c.name;
+    EXPECT_EQ(c.nt, FieldHex(authenticate, 20)) << c.name;
+    EXPECT_EQ(c.flags, authenticate[62] & kExtendedSessionSecurity) << c.name;
+  }
 }
 
 TEST(NtlmSessionTest, MalformedChallengesAreRefused) {
