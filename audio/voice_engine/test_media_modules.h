@@ -116,7 +116,7 @@ public:
   int enable_metrics(bool enable) override {
     if (refuse_metrics)
       return -1;
-    if (enable && !metrics_on)
+    if (enable)
       ++metrics_restarts;
     metrics_on = enable;
     return 0;

@@ -5,6 +5,7 @@
 #include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_call_report.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voe_external_media.h"
@@ -13,6 +14,7 @@
 #include "audio/voice_engine/voe_video_sync.h"
 #include "audio/voice_engine/voe_volume_control.h"
 #include "audio/voice_engine/voice_engine_impl.h"
+#include "testing/temp_folder.h"
 
 namespace webrtc {
 namespace {
@@ -473,6 +475,120 @@ TEST_F(SubInterfacesTest, ReceiveSideLevelsAndVoiceEffect) {
   EXPECT_FLOAT_EQ(1.0f, near_end.effect.gain);
   EXPECT_TRUE(processing_->SetVoiceEffectGain(100.0f));
   EXPECT_FLOAT_EQ(100.0f, near_end.effect.gain);
+}
+
+const char kReportHeadings[] = "WebRtc VoiceEngine Call Report\n"
+                               "==============================\n"
+                               "\nNetwork Packet Round Trip Time (RTT)\n"
+                               "------------------------------------\n\n";
+
+std::string EchoSection(const int (&values)[12]) {
+  std::string text = "\nEcho Metrics\n------------\n\n";
+  const char *headings[] = {"erl:\n", "\nerle:\n", "rerl:\n", "a_nlp:\n"};
+  char line[32];
+  for (int measure = 0; measure < 4; ++measure) {
+    text += headings[measure];
+    const char *names[] = {"min", "max", "avg"};
+    for (int i = 0; i < 3; ++i) {
+      std::snprintf(line, sizeof(line), "  %s:%5d [dB]\n", names[i], values[measure * 3 + i]);
+      text += line;
+    }
+  }
+  return text + "\n<END>";
+}
+
+TEST_F(SubInterfacesTest, CallReportSummaryAndReset) {
+  VoECallReport *report = static_cast<VoiceEngineImpl *>(engine_)->CallReport();
+  EchoStatistics summary;
+  EXPECT_EQ(-1, report->GetEchoMetricSummary(summary));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  EXPECT_EQ(-1, report->ResetCallReportStatistics(-1));
+  EXPECT_EQ(-1, report->WriteReportToFile("/dev/null"));
+  EXPECT_FALSE(VoiceEngine::Delete(engine_, false)) << "the call report is counted";
+
+  InitWithChannel();
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  near_end.echo.metrics.residual_echo_return_loss = {1, 2, 3, 4};
+  near_end.echo.metrics.echo_return_loss = {5, 6, 7, 8};
+  near_end.echo.metrics.echo_return_loss_enhancement = {9, 10, 11, 12};
+  near_end.echo.metrics.a_nlp = {13, 14, 15, 16};
+  struct Case {
+    const char *name;
+    bool metrics_on, fail_reading;
+    StatVal erl, erle, rerl, a_nlp;
+  };
+  const StatVal none{-100, -100, -100};
+  const Case cases[] = {
+      {"metrics off", false, false, none, none, none, none},
+      {"reading fails", true, true, none, none, none, none},
+      {"metrics on", true, false, {8, 7, 6}, {12, 11, 10}, {4, 3, 2}, {16, 15, 14}},
+  };
+  for (const Case &c : cases) {
+    near_end.echo.metrics_on = c.metrics_on;
+    near_end.echo.fail_reading = c.fail_reading;
+    ASSERT_EQ(0, report->GetEchoMetricSummary(summary));
+    const StatVal *expected[] = {&c.erl, &c.erle, &c.rerl, &c.a_nlp};
+    const StatVal *actual[] = {&summary.erl, &summary.erle, &summary.rerl, &summary.a_nlp};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(expected[i]->min, actual[i]->min) << c.name << " measure " << i;
+      EXPECT_EQ(expected[i]->max, actual[i]->max) << c.name << " measure " << i;
+      EXPECT_EQ(expected[i]->average, actual[i]->average) << c.name << " measure " << i;
+    }
+  }
+
+  // A reset restarts the metrics and leaves them as they were.
+  for (bool metrics_on : {false, true}) {
+    near_end.echo.metrics_on = metrics_on;
+    const int restarts = near_end.echo.metrics_restarts;
+    EXPECT_EQ(0, report->ResetCallReportStatistics(channel_));
+    EXPECT_LT(restarts, near_end.echo.metrics_restarts);
+    EXPECT_EQ(metrics_on, near_end.echo.metrics_on);
+  }
+  near_end.echo.refuse_metrics = true;
+  EXPECT_EQ(-1, report->ResetCallReportStatistics(channel_));
+  EXPECT_EQ(VE_APM_ERROR, base_->LastError());
+  EXPECT_EQ(0, report->Release());
+}
+
+TEST_F(SubInterfacesTest, CallReportFile) {
+  talk_base::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  VoECallReport *report = static_cast<VoiceEngineImpl *>(engine_)->CallReport();
+  InitWithChannel();
+  EXPECT_EQ(-1, report->WriteReportToFile(nullptr));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_EQ(-1, report->WriteReportToFile((folder.path() + "missing/report.txt").c_str()));
+  EXPECT_EQ(VE_BAD_FILE, base_->LastError());
+
+  test::FakeAudioProcessing &near_end = NearEnd(modules_);
+  near_end.echo.metrics.residual_echo_return_loss = {1, 2, 3, 4};
+  near_end.echo.metrics.echo_return_loss = {5, -6, 7, 8};
+  near_end.echo.metrics.echo_return_loss_enhancement = {9, 10, 11, 12};
+  near_end.echo.metrics.a_nlp = {13, 14, 15, 16};
+  const int no_metrics[12] = {-100, -100, -100, -100, -100, -100,
+                              -100, -100, -100, -100, -100, -100};
+  const int metrics[12] = {8, 7, -6, 12, 11, 10, 4, 3, 2, 16, 15, 14};
+  struct Case {
+    const char *name;
+    bool channel, metrics_on;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"metrics off", true, false, kReportHeadings + EchoSection(no_metrics)},
+      {"metrics on", true, true, kReportHeadings + EchoSection(metrics)},
+      {"no channel", false, true, kReportHeadings},
+  };
+  for (const Case &c : cases) {
+    if (!c.channel && channel_ >= 0) {
+      ASSERT_EQ(0, base_->DeleteChannel(channel_));
+      channel_ = -1;
+    }
+    near_end.echo.metrics_on = c.metrics_on;
+    // The same name each time: an earlier, longer report must not show through.
+    ASSERT_EQ(0, report->WriteReportToFile((folder.path() + "report.txt").c_str())) << c.name;
+    EXPECT_EQ(c.expected, folder.ReadFile("report.txt")) << c.name;
+  }
+  EXPECT_EQ(0, report->Release());
 }
 
 } // namespace

@@ -22,19 +22,23 @@ template <class Interface> Interface *Take(Interface &interface, voe::RefCount &
 
 VoiceEngineImpl::VoiceEngineImpl(talk_base::Thread *network, talk_base::Thread *worker,
                                  voe::MediaModuleFactory &modules)
-    : shared_(network, worker, modules), audio_processing_(shared_), codec_(shared_),
-      hardware_(shared_), volume_(shared_), dtmf_(shared_), external_media_(shared_),
-      rtp_rtcp_(shared_), video_sync_(shared_), base_(shared_) {}
+    : shared_(network, worker, modules), audio_processing_(shared_), call_report_(shared_),
+      codec_(shared_), hardware_(shared_), volume_(shared_), dtmf_(shared_),
+      external_media_(shared_), rtp_rtcp_(shared_), video_sync_(shared_), base_(shared_) {}
 
 bool VoiceEngineImpl::Referenced() {
   for (voe::RefCount *references :
        {&base_.References(), &codec_.References(), &hardware_.References(), &volume_.References(),
         &dtmf_.References(), &external_media_.References(), &rtp_rtcp_.References(),
-        &video_sync_.References(), &audio_processing_.References()}) {
+        &video_sync_.References(), &audio_processing_.References(), &call_report_.References()}) {
     if (references->GetCount() != 0)
       return true;
   }
   return false;
+}
+
+VoECallReport *VoiceEngineImpl::CallReport() {
+  return Take<VoECallReport>(call_report_, call_report_.References());
 }
 
 void VoiceEngine::SetDefaultMediaModules(voe::MediaModuleFactory *modules) {

@@ -6,6 +6,7 @@
 #include "audio/voice_engine/shared_data.h"
 #include "audio/voice_engine/voe_audio_processing_impl.h"
 #include "audio/voice_engine/voe_base_impl.h"
+#include "audio/voice_engine/voe_call_report_impl.h"
 #include "audio/voice_engine/voe_codec_impl.h"
 #include "audio/voice_engine/voe_dtmf_impl.h"
 #include "audio/voice_engine/voe_external_media_impl.h"
@@ -37,10 +38,13 @@ public:
   VoERTP_RTCPImpl &rtp_rtcp() { return rtp_rtcp_; }
   VoEVideoSyncImpl &video_sync() { return video_sync_; }
   VoEAudioProcessingImpl &audio_processing() { return audio_processing_; }
+  // The call report has no GetInterface: this takes it, counted, from the engine itself.
+  VoECallReport *CallReport();
 
 private:
   voe::SharedData shared_;
   VoEAudioProcessingImpl audio_processing_;
+  VoECallReportImpl call_report_;
   VoECodecImpl codec_;
   VoEHardwareImpl hardware_;
   VoEVolumeControlImpl volume_;
