@@ -3,8 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <set>
+#include <vector>
 
+#include "base/directory_iterator.h"
 #include "base/disk_cache_adapter.h"
 #include "base/file_stream.h"
 #include "base/text_encoding.h"
@@ -15,6 +21,13 @@ namespace {
 size_t FileSize(const std::string &filename) {
   struct stat info;
   return stat(filename.c_str(), &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+}
+
+constexpr char kWritingSuffix[] = ".writing";
+
+bool EndsWith(const std::string &text, const std::string &suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 } // namespace
@@ -32,7 +45,77 @@ bool DiskCache::Initialize(const std::string &folder, size_t size) {
   max_cache_ = size;
   mkdir(folder_.c_str(), 0700);
   struct stat info;
-  return stat(folder_.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return false;
+  ScanFolder();
+  return true;
+}
+
+void DiskCache::ScanFolder() {
+  struct Found {
+    std::string id;
+    size_t index;
+    size_t size;
+    time_t modified;
+  };
+  std::vector<Found> streams;
+  std::set<std::string> unfinished;
+  DirectoryIterator listing;
+  for (bool more = listing.Iterate(Pathname(folder_)); more; more = listing.Next()) {
+    if (listing.IsDirectory() || listing.IsSymbolicLink())
+      continue;
+    const std::string name = listing.Name();
+    Found found;
+    if (EndsWith(name, kWritingSuffix)) {
+      if (FilenameToId(name.substr(0, name.size() - strlen(kWritingSuffix)) + ".0", &found.id,
+                       &found.index))
+        unfinished.insert(found.id);
+    } else if (FilenameToId(name, &found.id, &found.index)) {
+      found.size = static_cast<size_t>(listing.FileSize());
+      found.modified = listing.FileModifyTime();
+      streams.push_back(found);
+    }
+  }
+  for (const Found &found : streams) {
+    if (unfinished.count(found.id)) {
+      RemoveFile(IdToFilename(found.id, found.index));
+      continue;
+    }
+    Entry &entry = entries_[found.id];
+    entry.streams = std::max(entry.streams, found.index + 1);
+    entry.size += found.size;
+    entry.last_modified = std::max(entry.last_modified, found.modified);
+    total_size_ += found.size;
+  }
+  for (const std::string &id : unfinished)
+    RemoveFile(WritingMarker(id));
+  CheckLimit();
+}
+
+bool DiskCache::FilenameToId(const std::string &name, std::string *id, size_t *index) const {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() ||
+      name.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 10 < name.size())
+    return false;
+  id->clear();
+  for (size_t i = 0; i < dot; ++i) {
+    if (name[i] == '%' && i + 2 < dot && isxdigit(static_cast<unsigned char>(name[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(name[i + 2]))) {
+      id->push_back(static_cast<char>(strtol(name.substr(i + 1, 2).c_str(), nullptr, 16)));
+      i += 2;
+    } else {
+      id->push_back(name[i]);
+    }
+  }
+  *index = static_cast<size_t>(strtoul(name.c_str() + dot + 1, nullptr, 10));
+  // Only the one spelling the cache itself writes.
+  return IdToFilename(*id, *index) == folder_ + name;
+}
+
+std::string DiskCache::WritingMarker(const std::string &id) const {
+  std::string name = IdToFilename(id, 0);
+  name.resize(name.size() - 2); // ".0"
+  return name + kWritingSuffix;
 }
 
 DiskCache::Entry *DiskCache::GetEntry(const std::string &id) const {
@@ -56,6 +139,10 @@ bool DiskCache::LockResource(const std::string &id) {
   if (entry->accessors > 0)
     return false; // readers still hold it
   if (total_size_ > max_cache_ && !CheckLimit())
+    return false;
+  // Without the marker a crash while writing would leave streams that look complete.
+  FileStream marker;
+  if (!marker.Open(WritingMarker(id), "wb", nullptr))
     return false;
   entry->lock_state = LS_LOCKED;
   return true;
@@ -83,13 +170,10 @@ bool DiskCache::UnlockResource(const std::string &id) {
   Entry *entry = GetEntry(id);
   if (!entry || entry->lock_state != LS_LOCKED)
     return false;
-  if (entry->accessors > 0) {
+  if (entry->accessors > 0)
     entry->lock_state = LS_UNLOCKING;
-  } else {
-    entry->lock_state = LS_UNLOCKED;
-    entry->last_modified = time(nullptr);
-    CheckLimit();
-  }
+  else
+    SetUnlocked(id, entry);
   return true;
 }
 
@@ -150,11 +234,15 @@ void DiskCache::ReleaseResource(const std::string &id, size_t index) const {
     entry->size += size;
     total_size_ += size;
   }
-  if (entry->lock_state == LS_UNLOCKING && entry->accessors == 0) {
-    entry->lock_state = LS_UNLOCKED;
-    entry->last_modified = time(nullptr);
-    const_cast<DiskCache *>(this)->CheckLimit();
-  }
+  if (entry->lock_state == LS_UNLOCKING && entry->accessors == 0)
+    const_cast<DiskCache *>(this)->SetUnlocked(id, entry);
+}
+
+void DiskCache::SetUnlocked(const std::string &id, Entry *entry) {
+  entry->lock_state = LS_UNLOCKED;
+  entry->last_modified = time(nullptr);
+  RemoveFile(WritingMarker(id));
+  CheckLimit();
 }
 
 std::string DiskCache::IdToFilename(const std::string &id, size_t index) const {

@@ -21,8 +21,9 @@ public:
   DiskCache(const DiskCache &) = delete;
   DiskCache &operator=(const DiskCache &) = delete;
 
-  // The folder (created when missing) and the limit; a cache starts empty and overwrites the
-  // files of earlier runs as it writes them again.
+  // The folder (created when missing) and the limit. The resources of an earlier run in the
+  // folder are taken up, except those whose writer never finished (their files are removed);
+  // the oldest go when they pass the limit.
   bool Initialize(const std::string &folder, size_t size);
 
   bool HasResource(const std::string &id) const;
@@ -53,6 +54,13 @@ private:
     time_t last_modified = 0;
   };
 
+  // Takes up the stream files in the folder; removes those of unfinished writes.
+  void ScanFolder();
+  // The id and index of a stream file's name; false for a name the cache did not make.
+  bool FilenameToId(const std::string &name, std::string *id, size_t *index) const;
+  // While a writer holds an id, a marker file says its streams may be incomplete.
+  std::string WritingMarker(const std::string &id) const;
+  void SetUnlocked(const std::string &id, Entry *entry);
   bool CheckLimit();
   void ReleaseResource(const std::string &id, size_t index) const;
   Entry *GetEntry(const std::string &id) const;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
 #include <memory>
 #include <string>
 
@@ -88,6 +92,51 @@ TEST_F(DiskCacheTest, OldestEntriesGoWhenTheLimitIsPassed) {
   ASSERT_TRUE(Store("third", std::string(10, 'w')));
   EXPECT_EQ(40u, cache_.total_size());
   EXPECT_EQ(std::string(10, 'w'), Read("third"));
+}
+
+TEST_F(DiskCacheTest, AnEarlierRunsResourcesAreTakenUp) {
+  ASSERT_TRUE(Store("GET_http://h/old?1", std::string(30, 'o')));
+  ASSERT_TRUE(Store("GET_http://h/new?2", std::string(40, 'n')));
+  EXPECT_NE(0,
+            access((folder_.path() + "cache/GET_http%3a%2f%2fh%2fnew%3f2.writing").c_str(), F_OK))
+      << "a finished write leaves no marker";
+  // A writer that never unlocked, as when the process ended while a response came in.
+  ASSERT_TRUE(cache_.LockResource("GET_http://h/cut?3"));
+  std::unique_ptr<StreamInterface> cut(cache_.WriteResource("GET_http://h/cut?3", 1));
+  ASSERT_EQ(SR_SUCCESS, cut->WriteAll("partial", 7, nullptr, nullptr));
+  cut.reset();
+  // Names the cache never writes, and an older time for one entry.
+  ASSERT_TRUE(folder_.WriteFile("cache/notes.txt", "x"));
+  ASSERT_TRUE(folder_.WriteFile("cache/GET_http%3A.1", "upper-case escape"));
+  ASSERT_TRUE(folder_.WriteFile("cache/trailing.", "no index"));
+  ASSERT_EQ(0, mkdir((folder_.path() + "cache/folder.1").c_str(), 0700));
+  const utimbuf old_times = {1000, 1000};
+  ASSERT_EQ(0, utime(cache_.IdToFilename("GET_http://h/old?1", 1).c_str(), &old_times));
+
+  struct Case {
+    const char *name;
+    size_t limit;
+    bool old_kept;
+    size_t total;
+  } cases[] = {
+      {"within the limit", 100, true, 70},
+      {"past the limit the oldest goes", 50, false, 40},
+  };
+  for (const Case &c : cases) {
+    DiskCache again;
+    ASSERT_TRUE(again.Initialize(folder_.path() + "cache", c.limit)) << c.name;
+    EXPECT_EQ(c.old_kept, again.HasResource("GET_http://h/old?1")) << c.name;
+    EXPECT_TRUE(again.HasResource("GET_http://h/new?2")) << c.name;
+    EXPECT_FALSE(again.HasResource("GET_http://h/cut?3")) << c.name;
+    EXPECT_EQ(c.total, again.total_size()) << c.name;
+    std::unique_ptr<StreamInterface> body(again.ReadResource("GET_http://h/new?2", 1));
+    ASSERT_NE(nullptr, body) << c.name;
+    size_t size = 0;
+    EXPECT_TRUE(body->GetSize(&size));
+    EXPECT_EQ(40u, size) << c.name;
+  }
+  EXPECT_EQ("", folder_.ReadFile("cache/GET_http%3a%2f%2fh%2fcut%3f3.1")) << "removed";
+  EXPECT_EQ("x", folder_.ReadFile("cache/notes.txt")) << "left alone";
 }
 
 } // namespace

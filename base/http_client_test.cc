@@ -241,9 +241,9 @@ std::string HttpNow() {
 
 TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
   TempFolder folder;
-  DiskCache cache;
-  ASSERT_TRUE(cache.Initialize(folder.path() + "cache", 1 << 20));
-  client_.set_cache(&cache);
+  auto cache = std::make_unique<DiskCache>();
+  ASSERT_TRUE(cache->Initialize(folder.path() + "cache", 1 << 20));
+  client_.set_cache(cache.get());
   int answers = 0;
   peer_.set_handler([&](const std::string &in) {
     if (in.find("\r\n\r\n") == std::string::npos)
@@ -255,15 +255,22 @@ TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
   peer_.set_close_after_answer(true);
   struct Case {
     const char *path;
-    int answers_after_two; // 1: the second came from the cache
+    bool new_cache_between; // as in a later run of the program
+    int answers_after_two;  // 1: the second came from the cache
   } cases[] = {
-      {"/plain", 1},
+      {"/plain", false, 1},
+      {"/kept", true, 1},
       // A query URL without an explicit expiry must not be answered from the cache.
-      {"/query?x=1", 2},
+      {"/query?x=1", false, 2},
   };
   for (const Case &c : cases) {
     answers = 0;
     ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
+    if (c.new_cache_between) {
+      cache = std::make_unique<DiskCache>();
+      ASSERT_TRUE(cache->Initialize(folder.path() + "cache", 1 << 20));
+      client_.set_cache(cache.get());
+    }
     ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
     EXPECT_EQ(HE_NONE, error_) << c.path;
     EXPECT_EQ(200u, client_.response().scode) << c.path;
