@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/proxy_info.h"
+#include "transport/connection_state.h"
 #include "transport/zrtp_session.h"
 
 namespace im {
@@ -16,11 +17,6 @@ struct SessionAllocPrms;
 } // namespace im
 
 namespace voip {
-
-// State of a peer's audio or video path; only the initial value means not connected.
-enum ConnectionState : int32_t {
-  kConnectionStateInitial = 1,
-};
 
 // Implemented by the session: every media packet of the peer, on "voip.w".
 class MediaPacketsReceiver {

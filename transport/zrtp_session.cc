@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <utility>
 
 #include "transport/zrtp_identity_cache.h"
 
@@ -57,8 +58,9 @@ size_t TagLength(uint8_t auth_tag_algo) { return auth_tag_algo == ZRTP_AUTHTAG_H
 
 } // namespace
 
-ZrtpSession::ZrtpSession(SendPacket send_packet, StateChanged state_changed)
-    : send_packet_(std::move(send_packet)), state_changed_(std::move(state_changed)) {
+ZrtpSession::ZrtpSession(std::string peer_uri, SendPacket send_packet, StateChanged state_changed)
+    : peer_uri_(std::move(peer_uri)), send_packet_(std::move(send_packet)),
+      state_changed_(std::move(state_changed)) {
   std::random_device random;
   self_ssrc_ = random();
   CreateEngine();
@@ -83,7 +85,7 @@ bool ZrtpSession::CreateEngine() {
   bzrtp_setCallbacks(engine_, &callbacks);
   // The shared cache gives every session of the process the same local ZID.
   if (cache)
-    bzrtp_setZIDCache_lock(engine_, cache->db(), ZrtpIdentityCache::kSelfUri, "peer",
+    bzrtp_setZIDCache_lock(engine_, cache->db(), ZrtpIdentityCache::kSelfUri, peer_uri_.c_str(),
                            cache->mutex());
   // Only what the SRTP transform implements: AES counter mode and HMAC-SHA1 tags.
   uint8_t ciphers[] = {ZRTP_CIPHER_AES3, ZRTP_CIPHER_AES1};

@@ -38,7 +38,8 @@ public:
   using SendPacket = std::function<void(const uint8_t *data, size_t length)>;
   using StateChanged = std::function<void(ZrtpState state, int code)>;
 
-  ZrtpSession(SendPacket send_packet, StateChanged state_changed);
+  // `peer_uri` names the peer in the identity cache, so retained secrets follow the peer.
+  ZrtpSession(std::string peer_uri, SendPacket send_packet, StateChanged state_changed);
   ZrtpSession(const ZrtpSession &) = delete;
   ZrtpSession &operator=(const ZrtpSession &) = delete;
   ~ZrtpSession();
@@ -79,6 +80,7 @@ private:
   bool CreateEngine();
   void DestroyEngine();
 
+  const std::string peer_uri_;
   SendPacket send_packet_;
   StateChanged state_changed_;
   ZrtpState state_ = kZrtpInitial;

@@ -15,8 +15,9 @@ using Packet = std::vector<uint8_t>;
 
 // One end of a call: its session, the ZRTP packets it sent and the states it reported.
 struct End {
-  End() {
+  explicit End(const std::string &peer) {
     session = std::make_unique<ZrtpSession>(
+        peer,
         [this](const uint8_t *data, size_t length) { outbox.emplace_back(data, data + length); },
         [this](ZrtpSession::ZrtpState state, int code) {
           reports.push_back({state, code});
@@ -96,7 +97,7 @@ protected:
   }
 
   uint64_t now = 1000;
-  End alice, bob;
+  End alice{"bob"}, bob{"alice"};
 };
 
 TEST_F(ZrtpSessionTest, AgreesKeysAndProtectsMedia) {
@@ -170,7 +171,7 @@ TEST_F(ZrtpSessionTest, SecuredThenMissingHashStopsMedia) {
 }
 
 TEST_F(ZrtpSessionTest, WrongSignalledHashFails) {
-  End carol;
+  End carol{"alice"};
   alice.session->SetPeerHelloHash(carol.session->GetHelloHash());
   bob.session->SetPeerHelloHash(alice.session->GetHelloHash());
   alice.session->Start(true);
@@ -199,7 +200,7 @@ protected:
       Exchange(&bob, &to_bob, &later);
     }
   }
-  End to_alice, to_bob;
+  End to_alice{"alice"}, to_bob{"bob"};
 };
 
 TEST_F(ZrtpMitmTest, UnchangedHashesCatchRelay) {
