@@ -1,5 +1,8 @@
 #include "base/signal_thread.h"
 
+#include <system_error>
+#include <thread>
+
 namespace talk_base {
 namespace {
 
@@ -58,9 +61,11 @@ void SignalThread::Destroy(bool wait) {
   OnWorkStop();
   if (wait) {
     // The worker takes the lock for its report.
+    joining_ = true;
     lock_.unlock();
     worker_.Stop();
     lock_.lock();
+    joining_ = false;
     --references_;
   }
 }
@@ -69,6 +74,7 @@ void SignalThread::OnMessage(Message *message) {
   if (message->message_id != kWorkerDoneId)
     return;
   Scope scope(this);
+  report_posted_ = false;
   OnWorkDone();
   bool drop_reference = false;
   if (state_ == State::kRunning)
@@ -86,14 +92,47 @@ void SignalThread::OnMessage(Message *message) {
 
 void SignalThread::RunWork() {
   DoWork();
-  Scope scope(this);
-  if (main_)
+  std::unique_lock<std::recursive_mutex> lock(lock_);
+  if (main_) {
     main_->Post(this, kWorkerDoneId);
+    report_posted_ = true;
+    return;
+  }
+  EndUnreported(lock, true);
+}
+
+void SignalThread::EndUnreported(std::unique_lock<std::recursive_mutex> &lock, bool on_worker) {
+  if (state_ == State::kRunning) {
+    state_ = State::kComplete;
+    return;
+  }
+  // A waiting Destroy drops the owner's reference itself.
+  if (joining_ || --references_ > 0)
+    return;
+  lock.unlock();
+  if (!on_worker) {
+    delete this;
+    return;
+  }
+  // Deleting joins the worker, which is this thread: another thread does it.
+  try {
+    std::thread([this] { delete this; }).detach();
+  } catch (const std::system_error &) {
+    // No thread to be had: the object stays, as it would have without this step.
+  }
 }
 
 void SignalThread::OnMainThreadDestroyed() {
-  std::lock_guard<std::recursive_mutex> lock(lock_);
+  std::unique_lock<std::recursive_mutex> lock(lock_);
+  // The queue's signal goes next; once the object may be deleted on another thread, neither may
+  // touch the other.
+  main_->SignalQueueDestroyed.disconnect(this);
   main_ = nullptr;
+  // A report still in the queue goes with it.
+  if (report_posted_) {
+    report_posted_ = false;
+    EndUnreported(lock, false);
+  }
 }
 
 } // namespace talk_base

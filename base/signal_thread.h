@@ -77,6 +77,9 @@ private:
 
   // On the worker: the work, then its report to the main thread if that is still there.
   void RunWork();
+  // The run's end when no report will be handled: a released or destroyed object is deleted
+  // (by another thread when this is the worker). Called holding `lock`, which it may release.
+  void EndUnreported(std::unique_lock<std::recursive_mutex> &lock, bool on_worker);
   void OnMainThreadDestroyed();
 
   // Declared before the worker: the worker's last step takes it.
@@ -85,6 +88,10 @@ private:
   State state_ = State::kInit;
   // The owner's reference plus one per operation in progress; guarded by the lock.
   int references_ = 1;
+  // Destroy is waiting for the worker to end.
+  bool joining_ = false;
+  // The worker's report is in the main thread's queue.
+  bool report_posted_ = false;
   Worker worker_;
 };
 

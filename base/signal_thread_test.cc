@@ -28,6 +28,8 @@ struct Record {
   int done = 0;
   int signalled = 0;
   bool destroyed = false;
+  // Set by the destructor too, which may run on another thread.
+  Event gone{true, false};
   // The work runs until this is set (OnWorkStop sets it too).
   Event gate{true, false};
   Event work_ended{true, false};
@@ -40,7 +42,10 @@ public:
   }
 
 protected:
-  ~GatedWork() override { record_->destroyed = true; }
+  ~GatedWork() override {
+    record_->destroyed = true;
+    record_->gone.Set();
+  }
 
   void OnWorkStart() override { record_->started_on = Thread::Current(); }
   void DoWork() override {
@@ -162,6 +167,48 @@ TEST_F(SignalThreadTest, WorkOutlivingItsMainThreadDoesNotPost) {
   other.join();
   EXPECT_TRUE(record_.destroyed);
   EXPECT_EQ(record_.signalled, 0);
+}
+
+TEST_F(SignalThreadTest, WorkOutlivingItsMainThreadIsStillFreed) {
+  enum class Owner { kReleases, kDestroys, kReleasesAfterward };
+  struct Case {
+    const char *name;
+    Owner owner;
+    bool report_queued; // the report waits in the main queue when that goes
+  } cases[] = {
+      {"released, work ends later", Owner::kReleases, false},
+      {"destroyed, work ends later", Owner::kDestroys, false},
+      {"released afterward", Owner::kReleasesAfterward, false},
+      {"released, report queued", Owner::kReleases, true},
+      {"destroyed, report queued", Owner::kDestroys, true},
+  };
+  for (const Case &c : cases) {
+    Record record;
+    std::thread other([&] {
+      GatedWork *work;
+      {
+        AutoThread doomed_main;
+        work = new GatedWork(&record);
+        work->Start();
+        if (c.owner == Owner::kReleases)
+          work->Release();
+        else if (c.owner == Owner::kDestroys)
+          work->Destroy(false);
+        if (c.report_queued) {
+          record.gate.Set();
+          Message report;
+          ASSERT_TRUE(doomed_main.Peek(&report, kBoundMs)) << c.name;
+        }
+      }
+      record.gate.Set();
+      if (c.owner == Owner::kReleasesAfterward)
+        work->Release();
+    });
+    other.join();
+    EXPECT_TRUE(record.gone.Wait(kBoundMs)) << c.name << ": never freed";
+    EXPECT_EQ(record.signalled, 0) << c.name;
+    EXPECT_EQ(record.works, 1) << c.name;
+  }
 }
 
 } // namespace
