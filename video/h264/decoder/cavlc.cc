@@ -48,18 +48,31 @@ uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCod
 
 namespace {
 
-inline __attribute__((always_inline)) uint32_t
-LookupVlcTable(const uint8_t **cursor, uint32_t *bitOffset, const VlcDecodeTable &table) {
-  const uint32_t word = Peek32(*cursor, *bitOffset);
+// The block decoder's read position, kept in locals: its byte stores could alias the caller's.
+struct BitCursor {
+  const uint8_t *p;
+  uint32_t offset;
+
+  uint32_t Peek() const { return Peek32(p, offset); }
+  void Skip(uint32_t n) {
+    const uint32_t total = offset + n;
+    p += total >> 3;
+    offset = total & 7;
+  }
+};
+
+inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
+                                                              const VlcDecodeTable &table) {
+  const uint32_t word = bits->Peek();
   uint32_t entry = table.direct[word >> (32 - kVlcDirectBits)];
   if (entry == 0) {
     const uint32_t zeros = word ? static_cast<uint32_t>(__builtin_clz(word)) : 32;
     if (zeros <= 16)
       entry = table.byZeros[zeros][(word << zeros << 1) >> (32 - kVlcSuffixBits)];
     if (entry == 0)
-      return LookupVlcCode(cursor, bitOffset, table.list);
+      return LookupVlcCode(&bits->p, &bits->offset, table.list);
   }
-  Advance(cursor, bitOffset, entry & 31);
+  bits->Skip(entry & 31);
   return entry >> 5;
 }
 
@@ -136,13 +149,15 @@ int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts
                       AvailableOrNull(record, record->neighbourB), block, counts);
 }
 
-int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *totalCoeffOut,
-                     uint8_t **output, int selector, int maxNumCoeff) {
-  if (!cursor || !*cursor || !bitOffset || !totalCoeffOut || !output || !*output ||
-      *bitOffset > 7 || selector < 0 || selector > 4 ||
-      (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
-    return -5;
-  const uint32_t token = LookupVlcTable(cursor, bitOffset, *kDecodeTables.coeffToken[selector]);
+namespace {
+
+const uint8_t kChromaDcOrder[16] = {0, 1, 2, 3};
+
+// One block after the argument check; the output entries are those of the packed format.
+inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *totalCoeffOut,
+                                                      uint8_t **output, int selector,
+                                                      int maxNumCoeff) {
+  const uint32_t token = LookupVlcTable(bits, *kDecodeTables.coeffToken[selector]);
   if (token == 0xFFFF)
     return -2;
   const int trailingOnes = kDecodeTables.trailingOnes[token];
@@ -154,28 +169,35 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
     return -2;
   int32_t levels[16];
   if (trailingOnes) {
-    const uint32_t signs = ReadRawBits(cursor, bitOffset, static_cast<uint32_t>(trailingOnes));
+    const uint32_t signs = bits->Peek() >> (32 - trailingOnes);
+    bits->Skip(static_cast<uint32_t>(trailingOnes));
     for (int i = 0; i < trailingOnes; ++i)
-      levels[i] = (signs >> (trailingOnes - 1 - i)) & 1 ? -1 : 1;
+      levels[i] = 1 - 2 * static_cast<int32_t>((signs >> (trailingOnes - 1 - i)) & 1);
   }
   int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
   for (int i = trailingOnes; i < totalCoeff; ++i) {
     // level_prefix (its leading zeros) and level_suffix from one look at the next 32 bits: the
     // two never take more than 28.
-    const uint32_t word = Peek32(*cursor, *bitOffset);
+    const uint32_t word = bits->Peek();
     if (word < (1u << 16))
       return -2;
     const uint32_t prefix = static_cast<uint32_t>(__builtin_clz(word));
     uint32_t suffixSize = static_cast<uint32_t>(suffixLength);
-    if (prefix == 14 && suffixLength == 0)
-      suffixSize = 4;
-    if (prefix == 15)
-      suffixSize = 12;
-    const uint32_t suffix = suffixSize ? (word << (prefix + 1)) >> (32 - suffixSize) : 0;
-    Advance(cursor, bitOffset, prefix + 1 + suffixSize);
-    int32_t levelCode = static_cast<int32_t>((prefix << suffixLength) + suffix);
-    if (prefix == 15 && suffixLength == 0)
-      levelCode += 15;
+    int32_t levelCode;
+    if (prefix < 14) {
+      levelCode = static_cast<int32_t>(prefix << suffixLength);
+    } else {
+      if (prefix == 14 && suffixLength == 0)
+        suffixSize = 4;
+      if (prefix == 15)
+        suffixSize = 12;
+      levelCode = static_cast<int32_t>(prefix << suffixLength);
+      if (prefix == 15 && suffixLength == 0)
+        levelCode += 15;
+    }
+    if (suffixSize)
+      levelCode += static_cast<int32_t>((word << (prefix + 1)) >> (32 - suffixSize));
+    bits->Skip(prefix + 1 + suffixSize);
     if (i == trailingOnes && trailingOnes < 3)
       levelCode += 2;
     levels[i] = (levelCode & 1) ? (-levelCode - 1) >> 1 : (levelCode + 2) >> 1;
@@ -184,54 +206,64 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
     if ((levelCode >> 1) + 1 > (3 << (suffixLength - 1)) && suffixLength < 6)
       ++suffixLength;
   }
-  int totalZeros = 0;
+  int zerosLeft = 0;
   if (totalCoeff < maxNumCoeff) {
     const uint32_t zeros =
-        LookupVlcTable(cursor, bitOffset,
-                       maxNumCoeff == 4 ? *kDecodeTables.chromaDcZeros[totalCoeff - 1]
-                                        : *kDecodeTables.totalZeros[totalCoeff - 1]);
+        LookupVlcTable(bits, maxNumCoeff == 4 ? *kDecodeTables.chromaDcZeros[totalCoeff - 1]
+                                              : *kDecodeTables.totalZeros[totalCoeff - 1]);
     if (zeros == 0xFFFF)
       return -2;
-    totalZeros = static_cast<int>(zeros);
+    zerosLeft = static_cast<int>(zeros);
   }
-  int runs[16];
-  int zerosLeft = totalZeros;
-  for (int i = 0; i < totalCoeff - 1; ++i) {
-    int run = 0;
-    if (zerosLeft > 0) {
-      const uint32_t r = LookupVlcTable(
-          cursor, bitOffset, *kDecodeTables.runBefore[zerosLeft < 7 ? zerosLeft - 1 : 6]);
-      if (r == 0xFFFF)
-        return -2;
-      run = static_cast<int>(r);
-    }
-    runs[i] = run;
-    zerosLeft -= run;
-  }
-  runs[totalCoeff - 1] = zerosLeft;
-  int position = totalCoeff + totalZeros - 1 + (maxNumCoeff == 15 ? 1 : 0);
+  int position = totalCoeff + zerosLeft - 1 + (maxNumCoeff == 15 ? 1 : 0);
   if (position > 15)
     return -2;
+  // Each coefficient is written as soon as its run_before is known; the lowest-frequency one
+  // takes the zeros left.
+  const uint8_t *order = maxNumCoeff == 4 ? kChromaDcOrder : kZigZag4x4;
   uint8_t *out = *output;
   for (int i = 0; i < totalCoeff; ++i) {
     if (position < 0)
       return -2;
-    const int raster = maxNumCoeff == 4 ? position : kZigZag4x4[position];
-    uint8_t flags = static_cast<uint8_t>(raster);
     const int32_t level = levels[i];
+    uint8_t flags = order[position];
     const bool wide = level < -128 || level > 127;
     if (wide)
       flags |= kPackedWideLevel;
     if (i == totalCoeff - 1)
       flags |= kPackedLastEntry;
-    *out++ = flags;
-    *out++ = static_cast<uint8_t>(level & 0xFF);
-    if (wide)
-      *out++ = static_cast<uint8_t>((level >> 8) & 0xFF);
-    position -= runs[i] + 1;
+    out[0] = flags;
+    out[1] = static_cast<uint8_t>(level & 0xFF);
+    out[2] = static_cast<uint8_t>((level >> 8) & 0xFF);
+    out += wide ? 3 : 2;
+    int run = 0;
+    if (zerosLeft > 0 && i < totalCoeff - 1) {
+      const uint32_t r =
+          LookupVlcTable(bits, *kDecodeTables.runBefore[zerosLeft < 7 ? zerosLeft - 1 : 6]);
+      if (r == 0xFFFF)
+        return -2;
+      run = static_cast<int>(r);
+      zerosLeft -= run;
+    }
+    position -= run + 1;
   }
   *output = out;
   return 0;
+}
+
+} // namespace
+
+int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *totalCoeffOut,
+                     uint8_t **output, int selector, int maxNumCoeff) {
+  if (!cursor || !*cursor || !bitOffset || !totalCoeffOut || !output || !*output ||
+      *bitOffset > 7 || selector < 0 || selector > 4 ||
+      (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
+    return -5;
+  BitCursor bits{*cursor, *bitOffset};
+  const int result = DecodeBlock(&bits, totalCoeffOut, output, selector, maxNumCoeff);
+  *cursor = bits.p;
+  *bitOffset = bits.offset;
+  return result;
 }
 
 int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord *record,
@@ -249,14 +281,13 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
     memset(local + copied, 0xFF, sizeof(local) - copied);
     base = local;
   }
-  const uint8_t *cursor = base;
-  uint32_t bitOffset = reader->bitOffset;
+  BitCursor bits{base, reader->bitOffset};
   uint8_t *out = parsed->coefficients;
   uint8_t *counts = parsed->totalCoeff;
   int failed = 0;
 
   auto finish = [&](int result) {
-    const uint32_t consumed = static_cast<uint32_t>(cursor - base);
+    const uint32_t consumed = static_cast<uint32_t>(bits.p - base);
     reader->cursor += consumed < copied ? consumed : copied;
     return result || consumed > copied ? 1 : 0;
   };
@@ -267,9 +298,11 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
       return;
     if (selector < 0)
       selector = NcClass(PredictCount(left, above, nCBlock, counts));
-    if (DecodeCavlcBlock(&cursor, &bitOffset, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
-        static_cast<uint32_t>(cursor - base) > copied)
+    BitCursor at = bits; // a local copy stays in registers
+    if (DecodeBlock(&at, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
+        static_cast<uint32_t>(at.p - base) > copied)
       failed = 1;
+    bits = at;
   };
 
   const bool intra16x16 = typeCode >= kMbI16x16First && typeCode < kMbIPcm;
@@ -287,7 +320,7 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
   if (chroma & 2)
     for (int n = 16; n < 24; ++n)
       block(n, n, -1, 15);
-  reader->bitOffset = bitOffset;
+  reader->bitOffset = bits.offset;
   return finish(failed);
 }
 

@@ -167,25 +167,49 @@ int DeriveMotion(MacroblockRecord *record, const ParsedMacroblock *parsed,
   }
 }
 
+// The reference rows the next macroblock likely reads (its left neighbour's motion), so that
+// they arrive while this one is predicted.
+void PrefetchNextMacroblock(const uint8_t *ref, uint32_t mv, int32_t mbX, int32_t mbY,
+                            const CurrentPicture *picture) {
+  const int32_t width = static_cast<int32_t>(picture->widthMbs) * 16;
+  const int32_t height = static_cast<int32_t>(picture->heightMbs) * 16;
+  const int32_t x = mbX + 16 + (MvX(mv) >> 2);
+  const int32_t y = mbY + (MvY(mv) >> 2);
+  if (x < 0 || x + 24 > width || y < 0 || y + 16 > height)
+    return;
+  const uint8_t *luma = ref + y * width + x;
+  for (int32_t j = 0; j < 16; ++j)
+    __builtin_prefetch(luma + j * width);
+  const int32_t cw = width / 2;
+  const uint8_t *cb = ref + width * height + (y / 2) * cw + x / 2;
+  const uint8_t *cr = cb + cw * (height / 2);
+  for (int32_t j = 0; j < 8; ++j) {
+    __builtin_prefetch(cb + j * cw);
+    __builtin_prefetch(cr + j * cw);
+  }
+}
+
 } // namespace
 
 void CopyClampedBlock(const uint8_t *plane, uint8_t *dst, int32_t x, int32_t y, int32_t planeWidth,
                       int32_t planeHeight, int32_t blockWidth, int32_t blockHeight,
                       int32_t dstStep) {
+  // Columns left of the plane repeat its first sample, columns right of it its last one.
+  const int32_t left = x < 0 ? (-x < blockWidth ? -x : blockWidth) : 0;
+  const int32_t insideEnd = planeWidth - x < blockWidth ? planeWidth - x : blockWidth;
+  const int32_t inside = insideEnd > left ? insideEnd - left : 0;
+  const int32_t right = blockWidth - left - inside;
   for (int32_t j = 0; j < blockHeight; ++j) {
     int32_t sy = y + j;
     sy = sy < 0 ? 0 : sy >= planeHeight ? planeHeight - 1 : sy;
     const uint8_t *row = plane + sy * planeWidth;
     uint8_t *out = dst + j * dstStep;
-    if (x >= 0 && x + blockWidth <= planeWidth) {
-      memcpy(out, row + x, static_cast<size_t>(blockWidth));
-      continue;
-    }
-    for (int32_t i = 0; i < blockWidth; ++i) {
-      int32_t sx = x + i;
-      sx = sx < 0 ? 0 : sx >= planeWidth ? planeWidth - 1 : sx;
-      out[i] = row[sx];
-    }
+    if (left)
+      memset(out, row[0], static_cast<size_t>(left));
+    if (inside)
+      memcpy(out + left, row + x + left, static_cast<size_t>(inside));
+    if (right)
+      memset(out + left + inside, row[planeWidth - 1], static_cast<size_t>(right));
   }
 }
 
@@ -255,6 +279,7 @@ int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *par
   const ReferencePictureView view0{nullptr, picture->widthMbs, picture->heightMbs};
   const int32_t mbX = static_cast<int32_t>(mbAddr % picture->widthMbs) * 16;
   const int32_t mbY = static_cast<int32_t>(mbAddr / picture->widthMbs) * 16;
+  PrefetchNextMacroblock(record->refPicture[0], record->mv[0], mbX, mbY, picture);
   auto predict = [&](int block, PartitionGeometry g) {
     ReferencePictureView view = view0;
     view.planes = record->refPicture[block >> 2];

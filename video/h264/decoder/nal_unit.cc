@@ -1,6 +1,15 @@
 #include "video/h264/decoder/nal_unit.h"
 
+#include <cstring>
+
 namespace {
+
+// Index of the first zero byte at or after i, or n. Nonzero bytes after a nonzero byte change
+// no scanner state, so the scanners jump over them.
+uint32_t NextZero(const uint8_t *data, uint32_t i, uint32_t n) {
+  const void *zero = memchr(data + i, 0, n - i);
+  return zero ? static_cast<uint32_t>(static_cast<const uint8_t *>(zero) - data) : n;
+}
 
 // Drops the emulation_prevention_three_byte of every 00 00 03 (7.4.1); 1 when a byte sequence
 // that cannot occur inside a NAL unit is met.
@@ -9,6 +18,14 @@ uint32_t RemoveEmulationPrevention(uint8_t *unit, uint32_t *length) {
   uint32_t out = 0;
   const uint32_t n = *length;
   for (uint32_t i = 0; i < n; ++i) {
+    if (zeros == 0 && unit[i] != 0) {
+      const uint32_t end = NextZero(unit, i, n);
+      memmove(unit + out, unit + i, end - i);
+      out += end - i;
+      i = end;
+      if (i == n)
+        break;
+    }
     const uint8_t byte = unit[i];
     if (zeros >= 2) {
       if (byte == 3) {
@@ -55,6 +72,11 @@ uint32_t ExtractNalUnit(uint8_t *data, uint32_t size, RbspReader *reader, uint32
   uint32_t trailing = 0;
   zeros = 0;
   for (i = unitStart; i < size; ++i) {
+    if (zeros == 0 && data[i] != 0) {
+      i = NextZero(data, i, size);
+      if (i == size)
+        break;
+    }
     const uint8_t byte = data[i];
     if (byte == 0) {
       ++zeros;
