@@ -1,5 +1,7 @@
 #include "video/h264/decoder/deblocking.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -53,16 +55,52 @@ uint8_t InterStrength(const MacroblockRecord *p, int bp, const MacroblockRecord 
 // of row 0 meet the neighbour's row 3, for the left edge column 0 meets column 3.
 void EdgeStrengths(const MacroblockRecord *r, const MacroblockRecord *other, bool vertical,
                    uint8_t *out) {
+  if (IsIntraMb(r->mbTypeCode) || IsIntraMb(other->mbTypeCode)) {
+    memset(out, 4, 4);
+    return;
+  }
+  // Blocks in decoding order: row 0 is 0, 1, 4, 5 and row 3 is 10, 11, 14, 15; column 0 is
+  // 0, 2, 8, 10 and column 3 is 5, 7, 13, 15.
+  static const uint8_t kFirst[2][4] = {{0, 1, 4, 5}, {0, 2, 8, 10}};
+  static const uint8_t kLast[2][4] = {{10, 11, 14, 15}, {5, 7, 13, 15}};
+  const uint8_t *qBlocks = kFirst[vertical];
+  const uint8_t *pBlocks = kLast[vertical];
+  const bool baseMode = r->mbTypeCode == kMbBaseMode;
   for (int s = 0; s < 4; ++s) {
-    const int q = vertical ? BlockAt(0, s) : BlockAt(s, 0);
-    const int p = vertical ? BlockAt(3, s) : BlockAt(s, 3);
-    if (IsIntraMb(r->mbTypeCode) || IsIntraMb(other->mbTypeCode))
-      out[s] = 4;
-    else if (r->mbTypeCode == kMbBaseMode)
+    const int q = qBlocks[s];
+    const int p = pBlocks[s];
+    if (baseMode)
       out[s] = HasCoefficients(r, q) || HasCoefficients(other, p) ? 1 : 0;
     else
       out[s] = InterStrength(other, p, r, q);
   }
+}
+
+// The luma blocks with coefficients as a raster mask, bit 4y + x.
+uint32_t CodedRasterMask(const MacroblockRecord *r) {
+  const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r->totalCoeff));
+  const uint32_t decoding = // bit n for block n
+      ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_setzero_si128()))) &
+      0xFFFF;
+  // Within each byte blocks 2, 3 (raster 4, 5) and 4, 5 (raster 2, 3) trade places.
+  return (decoding & 0xC3C3) | ((decoding & 0x0C0C) << 2) | ((decoding & 0x3030) >> 2);
+}
+
+// Transposes a 4x4 bit matrix held as bit 4 row + column.
+uint32_t Transpose4x4Bits(uint32_t x) {
+  uint32_t t = (x ^ (x >> 3)) & 0x0A0A;
+  x ^= t ^ (t << 3);
+  t = (x ^ (x >> 6)) & 0x00CC;
+  x ^= t ^ (t << 6);
+  return x & 0xFFFF;
+}
+
+// Writes `strength` for the set bits of the three inner edges of a mask held as bit 4 edge +
+// segment, and 0 elsewhere.
+void FillInnerEdges(uint32_t mask, uint8_t strength, uint8_t *edges) {
+  for (int e = 1; e < 4; ++e)
+    for (int s = 0; s < 4; ++s)
+      edges[4 * e + s] = (mask >> (4 * e + s)) & 1 ? strength : 0;
 }
 
 } // namespace
@@ -75,36 +113,40 @@ int ComputeBoundaryStrengths(const MacroblockRecord *r, uint8_t bs[32], uint32_t
     EdgeStrengths(r, r->neighbourA, true, bs);
   const int32_t code = r->mbTypeCode;
   if (IsIntraMb(code)) {
-    for (int e = 1; e < 4; ++e)
-      for (int s = 0; s < 4; ++s)
-        bs[4 * e + s] = bs[16 + 4 * e + s] = 3;
+    memset(bs + 4, 3, 12);
+    memset(bs + 20, 3, 12);
     return 1;
   }
-  // Blocks with coefficients, bit 4y + x.
-  uint32_t coded = 0;
-  for (int n = 0; n < 16; ++n)
-    if (r->totalCoeff[n])
-      coded |= 1u << (4 * BlockY(n) + BlockX(n));
+  const uint32_t coded = CodedRasterMask(r);
+  // Inner edge e of a row or column is coded when the block at e or the one before it is.
+  const uint32_t vertical = Transpose4x4Bits((coded | (coded << 1)) & 0xEEEE);
+  const uint32_t horizontal = (coded | (coded << 4)) & 0xFFF0;
   const uint8_t codedStrength = code == kMbBaseMode ? 1 : 2;
-  // Only P_16x8, P_8x16 and the 8x8 types have partition edges inside.
-  const bool partitioned = code >= kMbP16x8;
-  for (int e = 1; e < 4 && (coded || partitioned); ++e)
-    for (int s = 0; s < 4; ++s)
-      for (int vertical = 0; vertical < 2; ++vertical) {
-        const int qBit = vertical ? 4 * s + e : 4 * e + s;
-        const int pBit = vertical ? qBit - 1 : qBit - 4;
-        uint8_t v = ((coded >> qBit) | (coded >> pBit)) & 1 ? codedStrength : 0;
-        if (!v && partitioned) {
-          const bool partitionEdge = code >= kMbP8x8 || (code == kMbP16x8 && !vertical && e == 2) ||
-                                     (code == kMbP8x16 && vertical && e == 2);
-          if (partitionEdge) {
-            const int q = vertical ? BlockAt(e, s) : BlockAt(s, e);
-            const int p = vertical ? BlockAt(e - 1, s) : BlockAt(s, e - 1);
-            v = MotionStrength(r, p, r, q);
-          }
+  if (vertical)
+    FillInnerEdges(vertical, codedStrength, bs);
+  if (horizontal)
+    FillInnerEdges(horizontal, codedStrength, bs + 16);
+  // Only P_16x8, P_8x16 and the 8x8 types have partition edges inside, where uncoded segments
+  // take the motion rules.
+  if (code >= kMbP16x8) {
+    for (int dir = 0; dir < 2; ++dir) {
+      const bool isVertical = dir == 0;
+      if (code == (isVertical ? kMbP16x8 : kMbP8x16))
+        continue;
+      const uint32_t codedEdges = isVertical ? vertical : horizontal;
+      for (int e = 1; e < 4; ++e) {
+        if (code < kMbP8x8 && e != 2)
+          continue;
+        for (int s = 0; s < 4; ++s) {
+          if ((codedEdges >> (4 * e + s)) & 1)
+            continue;
+          const int q = isVertical ? BlockAt(e, s) : BlockAt(s, e);
+          const int p = isVertical ? BlockAt(e - 1, s) : BlockAt(s, e - 1);
+          bs[(isVertical ? 0 : 16) + 4 * e + s] = MotionStrength(r, p, r, q);
         }
-        bs[(vertical ? 0 : 16) + 4 * e + s] = v;
       }
+    }
+  }
   uint64_t words[4];
   memcpy(words, bs, sizeof(words));
   return (words[0] | words[1] | words[2] | words[3]) != 0 ? 1 : 0;
@@ -122,11 +164,16 @@ void SetEdgeThresholds(Thresholds *t, int slot, int qp, const MacroblockRecord *
   t->beta[slot] = kBeta[Clamp51(qp + r->filterOffsetB)];
 }
 
-// tC0 of four segments at `bsOffset` with indexA from `qp`.
+// tC0 of four segments at `bsOffset` with indexA from `qp`; the kernels skip an edge whose
+// strengths are all 0 and read no tC0 for it.
 void SetTc0(uint8_t *tc0, const uint8_t *bs, int qp, const MacroblockRecord *r) {
-  const int indexA = Clamp51(qp + r->filterOffsetA);
+  uint32_t strengths;
+  memcpy(&strengths, bs, sizeof(strengths));
+  if (strengths == 0)
+    return;
+  const uint8_t *row = kTc0[Clamp51(qp + r->filterOffsetA)];
   for (int s = 0; s < 4; ++s)
-    tc0[s] = kTc0[indexA][bs[s]];
+    tc0[s] = row[bs[s]];
 }
 
 void LumaFilterThresholds(const MacroblockRecord *r, Thresholds *t, uint8_t tc0[32],
@@ -202,12 +249,12 @@ void DeblockPicture(const CurrentPicture *picture, const MacroblockRecord *recor
       if (!ComputeBoundaryStrengths(r, bs, flags))
         continue;
       Thresholds t;
-      alignas(16) uint8_t tc0[32];
+      alignas(16) uint8_t tc0[32] = {0};
       LumaFilterThresholds(r, &t, tc0, bs, flags);
       uint8_t *luma = picture->buffer + row * w * 256 + column * 16;
       DeblockLumaVerticalEdges(luma, lumaStep, t.alpha, t.beta, tc0, bs);
       DeblockLumaHorizontalEdges(luma, lumaStep, t.alpha + 2, t.beta + 2, tc0 + 16, bs + 16);
-      alignas(16) uint8_t chromaTc0[16];
+      alignas(16) uint8_t chromaTc0[16] = {0};
       ChromaFilterThresholds(r, &t, chromaTc0, bs, flags);
       for (uint8_t *plane : {cbPlane, crPlane}) {
         uint8_t *p = plane + row * w * 64 + column * 8;
