@@ -7,7 +7,8 @@ namespace {
 // Zig-zag scan of 4x4 frame blocks: scan position to raster position.
 const uint8_t kZigZag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 constexpr uint32_t kResidualCopyBytes = 801;
-// coeff_token, sixteen levels of 28 bits, total_zeros and fourteen runs, and a 5-byte peek.
+// coeff_token, sixteen levels of 28 bits, total_zeros and fourteen runs, and the block reader's
+// 15 bytes of look-ahead.
 constexpr uint32_t kBlockReadBytes = 128;
 
 // The next 32 bits at bit offset 0..7 of p, from one 8-byte load: callers keep 8 bytes readable.
@@ -35,29 +36,59 @@ uint32_t ReadRawBits(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
   return value;
 }
 
-uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCodeEntry *list) {
-  const uint32_t word = Peek32(*cursor, *bitOffset);
+// Index of the first entry whose code prefixes the 32 bits of word, its length in *length.
+uint32_t SearchCodeList(uint32_t word, const VlcCodeEntry *list, uint32_t *length) {
   for (uint32_t i = 0; list[i].length != 0; ++i) {
     if ((word >> (32 - list[i].length)) == static_cast<uint32_t>(list[i].code)) {
-      Advance(cursor, bitOffset, list[i].length);
+      *length = list[i].length;
       return i;
     }
   }
   return 0xFFFF;
 }
 
+uint32_t LookupVlcCode(const uint8_t **cursor, uint32_t *bitOffset, const VlcCodeEntry *list) {
+  uint32_t length = 0;
+  const uint32_t index = SearchCodeList(Peek32(*cursor, *bitOffset), list, &length);
+  if (index != 0xFFFF)
+    Advance(cursor, bitOffset, length);
+  return index;
+}
+
 namespace {
 
-// The block decoder's read position, kept in locals: its byte stores could alias the caller's.
+// The block decoder's read position, kept in locals (its byte stores could alias the caller's):
+// the top `count` bits of `cache` are the next bits, `next` the first byte not wholly in it. A
+// refill loads the eight bytes at `next` without a branch; bits already in the cache come again
+// in the same places, so or-ing them in changes nothing. It reads up to 15 bytes past the
+// position.
 struct BitCursor {
-  const uint8_t *p;
-  uint32_t offset;
+  const uint8_t *next;
+  uint64_t cache;
+  uint32_t count;
 
-  uint32_t Peek() const { return Peek32(p, offset); }
+  static BitCursor At(const uint8_t *p, uint32_t offset) {
+    BitCursor bits{p, 0, 0};
+    bits.Refill();
+    bits.Skip(offset);
+    return bits;
+  }
+  // Leaves at least 56 bits in the cache.
+  void Refill() {
+    uint64_t word;
+    memcpy(&word, next, sizeof(word));
+    cache |= __builtin_bswap64(word) >> count;
+    next += (63 - count) >> 3;
+    count |= 56;
+  }
+  uint32_t Peek() const { return static_cast<uint32_t>(cache >> 32); }
   void Skip(uint32_t n) {
-    const uint32_t total = offset + n;
-    p += total >> 3;
-    offset = total & 7;
+    cache <<= n;
+    count -= n;
+  }
+  // Bits read since base.
+  uint32_t Position(const uint8_t *base) const {
+    return static_cast<uint32_t>(next - base) * 8 - count;
   }
 };
 
@@ -69,8 +100,13 @@ inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
     const uint32_t zeros = word ? static_cast<uint32_t>(__builtin_clz(word)) : 32;
     if (zeros <= 16)
       entry = table.byZeros[zeros][(word << zeros << 1) >> (32 - kVlcSuffixBits)];
-    if (entry == 0)
-      return LookupVlcCode(&bits->p, &bits->offset, table.list);
+    if (entry == 0) {
+      uint32_t length = 0;
+      const uint32_t index = SearchCodeList(word, table.list, &length);
+      if (index != 0xFFFF)
+        bits->Skip(length);
+      return index;
+    }
   }
   bits->Skip(entry & 31);
   return entry >> 5;
@@ -157,6 +193,7 @@ const uint8_t kChromaDcOrder[16] = {0, 1, 2, 3};
 inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *totalCoeffOut,
                                                       uint8_t **output, int selector,
                                                       int maxNumCoeff) {
+  bits->Refill(); // coeff_token and the trailing ones' signs: at most 19 bits
   const uint32_t token = LookupVlcTable(bits, *kDecodeTables.coeffToken[selector]);
   if (token == 0xFFFF)
     return -2;
@@ -167,47 +204,50 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
     return 0;
   if (totalCoeff > maxNumCoeff)
     return -2;
+  // The three sign bits are taken whatever trailingOnes is: the level loop overwrites the extra
+  // ones. The loop has no branch on the data but the rare long prefixes.
   int32_t levels[16];
-  if (trailingOnes) {
-    const uint32_t signs = bits->Peek() >> (32 - trailingOnes);
-    bits->Skip(static_cast<uint32_t>(trailingOnes));
-    for (int i = 0; i < trailingOnes; ++i)
-      levels[i] = 1 - 2 * static_cast<int32_t>((signs >> (trailingOnes - 1 - i)) & 1);
-  }
-  int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
+  const uint32_t signs = bits->Peek();
+  for (int i = 0; i < 3; ++i)
+    levels[i] = 1 - 2 * static_cast<int32_t>((signs >> (31 - i)) & 1);
+  bits->Skip(static_cast<uint32_t>(trailingOnes));
+  uint32_t suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
+  int32_t firstLevelBonus = trailingOnes < 3 ? 2 : 0;
   for (int i = trailingOnes; i < totalCoeff; ++i) {
     // level_prefix (its leading zeros) and level_suffix from one look at the next 32 bits: the
     // two never take more than 28.
+    if (bits->count < 28)
+      bits->Refill();
     const uint32_t word = bits->Peek();
     if (word < (1u << 16))
       return -2;
     const uint32_t prefix = static_cast<uint32_t>(__builtin_clz(word));
-    uint32_t suffixSize = static_cast<uint32_t>(suffixLength);
-    int32_t levelCode;
-    if (prefix < 14) {
-      levelCode = static_cast<int32_t>(prefix << suffixLength);
-    } else {
+    uint32_t suffixSize = suffixLength;
+    int32_t levelCode = static_cast<int32_t>(prefix << suffixLength) + firstLevelBonus;
+    firstLevelBonus = 0;
+    if (__builtin_expect(prefix >= 14, 0)) {
       if (prefix == 14 && suffixLength == 0)
         suffixSize = 4;
-      if (prefix == 15)
+      if (prefix == 15) {
         suffixSize = 12;
-      levelCode = static_cast<int32_t>(prefix << suffixLength);
-      if (prefix == 15 && suffixLength == 0)
-        levelCode += 15;
+        if (suffixLength == 0)
+          levelCode += 15;
+      }
     }
-    if (suffixSize)
-      levelCode += static_cast<int32_t>((word << (prefix + 1)) >> (32 - suffixSize));
+    // The top suffixSize bits after the prefix, 0 for no suffix.
+    levelCode += static_cast<int32_t>(
+        (static_cast<uint64_t>(word << (prefix + 1)) << suffixSize) >> 32);
     bits->Skip(prefix + 1 + suffixSize);
-    if (i == trailingOnes && trailingOnes < 3)
-      levelCode += 2;
-    levels[i] = (levelCode & 1) ? (-levelCode - 1) >> 1 : (levelCode + 2) >> 1;
-    if (suffixLength == 0)
-      suffixLength = 1;
-    if ((levelCode >> 1) + 1 > (3 << (suffixLength - 1)) && suffixLength < 6)
-      ++suffixLength;
+    const int32_t magnitude = (levelCode + 2) >> 1;
+    const int32_t negative = -(levelCode & 1);
+    levels[i] = (magnitude ^ negative) - negative;
+    suffixLength += suffixLength == 0;
+    suffixLength += (magnitude > (3 << (suffixLength - 1))) & (suffixLength < 6);
   }
   int zerosLeft = 0;
   if (totalCoeff < maxNumCoeff) {
+    if (bits->count < 9)
+      bits->Refill();
     const uint32_t zeros =
         LookupVlcTable(bits, maxNumCoeff == 4 ? *kDecodeTables.chromaDcZeros[totalCoeff - 1]
                                               : *kDecodeTables.totalZeros[totalCoeff - 1]);
@@ -238,6 +278,8 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
     out += wide ? 3 : 2;
     int run = 0;
     if (zerosLeft > 0 && i < totalCoeff - 1) {
+      if (bits->count < 11)
+        bits->Refill();
       const uint32_t r =
           LookupVlcTable(bits, *kDecodeTables.runBefore[zerosLeft < 7 ? zerosLeft - 1 : 6]);
       if (r == 0xFFFF)
@@ -259,10 +301,11 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
       *bitOffset > 7 || selector < 0 || selector > 4 ||
       (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
     return -5;
-  BitCursor bits{*cursor, *bitOffset};
+  BitCursor bits = BitCursor::At(*cursor, *bitOffset);
   const int result = DecodeBlock(&bits, totalCoeffOut, output, selector, maxNumCoeff);
-  *cursor = bits.p;
-  *bitOffset = bits.offset;
+  const uint32_t position = bits.Position(*cursor);
+  *cursor += position >> 3;
+  *bitOffset = position & 7;
   return result;
 }
 
@@ -281,13 +324,13 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
     memset(local + copied, 0xFF, sizeof(local) - copied);
     base = local;
   }
-  BitCursor bits{base, reader->bitOffset};
+  BitCursor bits = BitCursor::At(base, reader->bitOffset);
   uint8_t *out = parsed->coefficients;
   uint8_t *counts = parsed->totalCoeff;
   int failed = 0;
 
   auto finish = [&](int result) {
-    const uint32_t consumed = static_cast<uint32_t>(bits.p - base);
+    const uint32_t consumed = bits.Position(base) >> 3;
     reader->cursor += consumed < copied ? consumed : copied;
     return result || consumed > copied ? 1 : 0;
   };
@@ -300,7 +343,7 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
       selector = NcClass(PredictCount(left, above, nCBlock, counts));
     BitCursor at = bits; // a local copy stays in registers
     if (DecodeBlock(&at, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
-        static_cast<uint32_t>(at.p - base) > copied)
+        (at.Position(base) >> 3) > copied)
       failed = 1;
     bits = at;
   };
@@ -320,7 +363,7 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
   if (chroma & 2)
     for (int n = 16; n < 24; ++n)
       block(n, n, -1, 15);
-  reader->bitOffset = bits.offset;
+  reader->bitOffset = bits.Position(base) & 7;
   return finish(failed);
 }
 

@@ -18,8 +18,9 @@ constexpr uint8_t kPackedLastEntry = 0x20;
 int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord *record,
                   int32_t typeCode, uint32_t codedBlockPattern);
 int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts);
-// 0, -2 (no matching code or inconsistent counts), -5 (bad argument). The readers below look at
-// up to 8 bytes from the cursor: the caller keeps them readable.
+// 0, -2 (no matching code or inconsistent counts), -5 (bad argument). DecodeCavlcBlock looks at
+// up to 16 bytes past the block's end, the two readers after it at up to 8 bytes from the cursor:
+// the caller keeps them readable.
 int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *totalCoeff,
                      uint8_t **output, int selector, int maxNumCoeff);
 uint32_t ReadRawBits(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n);
