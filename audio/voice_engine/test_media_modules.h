@@ -15,6 +15,7 @@
 #include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/media_module_factory.h"
 #include "audio/voice_engine/test_rtp_rtcp.h"
+#include "audio/voice_engine/voice_engine.h"
 
 namespace webrtc {
 namespace test {
@@ -510,6 +511,13 @@ public:
   FakeRtpRtcpMgr *rtp = nullptr;
   std::vector<FakeAudioProcessing *> processing;
   std::vector<FakeDecodingModule *> decoding;
+};
+
+// The doubles registered as the engine's modules for as long as this object lives.
+class RegisteredMediaModules : public TestMediaModules {
+public:
+  RegisteredMediaModules() { VoiceEngine::SetDefaultMediaModules(this); }
+  ~RegisteredMediaModules() override { VoiceEngine::SetDefaultMediaModules(nullptr); }
 };
 
 } // namespace test

@@ -28,7 +28,7 @@ public:
 class SubInterfacesTest : public testing::Test {
 protected:
   void SetUp() override {
-    engine_ = VoiceEngine::Create(nullptr, nullptr, modules_);
+    engine_ = VoiceEngine::Create(nullptr, nullptr);
     base_ = VoEBase::GetInterface(engine_);
     volume_ = VoEVolumeControl::GetInterface(engine_);
     dtmf_ = VoEDtmf::GetInterface(engine_);
@@ -68,7 +68,7 @@ protected:
     channel_rtp_ = modules_.rtp->modules.at(channel_).get();
   }
 
-  test::TestMediaModules modules_;
+  test::RegisteredMediaModules modules_;
   test::FakeChannelObserver observer_;
   VoiceEngine *engine_ = nullptr;
   VoEBase *base_ = nullptr;
@@ -247,7 +247,7 @@ TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
 namespace webrtc {
 namespace {
 
-test::FakeAudioProcessing &NearEnd(test::TestMediaModules &modules) {
+test::FakeAudioProcessing &NearEnd(test::RegisteredMediaModules &modules) {
   // The limiter first, the engine's near-end module second.
   return *modules.processing.at(1);
 }

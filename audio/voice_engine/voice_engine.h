@@ -27,15 +27,14 @@ struct VoiceCodec {
 
 class VoiceEngine {
 public:
-  // The engine on the modules set by SetDefaultMediaModules, or null (also without them).
+  // The engine on the modules set by SetDefaultMediaModules, or null. The engine has no
+  // processing, coding or RTP modules of its own: without them set, Create always fails.
   static VoiceEngine *Create(talk_base::Thread *network, talk_base::Thread *worker);
-  static VoiceEngine *Create(talk_base::Thread *network, talk_base::Thread *worker,
-                             voe::MediaModuleFactory &modules);
   // False, keeping the engine, while a sub-interface is still taken (unless forced); otherwise
   // deletes it and clears `engine`.
   static bool Delete(VoiceEngine *&engine, bool force);
-  // The processing, coding and RTP modules every engine made by the two-argument Create runs
-  // on; not owned, kept until replaced.
+  // The one way to give the engine its processing, coding and RTP modules: every later Create
+  // runs on `modules` (null: none). Not owned; it must outlive every engine made on it.
   static void SetDefaultMediaModules(voe::MediaModuleFactory *modules);
 
   virtual ~VoiceEngine() = default;

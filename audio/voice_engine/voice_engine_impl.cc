@@ -47,12 +47,9 @@ void VoiceEngine::SetDefaultMediaModules(voe::MediaModuleFactory *modules) {
 
 VoiceEngine *VoiceEngine::Create(talk_base::Thread *network, talk_base::Thread *worker) {
   voe::MediaModuleFactory *modules = g_default_modules;
-  return modules != nullptr ? Create(network, worker, *modules) : nullptr;
-}
-
-VoiceEngine *VoiceEngine::Create(talk_base::Thread *network, talk_base::Thread *worker,
-                                 voe::MediaModuleFactory &modules) {
-  auto *engine = new (std::nothrow) VoiceEngineImpl(network, worker, modules);
+  if (modules == nullptr)
+    return nullptr;
+  auto *engine = new (std::nothrow) VoiceEngineImpl(network, worker, *modules);
   if (engine == nullptr)
     return nullptr;
   if (!engine->Valid()) {

@@ -21,7 +21,7 @@ namespace {
 class EngineTest : public testing::Test {
 protected:
   void SetUp() override {
-    engine_ = VoiceEngine::Create(nullptr, nullptr, modules_);
+    engine_ = VoiceEngine::Create(nullptr, nullptr);
     ASSERT_NE(nullptr, engine_);
     base_ = VoEBase::GetInterface(engine_);
     codec_ = VoECodec::GetInterface(engine_);
@@ -35,7 +35,7 @@ protected:
     EXPECT_EQ(nullptr, engine_);
   }
 
-  test::TestMediaModules modules_;
+  test::RegisteredMediaModules modules_;
   test::FakeChannelObserver observer_;
   VoiceEngine *engine_ = nullptr;
   VoEBase *base_ = nullptr;
@@ -49,8 +49,8 @@ TEST(VoiceEngineObjectTest, ReferencesAndDeletion) {
   EXPECT_FALSE(VoiceEngine::Delete(none, false));
   EXPECT_EQ(nullptr, VoiceEngine::Create(nullptr, nullptr)) << "no modules to run on";
 
-  test::TestMediaModules modules;
-  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  test::RegisteredMediaModules modules;
+  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
   ASSERT_NE(nullptr, engine);
   VoEHardware *first = VoEHardware::GetInterface(engine);
   VoEHardware *second = VoEHardware::GetInterface(engine);
@@ -64,15 +64,20 @@ TEST(VoiceEngineObjectTest, ReferencesAndDeletion) {
   EXPECT_EQ(0, base->Release());
   EXPECT_TRUE(VoiceEngine::Delete(engine, false));
 
-  engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  engine = VoiceEngine::Create(nullptr, nullptr);
   VoECodec::GetInterface(engine);
+  VoiceEngine::SetDefaultMediaModules(nullptr);
+  EXPECT_EQ(nullptr, VoiceEngine::Create(nullptr, nullptr)) << "modules taken away again";
+  VoEBase *kept = VoEBase::GetInterface(engine);
+  EXPECT_EQ(0, kept->Init(true)) << "an engine keeps the modules it was made on";
+  kept->Release();
   EXPECT_TRUE(VoiceEngine::Delete(engine, true)) << "forced";
 }
 
 TEST(VoiceEngineObjectTest, DeletedWithAChannelAndDevicesStillRunning) {
-  test::TestMediaModules modules;
+  test::RegisteredMediaModules modules;
   test::FakeChannelObserver observer;
-  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr, modules);
+  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
   VoEBase *base = VoEBase::GetInterface(engine);
   VoEHardware *hardware = VoEHardware::GetInterface(engine);
   ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
