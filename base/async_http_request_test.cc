@@ -64,17 +64,32 @@ protected:
   bool release_in_slot_ = true;
 };
 
-TEST_F(AsyncHttpRequestTest, SilentServerTimesOutOnce) {
-  peer_.set_handler([](const std::string &) { return std::string(); });
-  AsyncHttpRequest *request = Create("127.0.0.1", peer_.address().port(), "/vpstat?id=1");
-  request->set_timeout(200);
-  request->Start();
-  request->Start(); // ignored
-  ASSERT_TRUE(PumpUntilDone(1));
-  EXPECT_EQ(500u, status_);
-  // A late answer reaches an aborted connection: nothing more is reported.
-  main_.ProcessMessages(300);
-  EXPECT_EQ(1, done_);
+TEST_F(AsyncHttpRequestTest, StalledServerTimesOutOnce) {
+  struct Case {
+    const char *name;
+    std::string answer; // sent once the request is in, then nothing more
+  } cases[] = {
+      {"silent", ""},
+      {"body never ends", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"},
+      {"headers never end", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n"},
+  };
+  for (const Case &c : cases) {
+    TcpTestServer peer(main_.socketserver());
+    peer.set_handler([&](const std::string &in) {
+      return in.find("\r\n\r\n") != std::string::npos ? c.answer : std::string();
+    });
+    AsyncHttpRequest *request = Create("127.0.0.1", peer.address().port(), "/vpstat?id=1");
+    request->set_timeout(200);
+    done_ = 0;
+    request->Start();
+    request->Start(); // ignored
+    ASSERT_TRUE(PumpUntilDone(1)) << c.name;
+    EXPECT_EQ(500u, status_) << c.name << ": the partial answer is cleared";
+    EXPECT_EQ("", body_) << c.name;
+    // A late answer reaches an aborted connection: nothing more is reported.
+    main_.ProcessMessages(300);
+    EXPECT_EQ(1, done_) << c.name;
+  }
 }
 
 TEST_F(AsyncHttpRequestTest, AnswerAndLateRelease) {
@@ -165,6 +180,7 @@ TEST_F(AsyncHttpsRequestTest, VerifiesTheCertificate) {
       {"other CA", "localhost", false, false, 500},
       {"other CA ignored", "localhost", false, true, 200},
       {"other host name", "127.0.0.1", true, false, 500},
+      {"other host name ignored", "127.0.0.1", true, true, 200},
   };
   for (const Case &c : cases) {
     const uint32_t status =

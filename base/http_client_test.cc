@@ -280,12 +280,13 @@ TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
 }
 
 // The client speaking to squid as an HTTP proxy (absolute URI, proxy authentication).
-class HttpClientSquidTest : public ::testing::Test, public sigslot::has_slots {
+class HttpClientSquidTest : public ::testing::TestWithParam<SquidProxy::Auth>,
+                            public sigslot::has_slots {
 protected:
   void SetUp() override {
     if (!SquidProxy::Available())
-      GTEST_SKIP() << "squid is not installed (package squid)";
-    squid_ = std::make_unique<SquidProxy>(SquidProxy::Auth::Basic, "alice", "wonder land");
+      GTEST_SKIP() << "squid or its auth helpers are not installed (package squid)";
+    squid_ = std::make_unique<SquidProxy>(GetParam(), "alice", "wonder land");
     ASSERT_TRUE(squid_->Start()) << squid_->error();
   }
 
@@ -326,14 +327,20 @@ protected:
   HttpError error_ = HE_NONE;
 };
 
-TEST_F(HttpClientSquidTest, WrongPasswordEndsWith407) { EXPECT_EQ(407u, FetchThroughProxy("x")); }
+TEST_P(HttpClientSquidTest, WrongPasswordEndsWith407) { EXPECT_EQ(407u, FetchThroughProxy("x")); }
 
-TEST_F(HttpClientSquidTest, RightPasswordGetsPastTheProxy) {
+TEST_P(HttpClientSquidTest, RightPasswordGetsPastTheProxy) {
   // Nothing listens on port 80: squid's own error shows the credentials were taken.
   const uint32_t code = FetchThroughProxy("wonder land");
   EXPECT_NE(407u, code);
   EXPECT_GE(code, 500u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schemes, HttpClientSquidTest,
+                         ::testing::Values(SquidProxy::Auth::Basic, SquidProxy::Auth::Digest),
+                         [](const ::testing::TestParamInfo<SquidProxy::Auth> &info) {
+                           return info.param == SquidProxy::Auth::Basic ? "Basic" : "Digest";
+                         });
 
 } // namespace
 } // namespace talk_base
