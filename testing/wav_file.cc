@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,37 @@ double DominantFrequency(const std::vector<int16_t> &samples, int sample_rate,
     }
   }
   return best;
+}
+
+size_t ToneBreaks(const std::vector<int16_t> &samples, int sample_rate, double frequency,
+                  int threshold) {
+  size_t first = 0, last = samples.size();
+  while (first < samples.size() && std::abs(samples[first]) <= threshold)
+    ++first;
+  while (last > first && std::abs(samples[last - 1]) <= threshold)
+    --last;
+  // A tone that starts or ends may do so at any phase: the edges are not counted.
+  const size_t edge = size_t(sample_rate / frequency) + 2;
+  if (last < first + 2 * edge + 2)
+    return 0;
+  const double k = 2 * std::cos(2 * 3.14159265358979323846 * frequency / sample_rate);
+  size_t breaks = 0;
+  bool in_break = false;
+  for (size_t n = first + edge; n + 1 < last - edge; ++n) {
+    double residual = samples[n + 1] - k * samples[n] + samples[n - 1];
+    bool broken = std::fabs(residual) > threshold;
+    if (broken && !in_break)
+      ++breaks;
+    in_break = broken;
+  }
+  return breaks;
+}
+
+size_t LoudSamples(const std::vector<int16_t> &samples, int threshold) {
+  size_t loud = 0;
+  for (int16_t sample : samples)
+    loud += std::abs(sample) > threshold;
+  return loud;
 }
 
 } // namespace testing_media

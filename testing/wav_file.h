@@ -31,6 +31,14 @@ double GoertzelPower(const int16_t *samples, size_t count, double frequency, int
 double DominantFrequency(const std::vector<int16_t> &samples, int sample_rate,
                          const std::vector<double> &candidates);
 
+// Breaks in a sine tone of `frequency` (gaps, repeats, jumps) between the first and the last
+// sample louder than `threshold`: the places where a sample leaves the sine recurrence
+// x[n+1] = 2 cos(w) x[n] - x[n-1] by more than `threshold`.
+size_t ToneBreaks(const std::vector<int16_t> &samples, int sample_rate, double frequency,
+                  int threshold);
+// Samples above `threshold` in magnitude.
+size_t LoudSamples(const std::vector<int16_t> &samples, int threshold);
+
 } // namespace testing_media
 
 #endif // TESTING_WAV_FILE_H_

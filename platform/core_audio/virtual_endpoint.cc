@@ -233,17 +233,28 @@ bool VirtualEndpoint::Write(const int16_t *samples, size_t frames) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!running_ || config_.kind != EndpointKind::kRender)
     return false;
-  std::vector<uint8_t> bytes(frames * format_.channels * 2);
-  for (size_t i = 0; i < frames * format_.channels; ++i)
-    PutLe16(bytes.data() + 2 * i, uint16_t(Scaled(samples[i])));
+  std::vector<int16_t> played(frames * format_.channels);
+  std::vector<uint8_t> bytes(played.size() * 2);
+  for (size_t i = 0; i < played.size(); ++i) {
+    played[i] = Scaled(samples[i]);
+    PutLe16(bytes.data() + 2 * i, uint16_t(played[i]));
+  }
   // A WAV data chunk cannot grow past 4 GiB; what comes after is dropped.
   if (bytes.size() > UINT32_MAX - 44 - render_bytes_)
     return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), render_file_) != bytes.size())
     return false;
   render_bytes_ += uint32_t(bytes.size());
+  if (played_tap_)
+    played_tap_(played.data(), frames, format_,
+                start_us_ + frames_done_ * 1000000 / format_.sample_rate);
   frames_done_ += int64_t(frames);
   return true;
+}
+
+void VirtualEndpoint::SetPlayedTap(PlayedTap tap) {
+  std::lock_guard<std::mutex> hold(lock_);
+  played_tap_ = std::move(tap);
 }
 
 void VirtualEndpoint::SetVolume(float volume) {

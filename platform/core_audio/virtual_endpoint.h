@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,12 @@ public:
   bool Read(int16_t *samples, size_t frames);
   bool Write(const int16_t *samples, size_t frames);
 
+  // Render: told of every block the endpoint plays, after volume and mute, with the time of its
+  // first frame on the Start clock. Called under the endpoint's lock: it must not call back.
+  using PlayedTap = std::function<void(const int16_t *samples, size_t frames,
+                                       const EndpointFormat &format, int64_t first_us)>;
+  void SetPlayedTap(PlayedTap tap);
+
   // Scalar volume 0..1 and mute, applied to the samples that pass.
   void SetVolume(float volume);
   float Volume() const;
@@ -89,6 +96,7 @@ private:
   int64_t frames_done_ = 0;
   std::FILE *render_file_ = nullptr;
   uint32_t render_bytes_ = 0;
+  PlayedTap played_tap_;
   float volume_ = 1.0f;
   bool mute_ = false;
 };

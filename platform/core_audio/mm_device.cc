@@ -1,0 +1,190 @@
+#include "platform/core_audio/mm_device.h"
+
+#include "platform/core_audio/audio_client_api.h"
+#include "platform/core_audio/audio_session.h"
+#include "platform/core_audio/shared_audio_client.h"
+
+namespace core_audio {
+
+namespace {
+
+class DeviceCollection : public ComObject<IMMDeviceCollection> {
+public:
+  DeviceCollection(EndpointRegistry *registry,
+                   std::vector<std::shared_ptr<VirtualEndpoint>> endpoints)
+      : registry_(registry), endpoints_(std::move(endpoints)) {}
+  HRESULT GetCount(uint32_t *count) override {
+    if (!count)
+      return E_POINTER;
+    *count = uint32_t(endpoints_.size());
+    return S_OK;
+  }
+  HRESULT Item(uint32_t index, IMMDevice **out) override {
+    if (!out)
+      return E_POINTER;
+    if (index >= endpoints_.size())
+      return E_INVALIDARG;
+    *out = new MmDevice(registry_, endpoints_[index]);
+    return S_OK;
+  }
+
+private:
+  EndpointRegistry *const registry_;
+  const std::vector<std::shared_ptr<VirtualEndpoint>> endpoints_;
+};
+
+class NameStore : public ComObject<IPropertyStore> {
+public:
+  explicit NameStore(std::wstring name) : name_(std::move(name)) {}
+  HRESULT GetValue(const PROPERTYKEY &key, PROPVARIANT *value) override {
+    if (!value)
+      return E_POINTER;
+    PropVariantInit(value);
+    if (key == PKEY_Device_FriendlyName) {
+      value->vt = VT_LPWSTR;
+      value->pwszVal = name_;
+    }
+    return S_OK;
+  }
+  HRESULT SetValue(const PROPERTYKEY &, const PROPVARIANT &) override { return E_FAIL; }
+
+private:
+  const std::wstring name_;
+};
+
+class EndpointVolume : public ComObject<IAudioEndpointVolume> {
+public:
+  explicit EndpointVolume(std::shared_ptr<VirtualEndpoint> endpoint)
+      : endpoint_(std::move(endpoint)) {}
+  HRESULT SetMasterVolumeLevelScalar(float level, const GUID *) override {
+    if (level < 0.0f || level > 1.0f)
+      return E_INVALIDARG;
+    endpoint_->SetVolume(level);
+    return S_OK;
+  }
+  HRESULT GetMasterVolumeLevelScalar(float *level) override {
+    if (!level)
+      return E_POINTER;
+    *level = endpoint_->Volume();
+    return S_OK;
+  }
+  HRESULT SetMute(bool mute, const GUID *) override {
+    endpoint_->SetMute(mute);
+    return S_OK;
+  }
+  HRESULT GetMute(bool *mute) override {
+    if (!mute)
+      return E_POINTER;
+    *mute = endpoint_->Mute();
+    return S_OK;
+  }
+
+private:
+  const std::shared_ptr<VirtualEndpoint> endpoint_;
+};
+
+} // namespace
+
+std::wstring WidenUtf8(const std::string &text) {
+  std::wstring wide;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
+    uint32_t code = extra == 0   ? lead
+                    : extra == 1 ? lead & 0x1F
+                    : extra == 2 ? lead & 0x0F
+                                 : lead & 0x07;
+    bool valid = extra >= 0 && i + size_t(extra) < text.size();
+    for (int k = 1; valid && k <= extra; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      wide.push_back(L'\xFFFD');
+      ++i;
+      continue;
+    }
+    wide.push_back(wchar_t(code));
+    i += size_t(extra) + 1;
+  }
+  return wide;
+}
+
+MmDevice::MmDevice(EndpointRegistry *registry, std::shared_ptr<VirtualEndpoint> endpoint)
+    : registry_(registry), endpoint_(std::move(endpoint)) {}
+
+bool MmDevice::Present() const { return registry_->Find(endpoint_->id()) == endpoint_; }
+
+HRESULT MmDevice::Activate(const IID &iid, uint32_t, void *, void **out) {
+  if (!out)
+    return E_POINTER;
+  *out = nullptr;
+  if (!Present())
+    return AUDCLNT_E_DEVICE_INVALIDATED;
+  if (iid == IAudioClient::kIid) {
+    *out = static_cast<IAudioClient *>(new SharedAudioClient(endpoint_));
+  } else if (iid == IAudioEndpointVolume::kIid) {
+    *out = static_cast<IAudioEndpointVolume *>(new EndpointVolume(endpoint_));
+  } else if (iid == IAudioSessionManager::kIid) {
+    if (endpoint_->kind() != EndpointKind::kRender)
+      return E_NOINTERFACE;
+    *out = AudioSession::CreateManager(WidenUtf8(endpoint_->id()));
+  } else {
+    return E_NOINTERFACE;
+  }
+  return S_OK;
+}
+
+HRESULT MmDevice::OpenPropertyStore(uint32_t, IPropertyStore **out) {
+  if (!out)
+    return E_POINTER;
+  if (!Present())
+    return AUDCLNT_E_DEVICE_INVALIDATED;
+  *out = new NameStore(WidenUtf8(endpoint_->friendly_name()));
+  return S_OK;
+}
+
+HRESULT MmDevice::GetId(std::wstring *id) {
+  if (!id)
+    return E_POINTER;
+  *id = WidenUtf8(endpoint_->id());
+  return S_OK;
+}
+
+HRESULT MmDeviceEnumerator::EnumAudioEndpoints(EDataFlow flow, uint32_t state_mask,
+                                               IMMDeviceCollection **out) {
+  if (!out)
+    return E_POINTER;
+  std::vector<std::shared_ptr<VirtualEndpoint>> endpoints;
+  if (state_mask & DEVICE_STATE_ACTIVE) {
+    if (flow == eRender || flow == eAll)
+      endpoints = registry_->Endpoints(EndpointKind::kRender);
+    if (flow == eCapture || flow == eAll) {
+      auto capture = registry_->Endpoints(EndpointKind::kCapture);
+      endpoints.insert(endpoints.end(), capture.begin(), capture.end());
+    }
+  }
+  *out = new DeviceCollection(registry_, std::move(endpoints));
+  return S_OK;
+}
+
+HRESULT MmDeviceEnumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole, IMMDevice **out) {
+  if (!out)
+    return E_POINTER;
+  *out = nullptr;
+  if (flow != eRender && flow != eCapture)
+    return E_INVALIDARG;
+  auto endpoint =
+      registry_->Default(flow == eRender ? EndpointKind::kRender : EndpointKind::kCapture);
+  if (!endpoint)
+    return E_NOTFOUND;
+  *out = new MmDevice(registry_, std::move(endpoint));
+  return S_OK;
+}
+
+} // namespace core_audio
