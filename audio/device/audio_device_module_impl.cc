@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/device/audio_device_dummy.h"
+#include "audio/device/audio_device_windows_core.h"
 
 namespace webrtc {
 
@@ -60,9 +61,11 @@ AudioDeviceModuleImpl::~AudioDeviceModuleImpl() {
 
 int32_t AudioDeviceModuleImpl::CreatePlatformSpecificObjects(int layer) {
   std::unique_ptr<AudioDeviceGeneric> back_end;
-  // The Windows back-ends (layers 0, 1 and 2) do not exist on this platform.
   if (layer == kDummyAudio)
     back_end.reset(new (std::nothrow) AudioDeviceDummy(id_));
+  else if ((layer == kPlatformDefaultAudio || layer == kWindowsCoreAudio) &&
+           AudioDeviceWindowsCore::CheckSupport())
+    back_end.reset(new (std::nothrow) AudioDeviceWindowsCore(id_));
   if (!back_end)
     return -1;
   AttachBackEnd(std::move(back_end));
