@@ -21,6 +21,14 @@ public:
   virtual void OnConnectionQuality(const std::string &peer_id, ConnectionQuality quality) = 0;
   // A data block for the peer's transport.
   virtual void OnTransportData(const std::string &peer_id, const uint8_t *data, size_t length) = 0;
+  // An outgoing packet of the peer's voice or video channel. The kind matters: video RTCP cannot
+  // be told from audio RTCP by its bytes. Engines that do not override it lose the kind.
+  virtual void SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp,
+                               const uint8_t *data, size_t length) {
+    (void)audio;
+    (void)rtcp;
+    OnTransportData(peer_id, data, length);
+  }
   // The first early packet of that kind arrived while the session was calling.
   virtual void OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) = 0;
 

@@ -71,6 +71,13 @@ public:
   virtual void StopPacketCapture() = 0;
   // Sends a media channel's data block; called only for a non-zero length.
   virtual void SendTransportMsg(const std::string &peer_id, const uint8_t *data, size_t length) = 0;
+  // Sends a media channel's packet of a known kind (see MediaChannelObserver::SendMediaPacket).
+  virtual void SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp,
+                               const uint8_t *data, size_t length) {
+    (void)audio;
+    (void)rtcp;
+    SendTransportMsg(peer_id, data, length);
+  }
 };
 
 } // namespace voip

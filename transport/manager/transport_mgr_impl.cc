@@ -341,6 +341,11 @@ void TransportMgrImpl::SendTransportMsg(const std::string &peer_id, const uint8_
   SendPacket(peer_id, audio, rtcp, data, static_cast<unsigned>(length));
 }
 
+void TransportMgrImpl::SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp,
+                                       const uint8_t *data, size_t length) {
+  SendPacket(peer_id, audio, rtcp, data, static_cast<unsigned>(length));
+}
+
 void TransportMgrImpl::OnLocalDescriptionReady(const std::string &peer) {
   engine_thread_->Post(this, kLocalDescriptionReady, new PeerData(true, peer));
 }

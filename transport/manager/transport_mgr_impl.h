@@ -84,6 +84,8 @@ public:
   bool StartPacketCapture(const std::string &name) override;
   void StopPacketCapture() override;
   void SendTransportMsg(const std::string &peer_id, const uint8_t *data, size_t length) override;
+  void SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp, const uint8_t *data,
+                       size_t length) override;
 
   // The relay servers of a call as its servers list them, with the settings' fall-backs.
   static std::vector<cricket::RelayServerConfig> RelayList(const im::SessionAllocPrms &servers,

@@ -97,6 +97,7 @@ public:
   enum class Mischief { kNone, kAlter, kRepeat };
   void SetMischief(Mischief mischief) { mischief_ = mischief; }
 
+  size_t DatagramsFrom(Side side) const { return datagrams_[side]; }
   // Media datagrams (RTP version 2, longer than 100 bytes) sent by `side`.
   std::vector<Bytes> MediaFrom(Side side) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -124,6 +125,7 @@ private:
 
   void Forward(Side from, Bytes datagram) {
     const Side to = from == kAlice ? kBob : kAlice;
+    ++datagrams_[from];
     int copies = 1;
     if (datagram.size() > 100 && (datagram[0] & 0xC0) == 0x80) {
       std::lock_guard<std::mutex> hold(lock_);
@@ -148,6 +150,7 @@ private:
   int sockets_[2] = {-1, -1};
   uint16_t ports_[2] = {0, 0};
   std::atomic<uint16_t> ends_[2] = {{0}, {0}};
+  std::atomic<size_t> datagrams_[2] = {{0}, {0}};
   std::atomic<bool> stop_{false};
   std::atomic<Mischief> mischief_{Mischief::kNone};
   std::mutex lock_;
@@ -159,8 +162,9 @@ private:
 class Engine : public TransportMgrObserver, public MediaPacketsReceiver {
 public:
   Engine(talk_base::Thread *engine_thread, const talk_base::TempFolder &folder,
-         const char *adapter_ip) {
+         const char *adapter_ip, const GatewayCredentials &gateway = GatewayCredentials()) {
     TransportMgrSettings settings;
+    settings.gateway = gateway;
     settings.work_directory = folder.path();
     settings.library_build = "test build";
     settings.library_build_number = 3847;
@@ -204,6 +208,9 @@ public:
 struct Signalling {
   std::function<bool(const Json::Value &)> keep;
   std::function<void(Json::Value *)> rewrite;
+  // While set, the user agent part (and with it the Hello hash) is held back.
+  bool hold_user_agent = false;
+  bool drop_hash = false;
 
   std::string Filter(const std::string &text) const {
     Json::Value root;
@@ -220,6 +227,10 @@ struct Signalling {
       kept.append(candidate);
     }
     root["candidate"] = kept;
+    if (hold_user_agent)
+      root.removeMember("useragent");
+    if (hold_user_agent || drop_hash)
+      root.removeMember("zrtp-hash");
     return Json::writeString(Json::StreamWriterBuilder(), root);
   }
 };
@@ -303,6 +314,9 @@ protected:
     ASSERT_TRUE(alice_->manager->StartPacketCapture("alice"));
     ASSERT_TRUE(alice_->manager->CreateTransport("bob", alice_.get(), 1, false, false, no_servers));
     ASSERT_TRUE(bob_->manager->CreateTransport("alice", bob_.get(), 2, false, false, no_servers));
+  }
+
+  void ConnectSecured() {
     ASSERT_TRUE(Connected(kConnectionStateUdp))
         << "audio " << alice_->audio_state << "/" << bob_->audio_state << ", ZRTP "
         << alice_->zrtp_state << "/" << bob_->zrtp_state;
@@ -320,6 +334,7 @@ protected:
 };
 
 TEST_F(LoopbackThroughRelayTest, MediaPassBothWaysProtectedWithTheSameSas) {
+  ConnectSecured();
   const std::string sas = alice_->manager->GetPeerSas("bob");
   EXPECT_FALSE(sas.empty());
   EXPECT_EQ(sas, bob_->manager->GetPeerSas("alice"));
@@ -360,6 +375,7 @@ TEST_F(LoopbackThroughRelayTest, MediaPassBothWaysProtectedWithTheSameSas) {
 }
 
 TEST_F(LoopbackThroughRelayTest, AlteredAndReplayedPacketsAreDropped) {
+  ConnectSecured();
   struct Case {
     const char *what;
     UdpRelay::Mischief mischief;
@@ -382,6 +398,163 @@ TEST_F(LoopbackThroughRelayTest, AlteredAndReplayedPacketsAreDropped) {
     for (size_t i = 0; i + 1 < received.size(); ++i)
       EXPECT_EQ(received[i].second, packet) << c.what;
   }
+}
+
+TEST_F(LoopbackThroughRelayTest, RtcpKeepsItsKindOnTheSharedChannel) {
+  ConnectSecured();
+  // Sender report of SSRC 7 with one word of payload.
+  const Bytes video_rtcp = {0x80, 0xC8, 0, 2, 0, 0, 0, 7, 'v', 'i', 'd', 'e'};
+  const Bytes audio_rtcp = {0x80, 0xC9, 0, 2, 0, 0, 0, 7, 'a', 'u', 'd', 'i'};
+  struct Case {
+    const char *what;
+    bool audio;
+    Bytes packet;
+  } cases[] = {{"video RTCP", false, video_rtcp}, {"audio RTCP", true, audio_rtcp}};
+  for (const Case &c : cases) {
+    const size_t before = bob_->Received().size();
+    alice_->manager->SendMediaPacket("bob", c.audio, true, c.packet.data(), c.packet.size());
+    ASSERT_TRUE(Pump([&] { return bob_->Received().size() > before; })) << c.what;
+    const auto received = bob_->Received().back();
+    EXPECT_EQ(received.second, c.packet) << c.what;
+    EXPECT_EQ(received.first, c.audio) << c.what;
+  }
+}
+
+TEST_F(LoopbackThroughRelayTest, RtcpAppPacketsAreWholeWords) {
+  ConnectSecured();
+  const unsigned char data[16] = {'h', 'a', 'n', 'g'};
+  const size_t before = bob_->Received().size();
+  alice_->manager->SendRtcpApp("bob", 1, "XBYE", data, 6);
+  alice_->manager->SendRtcpApp("bob", 1, "XBYE", data, 16);
+  ASSERT_TRUE(Pump([&] { return bob_->Received().size() > before; }));
+  const auto received = bob_->Received();
+  ASSERT_EQ(received.size(), before + 1) << "6 bytes are not a whole number of words";
+  const Bytes &app = received.back().second;
+  ASSERT_EQ(app.size(), 28u);
+  EXPECT_EQ(app[0], 0x81);
+  EXPECT_EQ(app[1], 204);
+  EXPECT_EQ(app[3], 6) << "length in words minus one";
+  EXPECT_EQ(std::string(app.begin() + 8, app.begin() + 12), "XBYE");
+  EXPECT_TRUE(received.back().first);
+}
+
+class LateUserAgentTest : public LoopbackThroughRelayTest {
+protected:
+  void SetUp() override {
+    LoopbackThroughRelayTest::SetUp();
+    // Descriptions only travel while the test pumps.
+    to_alice_.hold_user_agent = true;
+  }
+};
+
+TEST_F(LateUserAgentTest, HashMissingAfterKeysStopsMediaOnTheWire) {
+  ASSERT_TRUE(Pump([&] {
+    return alice_->zrtp_state == ZrtpSession::kZrtpSecurePendingHash &&
+           bob_->zrtp_state == ZrtpSession::kZrtpSecure;
+  })) << "ZRTP "
+      << alice_->zrtp_state << "/" << bob_->zrtp_state;
+  EXPECT_TRUE(alice_->manager->GetPeerSas("bob").empty()) << "no SAS before the hash";
+  // Bob's user agent arrives now, without his hash: as if his signalling never carried one.
+  to_alice_.hold_user_agent = false;
+  to_alice_.drop_hash = true;
+  alice_->manager->OnRemoteSignalingData(
+      "bob", to_alice_.Filter(bob_->manager->GetLocalDescription("alice", true)));
+  ASSERT_TRUE(Pump([&] { return alice_->zrtp_state == ZrtpSession::kZrtpNotSecured; }))
+      << "ZRTP " << alice_->zrtp_state;
+
+  const size_t media_before = relay_.MediaFrom(UdpRelay::kAlice).size();
+  const Bytes packet = Rtp(111, 1, 7);
+  alice_->manager->SendTransportMsg("bob", packet.data(), packet.size());
+  // Anything Alice sent before her next connectivity checks has crossed the relay by then.
+  const size_t datagrams = relay_.DatagramsFrom(UdpRelay::kAlice);
+  EXPECT_TRUE(Pump([&] { return relay_.DatagramsFrom(UdpRelay::kAlice) >= datagrams + 2; }));
+  EXPECT_EQ(relay_.MediaFrom(UdpRelay::kAlice).size(), media_before) << "nothing left in clear";
+  EXPECT_TRUE(alice_->manager->GetPeerSas("bob").empty());
+}
+
+Json::Value Parse(const std::string &text) {
+  Json::Value root;
+  std::istringstream in(text);
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
+  return root;
+}
+
+class OneEngineTest : public ::testing::Test {
+protected:
+  bool Pump(const std::function<bool()> &condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
+      engine_thread_.ProcessMessages(5);
+    }
+    return true;
+  }
+  talk_base::AutoThread engine_thread_;
+  talk_base::TempFolder folder_;
+  im::SessionAllocPrms no_servers_;
+};
+
+TEST_F(OneEngineTest, TelephoneCallsNeedTheGatewayCredentials) {
+  struct Case {
+    const char *what;
+    GatewayCredentials gateway;
+    bool created;
+  } cases[] = {
+      {"no credentials", {}, false},
+      {"RTCP password missing", {"ab12345678901234", "Pass", "cb12345678901234", ""}, false},
+      {"all four set", {"ab12345678901234", "Pass", "cb12345678901234", "PASS"}, true},
+  };
+  for (const Case &c : cases) {
+    Engine engine(&engine_thread_, folder_, "127.0.0.1", c.gateway);
+    EXPECT_EQ(engine.manager->CreateTransport("+15550100", &engine, 1, true, false, no_servers_),
+              c.created)
+        << c.what;
+    if (!c.created) {
+      EXPECT_TRUE(
+          engine.manager->CreateTransport("+15550100", &engine, 1, false, false, no_servers_))
+          << c.what << ": nothing was kept of the failed one";
+    } else {
+      EXPECT_TRUE(Pump([&] { return engine.description_due["+15550100"]; }))
+          << c.what << ": announced at once";
+    }
+    engine.manager->DestroyTransport("+15550100");
+  }
+}
+
+TEST_F(OneEngineTest, DescriptionsAreFullFirstThenIncremental) {
+  Engine engine(&engine_thread_, folder_, "127.0.0.1");
+  ASSERT_TRUE(engine.manager->CreateTransport("peer", &engine, 1, false, false, no_servers_));
+  EXPECT_FALSE(engine.manager->CreateTransport("peer", &engine, 1, false, false, no_servers_))
+      << "one transport per peer";
+  EXPECT_EQ(engine.manager->GetLocalDescription("nobody", true), "");
+  ASSERT_TRUE(Pump([&] { return engine.description_due["peer"]; }));
+  struct Case {
+    const char *what;
+    bool force;
+    bool full;
+  } cases[] = {{"first", false, true}, {"next", false, false}, {"forced", true, true}};
+  size_t first_candidates = 0;
+  for (const Case &c : cases) {
+    const Json::Value root = Parse(engine.manager->GetLocalDescription("peer", c.force));
+    EXPECT_EQ(root["useragent"]["state"].asInt(), TransportMgrImpl::kFlagsStarted) << c.what;
+    for (const char *member : {"audio", "jb_flags", "zrtp-hash"})
+      EXPECT_EQ(root.isMember(member), c.full) << c.what << ": " << member;
+    EXPECT_EQ(root["useragent"].isMember("caps"), c.full) << c.what;
+    if (c.full && !first_candidates)
+      first_candidates = root["candidate"].size();
+    if (c.full)
+      EXPECT_EQ(root["candidate"].size(), first_candidates) << c.what << ": all candidates";
+    else
+      EXPECT_EQ(root["candidate"].size(), 0u) << c.what << ": only new candidates";
+  }
+  EXPECT_GT(first_candidates, 0u);
+  engine.manager->SetNetworkFlags(true, false);
+  EXPECT_EQ(Parse(engine.manager->GetLocalDescription("peer", false))["useragent"]["state"].asInt(),
+            TransportMgrImpl::kFlagsStarted | TransportMgrImpl::kFlagAudio);
+  engine.manager->DestroyTransport("peer");
 }
 
 TEST(TransportMgrRelayListTest, CredentialsFromServersOrSettings) {

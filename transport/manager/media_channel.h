@@ -1,0 +1,81 @@
+// Binds one call peer to its voice channel and, unless the call is audio-only, its video
+// channel: starts and stops them, switches sending, hands them the peer's received packets and
+// forwards their outgoing packets and quality to the engine. Called on "voip.w"; received
+// packets come on "network" and outgoing ones on the media engines' threads, forwarded at once
+// without a lock of its own.
+#ifndef TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
+#define TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
+
+#include <cstdint>
+#include <string>
+
+#include "audio/voice_engine/voice_channel_observer.h"
+#include "transport/manager/media_engine_channels.h"
+#include "transport/media_channel_observer.h"
+
+namespace voip {
+
+class MediaChannel : public webrtc::VoiceChannelObserver, public VideoChannelObserver {
+public:
+  MediaChannel(VoEWrapChannels *voice, ViEWrapChannels *video, int call_id, bool audio_only,
+               const std::string &peer, MediaChannelObserver *observer);
+  ~MediaChannel() override;
+  MediaChannel(const MediaChannel &) = delete;
+  MediaChannel &operator=(const MediaChannel &) = delete;
+
+  // The band of a 0-255 quality value.
+  static ConnectionQuality QualityBand(unsigned value);
+
+  // False when channels exist already or one cannot be made or linked; sending stays off.
+  bool Start();
+  void Stop();
+  void SetAudioSend(bool on);
+  void SetAudioEnabled(bool on);
+  void SetVideoSend(bool on);
+  void SetVideoEnabled(bool on);
+  void SetVideoVisible(bool on);
+  void SetRemoteSsrc(uint32_t value);
+  void ReceivedAudioPacket(const unsigned char *data, unsigned size);
+  void ReceivedVideoPacket(const unsigned char *data, unsigned size);
+  // The voice channel's 0-255 quality value; the observer hears of band changes only.
+  void OnQuality(unsigned char value);
+
+  int voice_channel() const { return voice_channel_; }
+  int video_channel() const { return video_channel_; }
+  int call_id() const { return call_id_; }
+  bool video_visible() const { return video_visible_; }
+
+  // webrtc::VoiceChannelObserver
+  void OnRtpAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) override;
+  int SendRtpPacket(int channel, const void *data, int length) override;
+  int SendRtcpPacket(int channel, const void *data, int length) override;
+  // VideoChannelObserver
+  void SendVideoRtp(const unsigned char *data, int size) override;
+  void SendVideoRtcp(const unsigned char *data, int size) override;
+
+private:
+  void ApplyAudioSend();
+  void ApplyVideoSend();
+  void Forward(bool audio, bool rtcp, const void *data, int size);
+
+  VoEWrapChannels *voice_;
+  ViEWrapChannels *video_;
+  const int call_id_;
+  const bool audio_only_;
+  const std::string peer_;
+  MediaChannelObserver *observer_;
+  bool audio_send_requested_ = false;
+  bool video_send_requested_ = false;
+  bool video_visible_ = false;
+  bool audio_enabled_ = false;
+  bool video_enabled_ = false;
+  int quality_band_ = -1;
+  int voice_channel_ = -1;
+  int video_channel_ = -1;
+  bool remote_value_set_ = false;
+  uint32_t remote_value_ = 0;
+};
+
+} // namespace voip
+
+#endif // TRANSPORT_MANAGER_MEDIA_CHANNEL_H_

@@ -1,0 +1,217 @@
+#include "transport/manager/media_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace voip {
+namespace {
+
+// Test doubles of the engine holders: they log what the media channel asks of them.
+class FakeVoice : public VoEWrapChannels {
+public:
+  int CreateVoiceChannel(webrtc::VoiceChannelObserver *, bool audio_only) override {
+    log.push_back(audio_only ? "voice create audio-only" : "voice create");
+    return next_id;
+  }
+  void StartSend(int channel) override { log.push_back("voice send " + std::to_string(channel)); }
+  void StopSend(int channel) override { log.push_back("voice stop " + std::to_string(channel)); }
+  void DeleteVoiceChannel(int channel) override {
+    log.push_back("voice delete " + std::to_string(channel));
+  }
+  void SetVoiceRemoteValue(int, uint32_t value) override {
+    log.push_back("voice remote " + std::to_string(value));
+  }
+  void ReceivedVoicePacket(int, const unsigned char *, unsigned size) override {
+    log.push_back("voice packet " + std::to_string(size));
+  }
+  int next_id = 3;
+  std::vector<std::string> log;
+};
+
+class FakeVideo : public ViEWrapChannels {
+public:
+  int CreateVideoChannel(VideoChannelObserver *) override {
+    log.push_back("video create");
+    return next_id;
+  }
+  bool ConnectAudioChannel(int video, int voice) override {
+    log.push_back("video link " + std::to_string(video) + "-" + std::to_string(voice));
+    return link_ok;
+  }
+  void DisconnectAudioChannel(int) override { log.push_back("video unlink"); }
+  void SetVideoSend(int, bool on) override { log.push_back(on ? "video send" : "video stop"); }
+  void DeleteVideoChannel(int) override { log.push_back("video delete"); }
+  void SetVideoRemoteValue(int, uint32_t value) override {
+    log.push_back("video remote " + std::to_string(value));
+  }
+  void ReceivedVideoPacket(int, const unsigned char *, unsigned size) override {
+    log.push_back("video packet " + std::to_string(size));
+  }
+  int next_id = 5;
+  bool link_ok = true;
+  std::vector<std::string> log;
+};
+
+class Observer : public MediaChannelObserver {
+public:
+  void OnRtcpAppReceived(const std::string &, uint8_t, const char *, const std::string &) override {
+  }
+  void OnConnectionQuality(const std::string &, ConnectionQuality band) override {
+    bands.push_back(band);
+  }
+  void OnTransportData(const std::string &, const uint8_t *, size_t) override {}
+  void OnEarlyMediaPacket(const std::string &, bool) override {}
+  void SendMediaPacket(const std::string &peer, bool audio, bool rtcp, const unsigned char *,
+                       size_t size) override {
+    sent.push_back(peer + (audio ? " audio" : " video") + (rtcp ? " rtcp " : " rtp ") +
+                   std::to_string(size));
+  }
+  std::vector<int> bands;
+  std::vector<std::string> sent;
+};
+
+class MediaChannelTest : public ::testing::Test {
+protected:
+  MediaChannel Make(bool audio_only) {
+    return MediaChannel(&voice_, &video_, 7, audio_only, "peer", &observer_);
+  }
+  FakeVoice voice_;
+  FakeVideo video_;
+  Observer observer_;
+};
+
+TEST_F(MediaChannelTest, StartMakesTheChannelsAndStopRemovesThem) {
+  struct Case {
+    const char *what;
+    bool audio_only;
+    int voice_id;
+    int video_id;
+    bool link_ok;
+    bool started;
+    std::vector<std::string> voice_log;
+    std::vector<std::string> video_log;
+  } cases[] = {
+      {"audio and video",
+       false,
+       3,
+       5,
+       true,
+       true,
+       {"voice create", "voice remote 9", "voice stop 3", "voice delete 3"},
+       {"video create", "video link 5-3", "video remote 9", "video unlink", "video stop",
+        "video delete"}},
+      {"audio only",
+       true,
+       3,
+       5,
+       true,
+       true,
+       {"voice create audio-only", "voice remote 9", "voice stop 3", "voice delete 3"},
+       {}},
+      {"voice channel refused", false, -1, 5, true, false, {"voice create"}, {}},
+      {"video channel refused: the voice channel still goes at stop",
+       false,
+       3,
+       -1,
+       true,
+       false,
+       {"voice create", "voice stop 3", "voice delete 3"},
+       {"video create"}},
+      {"link refused",
+       false,
+       3,
+       5,
+       false,
+       false,
+       {"voice create", "voice stop 3", "voice delete 3"},
+       {"video create", "video link 5-3", "video unlink", "video stop", "video delete"}},
+  };
+  for (const Case &c : cases) {
+    voice_ = FakeVoice();
+    video_ = FakeVideo();
+    voice_.next_id = c.voice_id;
+    video_.next_id = c.video_id;
+    video_.link_ok = c.link_ok;
+    MediaChannel channel = Make(c.audio_only);
+    channel.SetRemoteSsrc(9);
+    EXPECT_EQ(channel.Start(), c.started) << c.what;
+    channel.Stop();
+    EXPECT_EQ(voice_.log, c.voice_log) << c.what;
+    EXPECT_EQ(video_.log, c.video_log) << c.what;
+  }
+}
+
+TEST_F(MediaChannelTest, SecondStartChangesNothing) {
+  MediaChannel channel = Make(false);
+  ASSERT_TRUE(channel.Start());
+  const size_t voice_calls = voice_.log.size();
+  EXPECT_FALSE(channel.Start());
+  EXPECT_EQ(voice_.log.size(), voice_calls);
+  channel.Stop();
+  EXPECT_TRUE(channel.Start()) << "again after a stop";
+  channel.Stop();
+}
+
+TEST_F(MediaChannelTest, SendingNeedsBothTheRequestAndTheEnable) {
+  MediaChannel channel = Make(false);
+  channel.SetAudioSend(true);
+  channel.SetVideoSend(true);
+  EXPECT_TRUE(voice_.log.empty()) << "before start only the flags are kept";
+  ASSERT_TRUE(channel.Start());
+  voice_.log.clear();
+  video_.log.clear();
+  channel.SetAudioSend(true);
+  channel.SetAudioEnabled(true);
+  channel.SetAudioSend(false);
+  channel.SetVideoSend(true);
+  channel.SetVideoEnabled(true);
+  EXPECT_EQ(voice_.log, (std::vector<std::string>{"voice stop 3", "voice send 3", "voice stop 3"}));
+  EXPECT_EQ(video_.log, (std::vector<std::string>{"video stop", "video send"}));
+  channel.Stop();
+}
+
+TEST_F(MediaChannelTest, AudioOnlyVideoSettersReachNoChannel) {
+  MediaChannel channel = Make(true);
+  ASSERT_TRUE(channel.Start());
+  channel.SetVideoSend(true);
+  channel.SetVideoEnabled(true);
+  const unsigned char packet[12] = {0x80};
+  channel.ReceivedVideoPacket(packet, sizeof(packet));
+  channel.ReceivedAudioPacket(packet, sizeof(packet));
+  EXPECT_TRUE(video_.log.empty());
+  EXPECT_EQ(voice_.log.back(), "voice packet 12");
+  channel.Stop();
+}
+
+TEST_F(MediaChannelTest, QualityBandsReachTheObserverOnChange) {
+  MediaChannel channel = Make(true);
+  for (unsigned char value : {0, 84, 85, 169, 170, 255, 100})
+    channel.OnQuality(value);
+  EXPECT_EQ(observer_.bands, (std::vector<int>{0, 1, 2, 1}));
+  struct Case {
+    unsigned value;
+    ConnectionQuality band;
+  } cases[] = {{84, kConnectionQualityGood},
+               {85, kConnectionQualityMedium},
+               {169, kConnectionQualityMedium},
+               {170, kConnectionQualityPoor}};
+  for (const Case &c : cases)
+    EXPECT_EQ(MediaChannel::QualityBand(c.value), c.band) << c.value;
+}
+
+TEST_F(MediaChannelTest, OutgoingPacketsCarryTheirKind) {
+  MediaChannel channel = Make(false);
+  const unsigned char packet[20] = {0x80};
+  channel.SendRtpPacket(3, packet, 20);
+  channel.SendRtcpPacket(3, packet, 8);
+  channel.SendVideoRtp(packet, 12);
+  channel.SendVideoRtcp(packet, 16);
+  channel.SendVideoRtp(packet, 0);
+  EXPECT_EQ(observer_.sent, (std::vector<std::string>{"peer audio rtp 20", "peer audio rtcp 8",
+                                                      "peer video rtp 12", "peer video rtcp 16"}));
+}
+
+} // namespace
+} // namespace voip

@@ -1,0 +1,56 @@
+// The channel operations that a media channel uses of the engine's holders of the voice and
+// video engines (voip::VoEWrap and voip::ViEWrap provide them), and the video channel's outgoing
+// side. Called on "voip.w" and, for received packets, on "network".
+#ifndef TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
+#define TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
+
+#include <cstdint>
+
+#include "audio/voice_engine/voice_channel_observer.h"
+
+namespace voip {
+
+class VoEWrapChannels {
+public:
+  // The channel id, or -1. `audio_only` also turns on receive gain control and the far-end
+  // high-pass filter of the new channel.
+  virtual int CreateVoiceChannel(webrtc::VoiceChannelObserver *observer, bool audio_only) = 0;
+  virtual void StartSend(int channel) = 0;
+  virtual void StopSend(int channel) = 0;
+  virtual void DeleteVoiceChannel(int channel) = 0;
+  virtual void SetVoiceRemoteValue(int channel, uint32_t value) = 0;
+  virtual void ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) = 0;
+
+protected:
+  virtual ~VoEWrapChannels() = default;
+};
+
+// The video channel's outgoing packets, from the video engine's threads.
+class VideoChannelObserver {
+public:
+  virtual void SendVideoRtp(const unsigned char *data, int size) = 0;
+  virtual void SendVideoRtcp(const unsigned char *data, int size) = 0;
+
+protected:
+  virtual ~VideoChannelObserver() = default;
+};
+
+class ViEWrapChannels {
+public:
+  // The channel id, or -1.
+  virtual int CreateVideoChannel(VideoChannelObserver *observer) = 0;
+  // Links the video channel to the voice channel for lip sync; true on success.
+  virtual bool ConnectAudioChannel(int video_channel, int voice_channel) = 0;
+  virtual void DisconnectAudioChannel(int video_channel) = 0;
+  virtual void SetVideoSend(int channel, bool on) = 0;
+  virtual void DeleteVideoChannel(int channel) = 0;
+  virtual void SetVideoRemoteValue(int channel, uint32_t value) = 0;
+  virtual void ReceivedVideoPacket(int channel, const unsigned char *data, unsigned size) = 0;
+
+protected:
+  virtual ~ViEWrapChannels() = default;
+};
+
+} // namespace voip
+
+#endif // TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
