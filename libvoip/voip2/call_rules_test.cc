@@ -129,7 +129,7 @@ TEST(CallRulesTest, AddMeOnlyFromKnownPeers) {
   EXPECT_FALSE(AddMeAllowed(sessions, "stranger")) << "knows the session id, nothing else";
 
   sessions["inviter"] = Session(kSessionRinging);
-  sessions["inviter"]->ringing.group_peers["listed"] = ConfPeer();
+  sessions["inviter"]->ringing.group_peers["listed"] = ConfPeerState();
   EXPECT_TRUE(AddMeAllowed(sessions, "listed")) << "in the invite's peer list";
   EXPECT_FALSE(AddMeAllowed(sessions, "stranger"));
 

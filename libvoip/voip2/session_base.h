@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "libvoip/voip2/protocol/conf_peer.h"
+#include "libvoip/voip2/conf_peer_state.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/protocol/session_guid.h"
 #include "libvoip/voip2/session_end_code.h"
@@ -48,7 +48,7 @@ public:
     bool video_offered = false;
     bool group_invite = false;
     std::string signaling;
-    ConfPeerMap group_peers;
+    ConfPeerStates group_peers;
     bool accepted = false;
     uint32_t accept_stamp = 0;
     bool fast_connect = false;

@@ -101,6 +101,7 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
     transport_mgr_ = components_.create_transport_mgr(this, worker_thread_.get(), &codec_lists_);
   if (!transport_mgr_)
     return false;
+  calls_ = CreateCallController();
   if (components_.create_device_monitoring)
     device_monitoring_ = components_.create_device_monitoring();
   if (device_monitoring_) {
@@ -120,6 +121,7 @@ void Voip2Impl::Shutdown() {
     device_monitoring_.reset();
   }
   CallStopAll();
+  calls_.reset();
   if (layout_option_) {
     layout_option_ = false;
     if (camera_mgr_)
@@ -295,11 +297,15 @@ void Voip2Impl::OnImMsgDeliver(const std::string &account_id, VoipOutgoingMsg ki
 void Voip2Impl::OnTransportReady(const std::string &peer_id) {
   if (!IsOnWorker())
     return PostToWorker(kMsgTransportReady, [=] { OnTransportReady(peer_id); });
+  if (calls_)
+    calls_->OnTransportReady(peer_id);
 }
 
 void Voip2Impl::OnLocalDescriptionChanged(const std::string &peer_id) {
   if (!IsOnWorker())
     return PostToWorker(kMsgLocalDescriptionChanged, [=] { OnLocalDescriptionChanged(peer_id); });
+  if (calls_)
+    calls_->OnLocalDescriptionChanged(peer_id);
 }
 
 void Voip2Impl::OnConnectionStateChanged(const std::string &peer_id, voip::ConnectionState audio,
@@ -307,12 +313,16 @@ void Voip2Impl::OnConnectionStateChanged(const std::string &peer_id, voip::Conne
   if (!IsOnWorker())
     return PostToWorker(kMsgTransportConnectionState,
                         [=] { OnConnectionStateChanged(peer_id, audio, video); });
+  if (calls_)
+    calls_->OnConnectionState(peer_id, audio, video);
 }
 
 void Voip2Impl::OnRemoteMediaChanged(const std::string &peer_id, bool audio_on, bool video_on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgTransportRemoteMedia,
                         [=] { OnRemoteMediaChanged(peer_id, audio_on, video_on); });
+  if (calls_)
+    calls_->OnRemoteMedia(peer_id, audio_on, video_on);
 }
 
 void Voip2Impl::OnRemoteStreamValue(const std::string &peer_id, unsigned value) {
@@ -323,6 +333,8 @@ void Voip2Impl::OnRemoteStreamValue(const std::string &peer_id, unsigned value) 
 void Voip2Impl::OnZrtpStateChanged(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
   if (!IsOnWorker())
     return PostToWorker(kMsgTransportZrtpState, [=] { OnZrtpStateChanged(peer_id, state); });
+  if (calls_)
+    calls_->OnZrtpState(peer_id, state);
 }
 
 void Voip2Impl::OnRtcpAppReceived(const std::string &peer_id, uint8_t subtype, const char name[4],
@@ -332,11 +344,15 @@ void Voip2Impl::OnRtcpAppReceived(const std::string &peer_id, uint8_t subtype, c
     return PostToWorker(kMsgRtcpAppReceived,
                         [=] { OnRtcpAppReceived(peer_id, subtype, name_copy.data(), data); });
   }
+  if (calls_)
+    calls_->OnRtcpApp(peer_id, name, data);
 }
 
 void Voip2Impl::OnConnectionQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
   if (!IsOnWorker())
     return PostToWorker(kMsgConnectionQuality, [=] { OnConnectionQuality(peer_id, quality); });
+  if (calls_)
+    calls_->OnConnectionQuality(peer_id, quality);
 }
 
 void Voip2Impl::OnTransportData(const std::string &peer_id, const uint8_t *data, size_t length) {
@@ -348,6 +364,8 @@ void Voip2Impl::OnTransportData(const std::string &peer_id, const uint8_t *data,
 void Voip2Impl::OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEarlyMediaPacket, [=] { OnEarlyMediaPacket(peer_id, is_audio); });
+  if (calls_)
+    calls_->OnEarlyMedia(peer_id);
 }
 
 void Voip2Impl::OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width, unsigned height) {

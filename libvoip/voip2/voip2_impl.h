@@ -13,6 +13,7 @@
 
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "libvoip/voip2/call_controller.h"
 #include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
@@ -143,6 +144,7 @@ enum EngineMessageId : uint32_t {
   kMsgSetAudioEffect = 133,
   kMsgSetAudioEffectLevel = 134,
   kMsgImMsgRepeat = 135,
+  kMsgCallTimer = 136,
 };
 
 class Voip2Impl : public talk_base::MessageHandler,
@@ -292,6 +294,7 @@ protected:
 
 private:
   bool StartUp(const CreatePrms &create_prms);
+  std::unique_ptr<CallController> CreateCallController();
   void Shutdown();
   // Returns once every message posted to "voip.w" before the call has run or been discarded.
   void WaitForWorker();
@@ -389,12 +392,15 @@ private:
   std::unique_ptr<CodecMgr> codec_mgr_;
   std::unique_ptr<voip::TransportMgr> transport_mgr_;
   std::unique_ptr<webrtc::DeviceMonitoring> device_monitoring_;
+  // The call sessions; made once the managers exist, gone before they go.
+  std::unique_ptr<CallController> calls_;
 
   bool outgoing_audio_ = true;
   bool outgoing_video_ = false;
   // When outgoing video was last turned on (talk_base::Time); 0: unknown.
   uint32_t video_enabled_time_ = 0;
   bool alloc_request_ = true;
+  bool message_acks_ = false;
   bool os_state_query_ = false;
   bool camera_auto_stop_ = true;
   bool layout_option_ = false;

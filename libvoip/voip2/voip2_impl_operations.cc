@@ -12,11 +12,16 @@ void Voip2Impl::SetAccount(const std::string &account_id, AccountType type) {
     return PostToWorker(kMsgSetAccount, [=] { SetAccount(account_id, type); });
   account_id_ = account_id;
   account_type_ = type;
+  if (auto *stat = CallStat())
+    stat->SetAccountId(account_id);
+  if (calls_)
+    calls_->SetAccount(account_id, type);
 }
 
 void Voip2Impl::EnableMessageAcks() {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableMessageAcks, [=] { EnableMessageAcks(); });
+  message_acks_ = true;
   if (im_msg_queue_)
     im_msg_queue_->EnableConfirmation();
 }
@@ -202,11 +207,15 @@ void Voip2Impl::ReadVoipMsg(VoipIncomingMsg kind, const std::vector<uint8_t> &da
                             const std::string &sender) {
   if (!IsOnWorker())
     return PostToWorker(kMsgReadVoipMsg, [=] { ReadVoipMsg(kind, data, sender); });
+  if (calls_)
+    calls_->ReadVoipMsg(kind, data, sender);
 }
 
 void Voip2Impl::ReadVoipBlob(const std::vector<uint8_t> &data, const std::string &text) {
   if (!IsOnWorker())
     return PostToWorker(kMsgReadVoipBlob, [=] { ReadVoipBlob(data, text); });
+  if (calls_)
+    calls_->ReadVoipBlob(data);
 }
 
 void Voip2Impl::SetMessageResult(unsigned message_index, bool delivered) {
@@ -235,21 +244,29 @@ void Voip2Impl::EnableOutgoingVideo(bool on) {
 void Voip2Impl::CallStart(const std::string &peer_id) {
   if (!IsOnWorker())
     return PostToWorker(kMsgCallStart, [=] { CallStart(peer_id); });
+  if (calls_)
+    calls_->StartCall(peer_id);
 }
 
 void Voip2Impl::CallAccept(const std::string &peer_id) {
   if (!IsOnWorker())
     return PostToWorker(kMsgCallAccept, [=] { CallAccept(peer_id); });
+  if (calls_)
+    calls_->Accept(peer_id);
 }
 
 void Voip2Impl::CallDecline(const std::string &peer_id, bool busy, bool from_host) {
   if (!IsOnWorker())
     return PostToWorker(kMsgCallDecline, [=] { CallDecline(peer_id, busy, from_host); });
+  if (calls_)
+    calls_->Decline(peer_id, busy, from_host);
 }
 
 void Voip2Impl::CallStopAll() {
   if (!IsOnWorker())
     return PostToWorker(kMsgCallStopAll, [=] { CallStopAll(); });
+  if (calls_)
+    calls_->StopAll();
 }
 
 void Voip2Impl::SetVideoCaptureSize(unsigned width, unsigned height) {
@@ -290,18 +307,22 @@ void Voip2Impl::SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorc
                         [=] { SetVideoDeviceFlags(flash, torch, flag_a, flag_b); });
 }
 
-std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string & /*peer_id*/) {
-  return SendToWorker<std::vector<std::string>>(kMsgGetSessionPeers, {},
-                                                [] { return std::vector<std::string>(); });
+std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string &peer_id) {
+  return SendToWorker<std::vector<std::string>>(kMsgGetSessionPeers, {}, [&] {
+    return calls_ ? calls_->SessionPeers(peer_id) : std::vector<std::string>();
+  });
 }
 
 void Voip2Impl::SendDtmf(const std::string &peer_id, int event_code, int value_a, int value_b) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSendDtmf, [=] { SendDtmf(peer_id, event_code, value_a, value_b); });
+  if (calls_)
+    calls_->SendDtmf(peer_id, event_code, value_a, value_b);
 }
 
-std::string Voip2Impl::GetSAS(const std::string & /*peer_id*/) {
-  return SendToWorker<std::string>(kMsgGetSas, std::string(), [] { return std::string(); });
+std::string Voip2Impl::GetSAS(const std::string &peer_id) {
+  return SendToWorker<std::string>(kMsgGetSas, std::string(),
+                                   [&] { return calls_ ? calls_->Sas(peer_id) : std::string(); });
 }
 
 void Voip2Impl::WindowAdd(void * /*window*/, const WindowSettings & /*settings*/) {

@@ -1,0 +1,199 @@
+// The call flow of the engine: the session map keyed by peer id, outgoing calls with their relay
+// allocation, incoming signalling, the user's call control, the session timers, the media state
+// and group calls. Owned by the engine object and used only on "voip.w"; every timer is a delayed
+// task on that thread that checks the session's state, id and stamp when it fires.
+#ifndef LIBVOIP_VOIP2_CALL_CONTROLLER_H_
+#define LIBVOIP_VOIP2_CALL_CONTROLLER_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "libvoip/src/call_stat/call_stat_int.h"
+#include "libvoip/voip2/call_session.h"
+#include "libvoip/voip2/managers.h"
+#include "libvoip/voip2/protocol/conf_peer.h"
+#include "libvoip/voip2/protocol/protocol_reader_result.h"
+#include "libvoip/voip2/sefa_duplicate_filter.h"
+#include "libvoip/voip2/voip_connection_int.h"
+#include "render/layout_manager.h"
+#include "transport/transport_mgr.h"
+
+namespace voip2 {
+
+// What the flow needs of the engine. The managers are borrowed and outlive the controller; the
+// layout manager and the statistics sink may be missing.
+struct CallEnvironment {
+  VoipConnectionInt *writer_sink = nullptr;
+  voip::TransportMgr *transport = nullptr;
+  CodecMgr *codec = nullptr;
+  SoundMgr *sound = nullptr;
+  OsMonitor *os_monitor = nullptr;
+  layout::TLayoutManager *layout = nullptr;
+  voip::MediaChannelObserver *early_media = nullptr;
+  std::function<voip::call_stat::CallStatInt *()> call_stat;
+  // Runs the task on "voip.w" after `delay_ms`; 0 after everything posted before.
+  std::function<void(int delay_ms, std::function<void()> task)> post_delayed;
+  // Session events and missed calls for the plugin host (account, peer, session id text, value).
+  std::function<void(const std::string &, const std::string &, const std::string &, int32_t)>
+      session_event;
+  std::function<void(const std::string &, const std::string &, const std::string &, unsigned)>
+      missed_call;
+  // Whether audio and video are sent, from the engine's local media flags.
+  std::function<bool()> audio_sent;
+  std::function<bool()> video_sent;
+  // The engine's options read by the flow.
+  std::function<bool()> os_monitor_option;
+  std::function<bool()> native_allocation; // a native account asks the service for relays
+  std::function<bool()> message_acks;
+};
+
+class CallController {
+public:
+  explicit CallController(CallEnvironment environment);
+  // Ends every session with code 142, as a stop-all does.
+  ~CallController();
+
+  CallController(const CallController &) = delete;
+  CallController &operator=(const CallController &) = delete;
+
+  void SetAccount(const std::string &account_id, int32_t account_type);
+
+  // The user's call control.
+  void StartCall(const std::string &peer_id);
+  void Accept(const std::string &peer_id);
+  void Decline(const std::string &peer_id, bool busy, bool announce);
+  void StopAll();
+  void SendDtmf(const std::string &peer_id, int code, int value_a, int value_b);
+
+  // Signalling from the messenger; `sender` is the messenger's sender text (empty on the page
+  // path).
+  void ReadVoipMsg(int32_t kind, const std::vector<uint8_t> &bytes, const std::string &sender);
+  void ReadVoipBlob(const std::vector<uint8_t> &bytes);
+
+  // Transport and media channel reports, already on "voip.w".
+  void OnTransportReady(const std::string &peer_id);
+  void OnLocalDescriptionChanged(const std::string &peer_id);
+  void OnConnectionState(const std::string &peer_id, voip::ConnectionState audio,
+                         voip::ConnectionState video);
+  void OnZrtpState(const std::string &peer_id, voip::ZrtpSession::ZrtpState state);
+  void OnRemoteMedia(const std::string &peer_id, bool audio_on, bool video_on);
+  void OnConnectionQuality(const std::string &peer_id, int32_t quality);
+  void OnRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
+  void OnEarlyMedia(const std::string &peer_id);
+
+  // Queries.
+  bool HasSessions() const { return !sessions_.empty(); }
+  const CallSession *Find(const std::string &peer_id) const;
+  std::vector<std::string> SessionPeers(const std::string &peer_id) const;
+  std::string Sas(const std::string &peer_id) const;
+  // Messages that named a session they could not act on (unknown peer, other session id, state
+  // that does not expect them).
+  uint64_t dropped_messages() const { return dropped_messages_; }
+
+private:
+  using Sessions = SessionMap<SessionBase>;
+
+  voip::call_stat::CallStatInt *Stat() const { return env_.call_stat ? env_.call_stat() : nullptr; }
+  CallSession *FindSession(const std::string &peer_id);
+  void Event(const CallSession &session, const im::SessionGuid &id, int32_t code);
+  void SetSound(const std::string &peer_id, int32_t state);
+  void UpdateSound(const std::string &peer_id, int32_t state);
+  void PostTimer(uint32_t seconds, std::function<void()> task);
+  int LookupCall(const std::string &peer_id, const im::SessionGuid &id) const;
+  std::unique_ptr<CallSession> MakeSession(SessionStateValue state, const std::string &peer_id,
+                                           bool pstn, uint32_t call_id);
+
+  // Session signalling with its statistics.
+  void SendIceConfigRequest(CallSession &session, const im::SessionGuid &id);
+  void SendInvite(CallSession &session, const im::SessionGuid &id, const std::string &text,
+                  const im::SessionAllocPrms &allocation, bool video);
+  void SendAccept(CallSession &session, const im::SessionGuid &id, const std::string &text,
+                  bool video);
+  void SendDecline(CallSession &session, const im::SessionGuid &id, const std::string &text,
+                   bool busy);
+  void SendTransportMsg(CallSession &session, const im::SessionGuid &id, const std::string &text);
+
+  // Removes the peer's session from the map and ends it; nothing when it has none.
+  void RemoveAndEnd(const std::string &peer_id, SessionEndCode code, bool with_id,
+                    bool send_decline);
+  void EndSession(std::unique_ptr<CallSession> session, SessionEndCode code, bool with_id,
+                  bool send_decline);
+
+  // Outgoing calls.
+  void RetryAllocation(const std::string &peer_id, uint32_t stamp, uint32_t tries);
+  void ApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
+  void PostApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
+  bool SetupSessionMedia(CallSession &session, bool flag_a, bool flag_b,
+                         const im::SessionAllocPrms &allocation);
+  void ActivateOutgoingSession(CallSession &session, bool remote_video, const std::string &text,
+                               bool accept_received);
+  // Hands a peer's signalling data to the transport and the codecs; false when the codecs
+  // refuse it.
+  bool ApplyRemoteSignaling(const std::string &peer_id, const std::string &text);
+  void ArmConnectTimer(const CallSession &session);
+
+  // Incoming messages.
+  void Dispatch(const ProtocolReaderResult &message);
+  void HandleAllocationReply(const im::SessionAllocPrms &allocation);
+  void HandleIceConfig(const im::SessionGuid &relay_id, const im::SessionAllocPrms &allocation);
+  void HandleInvite(const ProtocolReaderResult &message);
+  void HandleAccept(const std::string &peer_id, const im::SessionGuid &id, const std::string &text,
+                    bool video);
+  void HandleRinging(const std::string &peer_id, const im::SessionGuid &id);
+  void HandleDecline(const std::string &peer_id, uint32_t timestamp, const im::SessionGuid &id,
+                     const std::string &text, int32_t reason);
+  void HandleMissedCall(const std::string &peer_id, uint32_t timestamp, const im::SessionGuid &id,
+                        int32_t reason);
+  void HandleSignalingData(const std::string &peer_id, const im::SessionGuid &id,
+                           const std::string &text);
+  void SendBusyDecline(const std::string &peer_id, const im::SessionGuid &id, int call_id);
+
+  // Timers.
+  void OnAcceptTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp);
+  void OnRingTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp);
+  void OnConnectTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t change_count,
+                      uint32_t stamp);
+  void OnMemberInviteTimer(const std::string &ringing_peer, const std::string &member,
+                           const im::SessionGuid &id, uint32_t stamp);
+  void OnJoinTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp);
+
+  // Media state.
+  void UpdatePeerMediaState(const std::string &peer_id, const PeerMediaValues &values);
+  void ApplyMediaUpdate(CallSession &session, const MediaStateUpdate &update);
+  void ReannounceMediaState(CallSession &session);
+
+  // Group calls.
+  static const im::SessionAllocPrms &GroupAllocation(const SessionBase &session);
+  const CallSession *FindConferenceSession() const;
+  const CallSession *FindRingingByConference(const im::SessionGuid &id) const;
+  bool IsKnownConference(const im::SessionGuid &id) const;
+  void AnnouncePeerRemoved(const std::string &peer_id);
+  void AnnounceAcceptedPeer(const std::string &peer_id, uint32_t timeout_sec);
+  void AnnounceConferencePeers(CallSession &ringing);
+  bool CreateConferencePeerSession(const std::string &peer_id, bool flag_a, bool flag_b,
+                                   const std::string &invited_by, bool confirmed,
+                                   uint32_t timeout_sec, uint32_t stamp, bool supports_group,
+                                   const im::SessionAllocPrms &allocation, int call_id, bool video);
+  void JoinConferencePeers(const std::string &peer_id);
+  void EndConferencePeersOf(const std::string &peer_id);
+  void ApplyGroupMembersBeforeSession(const std::string &sender, const im::SessionGuid &id,
+                                      const std::string &text);
+  void ApplyGroupMembersOfSession(const std::string &sender, const im::SessionGuid &id,
+                                  const std::string &text);
+  void AddInviteMembers(CallSession &session, const ConfPeerMap &members);
+  void ArmMemberInviteTimer(const CallSession &ringing, const std::string &member,
+                            const ConfPeerState &state);
+
+  const CallEnvironment env_;
+  std::string account_id_;
+  int32_t account_type_ = 0;
+  Sessions sessions_;
+  SefaDuplicateFilter sefa_filter_;
+  uint64_t dropped_messages_ = 0;
+};
+
+} // namespace voip2
+
+#endif // LIBVOIP_VOIP2_CALL_CONTROLLER_H_

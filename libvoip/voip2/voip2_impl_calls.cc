@@ -1,0 +1,48 @@
+// The engine's side of the call flow: the environment its call controller works in.
+#include "libvoip/voip2/voip2_impl.h"
+
+#include <utility>
+
+#include "libvoip/voip2/engine_task.h"
+
+namespace voip2 {
+
+std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
+  CallEnvironment env;
+  env.writer_sink = this;
+  env.transport = transport_mgr_.get();
+  env.codec = codec_mgr_.get();
+  env.sound = sound_mgr_.get();
+  env.os_monitor = os_monitor_.get();
+  env.layout = layout_manager_.get();
+  env.early_media = this;
+  env.call_stat = [this] { return CallStat(); };
+  env.post_delayed = [this](int delay_ms, std::function<void()> task) {
+    // The controller may be gone when a timer fires during shutdown.
+    auto *timer = new EngineTask(true, [this, task] {
+      if (calls_)
+        task();
+    });
+    if (delay_ms == 0)
+      worker_thread_->Post(this, kMsgCallTimer, timer);
+    else
+      worker_thread_->PostDelayed(delay_ms, this, kMsgCallTimer, timer);
+  };
+  env.session_event = [this](const std::string &account, const std::string &peer,
+                             const std::string &id, int32_t code) {
+    NotifySessionEvent(account, peer, id, static_cast<SessionEvent>(code));
+  };
+  env.missed_call = [this](const std::string &account, const std::string &peer,
+                           const std::string &id,
+                           unsigned timestamp) { NotifyMissedCall(account, peer, id, timestamp); };
+  env.audio_sent = [this] { return outgoing_audio_; };
+  env.video_sent = [this] { return VideoAllowed(); };
+  env.os_monitor_option = [this] { return os_state_query_; };
+  env.native_allocation = [this] { return alloc_request_; };
+  env.message_acks = [this] { return message_acks_; };
+  auto calls = std::make_unique<CallController>(std::move(env));
+  calls->SetAccount(account_id_, account_type_);
+  return calls;
+}
+
+} // namespace voip2
