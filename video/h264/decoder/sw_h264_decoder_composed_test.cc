@@ -374,6 +374,114 @@ TEST(SwH264DecoderComposedTest, SkippedPicturesCopyTheChosenReference) {
   }
 }
 
+// P_8x8 macroblocks: four sub_mb_types, ref_idx te(v) for three active references, the motion
+// vector differences of every sub-partition, and no residual. Macroblock 0 has zero differences
+// and no outside neighbour, so each of its 8x8 quarters is a copy of the reference its ref_idx
+// names; the others carry pseudo-random fractional vectors.
+constexpr uint32_t kSubPartitions[4] = {1, 2, 2, 4}; // 8x8, 8x4, 4x8, 4x4
+constexpr uint32_t kMb0SubTypes[4] = {3, 1, 2, 0};
+constexpr uint32_t kMb0Refs[4] = {0, 1, 2, 1};
+
+std::vector<uint8_t> SubPartitionSlice(SliceOptions o) {
+  BitstreamComposer c;
+  o.p = true;
+  o.numRefIdxActive = 3;
+  SliceHeader(&c, o);
+  uint32_t seed = 77;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (uint32_t mb = 0; mb < kMbs; ++mb) {
+    c.Ue(0); // mb_skip_run
+    c.Ue(3); // P_8x8
+    uint32_t types[4], refs[4];
+    for (int k = 0; k < 4; ++k) {
+      types[k] = mb == 0 ? kMb0SubTypes[k] : next(4);
+      refs[k] = mb == 0 ? kMb0Refs[k] : next(3);
+      c.Ue(types[k]);
+    }
+    for (uint32_t ref : refs)
+      c.Ue(ref);
+    for (uint32_t type : types)
+      for (uint32_t part = 0; part < kSubPartitions[type]; ++part) {
+        c.Se(mb == 0 ? 0 : static_cast<int32_t>(next(25)) - 12);
+        c.Se(mb == 0 ? 0 : static_cast<int32_t>(next(25)) - 12);
+      }
+    c.Ue(0); // coded_block_pattern 0
+  }
+  c.Trailing();
+  return BitstreamComposer::Nal(o.refIdc, 1, c.Bytes());
+}
+
+// Macroblock 0's samples with each 8x8 quarter (4x4 in chroma) taken from its own frame.
+std::vector<uint8_t> QuartersOfMb0(const std::vector<uint8_t> *quarterFrames[4]) {
+  std::vector<uint8_t> out(384);
+  for (int q = 0; q < 4; ++q) {
+    const std::vector<uint8_t> from = MbSamples(*quarterFrames[q], 0);
+    const int x0 = (q % 2) * 8, y0 = (q / 2) * 8;
+    for (int r = 0; r < 8; ++r)
+      for (int col = 0; col < 8; ++col)
+        out[(y0 + r) * 16 + x0 + col] = from[(y0 + r) * 16 + x0 + col];
+    for (int plane = 0; plane < 2; ++plane)
+      for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col) {
+          const int at = 256 + plane * 64 + (y0 / 2 + r) * 8 + x0 / 2 + col;
+          out[at] = from[at];
+        }
+  }
+  return out;
+}
+
+TEST(SwH264DecoderComposedTest, SubPartitionsPickTheirReferencesFromTheModifiedList) {
+  const std::vector<uint8_t> a = Content(21), b = Content(22), c = Content(23);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions one;
+  one.frameNum = 1;
+  SliceOptions two;
+  two.frameNum = 2;
+  struct Case {
+    const char *name;
+    std::vector<std::pair<uint32_t, uint32_t>> modifications;
+    bool deblock;
+    const std::vector<uint8_t> *list[3]; // the reference list the slice should build
+  };
+  const Case cases[] = {
+      {"initial list", {}, false, {&c, &b, &a}},
+      {"B moved to the front", {{0, 1}}, false, {&b, &c, &a}},
+      {"A, then C moved to the front", {{0, 2}, {1, 1}}, false, {&a, &c, &b}},
+      {"B moved to the front, deblocked", {{0, 1}}, true, {&b, &c, &a}},
+  };
+  for (const Case &k : cases) {
+    SliceOptions sub;
+    sub.frameNum = 3;
+    sub.modifications = k.modifications;
+    sub.deblock = k.deblock;
+    const std::vector<std::vector<uint8_t>> units = {Sps({}),
+                                                     Pps(0),
+                                                     PcmSlice(idr, a, AllMbs()),
+                                                     PcmSlice(one, b, AllMbs()),
+                                                     PcmSlice(two, c, AllMbs()),
+                                                     SubPartitionSlice(sub)};
+    int pictures = 0;
+    const std::vector<uint8_t> out = Decode(units, &pictures);
+    ASSERT_EQ(pictures, 4) << k.name;
+    ASSERT_EQ(out.size(), 4 * kFrameBytes) << k.name;
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 3 * kFrameBytes),
+              Frames({a, b, c}))
+        << k.name;
+    if (!k.deblock) {
+      const std::vector<uint8_t> *quarters[4];
+      for (int q = 0; q < 4; ++q)
+        quarters[q] = k.list[kMb0Refs[q]];
+      const std::vector<uint8_t> last(out.begin() + 3 * kFrameBytes, out.end());
+      EXPECT_EQ(MbSamples(last, 0), QuartersOfMb0(quarters)) << k.name;
+    }
+    ExpectLikeFfmpeg(units, out, k.name);
+  }
+}
+
 TEST(SwH264DecoderComposedTest, LongTermReferenceOutlivesTheSlidingWindow) {
   // Two reference frames: B becomes long-term index 0 (op 6); C and D then push A out of the
   // window while B stays; a skipped picture naming long-term picture 0 copies B.
