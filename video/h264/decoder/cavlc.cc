@@ -118,6 +118,8 @@ struct DecodeTables {
   const VlcDecodeTable *totalZeros[15];
   const VlcDecodeTable *chromaDcZeros[3];
   const VlcDecodeTable *runBefore[7];
+  // run_before codes of up to 3 bits (all but runs above 6) by those bits: (run << 4) | length.
+  uint8_t shortRunBefore[7][8];
   const NeighbourBlockTables *neighbours;
   uint8_t trailingOnes[64];
   uint8_t totalCoeff[64];
@@ -133,6 +135,18 @@ DecodeTables LoadDecodeTables() {
     t.chromaDcZeros[i] = &TotalZerosTable(i + 1, true);
   for (int i = 0; i < 7; ++i)
     t.runBefore[i] = &RunBeforeTable(i + 1);
+  memset(t.shortRunBefore, 0, sizeof(t.shortRunBefore));
+  for (int i = 0; i < 7; ++i) {
+    const VlcCodeEntry *list = RunBeforeList(i + 1);
+    for (uint32_t run = 0; list[run].length != 0; ++run) {
+      const uint32_t length = list[run].length;
+      if (length > 3)
+        continue;
+      const uint32_t first = static_cast<uint32_t>(list[run].code) << (3 - length);
+      for (uint32_t k = 0; k < (1u << (3 - length)); ++k)
+        t.shortRunBefore[i][first + k] = static_cast<uint8_t>((run << 4) | length);
+    }
+  }
   t.neighbours = &GetNeighbourBlockTables();
   for (int i = 0; i < 64; ++i) {
     t.trailingOnes[i] = CoeffTokenTrailingOnes(i);
@@ -215,8 +229,8 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
   int32_t firstLevelBonus = trailingOnes < 3 ? 2 : 0;
   for (int i = trailingOnes; i < totalCoeff; ++i) {
     // level_prefix (its leading zeros) and level_suffix from one look at the next 32 bits: the
-    // two never take more than 28.
-    if (bits->count < 28)
+    // two never take more than 28, so one refill serves two levels.
+    if (((i - trailingOnes) & 1) == 0)
       bits->Refill();
     const uint32_t word = bits->Peek();
     if (word < (1u << 16))
@@ -280,11 +294,17 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
     if (zerosLeft > 0 && i < totalCoeff - 1) {
       if (bits->count < 11)
         bits->Refill();
-      const uint32_t r =
-          LookupVlcTable(bits, *kDecodeTables.runBefore[zerosLeft < 7 ? zerosLeft - 1 : 6]);
-      if (r == 0xFFFF)
-        return -2;
-      run = static_cast<int>(r);
+      const int table = zerosLeft < 7 ? zerosLeft - 1 : 6;
+      const uint32_t entry = kDecodeTables.shortRunBefore[table][bits->Peek() >> 29];
+      if (__builtin_expect(entry != 0, 1)) {
+        bits->Skip(entry & 15);
+        run = static_cast<int>(entry >> 4);
+      } else {
+        const uint32_t r = LookupVlcTable(bits, *kDecodeTables.runBefore[table]);
+        if (r == 0xFFFF)
+          return -2;
+        run = static_cast<int>(r);
+      }
       zerosLeft -= run;
     }
     position -= run + 1;
