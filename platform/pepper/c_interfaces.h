@@ -171,6 +171,47 @@ struct PPB_OpenGLES2 {
                      uint32_t format, uint32_t type, void *pixels);
 };
 
+// A 2D image in the host's memory; mapped by the plugin to fill it.
+struct PPB_ImageData_1_0 {
+  PP_ImageDataFormat (*GetNativeImageDataFormat)(void);
+  PP_Bool (*IsImageDataFormatSupported)(PP_ImageDataFormat format);
+  PP_Resource (*Create)(PP_Instance instance, PP_ImageDataFormat format, const struct PP_Size *size,
+                        PP_Bool init_to_zero);
+  PP_Bool (*IsImageData)(PP_Resource image_data);
+  PP_Bool (*Describe)(PP_Resource image_data, struct PP_ImageDataDesc *desc);
+  void *(*Map)(PP_Resource image_data);
+  void (*Unmap)(PP_Resource image_data);
+};
+
+// An instance's 2D drawing surface. Contents given to it are shown at the next flush, whose
+// callback runs on the calling thread's message loop once the picture is presented; one flush
+// at a time.
+struct PPB_Graphics2D_1_0 {
+  PP_Resource (*Create)(PP_Instance instance, const struct PP_Size *size, PP_Bool is_always_opaque);
+  PP_Bool (*IsGraphics2D)(PP_Resource resource);
+  PP_Bool (*Describe)(PP_Resource graphics_2d, struct PP_Size *size, PP_Bool *is_always_opaque);
+  void (*PaintImageData)(PP_Resource graphics_2d, PP_Resource image_data,
+                         const struct PP_Point *top_left, const struct PP_Rect *src_rect);
+  void (*Scroll)(PP_Resource graphics_2d, const struct PP_Rect *clip_rect,
+                 const struct PP_Point *amount);
+  // The image's pixels become the next contents; the image is left unusable to the plugin.
+  void (*ReplaceContents)(PP_Resource graphics_2d, PP_Resource image_data);
+  int32_t (*Flush)(PP_Resource graphics_2d, struct PP_CompletionCallback callback);
+};
+struct PPB_Graphics2D_1_1 {
+  PP_Resource (*Create)(PP_Instance instance, const struct PP_Size *size, PP_Bool is_always_opaque);
+  PP_Bool (*IsGraphics2D)(PP_Resource resource);
+  PP_Bool (*Describe)(PP_Resource graphics_2d, struct PP_Size *size, PP_Bool *is_always_opaque);
+  void (*PaintImageData)(PP_Resource graphics_2d, PP_Resource image_data,
+                         const struct PP_Point *top_left, const struct PP_Rect *src_rect);
+  void (*Scroll)(PP_Resource graphics_2d, const struct PP_Rect *clip_rect,
+                 const struct PP_Point *amount);
+  void (*ReplaceContents)(PP_Resource graphics_2d, PP_Resource image_data);
+  int32_t (*Flush)(PP_Resource graphics_2d, struct PP_CompletionCallback callback);
+  PP_Bool (*SetScale)(PP_Resource resource, float scale);
+  float (*GetScale)(PP_Resource resource);
+};
+
 struct PPB_InputEvent_1_0 {
   int32_t (*RequestInputEvents)(PP_Instance instance, uint32_t event_classes);
   int32_t (*RequestFilteringInputEvents)(PP_Instance instance, uint32_t event_classes);

@@ -80,6 +80,19 @@ struct PP_FloatPoint {
   float y;
 };
 
+// Pixel layouts of a 2D image, 4 bytes a pixel, colours premultiplied by alpha.
+typedef enum {
+  PP_IMAGEDATAFORMAT_BGRA_PREMUL = 0,
+  PP_IMAGEDATAFORMAT_RGBA_PREMUL = 1
+} PP_ImageDataFormat;
+
+struct PP_ImageDataDesc {
+  PP_ImageDataFormat format;
+  struct PP_Size size;
+  // Bytes from one row to the next.
+  int32_t stride;
+};
+
 typedef void (*PP_CompletionCallback_Func)(void *user_data, int32_t result);
 
 enum { PP_COMPLETIONCALLBACK_FLAG_NONE = 0, PP_COMPLETIONCALLBACK_FLAG_OPTIONAL = 1 };

@@ -1,6 +1,7 @@
 #include "platform/pepper/instance.h"
 
 #include "platform/pepper/c_interfaces.h"
+#include "platform/pepper/graphics_2d.h"
 #include "platform/pepper/graphics_3d.h"
 #include "platform/pepper/input_event.h"
 #include "platform/pepper/module.h"
@@ -44,12 +45,19 @@ void Instance::PostMessage(const Var &message) {
 }
 
 bool Instance::BindGraphics(const Graphics3D &graphics) {
+  return BindDevice(graphics.pp_resource());
+}
+
+bool Instance::BindGraphics(const Graphics2D &graphics) {
+  return BindDevice(graphics.pp_resource());
+}
+
+bool Instance::BindDevice(PP_Resource device) {
   Module *module = Module::Get();
   auto instance_interface = module ? static_cast<const PPB_Instance_1_0 *>(
                                          module->GetBrowserInterface(PPB_INSTANCE_INTERFACE_1_0))
                                    : nullptr;
-  return instance_interface &&
-         instance_interface->BindGraphics(pp_instance_, graphics.pp_resource()) == PP_TRUE;
+  return instance_interface && instance_interface->BindGraphics(pp_instance_, device) == PP_TRUE;
 }
 
 void Instance::AddPerInstanceObject(const std::string &interface_name, void *object) {

@@ -11,6 +11,7 @@
 
 namespace pp {
 
+class Graphics2D;
 class Graphics3D;
 class InputEvent;
 class Var;
@@ -33,6 +34,7 @@ public:
   PP_Instance pp_instance() const { return pp_instance_; }
   void PostMessage(const Var &message);
   bool BindGraphics(const Graphics3D &graphics);
+  bool BindGraphics(const Graphics2D &graphics);
 
   // Objects that serve another plugin interface for this instance, by interface name.
   void AddPerInstanceObject(const std::string &interface_name, void *object);
@@ -40,6 +42,8 @@ public:
   static void *GetPerInstanceObject(PP_Instance instance, const std::string &interface_name);
 
 private:
+  bool BindDevice(PP_Resource device);
+
   PP_Instance pp_instance_;
   std::map<std::string, void *> per_instance_objects_;
 };

@@ -16,6 +16,11 @@ public:
   void set_width(int32_t width) { size_.width = width; }
   void set_height(int32_t height) { size_.height = height; }
   bool IsEmpty() const { return size_.width == 0 || size_.height == 0; }
+  const PP_Size &pp_size() const { return size_; }
+  bool operator==(const Size &other) const {
+    return size_.width == other.size_.width && size_.height == other.size_.height;
+  }
+  bool operator!=(const Size &other) const { return !(*this == other); }
 
 private:
   PP_Size size_;

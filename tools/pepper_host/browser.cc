@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/pepper_host/gl_context.h"
-#include "tools/pepper_host/png_file.h"
+#include "tools/pepper_host/host_graphics_2d.h"
 
 namespace pepper_host {
 namespace {
@@ -18,10 +18,8 @@ struct HostView : HostResource {
   PP_Rect rect{};
 };
 
-struct HostGraphics3D : HostResource {
+struct HostGraphics3D : HostResource, PresentedSurface {
   std::shared_ptr<GlContext> gl;
-  PP_Instance instance = 0;
-  int frames = 0;
 };
 
 std::shared_ptr<HostGraphics3D> Graphics(PP_Resource id) {
@@ -48,7 +46,7 @@ const PPB_Core_1_0 kCore = {&AddRefResource, &ReleaseResource,  &GetTime,
 
 // PPB_Instance
 PP_Bool BindGraphics(PP_Instance instance, PP_Resource device) {
-  if (device && !Graphics(device))
+  if (device && !Graphics(device) && !Browser::Get()->resources().Get<HostGraphics2D>(device))
     return PP_FALSE;
   Browser::Get()->Bind(instance, device);
   return PP_TRUE;
@@ -207,20 +205,12 @@ int32_t SwapBuffers(PP_Resource id, PP_CompletionCallback callback) {
     return PP_ERROR_BADRESOURCE;
   if (graphics->gl->lost)
     return PP_ERROR_CONTEXT_LOST;
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> picture = graphics->gl->Present(&width, &height);
-  const std::string &dir = Browser::Get()->options().frames_dir;
-  if (!dir.empty()) {
-    char name[64];
-    std::snprintf(name, sizeof(name), "/instance%d_frame%05d.png", graphics->instance,
-                  graphics->frames);
-    WritePng(dir + name, width, height, picture);
-  }
-  ++graphics->frames;
-  auto loop = HostMessageLoop::Current();
-  (loop ? loop : Browser::Get()->main_loop())->PostWork(callback, 0, PP_OK);
-  return PP_OK_COMPLETIONPENDING;
+  if (callback.func && graphics->presenting)
+    return PP_ERROR_INPROGRESS;
+  // Read back here, where the plugin draws; shown by the page's compositor.
+  Picture picture;
+  picture.rgba = graphics->gl->Present(&picture.width, &picture.height);
+  return Browser::Get()->presenter().Present(graphics, std::move(picture), callback);
 }
 const PPB_Graphics3D_1_0 kGraphics3D = {&GetAttribMaxValue, &Graphics3DCreate, &IsGraphics3D,
                                         &GetAttribs,        &SetAttribs,       &GetError,
@@ -282,7 +272,7 @@ const PPB_InputEvent_1_0 kInputEvent = {
 
 Browser::Browser(const BrowserOptions &options)
     : options_(options), main_thread_(std::this_thread::get_id()),
-      main_loop_(std::make_shared<HostMessageLoop>()) {
+      main_loop_(std::make_shared<HostMessageLoop>()), presenter_(main_loop_, options.frames_dir) {
   the_browser = this;
   main_loop_->resource_id = resources_.Add(main_loop_);
   HostMessageLoop::AttachToCurrentThread(main_loop_);
@@ -315,6 +305,9 @@ const void *Browser::GetInterface(const char *name) {
       {PPB_GRAPHICS_3D_INTERFACE_1_0, &kGraphics3D},
       {PPB_OPENGLES2_INTERFACE_1_0, &kOpenGLES2},
       {PPB_INPUT_EVENT_INTERFACE_1_0, &kInputEvent},
+      {PPB_GRAPHICS_2D_INTERFACE_1_1, Graphics2DTable11()},
+      {PPB_GRAPHICS_2D_INTERFACE_1_0, Graphics2DTable10()},
+      {PPB_IMAGEDATA_INTERFACE_1_0, ImageDataTable()},
   };
   if (!name || !the_browser)
     return nullptr;

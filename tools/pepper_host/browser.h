@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pepper/c_interfaces.h"
+#include "tools/pepper_host/frame_presenter.h"
 #include "tools/pepper_host/host_message_loop.h"
 #include "tools/pepper_host/resource_table.h"
 #include "tools/pepper_host/var_table.h"
@@ -43,6 +44,7 @@ public:
   VarTable &vars() { return vars_; }
   ResourceTable &resources() { return resources_; }
   const std::shared_ptr<HostMessageLoop> &main_loop() const { return main_loop_; }
+  FramePresenter &presenter() { return presenter_; }
   bool IsMainThread() const { return std::this_thread::get_id() == main_thread_; }
 
   PP_Resource MakeView(int width, int height);
@@ -57,7 +59,7 @@ public:
 
   const BrowserOptions &options() const { return options_; }
 
-  // Bound 3D contexts, by instance.
+  // Bound 3D contexts and 2D surfaces, by instance.
   void Bind(PP_Instance instance, PP_Resource context);
   PP_Resource BoundContext(PP_Instance instance);
 
@@ -67,6 +69,7 @@ private:
   VarTable vars_;
   ResourceTable resources_;
   std::shared_ptr<HostMessageLoop> main_loop_;
+  FramePresenter presenter_;
 
   std::mutex page_lock_;
   std::vector<PageMessage> received_;

@@ -19,4 +19,18 @@ bool WritePng(const std::string &path, int width, int height, const std::vector<
   return written;
 }
 
+bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint8_t> *rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return false;
+  image.format = PNG_FORMAT_RGBA;
+  rgba->assign(PNG_IMAGE_SIZE(image), 0);
+  const bool read = png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr);
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  png_image_free(&image);
+  return read;
+}
+
 } // namespace pepper_host

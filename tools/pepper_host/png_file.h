@@ -1,4 +1,4 @@
-// Writes an RGBA picture as a PNG file (libpng). Any thread.
+// RGBA pictures as PNG files (libpng). Any thread.
 #ifndef TOOLS_PEPPER_HOST_PNG_FILE_H_
 #define TOOLS_PEPPER_HOST_PNG_FILE_H_
 
@@ -10,6 +10,9 @@ namespace pepper_host {
 
 // rgba holds width * height * 4 bytes, top row first; false when the file cannot be written.
 bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba);
+
+// Reads a PNG file as RGBA, top row first; false when it cannot be read.
+bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint8_t> *rgba);
 
 } // namespace pepper_host
 

@@ -1,0 +1,67 @@
+#include "tools/pepper_host/frame_presenter.h"
+
+#include <cstdio>
+
+#include "tools/pepper_host/png_file.h"
+
+namespace pepper_host {
+
+struct FramePresenter::Delivery {
+  FramePresenter *presenter;
+  std::shared_ptr<PresentedSurface> surface;
+  Picture picture;
+  PP_CompletionCallback done;
+  // Weak: the main loop's own queue holds this delivery.
+  std::weak_ptr<HostMessageLoop> done_loop;
+};
+
+FramePresenter::FramePresenter(std::shared_ptr<HostMessageLoop> main_loop, std::string frames_dir)
+    : main_loop_(std::move(main_loop)), frames_dir_(std::move(frames_dir)) {}
+
+int32_t FramePresenter::Present(const std::shared_ptr<PresentedSurface> &surface, Picture picture,
+                                const PP_CompletionCallback &done) {
+  if (!done.func) {
+    Show(surface->instance, picture);
+    return PP_OK;
+  }
+  if (surface->presenting.exchange(true))
+    return PP_ERROR_INPROGRESS;
+  std::shared_ptr<HostMessageLoop> done_loop = HostMessageLoop::Current();
+  auto *delivery =
+      new Delivery{this, surface, std::move(picture), done, done_loop ? done_loop : main_loop_};
+  main_loop_->PostWork(PP_CompletionCallback{&FramePresenter::RunDelivery, delivery, 0}, 0, PP_OK);
+  return PP_OK_COMPLETIONPENDING;
+}
+
+void FramePresenter::RunDelivery(void *data, int32_t result) {
+  std::unique_ptr<Delivery> delivery(static_cast<Delivery *>(data));
+  delivery->surface->presenting = false;
+  std::shared_ptr<HostMessageLoop> done_loop = delivery->done_loop.lock();
+  if (result != PP_OK || !done_loop) {
+    // The main loop or the caller's loop is going away: nothing is shown, nothing more queued.
+    delivery->done.func(delivery->done.user_data, PP_ERROR_ABORTED);
+    return;
+  }
+  delivery->presenter->Show(delivery->surface->instance, delivery->picture);
+  done_loop->PostWork(delivery->done, 0, PP_OK);
+}
+
+void FramePresenter::Show(PP_Instance instance, const Picture &picture) {
+  // Held while writing, so that a picture counted as shown is on disk.
+  std::lock_guard<std::mutex> hold(lock_);
+  int &frame = presented_[instance];
+  if (!frames_dir_.empty()) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "/instance%d_frame%05d.png", instance, frame);
+    WritePng(frames_dir_ + name, picture.width, picture.height, picture.rgba);
+  }
+  ++frame;
+}
+
+int FramePresenter::Presented(PP_Instance instance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto found = presented_.find(instance);
+  return found == presented_.end() ? 0 : found->second;
+}
+
+} // namespace pepper_host

@@ -1,0 +1,61 @@
+// The page's compositor: shows the finished pictures of the instances' surfaces on the main
+// thread (saved as PNG files when asked) and completes a swap or flush only after its picture
+// was shown. Any thread.
+#ifndef TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
+#define TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/pepper/c_types.h"
+#include "tools/pepper_host/host_message_loop.h"
+
+namespace pepper_host {
+
+// A picture, top row first, RGBA with straight alpha.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// What a surface shares with the compositor: whose it is and whether a picture of it is on its
+// way to the page.
+struct PresentedSurface {
+  PP_Instance instance = 0;
+  std::atomic<bool> presenting{false};
+};
+
+class FramePresenter {
+public:
+  FramePresenter(std::shared_ptr<HostMessageLoop> main_loop, std::string frames_dir);
+
+  // With a callback: PP_OK_COMPLETIONPENDING, the picture is shown on the main thread and the
+  // callback then runs on the calling thread's loop (the main one when it has none);
+  // PP_ERROR_INPROGRESS while the surface's previous picture is still on its way. Without a
+  // callback the picture is shown before the call returns PP_OK.
+  int32_t Present(const std::shared_ptr<PresentedSurface> &surface, Picture picture,
+                  const PP_CompletionCallback &done);
+
+  // Pictures of the instance shown so far.
+  int Presented(PP_Instance instance);
+
+private:
+  struct Delivery;
+  static void RunDelivery(void *delivery, int32_t result);
+  void Show(PP_Instance instance, const Picture &picture);
+
+  std::shared_ptr<HostMessageLoop> main_loop_;
+  const std::string frames_dir_;
+  std::mutex lock_;
+  std::map<PP_Instance, int> presented_;
+};
+
+} // namespace pepper_host
+
+#endif // TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
