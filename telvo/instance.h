@@ -1,74 +1,51 @@
 // One plugin element of the page: main (the page's commands and the call window) or secondary
-// (a view of its own), learnt from its first message. Owns a 3D context and the view it hands
-// to the engine. Main thread, except the steps run on the view's drawing thread (noted below).
+// (a view of its own), learnt from its first message. How its view reaches the screen belongs to
+// the build (3D context or software 2D images). Main thread.
 #ifndef TELVO_INSTANCE_H_
 #define TELVO_INSTANCE_H_
 
-#include <memory>
 #include <string>
 
+#include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/voip_types.h"
-#include "platform/pepper/completion_callback.h"
-#include "platform/pepper/graphics_3d.h"
-#include "platform/pepper/graphics_3d_client.h"
 #include "platform/pepper/instance.h"
-#include "platform/pepper/message_loop.h"
-#include "platform/pepper/rect.h"
+#include "platform/pepper/var.h"
 #include "telvo/nacl_bridge.h"
-#include "telvo/view_handle.h"
 
-class MyInstance : public pp::Instance, public pp::Graphics3DClient, public NaclBridge::Page {
+class MyInstance : public pp::Instance, public NaclBridge::Page {
 public:
+  static constexpr int kMain = 1;
+  static constexpr int kSecondary = 2;
+
   explicit MyInstance(PP_Instance instance);
+  // Called once the build's instance has let go of its view.
   ~MyInstance() override;
 
-  bool Init(uint32_t argc, const char *argn[], const char *argv[]) override;
-  using pp::Instance::DidChangeView;
-  void DidChangeView(const pp::Rect &position, const pp::Rect &clip) override;
   void HandleMessage(const pp::Var &message) override;
-
-  // Drawing thread.
-  virtual void PrepareMainWindowRemove(int32_t result);
-  virtual void MainWindowRemove(int32_t result);
-  // Main thread.
-  virtual void MainWindowRemove_MainThread(int32_t result);
-  virtual void GLClearDone(int32_t result);
-  // Drawing thread.
-  virtual void ResizeBuffersInDrawingThreadContext(int32_t result);
-
-  // pp::Graphics3DClient
-  void Graphics3DContextLost() override;
 
   // NaclBridge::Page: any thread.
   void PostToPage(const std::string &text) override;
 
-  // The command table's operations.
-  void addView();
-  void removeView();
-  bool IsGLAvailable();
+  // The command table's operations on the view.
+  virtual void addView() = 0;
+  virtual void removeView() = 0;
+  virtual bool IsGLAvailable() = 0;
 
   int type() const { return type_; }
-  const ViewHandle &view() const { return view_; }
+
+protected:
+  // The engine, or null while there is none.
+  static voip2::Voip2 *Engine();
+  const voip2::WindowSettings &settings() const { return settings_; }
+  // The role is known: the build's view handle learns it.
+  virtual void OnRoleSet() {}
 
 private:
   void HandleFirstMessage(const pp::Var &message);
-  void InitGL(int32_t result);
   void SetRole(int type);
 
   int type_ = 0;
-  pp::Size size_;
-  pp::CompletionCallbackFactory<MyInstance> callbackFactory_;
-  std::unique_ptr<pp::Graphics3D> context_;
-  ViewHandle view_;
   voip2::WindowSettings settings_;
-  std::unique_ptr<pp::MessageLoop> drawLoop_;
-  pp::CompletionCallback removeCallback_;
-  // Whether the engine holds a window for view_ (between addView and the removal's end).
-  bool windowAdded_ = false;
-  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
-  // main thread while no drawing thread runs the loop.
-  bool removalStarted_ = false;
-  bool removalDone_ = false;
 };
 
 #endif // TELVO_INSTANCE_H_

@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include <cassert>
-#include <new>
 
 #include "telvo/instance.h"
 #include "telvo/json_fields.h"
 #include "telvo/log.h"
 #include "telvo/voip_wrapper.h"
 
-MyModule::MyModule() : bridge_(std::make_unique<NaclBridge>()) {
+MyModule::MyModule(InstanceFactory newInstance)
+    : newInstance_(newInstance), bridge_(std::make_unique<NaclBridge>()) {
   TELVO_LOG("pid = %lu", static_cast<unsigned long>(getpid()));
   bridge_->SetListener(this);
 }
@@ -25,9 +25,7 @@ MyModule *MyModule::Get() { return static_cast<MyModule *>(pp::Module::Get()); }
 
 bool MyModule::Init() { return true; }
 
-pp::Instance *MyModule::CreateInstance(PP_Instance instance) {
-  return new (std::nothrow) MyInstance(instance);
-}
+pp::Instance *MyModule::CreateInstance(PP_Instance instance) { return newInstance_(instance); }
 
 void MyModule::InitVoip(const std::string &path) {
   if (!voipWrapper_)
@@ -64,9 +62,3 @@ void MyModule::OnReply(const nlohmann::json &data, int32_t seq) {
   std::printf("reply received; seq=%d, message=%s\n", seq, telvo::ToCompactText(data).c_str());
   std::fflush(stdout);
 }
-
-namespace pp {
-
-Module *CreateModule() { return new (std::nothrow) MyModule(); }
-
-} // namespace pp

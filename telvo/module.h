@@ -18,7 +18,10 @@ class VoipWrapper;
 
 class MyModule : public pp::Module, public NaclBridgeListener {
 public:
-  MyModule();
+  // Makes an instance of the build (3D or software 2D); null when out of memory.
+  using InstanceFactory = MyInstance *(*)(PP_Instance instance);
+
+  explicit MyModule(InstanceFactory newInstance);
   ~MyModule() override;
 
   // The process-wide module, null before initialisation and after shutdown.
@@ -52,6 +55,7 @@ private:
                          const ReplyFunction &reply);
   MyInstance *FindInstance(int type) const;
 
+  const InstanceFactory newInstance_;
   std::unique_ptr<NaclBridge> bridge_;
   std::unique_ptr<VoipWrapper> voipWrapper_;
   std::map<int, MyInstance *> instances_;

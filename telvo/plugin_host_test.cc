@@ -30,16 +30,17 @@ struct HostRun {
 const char *kMain = R"({"instance_type":"main","voip_path":"DATA"})";
 
 // Runs the host with the script (DATA stands for a data folder of the run).
-HostRun RunHost(const std::string &script, const std::string &options = "") {
+HostRun RunHost(const std::string &script, const std::string &options = "",
+                const std::string &plugin = TELVO_GL_PATH) {
   talk_base::TempFolder folder;
   std::string text = script;
   for (size_t at; (at = text.find("DATA")) != std::string::npos;)
     text.replace(at, 4, folder.path() + "data");
   EXPECT_TRUE(folder.WriteFile("script.txt", text));
   const std::string command = std::string(PEPPER_HOST_PATH) + " " + options + " --messages " +
-                              folder.path() + "messages.txt " + TELVO_GL_PATH + " " +
-                              folder.path() + "script.txt >" + folder.path() + "out.txt 2>" +
-                              folder.path() + "err.txt";
+                              folder.path() + "messages.txt " + plugin + " " + folder.path() +
+                              "script.txt >" + folder.path() + "out.txt 2>" + folder.path() +
+                              "err.txt";
   HostRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -195,6 +196,50 @@ TEST(PluginHostTest, RefusedContextLeavesGLUnavailable) {
   for (const char *error :
        {"[0] context is null", "addView: GL is not available", "removeView: GL is not available"})
     EXPECT_NE(std::string::npos, run.err.find(error)) << error << "\n" << run.err;
+}
+
+TEST(PluginHostTest, SoftwareBuildSetsUpItsSurfacesAtTheFirstViewChange) {
+  struct Case {
+    const char *name;
+    std::string script;
+    std::vector<nlohmann::json> payloads;
+    std::vector<std::string> logged;
+  };
+  const nlohmann::json added = {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}};
+  // The script's end destroys the instance with its view still added.
+  const nlohmann::json removed = {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}};
+  const nlohmann::json resized = {{"command", "voip_resizeDone"}, {"type", 1}};
+  const Case cases[] = {
+      {"first view",
+       "!new 320 240\n" + std::string(kMain) + "\n" +
+           Envelope(1, 1, {{"command", "voip_isGLAvailable"}}),
+       {{{"available", true}}},
+       {"eglChooseConfig test iConfigs=", "Graphics2D recreated (320x240)."}},
+      {"resize without a view",
+       "!new 320 240\n" + std::string(kMain) + "\n!view 400 300\n!wait voip_resizeDone",
+       {resized},
+       {"Graphics2D recreated (400x300)."}},
+      {"view added",
+       "!new 320 240\n" + std::string(kMain) + "\n" +
+           Envelope(0, 1, {{"command", "voip_mainWindowAdd"}}) + "\n!wait voip_viewAdded",
+       {added, removed},
+       {"[1] addView"}},
+      {"same size again",
+       "!new 320 240\n" + std::string(kMain) + "\n!view 320 240\n" +
+           Envelope(1, 1, {{"command", "voip_isGLAvailable"}}),
+       {{{"available", true}}},
+       {}},
+  };
+  for (const Case &test : cases) {
+    const HostRun run = RunHost(test.script + "\n", "", TELVO_SOFT_PATH);
+    ASSERT_EQ(0, run.status) << test.name << "\n" << run.err;
+    EXPECT_EQ(test.payloads, run.Payloads()) << test.name;
+    for (const std::string &line : test.logged)
+      EXPECT_NE(std::string::npos, run.out.find(line)) << test.name << ": " << line << "\n"
+                                                       << run.out;
+    // Only the main loop is left.
+    EXPECT_NE(std::string::npos, run.out.find("0 vars and 1 resources left")) << test.name;
+  }
 }
 
 } // namespace

@@ -16,13 +16,6 @@
 #include "telvo/voip_wrapper.h"
 #include "tools/pepper_host/browser.h"
 
-// Mesa's software driver, which draws the host's contexts, is not built for ThreadSanitizer:
-// its own locking is invisible to it.
-extern "C" __attribute__((visibility("default"))) const char *__tsan_default_suppressions() {
-  return "called_from_lib:swrast_dri.so\ncalled_from_lib:libEGL_mesa.so.0\nrace:swrast_dri.so\n"
-         "race:libEGL_mesa.so.0\n";
-}
-
 extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
 extern "C" const void *PPP_GetInterface(const char *interface_name);
 extern "C" void PPP_ShutdownModule();

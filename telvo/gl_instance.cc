@@ -1,0 +1,219 @@
+#include "telvo/gl_instance.h"
+
+#include "platform/pepper/gles2_binding.h"
+#include "platform/pepper/module.h"
+#include "telvo/log.h"
+#include "telvo/module.h"
+
+namespace {
+
+constexpr uint32_t kColorBufferBit = 0x4000;
+
+// The GL binding is shared by every instance of the process.
+int live_instances = 0;
+
+} // namespace
+
+GlInstance::GlInstance(PP_Instance instance)
+    : MyInstance(instance), pp::Graphics3DClient(this), callbackFactory_(this) {
+  ++live_instances;
+}
+
+GlInstance::~GlInstance() {
+  MyModule *module = MyModule::Get();
+  // A view still added: the engine drops the window (its renderer stops drawing) before the
+  // engine, the context or the loop go.
+  if (windowAdded_) {
+    if (voip2::Voip2 *engine = Engine())
+      engine->WindowRemove(&view_);
+    windowAdded_ = false;
+    if (module)
+      module->OnViewRemoved(type());
+  }
+  callbackFactory_.CancelAll();
+  // A removal the renderer never finished: its callback is run now, as aborted, so it is freed.
+  if (removalStarted_ && !removalDone_)
+    removeCallback_.Run(PP_ERROR_ABORTED);
+  view_.context = nullptr;
+  context_.reset();
+  drawLoop_.reset();
+  if (--live_instances == 0)
+    glTerminatePPAPI();
+}
+
+bool GlInstance::Init(uint32_t, const char *[], const char *[]) {
+  view_.removePending = false;
+  view_.removeCallback = nullptr;
+  view_.size = &size_;
+  view_.drawLoop = nullptr;
+  pp::Module *module = pp::Module::Get();
+  const int32_t bound = glInitializePPAPI(module ? module->get_browser_interface() : nullptr);
+  if (bound != PP_TRUE)
+    TELVO_LOG("[%d] glInitializePPAPI result=%d", type(), bound);
+  return true;
+}
+
+void GlInstance::DidChangeView(const pp::Rect &position, const pp::Rect &) {
+  if (position.width() == 0 || position.height() == 0)
+    return;
+  size_ = position.size();
+  InitGL(0);
+}
+
+void GlInstance::OnRoleSet() { view_.type = static_cast<uint32_t>(type()); }
+
+void GlInstance::InitGL(int32_t) {
+  if (size_.width() == 0 || size_.height() == 0) {
+    TELVO_ERROR("[%d] wrong pluginSize: %dx%d", type(), size_.width(), size_.height());
+    return;
+  }
+  if (context_) {
+    if (drawLoop_) {
+      drawLoop_->PostWork(
+          callbackFactory_.NewCallback(&GlInstance::ResizeBuffersInDrawingThreadContext), 0);
+    } else {
+      context_->ResizeBuffers(size_.width(), size_.height());
+      if (MyModule *module = MyModule::Get())
+        module->OnResizeDone(type());
+    }
+    return;
+  }
+  const int32_t attributes[] = {PP_GRAPHICS3DATTRIB_ALPHA_SIZE,
+                                8,
+                                PP_GRAPHICS3DATTRIB_BLUE_SIZE,
+                                8,
+                                PP_GRAPHICS3DATTRIB_GREEN_SIZE,
+                                8,
+                                PP_GRAPHICS3DATTRIB_RED_SIZE,
+                                8,
+                                PP_GRAPHICS3DATTRIB_DEPTH_SIZE,
+                                0,
+                                PP_GRAPHICS3DATTRIB_STENCIL_SIZE,
+                                0,
+                                PP_GRAPHICS3DATTRIB_SAMPLES,
+                                0,
+                                PP_GRAPHICS3DATTRIB_SAMPLE_BUFFERS,
+                                0,
+                                PP_GRAPHICS3DATTRIB_WIDTH,
+                                size_.width(),
+                                PP_GRAPHICS3DATTRIB_HEIGHT,
+                                size_.height(),
+                                PP_GRAPHICS3DATTRIB_NONE};
+  auto context = std::make_unique<pp::Graphics3D>(this, attributes);
+  if (context->is_null()) {
+    TELVO_ERROR("[%d] context is null", type());
+    return;
+  }
+  if (!BindGraphics(*context))
+    TELVO_ERROR("[%d] binding the context failed", type());
+  context_ = std::move(context);
+  glSetCurrentContextPPAPI(context_->pp_resource());
+  view_.context = context_.get();
+  TELVO_LOG("[%d] GL context initialized", type());
+}
+
+bool GlInstance::IsGLAvailable() {
+  if (!context_)
+    InitGL(0);
+  return context_ && context_->IsLive();
+}
+
+void GlInstance::ResizeBuffersInDrawingThreadContext(int32_t result) {
+  if (result != 0)
+    TELVO_ERROR("ResizeBuffersInDrawingThreadContext: result = %d", result);
+  TELVO_LOG("GlInstance::ResizeBuffersInDrawingThreadContext");
+  if (context_)
+    context_->ResizeBuffers(size_.width(), size_.height());
+  if (MyModule *module = MyModule::Get())
+    module->OnResizeDone(type());
+}
+
+void GlInstance::addView() {
+  TELVO_LOG("[%d] addView", type());
+  if (!IsGLAvailable()) {
+    TELVO_ERROR("addView: GL is not available");
+    return;
+  }
+  MyModule *module = MyModule::Get();
+  if (module)
+    module->OnViewAdded(type());
+  if (!drawLoop_) {
+    drawLoop_ = std::make_unique<pp::MessageLoop>(this);
+    view_.drawLoop = drawLoop_.get();
+    view_.removeCallback = nullptr;
+    removalStarted_ = false;
+    removalDone_ = false;
+  }
+  if (voip2::Voip2 *engine = Engine()) {
+    engine->WindowAdd(&view_, &settings());
+    windowAdded_ = true;
+  }
+}
+
+void GlInstance::removeView() {
+  TELVO_LOG("[%d] removeView", type());
+  if (!IsGLAvailable()) {
+    TELVO_ERROR("removeView: GL is not available");
+    return;
+  }
+  if (!drawLoop_)
+    return;
+  drawLoop_->PostWork(callbackFactory_.NewCallback(&GlInstance::PrepareMainWindowRemove), 0);
+}
+
+void GlInstance::PrepareMainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] PrepareMainWindowRemove", type());
+  view_.removePending = true;
+  // One callback per drawing loop: the renderer runs it once, a second one would never run.
+  if (!removalStarted_) {
+    removalStarted_ = true;
+    removeCallback_ = callbackFactory_.NewCallback(&GlInstance::MainWindowRemove);
+    view_.removeCallback = &removeCallback_;
+  }
+}
+
+void GlInstance::MainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] MainWindowRemove", type());
+  removalDone_ = true;
+  view_.removePending = false;
+  pp::MessageLoop::GetForMainThread().PostWork(
+      callbackFactory_.NewCallback(&GlInstance::MainWindowRemove_MainThread), 0);
+}
+
+void GlInstance::MainWindowRemove_MainThread(int32_t) {
+  TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
+  if (voip2::Voip2 *engine = Engine())
+    engine->WindowRemove(&view_);
+  windowAdded_ = false;
+  if (MyModule *module = MyModule::Get())
+    module->OnViewRemoved(type());
+  view_.drawLoop = nullptr;
+  drawLoop_.reset();
+  const PPB_OpenGLES2 *gl = pp::GLES2Interface();
+  if (!context_ || !gl)
+    return;
+  const PP_Resource context = context_->pp_resource();
+  glSetCurrentContextPPAPI(context);
+  gl->Viewport(context, 0, 0, size_.width(), size_.height());
+  gl->ClearColor(context, 0, 0, 0, 1);
+  gl->Clear(context, kColorBufferBit);
+  context_->SwapBuffers(callbackFactory_.NewCallback(&GlInstance::GLClearDone));
+}
+
+void GlInstance::GLClearDone(int32_t result) {
+  if (result != 0)
+    TELVO_ERROR("GLClearDone: result = %d", result);
+}
+
+void GlInstance::Graphics3DContextLost() {
+  view_.context = nullptr;
+  context_.reset();
+  if (pp::Module *module = pp::Module::Get()) {
+    pp::CompletionCallback rebuild = callbackFactory_.NewCallback(&GlInstance::InitGL);
+    module->core()->CallOnMainThread(0, rebuild.pp_completion_callback(), 0);
+  }
+}

@@ -1,0 +1,276 @@
+#include "telvo/soft/soft_instance.h"
+
+#include <EGL/eglext.h>
+
+#include <cstring>
+
+#include "platform/pepper/image_data.h"
+#include "telvo/log.h"
+#include "telvo/module.h"
+
+namespace {
+
+// The default display, or, where that has no window system behind it (a headless Linux host),
+// Mesa's surfaceless one. Initialised, with the OpenGL ES API bound.
+EGLDisplay OpenDisplay() {
+  EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+    display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY && !eglInitialize(display, nullptr, nullptr))
+      display = EGL_NO_DISPLAY;
+  }
+  if (display != EGL_NO_DISPLAY)
+    eglBindAPI(EGL_OPENGL_ES_API);
+  return display;
+}
+
+EGLSurface CreatePbuffer(EGLDisplay display, EGLConfig config, const pp::Size &size) {
+  const EGLint attributes[] = {EGL_WIDTH, size.width(), EGL_HEIGHT, size.height(), EGL_NONE};
+  return eglCreatePbufferSurface(display, config, attributes);
+}
+
+} // namespace
+
+SoftInstance::SoftInstance(PP_Instance instance) : MyInstance(instance), callbackFactory_(this) {}
+
+SoftInstance::~SoftInstance() {
+  // A view still added: the engine drops the window (its drawing stops) before the surfaces go.
+  if (windowAdded_) {
+    if (voip2::Voip2 *engine = Engine())
+      engine->WindowRemove(&view_);
+    windowAdded_ = false;
+    if (MyModule *module = MyModule::Get())
+      module->OnViewRemoved(type());
+  }
+  callbackFactory_.CancelAll();
+  // Callbacks handed to a drawing side that never ran them: run now, as aborted, so they are freed.
+  if (removalStarted_ && !removalDone_)
+    removeCallback_.Run(PP_ERROR_ABORTED);
+  if (view_.resizeCallback)
+    resizeCallback_.Run(PP_ERROR_ABORTED);
+  view_.graphics = nullptr;
+  graphics_.reset();
+  drawLoop_.reset();
+  if (eglDisplay_ != EGL_NO_DISPLAY) {
+    eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    DestroySurface();
+    if (eglContext_ != EGL_NO_CONTEXT)
+      eglDestroyContext(eglDisplay_, eglContext_);
+  }
+}
+
+bool SoftInstance::Init(uint32_t, const char *[], const char *[]) {
+  view_.instance = this;
+  view_.drawLoop = &drawLoopPointer_;
+  view_.size = &size_;
+  view_.removePending = false;
+  view_.resizePending = false;
+  view_.removeCallback = nullptr;
+  view_.resizeCallback = nullptr;
+  view_.resumeCallback = nullptr;
+  return true;
+}
+
+void SoftInstance::DidChangeView(const pp::Rect &position, const pp::Rect &) {
+  if (position.width() == 0 || position.height() == 0)
+    return;
+  const bool changed = position.size() != size_;
+  size_ = position.size();
+  if (!eglReady_) {
+    SetUpEGL();
+    return;
+  }
+  if (!changed)
+    return;
+  if (!drawLoop_) {
+    ResizeEGLSurfaceAndGraphics2D(0);
+    if (MyModule *module = MyModule::Get())
+      module->OnResizeDone(type());
+    return;
+  }
+  if (viewBusy_) {
+    TELVO_LOG("[%d] WARNING: view is removing or adding right now; skip resizing", type());
+    return;
+  }
+  drawLoop_->PostWork(callbackFactory_.NewCallback(&SoftInstance::PrepareViewResizing), 0);
+}
+
+void SoftInstance::SetUpEGL() {
+  eglDisplay_ = OpenDisplay();
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_ES2_BIT, EGL_NONE};
+  EGLint configs = 0;
+  EGLBoolean result = eglChooseConfig(eglDisplay_, configAttributes, nullptr, 0, &configs);
+  TELVO_LOG("eglChooseConfig test iConfigs=%d result=%d", configs, result);
+  configs = 0;
+  result = eglChooseConfig(eglDisplay_, configAttributes, &eglConfig_, 1, &configs);
+  if (configs != 1 || !result)
+    TELVO_ERROR("[%d] Warning: eglChooseConfig(): config not found, iConfigs=%d, result=%d", type(),
+                configs, result);
+  eglSurface_ = CreatePbuffer(eglDisplay_, eglConfig_, size_);
+  const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  eglContext_ = eglCreateContext(eglDisplay_, eglConfig_, EGL_NO_CONTEXT, contextAttributes);
+  view_.eglDisplay = eglDisplay_;
+  view_.eglSurface = eglSurface_;
+  view_.eglContext = eglContext_;
+  RecreateGraphics2D(0);
+  eglReady_ = true;
+}
+
+void SoftInstance::DestroySurface() {
+  if (eglSurface_ != EGL_NO_SURFACE)
+    eglDestroySurface(eglDisplay_, eglSurface_);
+  eglSurface_ = EGL_NO_SURFACE;
+  view_.eglSurface = EGL_NO_SURFACE;
+}
+
+void SoftInstance::ResizeEGLSurfaceAndGraphics2D(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("[%d] ResizeEGLSurfaceAndGraphics2D: result = %d", type(), result);
+  DestroySurface();
+  eglSurface_ = CreatePbuffer(eglDisplay_, eglConfig_, size_);
+  if (eglSurface_ == EGL_NO_SURFACE)
+    TELVO_ERROR("[%d] EGL surface error", type());
+  view_.eglSurface = eglSurface_;
+  RecreateGraphics2D(0);
+}
+
+void SoftInstance::RecreateGraphics2D(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("[%d] RecreateGraphics2D: result = %d", type(), result);
+  // A host that refuses the surface leaves the view without one: the drawing side then waits
+  // for it instead of the plugin ending the host's process.
+  view_.graphics = nullptr;
+  graphics_ = std::make_unique<pp::Graphics2D>(this, size_, true);
+  if (graphics_->is_null()) {
+    TELVO_ERROR("[%d] Graphics2D failed: !context_->is_null()", type());
+    graphics_.reset();
+    return;
+  }
+  if (!BindGraphics(*graphics_)) {
+    TELVO_ERROR("[%d] Graphics2D failed: BindGraphics(*context_)", type());
+    graphics_.reset();
+    return;
+  }
+  TELVO_LOG("[%d] Graphics2D recreated (%dx%d).", type(), size_.width(), size_.height());
+  view_.graphics = graphics_.get();
+}
+
+bool SoftInstance::IsGLAvailable() { return eglReady_ && eglContext_ != EGL_NO_CONTEXT; }
+
+void SoftInstance::addView() {
+  TELVO_LOG("[%d] addView", type());
+  viewBusy_ = true;
+  ResizeEGLSurfaceAndGraphics2D(0);
+  if (MyModule *module = MyModule::Get())
+    module->OnViewAdded(type());
+  if (!drawLoop_) {
+    drawLoop_ = std::make_unique<pp::MessageLoop>(this);
+    drawLoopPointer_ = drawLoop_.get();
+    view_.removeCallback = nullptr;
+    removalStarted_ = false;
+    removalDone_ = false;
+  }
+  if (voip2::Voip2 *engine = Engine()) {
+    engine->WindowAdd(&view_, &settings());
+    windowAdded_ = true;
+  }
+  viewBusy_ = false;
+}
+
+void SoftInstance::removeView() {
+  TELVO_LOG("[%d] removeView", type());
+  viewBusy_ = true;
+  if (!drawLoop_) {
+    viewBusy_ = false;
+    return;
+  }
+  drawLoop_->PostWork(callbackFactory_.NewCallback(&SoftInstance::PrepareMainWindowRemove), 0);
+}
+
+void SoftInstance::PrepareMainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] PrepareMainWindowRemove", type());
+  view_.removePending = true;
+  // One callback per drawing loop: the drawing side runs it once, a second one would never run.
+  if (!removalStarted_) {
+    removalStarted_ = true;
+    removeCallback_ = callbackFactory_.NewCallback(&SoftInstance::MainWindowRemove);
+    view_.removeCallback = &removeCallback_;
+  }
+}
+
+void SoftInstance::MainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] MainWindowRemove", type());
+  removalDone_ = true;
+  view_.removePending = false;
+  pp::MessageLoop::GetForMainThread().PostWork(
+      callbackFactory_.NewCallback(&SoftInstance::MainWindowRemove_MainThread), 0);
+}
+
+void SoftInstance::MainWindowRemove_MainThread(int32_t) {
+  TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
+  if (voip2::Voip2 *engine = Engine())
+    engine->WindowRemove(&view_);
+  windowAdded_ = false;
+  if (MyModule *module = MyModule::Get())
+    module->OnViewRemoved(type());
+  viewBusy_ = false;
+  drawLoopPointer_ = nullptr;
+  drawLoop_.reset();
+  DestroySurface();
+  ClearPage();
+}
+
+void SoftInstance::ClearPage() {
+  if (!graphics_)
+    return;
+  pp::ImageData blank(this, PP_IMAGEDATAFORMAT_RGBA_PREMUL, size_, false);
+  if (!blank.data())
+    return;
+  std::memset(blank.data(), 0, static_cast<size_t>(blank.stride()) * blank.size().height());
+  graphics_->ReplaceContents(&blank);
+  graphics_->Flush(callbackFactory_.NewCallback(&SoftInstance::GraphicsClearDone));
+}
+
+void SoftInstance::GraphicsClearDone(int32_t result) {
+  TELVO_LOG("[%d] GraphicsClearDone", type());
+  if (result != 0)
+    TELVO_ERROR("GraphicsClearDone: result = %d", result);
+}
+
+void SoftInstance::PrepareViewResizing(int32_t result) {
+  TELVO_LOG("[%d] PrepareViewResizing", type());
+  if (result != 0)
+    TELVO_LOG("[%d] result=%d", type(), result);
+  view_.resizePending = true;
+  // One callback at a time: a second request before the drawing side took the first joins it.
+  if (!view_.resizeCallback) {
+    resizeCallback_ = callbackFactory_.NewCallback(&SoftInstance::DoViewResizing);
+    view_.resizeCallback = &resizeCallback_;
+  }
+}
+
+void SoftInstance::DoViewResizing(int32_t result) {
+  TELVO_LOG("[%d] DoViewResizing", type());
+  if (result != 0)
+    TELVO_LOG("[%d] result=%d", type(), result);
+  view_.resizeCallback = nullptr;
+  pp::MessageLoop::GetForMainThread().PostWork(
+      callbackFactory_.NewCallback(&SoftInstance::DoViewResizing_MainThread), 0);
+}
+
+void SoftInstance::DoViewResizing_MainThread(int32_t) {
+  TELVO_LOG("[%d] DoViewResizing_MainThread", type());
+  view_.resizePending = false;
+  ResizeEGLSurfaceAndGraphics2D(0);
+  if (MyModule *module = MyModule::Get())
+    module->OnResizeDone(type());
+  if (view_.resumeCallback)
+    view_.resumeCallback->Run(0);
+  else
+    TELVO_ERROR("[%d] DoViewResizing: no callback!", type());
+}

@@ -1,0 +1,19 @@
+// The software build's module: its instances draw off screen and copy into 2D images.
+#include <new>
+
+#include "telvo/module.h"
+#include "telvo/soft/soft_instance.h"
+
+namespace {
+
+MyInstance *NewSoftInstance(PP_Instance instance) {
+  return new (std::nothrow) SoftInstance(instance);
+}
+
+} // namespace
+
+namespace pp {
+
+Module *CreateModule() { return new (std::nothrow) MyModule(&NewSoftInstance); }
+
+} // namespace pp
