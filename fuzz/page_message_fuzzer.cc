@@ -6,8 +6,15 @@
 
 #include "telvo/module.h"
 
+namespace {
+
+// No instance is ever made.
+MyInstance *NoInstance(PP_Instance) { return nullptr; }
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static MyModule *module = new MyModule();
+  static MyModule *module = new MyModule(&NoInstance);
   module->bridge()->HandleText(std::string(reinterpret_cast<const char *>(data), size));
   return 0;
 }
