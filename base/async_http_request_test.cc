@@ -8,6 +8,7 @@
 #include "base/memory_stream.h"
 #include "base/thread.h"
 #include "testing/nginx_server.h"
+#include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
 #include "testing/test_certificates.h"
 
@@ -167,6 +168,39 @@ protected:
   TestCertificates certificates_;
   NginxServer nginx_;
 };
+
+TEST_F(AsyncHttpsRequestTest, ThroughAnAuthenticatingProxy) {
+  if (!SquidProxy::Available())
+    GTEST_SKIP() << "squid or its auth helpers are not installed (package squid)";
+  SquidProxy squid(SquidProxy::Auth::Digest, "alice", "wonder land");
+  ASSERT_TRUE(squid.Start()) << squid.error();
+  struct Case {
+    const char *name;
+    const char *password;
+    uint32_t status;
+  } cases[] = {
+      {"right password", "wonder land", 200},
+      {"wrong password", "nope", 500},
+  };
+  for (const Case &c : cases) {
+    AsyncHttpRequest *request = Create("localhost", nginx_.tls_port(), "/stat.txt");
+    request->set_secure(true);
+    request->factory().SetTrustStore(certificates_.ca());
+    ProxyInfo proxy;
+    proxy.type = ProxyKind::Https;
+    proxy.address = SocketAddress("127.0.0.1", squid.port());
+    proxy.username = "alice";
+    proxy.password = CryptString(InsecureCryptStringImpl(c.password));
+    request->set_proxy(proxy);
+    done_ = 0;
+    body_.clear();
+    request->Start();
+    ASSERT_TRUE(PumpUntilDone(1)) << c.name << "\n" << squid.Log();
+    // The tunnel carries TLS end to end: the certificate is checked against the server's name.
+    EXPECT_EQ(c.status, status_) << c.name << "\n" << squid.Log();
+    EXPECT_EQ(c.status == 200 ? "secure answer" : "", body_) << c.name;
+  }
+}
 
 TEST_F(AsyncHttpsRequestTest, VerifiesTheCertificate) {
   struct Case {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "testing/fake_async_socket.h"
 #include "testing/kerberos_kdc.h"
 #include "testing/negotiate_acceptor.h"
+#include "testing/ntlm_challenge.h"
 #include "testing/socket_event_recorder.h"
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
@@ -19,6 +23,16 @@ namespace talk_base {
 namespace {
 
 CryptString Password(const std::string &text) { return CryptString(InsecureCryptStringImpl(text)); }
+
+// The authorization value of the latest request in what the adapter sent.
+std::string LastAuthorization(const std::string &sent) {
+  const std::string header = "Proxy-Authorization: ";
+  const size_t start = sent.rfind(header);
+  if (start == std::string::npos)
+    return std::string();
+  const size_t value = start + header.size();
+  return sent.substr(value, sent.find("\r\n", value) - value);
+}
 
 const SocketAddress kProxy("127.0.0.1", 3128);
 const SocketAddress kDestination("example.org", 5222);
@@ -91,6 +105,23 @@ TEST_F(HttpsProxyFakeTest, ChallengeWithoutKeepAliveReconnects) {
   EXPECT_EQ(0, events_.closes);
 }
 
+TEST_F(HttpsProxyFakeTest, NtlmLegsRunOnTheKeptAliveConnection) {
+  ConnectAndAnswer("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                   "Proxy-Authenticate: NTLM\r\nProxy-Connection: Keep-Alive\r\n"
+                   "Content-Length: 0\r\n\r\n");
+  EXPECT_EQ(1, NtlmMessageType(LastAuthorization(fake_->sent()))) << fake_->sent();
+  fake_->QueueInput("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: NTLM " +
+                    NtlmChallengeToken() +
+                    "\r\nProxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n");
+  fake_->FireRead();
+  EXPECT_EQ(3, NtlmMessageType(LastAuthorization(fake_->sent()))) << fake_->sent();
+  fake_->QueueInput("HTTP/1.1 200 Connection established\r\n\r\n");
+  fake_->FireRead();
+  EXPECT_EQ(1, events_.connects);
+  EXPECT_EQ(0, events_.closes);
+  EXPECT_EQ(0, fake_->closes()) << "the legs belong to one connection";
+}
+
 TEST_F(HttpsProxyFakeTest, FailuresCloseWithTheirErrors) {
   struct Case {
     const char *name;
@@ -132,6 +163,32 @@ TEST_F(HttpsProxyWithoutUserTest, MissingCredentialsGiveAccessDenied) {
   EXPECT_EQ(kSocketErrorAccess, events_.close_error);
 }
 
+// The notice is shown once per process, so it is checked in a process of its own.
+TEST(HttpsProxyNoticeDeathTest, IncompatibleProxyIsReportedOnceToTheLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+          FakeAsyncSocket *fake = new FakeAsyncSocket();
+          AsyncHttpsProxySocket proxy(fake, "ua", kProxy, "user", Password("p"));
+          proxy.Connect(kDestination);
+          fake->FireConnect();
+          fake->QueueInput("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Kerberos\r\n"
+                           "Proxy-Authenticate: Foo realm=x\r\n\r\n");
+          fake->FireRead();
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        fputs(log.c_str(), stderr);
+        int notices = 0;
+        for (size_t at = log.find("Oops!"); at != std::string::npos; at = log.find("Oops!", at + 1))
+          ++notices;
+        fflush(stderr);
+        _exit(notices);
+      },
+      ::testing::ExitedWithCode(1), "Oops!.*Kerberos, Foo");
+}
+
 // A proxy that demands Negotiate, scripted here, checking the ticket from a real KDC.
 class HttpsProxyKerberosTest : public HttpsProxyWithoutUserTest {
 protected:
@@ -153,20 +210,45 @@ TEST_F(HttpsProxyKerberosTest, TicketFromTheCacheOpensTheTunnel) {
   ConnectAndAnswer("HTTP/1.1 407 Proxy Authentication Required\r\n"
                    "Proxy-Authenticate: Negotiate\r\nProxy-Connection: Keep-Alive\r\n"
                    "Content-Length: 0\r\n\r\n");
-  const std::string sent = fake_->sent();
-  const std::string header = "Proxy-Authorization: ";
-  const size_t start = sent.find(header);
-  ASSERT_NE(std::string::npos, start) << sent;
-  const size_t end = sent.find("\r\n", start);
   NegotiateAcceptor server;
-  ASSERT_EQ(NegotiateAcceptor::Result::Complete,
-            server.Accept(sent.substr(start + header.size(), end - start - header.size())))
-      << server.error();
+  ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(LastAuthorization(fake_->sent())))
+      << server.error() << "\n"
+      << fake_->sent();
   EXPECT_EQ("alice@TELVO.TEST", server.client_name());
   fake_->QueueInput("HTTP/1.1 200 Connection established\r\n\r\n");
   fake_->FireRead();
   EXPECT_EQ(1, events_.connects);
   EXPECT_EQ(0, events_.closes);
+}
+
+TEST_F(HttpsProxyKerberosTest, RefusedIdentitySwitchesOnceToTheTicket) {
+  const std::string bare_challenge = "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                     "Proxy-Authenticate: Negotiate\r\n"
+                                     "Proxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
+  auto *fake = new FakeAsyncSocket();
+  AsyncHttpsProxySocket proxy(fake, "telvo-test", kProxy, "bob", Password("wonderland"));
+  SocketEventRecorder events;
+  events.Watch(&proxy);
+  proxy.Connect(kDestination);
+  fake->FireConnect();
+  fake->QueueInput(bare_challenge);
+  fake->FireRead();
+  EXPECT_EQ(1, NtlmMessageType(LastAuthorization(fake->sent()))) << "bob has no ticket";
+  // Refused: the logged-on user's ticket is tried once.
+  fake->QueueInput(bare_challenge);
+  fake->FireRead();
+  NegotiateAcceptor server;
+  ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(LastAuthorization(fake->sent())))
+      << server.error() << "\n"
+      << fake->sent();
+  EXPECT_EQ("alice@TELVO.TEST", server.client_name());
+  // Refused again: access denied, no third request.
+  const size_t requests_before = fake->sent().size();
+  fake->QueueInput(bare_challenge);
+  fake->FireRead();
+  EXPECT_EQ(requests_before, fake->sent().size());
+  EXPECT_EQ(1, events.closes);
+  EXPECT_EQ(kSocketErrorAccess, events.close_error);
 }
 
 // Through a real squid to an echo server on a port other than 80.

@@ -13,6 +13,7 @@
 #include "base/negotiate_auth_context.h"
 #include "testing/kerberos_kdc.h"
 #include "testing/negotiate_acceptor.h"
+#include "testing/ntlm_challenge.h"
 #include "testing/temp_folder.h"
 
 namespace talk_base {
@@ -126,34 +127,16 @@ TEST_F(HttpAuthTest, DigestAnswers) {
   }
 }
 
-// An NTLM challenge message for the tests' scripted server.
-std::string ChallengeToken() {
-  std::string message("NTLMSSP\0\x02\0\0\0", 12);
-  message.resize(48, '\0');
-  message[20] = 0x01;
-  for (int i = 0; i < 8; ++i)
-    message[24 + i] = static_cast<char>(0x11 * (i + 1));
-  message[44] = 48; // empty target information at the end
-  return Base64::Encode(message);
-}
-
-std::string DecodedToken(const std::string &response) {
-  const size_t space = response.find(' ');
-  std::string decoded;
-  Base64::Decode(response.substr(space + 1), Base64::DO_STRICT, &decoded, nullptr);
-  return decoded;
-}
-
 TEST_F(HttpAuthTest, NtlmLegs) {
   ASSERT_EQ(ACR_RESPONSE, Answer("NTLM", "DOMAIN\\user"));
   EXPECT_EQ(0u, response_.find("NTLM TlRMTVNTUAAB")) << response_; // negotiate message
-  ASSERT_EQ(ACR_RESPONSE, Answer("NTLM " + ChallengeToken(), "DOMAIN\\user"));
-  const std::string authenticate = DecodedToken(response_);
+  ASSERT_EQ(ACR_RESPONSE, Answer("NTLM " + NtlmChallengeToken(), "DOMAIN\\user"));
+  const std::string authenticate = DecodedAuthToken(response_);
   ASSERT_GE(authenticate.size(), 64u);
   EXPECT_EQ(3, authenticate[8]);
   EXPECT_NE(std::string::npos, authenticate.find(std::string("D\0O\0M\0A\0I\0N\0", 12)));
   EXPECT_NE(std::string::npos, authenticate.find(std::string("u\0s\0e\0r\0", 8)));
-  EXPECT_EQ(ACR_ERROR, Answer("NTLM " + ChallengeToken(), "DOMAIN\\user"));
+  EXPECT_EQ(ACR_ERROR, Answer("NTLM " + NtlmChallengeToken(), "DOMAIN\\user"));
 }
 
 TEST_F(HttpAuthTest, NegotiateFallsBackToNtlmAndThenToDefaultCredentials) {
@@ -165,9 +148,21 @@ TEST_F(HttpAuthTest, NegotiateFallsBackToNtlmAndThenToDefaultCredentials) {
 }
 
 TEST_F(HttpAuthTest, NegotiateStopsAfterTenLegs) {
-  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate"));
-  static_cast<NegotiateAuthContext *>(context_)->steps = NegotiateAuthContext::kMaxSteps - 1;
-  EXPECT_EQ(ACR_ERROR, Answer("Negotiate " + ChallengeToken()));
+  // No mechanism here runs that many legs; the count is set to just before the limit.
+  struct Case {
+    size_t legs_before;
+    AuthChallengeResult result;
+  } cases[] = {
+      {NegotiateAuthContext::kMaxSteps - 2, ACR_RESPONSE},
+      {NegotiateAuthContext::kMaxSteps - 1, ACR_ERROR},
+  };
+  for (const Case &c : cases) {
+    delete context_;
+    context_ = nullptr;
+    ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate"));
+    static_cast<NegotiateAuthContext *>(context_)->steps = c.legs_before;
+    EXPECT_EQ(c.result, Answer("Negotiate " + NtlmChallengeToken())) << c.legs_before;
+  }
 }
 
 TEST_F(HttpAuthTest, BadTokenWithDefaultCredentialsAsksForCredentials) {
@@ -231,6 +226,21 @@ TEST_F(HttpAuthKerberosTest, KerberosTicketOrNtlmFallBack) {
     ASSERT_FALSE(server.challenge().empty()) << c.name;
     EXPECT_EQ(ACR_RESPONSE, Answer(server.challenge(), c.user, c.password)) << c.name;
   }
+}
+
+TEST_F(HttpAuthKerberosTest, RefusedCredentialsSwitchOnceToTheTicket) {
+  ASSERT_TRUE(kdc_.Kinit("alice")) << kdc_.Log();
+  // The given identity has no ticket: NTLM answers for it, and the server refuses it.
+  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate", "bob", "wonderland"));
+  EXPECT_EQ(1, NtlmMessageType(response_)) << response_;
+  // A bare challenge: the logged-on user's default credentials, the ticket in the cache.
+  ASSERT_EQ(ACR_RESPONSE, Answer("Negotiate", "bob", "wonderland"));
+  EXPECT_EQ(0, NtlmMessageType(response_)) << response_;
+  NegotiateAcceptor server;
+  ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(response_)) << server.error();
+  EXPECT_EQ("alice@TELVO.TEST", server.client_name());
+  // Refused again: no third try.
+  EXPECT_EQ(ACR_CREDENTIALS, Answer("Negotiate", "bob", "wonderland"));
 }
 
 TEST_F(HttpAuthKerberosTest, ForgedServerTokenIsAnError) {

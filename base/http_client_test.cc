@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/disk_cache.h"
 #include "base/memory_stream.h"
@@ -12,6 +13,7 @@
 #include "base/reuse_socket_pool.h"
 #include "base/ssl_socket_factory.h"
 #include "testing/nginx_server.h"
+#include "testing/ntlm_challenge.h"
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
 #include "testing/temp_folder.h"
@@ -230,6 +232,47 @@ TEST_F(HttpClientMalformedTest, HttpOneZeroClosesThePooledConnection) {
   EXPECT_EQ(2, peer_.accepted());
 }
 
+TEST_F(HttpClientMalformedTest, ProxyNtlmLegsShareOneConnection) {
+  // One answer per complete request: the bare challenge, the NTLM challenge, then the page.
+  size_t answered = 0;
+  peer_.set_handler([&](const std::string &in) {
+    size_t requests = 0;
+    for (size_t at = in.find("\r\n\r\n"); at != std::string::npos; at = in.find("\r\n\r\n", at + 4))
+      ++requests;
+    if (requests <= answered)
+      return std::string();
+    switch (++answered) {
+    case 1:
+      return std::string("HTTP/1.1 407 Auth\r\nProxy-Authenticate: NTLM\r\n"
+                         "Content-Length: 0\r\n\r\n");
+    case 2:
+      return "HTTP/1.1 407 Auth\r\nProxy-Authenticate: NTLM " + NtlmChallengeToken() +
+             "\r\nContent-Length: 4\r\n\r\nnope";
+    default:
+      return std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    }
+  });
+  ProxyInfo proxy;
+  proxy.type = ProxyKind::Https;
+  proxy.address = peer_.address();
+  proxy.username = "DOMAIN\\user";
+  proxy.password = CryptString(InsecureCryptStringImpl("secret"));
+  client_.set_proxy(proxy);
+  ASSERT_TRUE(Fetch(peer_.address(), "/page"));
+  EXPECT_EQ(HE_NONE, error_);
+  EXPECT_EQ(200u, client_.response().scode);
+  EXPECT_EQ("ok", Body(client_.response()));
+  EXPECT_EQ(1, peer_.accepted());
+  std::vector<int> legs;
+  const std::string sent = peer_.received(0);
+  const std::string header = "Proxy-Authorization: ";
+  for (size_t at = sent.find(header); at != std::string::npos; at = sent.find(header, at + 1)) {
+    const size_t start = at + header.size();
+    legs.push_back(NtlmMessageType(sent.substr(start, sent.find("\r\n", start) - start)));
+  }
+  EXPECT_EQ(std::vector<int>({1, 3}), legs) << sent;
+}
+
 std::string HttpNow() {
   char text[64];
   const time_t now = time(nullptr);
@@ -277,6 +320,29 @@ TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
     EXPECT_EQ("body", Body(client_.response())) << c.path;
     EXPECT_EQ(c.answers_after_two, answers) << c.path;
   }
+}
+
+TEST_F(HttpClientMalformedTest, CutShortAnswerIsNotStored) {
+  TempFolder folder;
+  DiskCache cache;
+  ASSERT_TRUE(cache.Initialize(folder.path() + "cache", 1 << 20));
+  client_.set_cache(&cache);
+  int answers = 0;
+  peer_.set_handler([&](const std::string &in) {
+    if (in.find("\r\n\r\n") == std::string::npos)
+      return std::string();
+    ++answers;
+    return "HTTP/1.1 200 OK\r\nDate: " + HttpNow() +
+           "\r\nCache-Control: max-age=600\r\nContent-Length: 10\r\n\r\nbody";
+  });
+  peer_.set_close_after_answer(true);
+  for (int fetch = 1; fetch <= 2; ++fetch) {
+    ASSERT_TRUE(Fetch(peer_.address(), "/cut"));
+    EXPECT_EQ(HE_DISCONNECTED, error_) << fetch;
+    EXPECT_EQ(fetch, answers) << "fetch " << fetch << " must reach the server";
+  }
+  EXPECT_FALSE(
+      cache.HasResource("GET_http://127.0.0.1:" + std::to_string(peer_.address().port()) + "/cut"));
 }
 
 // The client speaking to squid as an HTTP proxy (absolute URI, proxy authentication).
