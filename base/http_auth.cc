@@ -1,5 +1,6 @@
 #include "base/http_auth.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -50,6 +51,7 @@ AuthChallengeResult AnswerBasic(const std::string &user_name, const CryptString 
   std::string encoded;
   Base64::EncodeFromArray(secret.data(), secret.size(), &encoded);
   response = scheme + " " + encoded;
+  explicit_bzero(&encoded[0], encoded.size()); // the password, merely encoded
   return ACR_RESPONSE;
 }
 

@@ -1,5 +1,7 @@
 #include "base/http_base.h"
 
+#include <string.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +23,10 @@ HttpBase::HttpBase()
     : mode_(HM_NONE), data_(nullptr), notify_(nullptr), stream_(nullptr), document_(nullptr),
       len_(0), header_bytes_(0), ignore_data_(false), chunk_data_(false), headers_pending_(false) {}
 
-HttpBase::~HttpBase() { DisconnectDocument(); }
+HttpBase::~HttpBase() {
+  DisconnectDocument();
+  explicit_bzero(buffer_, sizeof(buffer_)); // it may have held an authorization line
+}
 
 bool HttpBase::attach(StreamInterface *stream) {
   if (mode_ != HM_NONE || stream_ != nullptr || stream == nullptr)
@@ -155,10 +160,17 @@ bool HttpBase::DoReceiveLoop(HttpError *error) {
 
 bool HttpBase::QueueHeaders() {
   while (header_ != data_->end()) {
-    const std::string line = header_->first + ": " + header_->second + "\r\n";
-    if (len_ + line.size() < kHeaderRoom) {
-      memcpy(buffer_ + len_, line.data(), line.size());
-      len_ += line.size();
+    // Written in place: no copy of an authorization value is left behind.
+    const std::string &name = header_->first;
+    const std::string &value = header_->second;
+    const size_t line_size = name.size() + 2 + value.size() + 2;
+    if (len_ + line_size < kHeaderRoom) {
+      char *line = buffer_ + len_;
+      memcpy(line, name.data(), name.size());
+      memcpy(line + name.size(), ": ", 2);
+      memcpy(line + name.size() + 2, value.data(), value.size());
+      memcpy(line + line_size - 2, "\r\n", 2);
+      len_ += line_size;
     } else if (len_ != 0) {
       return true;
     } // else: a header that can never fit is dropped

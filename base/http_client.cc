@@ -1,5 +1,6 @@
 #include "base/http_client.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <cstdlib>
@@ -304,6 +305,7 @@ bool HttpClient::AnswerProxyChallenge(HttpError *error) {
     if (result != ACR_RESPONSE)
       break;
     request().SetHeader(HH_PROXY_AUTHORIZATION, authorization);
+    explicit_bzero(&authorization[0], authorization.size());
     if (!RewindDocument()) {
       *error = HE_STREAM;
       continue;

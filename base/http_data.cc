@@ -1,5 +1,6 @@
 #include "base/http_data.h"
 
+#include <string.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -15,6 +16,9 @@ bool MergeAddsEntry(const std::string &name) {
          strcasecmp(name.c_str(), ToString(HH_WWW_AUTHENTICATE)) == 0;
 }
 
+// Header values can carry credentials (the authorization lines).
+void Wipe(std::string &value) { explicit_bzero(&value[0], value.size()); }
+
 size_t Clamp(int written, size_t size) {
   if (written < 0 || size == 0)
     return 0;
@@ -29,14 +33,26 @@ bool CaseInsensitiveLess::operator()(const std::string &a, const std::string &b)
 
 HttpData::HttpData() : version(HVER_1_1) {}
 
-HttpData::~HttpData() = default;
+HttpData::~HttpData() { EraseHeaders(headers_.begin(), headers_.end()); }
+
+void HttpData::EraseHeaders(HeaderMap::iterator first, HeaderMap::iterator last) {
+  for (auto it = first; it != last; ++it)
+    Wipe(it->second);
+  headers_.erase(first, last);
+}
+
+HttpData::HeaderMap::const_iterator HttpData::FindFirst(const std::string &name) const {
+  auto found = headers_.lower_bound(name);
+  return found != headers_.end() && !headers_.key_comp()(name, found->first) ? found
+                                                                             : headers_.end();
+}
 
 void HttpData::MergeHeader(const std::string &name, const std::string &value,
                            HeaderCombine combine) {
   if (combine == HC_AUTO)
     combine = MergeAddsEntry(name) ? HC_NO : HC_YES;
   if (combine == HC_REPLACE) {
-    headers_.erase(name);
+    ClearHeader(name);
     headers_.emplace(name, value);
     return;
   }
@@ -44,8 +60,8 @@ void HttpData::MergeHeader(const std::string &name, const std::string &value,
     headers_.emplace(name, value);
     return;
   }
-  auto existing = headers_.find(name);
-  if (existing == headers_.end()) {
+  auto existing = headers_.lower_bound(name);
+  if (existing == headers_.end() || headers_.key_comp()(name, existing->first)) {
     headers_.emplace(name, value);
   } else if (combine == HC_YES) {
     existing->second.append(",").append(value);
@@ -62,14 +78,17 @@ void HttpData::SetHeader(const std::string &name, const std::string &value, bool
 
 void HttpData::ClearHeader(HttpHeader header) { ClearHeader(ToString(header)); }
 
-void HttpData::ClearHeader(const std::string &name) { headers_.erase(name); }
+void HttpData::ClearHeader(const std::string &name) {
+  const auto range = headers_.equal_range(name);
+  EraseHeaders(range.first, range.second);
+}
 
 bool HttpData::HasHeader(HttpHeader header, std::string *value) const {
   return HasHeader(ToString(header), value);
 }
 
 bool HttpData::HasHeader(const std::string &name, std::string *value) const {
-  auto found = headers_.find(name);
+  auto found = FindFirst(name);
   if (found == headers_.end())
     return false;
   if (value)
@@ -78,7 +97,7 @@ bool HttpData::HasHeader(const std::string &name, std::string *value) const {
 }
 
 void HttpData::clear(bool release_document) {
-  headers_.clear();
+  EraseHeaders(headers_.begin(), headers_.end());
   if (release_document)
     document.reset();
 }

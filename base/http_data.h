@@ -65,6 +65,10 @@ public:
   std::unique_ptr<StreamInterface> document;
 
 private:
+  // Wipes the values (they may hold credentials) before the entries go.
+  void EraseHeaders(HeaderMap::iterator first, HeaderMap::iterator last);
+  HeaderMap::const_iterator FindFirst(const std::string &name) const;
+
   HeaderMap headers_;
 };
 
