@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <vector>
 
+#include "base/file_stream.h"
+#include "base/filesystem.h"
 #include "base/string_utils.h"
 
 namespace talk_base {
@@ -44,12 +46,12 @@ std::string Lower(std::string text) {
 
 // Lines without their end-of-line characters; false when the file cannot be opened.
 bool ReadLines(const std::string &path, std::vector<std::string> *lines) {
-  std::ifstream file(path);
+  std::unique_ptr<FileStream> file(Filesystem::OpenFile(Pathname(path), "r"));
   if (!file)
     return false;
   std::string line;
-  while (std::getline(file, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+  while (file->ReadLine(&line) == SR_SUCCESS) {
+    while (!line.empty() && line.back() == '\r')
       line.pop_back();
     lines->push_back(line);
   }
@@ -73,6 +75,43 @@ const char *Env(const char *lower, const char *upper) {
   return value && *value ? value : nullptr;
 }
 
+// "%XX" escapes of a URL's user information ("+" stays itself there).
+std::string PercentDecode(const std::string &text) {
+  std::string decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      decoded.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      decoded.push_back(text[i]);
+    }
+  }
+  return decoded;
+}
+
+// The "no_proxy" convention: a plain domain also covers the hosts below it.
+std::string NoProxyAsBypassList(const std::string &no_proxy) {
+  std::string list;
+  size_t pos = 0;
+  while (pos <= no_proxy.size()) {
+    size_t end = no_proxy.find(',', pos);
+    if (end == std::string::npos)
+      end = no_proxy.size();
+    const std::string item = string_trim(no_proxy.substr(pos, end - pos));
+    pos = end + 1;
+    if (item.empty())
+      continue;
+    if (!list.empty())
+      list += ',';
+    list += item;
+    if (item[0] != '.' && item[0] != '*')
+      list += ",." + item;
+  }
+  return list;
+}
+
 // "scheme://user:password@host:port/" or "host:port" into the record.
 bool ParseProxyUrl(const std::string &text, ProxyInfo &proxy) {
   std::string rest = text;
@@ -93,9 +132,9 @@ bool ParseProxyUrl(const std::string &text, ProxyInfo &proxy) {
     const std::string credentials = rest.substr(0, at);
     rest = rest.substr(at + 1);
     const size_t colon = credentials.find(':');
-    user = credentials.substr(0, colon);
+    user = PercentDecode(credentials.substr(0, colon));
     if (colon != std::string::npos)
-      password = credentials.substr(colon + 1);
+      password = PercentDecode(credentials.substr(colon + 1));
   }
   const size_t colon = rest.rfind(':');
   if (rest.empty() || colon == 0)
@@ -152,11 +191,17 @@ bool DetectProxySettings(const char *user_agent, const char *url, ProxyInfo &pro
 }
 
 bool DefaultBrowserIsFirefox() {
+  const char *config = getenv("XDG_CONFIG_HOME");
   const char *home = getenv("HOME");
-  if (!home)
+  std::string folder;
+  if (config && *config == '/')
+    folder = config;
+  else if (home && *home)
+    folder = std::string(home) + "/.config";
+  else
     return false;
   std::vector<std::string> lines;
-  if (!ReadLines(std::string(home) + "/.config/mimeapps.list", &lines))
+  if (!ReadLines(folder + "/mimeapps.list", &lines))
     return false;
   for (const std::string &line : lines) {
     if (line.compare(0, 22, "x-scheme-handler/http=") == 0)
@@ -271,7 +316,7 @@ bool ReadFirefoxSettings(const char *url_text, ProxyInfo &proxy) {
 bool ReadSystemProxySettings(const char *url_text, ProxyInfo &proxy) {
   const Url url(url_text ? url_text : "");
   const char *bypass = Env("no_proxy", "NO_PROXY");
-  proxy.bypass_list = bypass ? bypass : "";
+  proxy.bypass_list = bypass ? NoProxyAsBypassList(bypass) : "";
   if (BypassListMatches(url, proxy.bypass_list, ','))
     return true;
   const char *value = url.secure() ? Env("https_proxy", "HTTPS_PROXY") : nullptr;

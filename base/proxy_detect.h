@@ -34,7 +34,7 @@ bool FirefoxProfileRoot(std::string *path);
 bool ReadPrefsFile(const std::string &path, const std::string &prefix, StringMap *settings);
 
 // The system's settings: "https_proxy" (for secure URLs) or "http_proxy", else "all_proxy",
-// in either case, with "no_proxy" as the bypass list.
+// in either case, with "no_proxy" as the bypass list (a domain there covers its hosts).
 bool ReadSystemProxySettings(const char *url, ProxyInfo &proxy);
 // Proxy auto-detection and configuration scripts; not available on this platform.
 bool RunAutoProxy(const char *user_agent, const char *url, ProxyInfo &proxy);

@@ -1,6 +1,7 @@
 #include "base/proxy_detect.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -77,7 +78,7 @@ protected:
   void SetUp() override {
     setenv("HOME", home_.path().c_str(), 1);
     for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+                             "ALL_PROXY", "no_proxy", "NO_PROXY", "XDG_CONFIG_HOME"})
       unsetenv(name);
     ASSERT_EQ(0, system(("mkdir -p " + home_.path() + ".mozilla/firefox/a " + home_.path() +
                          ".mozilla/firefox/b " + home_.path() + ".config")
@@ -173,6 +174,16 @@ TEST_F(ProxyDetectHomeTest, FirefoxUserAgentReadsTheProfileWhateverTheSystemSays
   ProxyInfo unknown;
   EXPECT_TRUE(DetectProxySettings("", "http://example.org/", unknown));
   EXPECT_EQ("fp", unknown.address.hostname());
+  // The desktop's settings folder may be elsewhere.
+  setenv("XDG_CONFIG_HOME", (home_.path() + "elsewhere").c_str(), 1);
+  ProxyInfo moved;
+  EXPECT_TRUE(DetectProxySettings("", "http://example.org/", moved));
+  EXPECT_EQ("sys", moved.address.hostname()) << "no mimeapps.list there: not Firefox";
+  ASSERT_EQ(0, mkdir((home_.path() + "elsewhere").c_str(), 0700));
+  ASSERT_TRUE(home_.WriteFile("elsewhere/mimeapps.list",
+                              "[Default Applications]\nx-scheme-handler/http=firefox.desktop\n"));
+  EXPECT_TRUE(DefaultBrowserIsFirefox());
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ProxyDetectHomeTest, SystemVariables) {
@@ -206,11 +217,36 @@ TEST_F(ProxyDetectHomeTest, SystemVariables) {
     EXPECT_EQ(c.user, proxy.username) << c.value;
     unsetenv(c.name);
   }
+  setenv("http_proxy", "http://u%40corp:p%3Aw+d@proxy.lan:3128", 1);
+  ProxyInfo escaped;
+  EXPECT_TRUE(ReadSystemProxySettings("http://example.org/", escaped));
+  EXPECT_EQ("u@corp", escaped.username);
+  std::string password(escaped.password.GetLength(), '\0');
+  escaped.password.CopyTo(&password[0], false);
+  EXPECT_EQ("p:w+d", password) << "only %XX is an escape in user information";
+
+  // A plain domain covers the hosts below it, as every no_proxy reader takes it.
+  struct Bypass {
+    const char *no_proxy;
+    const char *url;
+    bool bypassed;
+  } bypasses[] = {
+      {"localhost,.corp.lan", "http://wiki.corp.lan/", true},
+      {"localhost, corp.lan", "http://wiki.corp.lan/", true},
+      {"corp.lan", "http://corp.lan/", true},
+      {"corp.lan", "http://notcorp.lan/", false},
+      {"10.0.0.0/8", "http://10.2.3.4/", true},
+      {"*", "http://anything.example/", true},
+      {"other.lan,", "http://corp.lan/", false},
+  };
   setenv("http_proxy", "http://proxy.lan:3128", 1);
-  setenv("no_proxy", "localhost,.corp.lan", 1);
-  ProxyInfo bypassed;
-  EXPECT_TRUE(ReadSystemProxySettings("http://wiki.corp.lan/", bypassed));
-  EXPECT_EQ(ProxyKind::None, bypassed.type);
+  for (const Bypass &b : bypasses) {
+    setenv("no_proxy", b.no_proxy, 1);
+    ProxyInfo proxy;
+    EXPECT_TRUE(ReadSystemProxySettings(b.url, proxy)) << b.no_proxy;
+    EXPECT_EQ(b.bypassed ? ProxyKind::None : ProxyKind::Https, proxy.type)
+        << b.url << " with no_proxy " << b.no_proxy;
+  }
 }
 
 } // namespace
