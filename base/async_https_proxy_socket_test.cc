@@ -37,6 +37,24 @@ std::string LastAuthorization(const std::string &sent) {
 const SocketAddress kProxy("127.0.0.1", 3128);
 const SocketAddress kDestination("example.org", 5222);
 
+// An adapter over a fake socket, connected to the proxy and waiting for its answers.
+struct ScriptedProxy {
+  ScriptedProxy(const std::string &user, const std::string &password)
+      : fake(new FakeAsyncSocket()), proxy(fake, "ua", kProxy, user, Password(password)) {
+    events.Watch(&proxy);
+    proxy.Connect(kDestination);
+    fake->FireConnect();
+  }
+  void Answer(const std::string &text) {
+    fake->QueueInput(text);
+    fake->FireRead();
+  }
+
+  FakeAsyncSocket *fake; // owned by the adapter
+  AsyncHttpsProxySocket proxy;
+  SocketEventRecorder events;
+};
+
 class HttpsProxyFakeTest : public ::testing::Test {
 protected:
   explicit HttpsProxyFakeTest(const std::string &user = "user")
@@ -135,20 +153,13 @@ TEST_F(HttpsProxyFakeTest, FailuresCloseWithTheirErrors) {
       {"endless line", std::string(5000, 'x'), 0},
   };
   for (const Case &c : cases) {
-    FakeAsyncSocket *fake = new FakeAsyncSocket();
-    AsyncHttpsProxySocket proxy(fake, "ua", kProxy, "user", Password("p"));
-    SocketEventRecorder events;
-    events.Watch(&proxy);
-    proxy.Connect(kDestination);
-    fake->FireConnect();
-    for (size_t pos = 0; pos < c.answer.size(); pos += 512) {
-      fake->QueueInput(c.answer.substr(pos, 512));
-      fake->FireRead();
-    }
-    EXPECT_EQ(1, events.closes) << c.name;
-    EXPECT_EQ(c.error, events.close_error) << c.name;
-    EXPECT_EQ(0, events.connects) << c.name;
-    EXPECT_EQ(Socket::CS_CLOSED, proxy.GetState()) << c.name;
+    ScriptedProxy scripted("user", "p");
+    for (size_t pos = 0; pos < c.answer.size(); pos += 512)
+      scripted.Answer(c.answer.substr(pos, 512));
+    EXPECT_EQ(1, scripted.events.closes) << c.name;
+    EXPECT_EQ(c.error, scripted.events.close_error) << c.name;
+    EXPECT_EQ(0, scripted.events.connects) << c.name;
+    EXPECT_EQ(Socket::CS_CLOSED, scripted.proxy.GetState()) << c.name;
   }
 }
 
@@ -170,13 +181,9 @@ TEST(HttpsProxyNoticeDeathTest, IncompatibleProxyIsReportedOnceToTheLog) {
       {
         ::testing::internal::CaptureStderr();
         for (int i = 0; i < 2; ++i) {
-          FakeAsyncSocket *fake = new FakeAsyncSocket();
-          AsyncHttpsProxySocket proxy(fake, "ua", kProxy, "user", Password("p"));
-          proxy.Connect(kDestination);
-          fake->FireConnect();
-          fake->QueueInput("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Kerberos\r\n"
-                           "Proxy-Authenticate: Foo realm=x\r\n\r\n");
-          fake->FireRead();
+          ScriptedProxy scripted("user", "p");
+          scripted.Answer("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Kerberos\r\n"
+                          "Proxy-Authenticate: Foo realm=x\r\n\r\n");
         }
         const std::string log = ::testing::internal::GetCapturedStderr();
         fputs(log.c_str(), stderr);
@@ -225,30 +232,22 @@ TEST_F(HttpsProxyKerberosTest, RefusedIdentitySwitchesOnceToTheTicket) {
   const std::string bare_challenge = "HTTP/1.1 407 Proxy Authentication Required\r\n"
                                      "Proxy-Authenticate: Negotiate\r\n"
                                      "Proxy-Connection: Keep-Alive\r\nContent-Length: 0\r\n\r\n";
-  auto *fake = new FakeAsyncSocket();
-  AsyncHttpsProxySocket proxy(fake, "telvo-test", kProxy, "bob", Password("wonderland"));
-  SocketEventRecorder events;
-  events.Watch(&proxy);
-  proxy.Connect(kDestination);
-  fake->FireConnect();
-  fake->QueueInput(bare_challenge);
-  fake->FireRead();
-  EXPECT_EQ(1, NtlmMessageType(LastAuthorization(fake->sent()))) << "bob has no ticket";
+  ScriptedProxy bob("bob", "wonderland");
+  bob.Answer(bare_challenge);
+  EXPECT_EQ(1, NtlmMessageType(LastAuthorization(bob.fake->sent()))) << "bob has no ticket";
   // Refused: the logged-on user's ticket is tried once.
-  fake->QueueInput(bare_challenge);
-  fake->FireRead();
+  bob.Answer(bare_challenge);
   NegotiateAcceptor server;
-  ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(LastAuthorization(fake->sent())))
+  ASSERT_EQ(NegotiateAcceptor::Result::Complete, server.Accept(LastAuthorization(bob.fake->sent())))
       << server.error() << "\n"
-      << fake->sent();
+      << bob.fake->sent();
   EXPECT_EQ("alice@TELVO.TEST", server.client_name());
   // Refused again: access denied, no third request.
-  const size_t requests_before = fake->sent().size();
-  fake->QueueInput(bare_challenge);
-  fake->FireRead();
-  EXPECT_EQ(requests_before, fake->sent().size());
-  EXPECT_EQ(1, events.closes);
-  EXPECT_EQ(kSocketErrorAccess, events.close_error);
+  const size_t sent_before = bob.fake->sent().size();
+  bob.Answer(bare_challenge);
+  EXPECT_EQ(sent_before, bob.fake->sent().size());
+  EXPECT_EQ(1, bob.events.closes);
+  EXPECT_EQ(kSocketErrorAccess, bob.events.close_error);
 }
 
 // Through a real squid to an echo server on a port other than 80.

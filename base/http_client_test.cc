@@ -282,20 +282,38 @@ std::string HttpNow() {
   return text;
 }
 
-TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
-  TempFolder folder;
-  auto cache = std::make_unique<DiskCache>();
-  ASSERT_TRUE(cache->Initialize(folder.path() + "cache", 1 << 20));
-  client_.set_cache(cache.get());
-  int answers = 0;
-  peer_.set_handler([&](const std::string &in) {
-    if (in.find("\r\n\r\n") == std::string::npos)
-      return std::string();
-    ++answers;
-    return "HTTP/1.1 200 OK\r\nDate: " + HttpNow() +
-           "\r\nCache-Control: max-age=600\r\nContent-Length: 4\r\n\r\nbody";
-  });
-  peer_.set_close_after_answer(true);
+// A scripted server whose answers may be kept for ten minutes, and a cache on disk.
+class HttpClientCacheTest : public HttpClientMalformedTest {
+protected:
+  void SetUp() override {
+    OpenCache();
+    peer_.set_close_after_answer(true);
+  }
+  // As in a later run of the program when a cache was open before.
+  void OpenCache() {
+    cache_ = std::make_unique<DiskCache>();
+    ASSERT_TRUE(cache_->Initialize(folder_.path() + "cache", 1 << 20));
+    client_.set_cache(cache_.get());
+  }
+  // Answers every request with `body`, announced as `length` bytes.
+  void Serve(const std::string &body, size_t length) {
+    peer_.set_handler([this, body, length](const std::string &in) {
+      if (in.find("\r\n\r\n") == std::string::npos)
+        return std::string();
+      ++answers_;
+      return "HTTP/1.1 200 OK\r\nDate: " + HttpNow() +
+             "\r\nCache-Control: max-age=600\r\nContent-Length: " + std::to_string(length) +
+             "\r\n\r\n" + body;
+    });
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<DiskCache> cache_;
+  int answers_ = 0;
+};
+
+TEST_F(HttpClientCacheTest, FreshStoredAnswersComeFromTheCache) {
+  Serve("body", 4);
   struct Case {
     const char *path;
     bool new_cache_between; // as in a later run of the program
@@ -307,42 +325,27 @@ TEST_F(HttpClientMalformedTest, FreshStoredAnswersComeFromTheCache) {
       {"/query?x=1", false, 2},
   };
   for (const Case &c : cases) {
-    answers = 0;
+    answers_ = 0;
     ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
-    if (c.new_cache_between) {
-      cache = std::make_unique<DiskCache>();
-      ASSERT_TRUE(cache->Initialize(folder.path() + "cache", 1 << 20));
-      client_.set_cache(cache.get());
-    }
+    if (c.new_cache_between)
+      OpenCache();
     ASSERT_TRUE(Fetch(peer_.address(), c.path)) << c.path;
     EXPECT_EQ(HE_NONE, error_) << c.path;
     EXPECT_EQ(200u, client_.response().scode) << c.path;
     EXPECT_EQ("body", Body(client_.response())) << c.path;
-    EXPECT_EQ(c.answers_after_two, answers) << c.path;
+    EXPECT_EQ(c.answers_after_two, answers_) << c.path;
   }
 }
 
-TEST_F(HttpClientMalformedTest, CutShortAnswerIsNotStored) {
-  TempFolder folder;
-  DiskCache cache;
-  ASSERT_TRUE(cache.Initialize(folder.path() + "cache", 1 << 20));
-  client_.set_cache(&cache);
-  int answers = 0;
-  peer_.set_handler([&](const std::string &in) {
-    if (in.find("\r\n\r\n") == std::string::npos)
-      return std::string();
-    ++answers;
-    return "HTTP/1.1 200 OK\r\nDate: " + HttpNow() +
-           "\r\nCache-Control: max-age=600\r\nContent-Length: 10\r\n\r\nbody";
-  });
-  peer_.set_close_after_answer(true);
+TEST_F(HttpClientCacheTest, CutShortAnswerIsNotStored) {
+  Serve("body", 10);
   for (int fetch = 1; fetch <= 2; ++fetch) {
     ASSERT_TRUE(Fetch(peer_.address(), "/cut"));
     EXPECT_EQ(HE_DISCONNECTED, error_) << fetch;
-    EXPECT_EQ(fetch, answers) << "fetch " << fetch << " must reach the server";
+    EXPECT_EQ(fetch, answers_) << "fetch " << fetch << " must reach the server";
   }
-  EXPECT_FALSE(
-      cache.HasResource("GET_http://127.0.0.1:" + std::to_string(peer_.address().port()) + "/cut"));
+  EXPECT_FALSE(cache_->HasResource(
+      "GET_http://127.0.0.1:" + std::to_string(peer_.address().port()) + "/cut"));
 }
 
 // The client speaking to squid as an HTTP proxy (absolute URI, proxy authentication).
