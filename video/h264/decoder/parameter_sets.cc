@@ -289,11 +289,16 @@ uint32_t DecodeSeqParamSet(RbspReader *r, SequenceParameterSet *sps, const Decod
   if (IsHighProfile(sps->profileIdc))
     return kRefused;
   if (sps->profileIdc == 83) {
-    for (int i = 0; i < 3; ++i)
-      if (ReadUe(r, &v))
+    // chroma_format_idc, the two bit depths, transform bypass and scaling matrices: only 4:2:0
+    // 8-bit pictures without the two tools decode here, and scaling lists would be misread as
+    // the fields after them.
+    static const uint32_t kDecodable[3] = {1, 0, 0};
+    for (uint32_t decodable : kDecodable)
+      if (ReadUe(r, &v) || v != decodable)
         return kRefused;
-    if (ReadFlag(r, &v) || ReadFlag(r, &v))
-      return kRefused;
+    for (int i = 0; i < 2; ++i)
+      if (ReadFlag(r, &v) || v != 0)
+        return kRefused;
   }
   if (ReadUe(r, &v) || v > 12)
     return kRefused;
