@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "video/h264/decoder/bitstream_composer.h"
@@ -220,19 +221,23 @@ std::vector<uint8_t> MbSamples(const std::vector<uint8_t> &frame, uint32_t mb) {
   return out;
 }
 
+// mb_type I_PCM (in an I slice), the alignment and the samples of macroblock mb of `frame`.
+void PutPcmMacroblock(BitstreamComposer *c, const std::vector<uint8_t> &frame, uint32_t mb) {
+  c->Ue(25);
+  while (c->BitCount() % 8)
+    c->U(1, 0);
+  for (uint8_t sample : MbSamples(frame, mb))
+    c->U(8, sample);
+}
+
 // An I slice of I_PCM macroblocks (the listed ones, in order) carrying `frame`.
 std::vector<uint8_t> PcmSlice(SliceOptions o, const std::vector<uint8_t> &frame,
                               const std::vector<uint32_t> &mbs) {
   BitstreamComposer c;
   o.firstMb = mbs.front();
   SliceHeader(&c, o);
-  for (uint32_t mb : mbs) {
-    c.Ue(25); // I_PCM
-    while (c.BitCount() % 8)
-      c.U(1, 0);
-    for (uint8_t sample : MbSamples(frame, mb))
-      c.U(8, sample);
-  }
+  for (uint32_t mb : mbs)
+    PutPcmMacroblock(&c, frame, mb);
   c.Trailing();
   return BitstreamComposer::Nal(o.refIdc, o.idr ? 5 : 1, c.Bytes());
 }
@@ -334,14 +339,27 @@ TEST(SwH264DecoderComposedTest, Intra16x16BesidePcmAtQp0AndQp40) {
   }
 }
 
-TEST(SwH264DecoderComposedTest, SkippedPicturesCopyTheChosenReference) {
-  const std::vector<uint8_t> a = Content(4), b = Content(5), c = Content(6);
+// Three I_PCM reference pictures a, b and c (frame_num 0 to 2), then `last`.
+std::vector<std::vector<uint8_t>> AfterThreeReferences(const std::vector<uint8_t> &a,
+                                                       const std::vector<uint8_t> &b,
+                                                       const std::vector<uint8_t> &c,
+                                                       std::vector<uint8_t> last) {
   SliceOptions idr;
   idr.idr = true;
   SliceOptions one;
   one.frameNum = 1;
   SliceOptions two;
   two.frameNum = 2;
+  return {Sps({}),
+          Pps(0),
+          PcmSlice(idr, a, AllMbs()),
+          PcmSlice(one, b, AllMbs()),
+          PcmSlice(two, c, AllMbs()),
+          std::move(last)};
+}
+
+TEST(SwH264DecoderComposedTest, SkippedPicturesCopyTheChosenReference) {
+  const std::vector<uint8_t> a = Content(4), b = Content(5), c = Content(6);
   struct Case {
     const char *name;
     SliceOptions skip;
@@ -360,12 +378,8 @@ TEST(SwH264DecoderComposedTest, SkippedPicturesCopyTheChosenReference) {
       {"two back, then one forward", skip(3, {{0, 1}, {1, 0}}), b},
   };
   for (const Case &k : cases) {
-    const std::vector<std::vector<uint8_t>> units = {Sps({}),
-                                                     Pps(0),
-                                                     PcmSlice(idr, a, AllMbs()),
-                                                     PcmSlice(one, b, AllMbs()),
-                                                     PcmSlice(two, c, AllMbs()),
-                                                     SkipSlice(k.skip)};
+    const std::vector<std::vector<uint8_t>> units =
+        AfterThreeReferences(a, b, c, SkipSlice(k.skip));
     int pictures = 0;
     const std::vector<uint8_t> out = Decode(units, &pictures);
     EXPECT_EQ(pictures, 4) << k.name;
@@ -435,12 +449,6 @@ std::vector<uint8_t> QuartersOfMb0(const std::vector<uint8_t> *quarterFrames[4])
 
 TEST(SwH264DecoderComposedTest, SubPartitionsPickTheirReferencesFromTheModifiedList) {
   const std::vector<uint8_t> a = Content(21), b = Content(22), c = Content(23);
-  SliceOptions idr;
-  idr.idr = true;
-  SliceOptions one;
-  one.frameNum = 1;
-  SliceOptions two;
-  two.frameNum = 2;
   struct Case {
     const char *name;
     std::vector<std::pair<uint32_t, uint32_t>> modifications;
@@ -458,12 +466,8 @@ TEST(SwH264DecoderComposedTest, SubPartitionsPickTheirReferencesFromTheModifiedL
     sub.frameNum = 3;
     sub.modifications = k.modifications;
     sub.deblock = k.deblock;
-    const std::vector<std::vector<uint8_t>> units = {Sps({}),
-                                                     Pps(0),
-                                                     PcmSlice(idr, a, AllMbs()),
-                                                     PcmSlice(one, b, AllMbs()),
-                                                     PcmSlice(two, c, AllMbs()),
-                                                     SubPartitionSlice(sub)};
+    const std::vector<std::vector<uint8_t>> units =
+        AfterThreeReferences(a, b, c, SubPartitionSlice(sub));
     int pictures = 0;
     const std::vector<uint8_t> out = Decode(units, &pictures);
     ASSERT_EQ(pictures, 4) << k.name;
@@ -810,11 +814,8 @@ TEST(SwH264DecoderComposedTest, ReplacedPpsWithASmallerSliceGroupMapIsRefused) {
   EXPECT_EQ(decoded.concealedMbs, kMbs / 2);
 }
 
-// Scalable layer units: a subset SPS (profile 83) and slices of type 20 with inter-layer
-// prediction, whose base-mode macroblocks take the samples already in the picture buffer. With
-// one reference frame the third picture is decoded into the buffer the first one left, so its
-// base-mode macroblocks show the first picture; I_PCM macroblocks among them their own samples.
-TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples) {
+// Scalable layer units: a subset SPS (profile 83, id 1) with one reference frame and its PPS.
+std::vector<std::vector<uint8_t>> ScalableParameterSets() {
   BitstreamComposer sps;
   sps.U(8, 83);
   sps.U(8, 0);
@@ -848,46 +849,58 @@ TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples)
   pps.Se(0);
   pps.U(3, 0b100);
   pps.Trailing();
+  return {BitstreamComposer::Nal(3, 15, sps.Bytes()), BitstreamComposer::Nal(3, 8, pps.Bytes())};
+}
+
+// The NAL header extension, slice header and inter-layer fields of a type 20 slice with
+// inter-layer prediction and a base_mode_flag before every macroblock.
+void ScalableSliceHeader(BitstreamComposer *c, uint32_t frameNum, bool p) {
+  const bool idr = frameNum == 0;
+  c->U(8, 0x80 | (idr ? 0x40 : 0)); // svc_extension_flag, idr_flag, priority_id
+  c->U(1, 0);                       // no_inter_layer_pred_flag
+  c->U(15, 0x3);                    // dependency, quality and temporal ids ... reserved bits
+  SliceOptions o;
+  o.idr = idr;
+  o.p = p;
+  o.frameNum = frameNum;
+  SliceHeader(c, o);
+  c->Ue(0);   // ref_layer_dq_id
+  c->U(1, 0); // constrained_intra_resampling_flag
+  c->U(1, 0); // slice_skip_flag
+  c->U(1, 1); // adaptive_base_mode_flag
+  c->U(2, 0); // adaptive and default motion prediction flags
+  c->U(2, 0); // adaptive and default residual prediction flags
+}
+
+// Slices of type 20 whose base-mode macroblocks take the samples already in the picture buffer.
+// With one reference frame the third picture is decoded into the buffer the first one left, so
+// its base-mode macroblocks show the first picture; I_PCM macroblocks among them their own
+// samples.
+TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples) {
   const std::vector<uint8_t> a = Content(40), b = Content(41);
   // Picture frameNum with the macroblocks of `baseMode` in base mode and the others I_PCM of
   // `frame`.
   auto picture = [](uint32_t frameNum, const std::vector<uint8_t> &frame,
                     const std::vector<bool> &baseMode) {
-    const bool idr = frameNum == 0;
     BitstreamComposer c;
-    c.U(8, 0x80 | (idr ? 0x40 : 0)); // svc_extension_flag, idr_flag, priority_id
-    c.U(1, 0);                       // no_inter_layer_pred_flag
-    c.U(15, 0x3);                    // dependency, quality and temporal ids ... reserved bits
-    SliceOptions o;
-    o.idr = idr;
-    o.frameNum = frameNum;
-    SliceHeader(&c, o);
-    c.Ue(0);   // ref_layer_dq_id
-    c.U(1, 0); // constrained_intra_resampling_flag
-    c.U(1, 0); // slice_skip_flag
-    c.U(1, 1); // adaptive_base_mode_flag
-    c.U(2, 0); // adaptive and default motion prediction flags
-    c.U(2, 0); // adaptive and default residual prediction flags
+    ScalableSliceHeader(&c, frameNum, false);
     for (uint32_t mb = 0; mb < kMbs; ++mb) {
       c.U(1, baseMode[mb]);
       if (baseMode[mb]) {
         c.Ue(0); // coded_block_pattern 0
         continue;
       }
-      c.Ue(25);
-      while (c.BitCount() % 8)
-        c.U(1, 0);
-      for (uint8_t sample : MbSamples(frame, mb))
-        c.U(8, sample);
+      PutPcmMacroblock(&c, frame, mb);
     }
     c.Trailing();
     return BitstreamComposer::Nal(3, 20, c.Bytes());
   };
   std::vector<bool> none(kMbs, false), some(kMbs, true);
   some[0] = some[5] = some[11] = false;
-  const std::vector<std::vector<uint8_t>> units = {
-      BitstreamComposer::Nal(3, 15, sps.Bytes()), BitstreamComposer::Nal(3, 8, pps.Bytes()),
-      picture(0, a, none), picture(1, b, none), picture(2, b, some)};
+  std::vector<std::vector<uint8_t>> units = ScalableParameterSets();
+  units.push_back(picture(0, a, none));
+  units.push_back(picture(1, b, none));
+  units.push_back(picture(2, b, some));
   std::vector<uint8_t> third = a;
   for (uint32_t mb : {0u, 5u, 11u}) {
     const std::vector<uint8_t> samples = MbSamples(b, mb);
@@ -905,6 +918,55 @@ TEST(SwH264DecoderComposedTest, ScalableBaseModeMacroblocksKeepTheBufferSamples)
   const std::vector<uint8_t> out = Decode(units, &pictures);
   EXPECT_EQ(pictures, 3);
   EXPECT_EQ(out, Frames({a, b, third}));
+}
+
+// A base-mode macroblock has no motion of its own: an inter neighbour that predicts its vector
+// from it alone (top row, nothing above) gets the zero vector, not the one the macroblock's
+// record held from the picture before.
+TEST(SwH264DecoderComposedTest, ScalableBaseModeNeighbourGivesNoMotionToPredictFrom) {
+  const std::vector<uint8_t> a = Content(42);
+  BitstreamComposer idr;
+  ScalableSliceHeader(&idr, 0, false);
+  for (uint32_t mb = 0; mb < kMbs; ++mb) {
+    idr.U(1, 0); // base_mode_flag
+    PutPcmMacroblock(&idr, a, mb);
+  }
+  idr.Trailing();
+  // Picture 1: P_L0_16x16 everywhere, macroblock 0 with the vector (5, 3) in whole samples that
+  // the others predict from.
+  // Picture 2: macroblock 0 in base mode, macroblock 1 P_L0_16x16 with a zero difference.
+  auto inter = [](uint32_t frameNum, bool baseModeFirst) {
+    BitstreamComposer c;
+    ScalableSliceHeader(&c, frameNum, true);
+    for (uint32_t mb = 0; mb < kMbs; ++mb) {
+      c.Ue(0); // mb_skip_run
+      const bool baseMode = baseModeFirst && mb != 1;
+      c.U(1, baseMode);
+      if (!baseMode) {
+        c.Ue(0); // P_L0_16x16
+        c.Se(mb == 0 ? 20 : 0);
+        c.Se(mb == 0 ? 12 : 0);
+      }
+      c.Ue(0); // coded_block_pattern 0
+    }
+    c.Trailing();
+    return BitstreamComposer::Nal(3, 20, c.Bytes());
+  };
+  std::vector<std::vector<uint8_t>> units = ScalableParameterSets();
+  units.push_back(BitstreamComposer::Nal(3, 20, idr.Bytes()));
+  units.push_back(inter(1, false));
+  units.push_back(inter(2, true));
+  int pictures = 0;
+  const std::vector<uint8_t> out = Decode(units, &pictures);
+  ASSERT_EQ(pictures, 3);
+  ASSERT_EQ(out.size(), 3 * kFrameBytes);
+  const std::vector<uint8_t> first(out.begin() + kFrameBytes, out.begin() + 2 * kFrameBytes);
+  const std::vector<uint8_t> second(out.begin() + 2 * kFrameBytes, out.end());
+  // Picture 1 moved: its luma at macroblock 0 is the IDR picture's 5 samples right, 3 down.
+  for (uint32_t r = 0; r < 16; ++r)
+    for (uint32_t col = 0; col < 16; ++col)
+      ASSERT_EQ(first[r * kWidthMbs * 16 + col], a[(r + 3) * kWidthMbs * 16 + col + 5]);
+  EXPECT_EQ(MbSamples(second, 1), MbSamples(first, 1));
 }
 
 TEST(SwH264DecoderComposedTest, ReferenceThatCannotBeStoredIsStillShown) {
