@@ -379,7 +379,8 @@ private:
   LinearResampler resampler_;
 };
 
-// An encoder whose payload is the frame's own samples (L16, host order), one frame a packet.
+// An encoder whose payload is the frame's own samples (L16, network byte order as RFC 3551
+// gives it), one frame a packet.
 class FakeCodingModule : public AudioCodingModule {
 public:
   FakeCodingModule() {
@@ -442,7 +443,11 @@ public:
     encoded.payload_type = send_codec.pltype;
     encoded.timestamp = timestamp;
     encoded.payload.resize(bytes);
-    std::memcpy(encoded.payload.data(), frame.data_, bytes);
+    for (size_t i = 0; i < bytes / 2; ++i) {
+      const auto sample = static_cast<uint16_t>(frame.data_[i]);
+      encoded.payload[2 * i] = static_cast<uint8_t>(sample >> 8);
+      encoded.payload[2 * i + 1] = static_cast<uint8_t>(sample);
+    }
     ++encoded_frames;
     return static_cast<int32_t>(bytes);
   }

@@ -2,9 +2,10 @@
 #ifndef AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
 #define AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
 
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio/voice_engine/voice_channel_observer.h"
@@ -21,6 +22,7 @@ public:
     return 0;
   }
   int32_t RegisterSendTransport(Transport *send_transport) override {
+    std::lock_guard<std::mutex> lock(mutex);
     transport = send_transport;
     return 0;
   }
@@ -40,6 +42,7 @@ public:
     return 0;
   }
   int32_t SetSendingStatus(bool sending) override {
+    std::lock_guard<std::mutex> lock(mutex);
     ++sending_changes;
     this->sending = sending;
     return 0;
@@ -48,13 +51,36 @@ public:
     option = value;
     return 0;
   }
+  // While sending: the frame as one RTP packet (RFC 3550 fixed header, no CSRC or extension)
+  // through the channel's transport. The lock keeps a transport being unregistered from
+  // receiving it.
+  void SendFrame(int channel_id, const EncodedAudioFrame &frame) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!sending || transport == nullptr)
+      return;
+    std::vector<uint8_t> packet = {0x80, static_cast<uint8_t>(frame.payload_type & 0x7f)};
+    AppendBigEndian(packet, sequence_number++, 2);
+    AppendBigEndian(packet, frame.timestamp, 4);
+    AppendBigEndian(packet, ssrc, 4);
+    packet.insert(packet.end(), frame.payload.begin(), frame.payload.end());
+    transport->SendPacket(channel_id, packet.data(), static_cast<int>(packet.size()));
+  }
 
+  std::mutex mutex;
   RtpAudioChannelFeedback *feedback = nullptr;
   Transport *transport = nullptr;
   RtcpTimingBlock next_timing;
   bool give_timing = false, invalidate_timing = false, give_report = false, sending = false;
   int rtcp_packets = 0, sending_changes = 0, option = 0;
+  uint16_t sequence_number = 0;
+  uint32_t ssrc = 0x5eed;
   std::vector<int> events;
+
+private:
+  static void AppendBigEndian(std::vector<uint8_t> &out, uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+      out.push_back(static_cast<uint8_t>(value >> shift));
+  }
 };
 
 class FakeChannelObserver : public VoiceChannelObserver {
@@ -72,7 +98,8 @@ public:
   int rtp_bytes = 0, rtcp_bytes = 0;
 };
 
-// Keeps one FakeRtpRtcp per channel and hands every outgoing frame to `on_send`.
+// Keeps one FakeRtpRtcp per channel and sends every outgoing frame through each of them, on the
+// caller's thread.
 class FakeRtpRtcpMgr : public RtpRtcpMgr {
 public:
   int32_t RegisterAudioFeedback(RtpAudioFeedback *receiver) override {
@@ -82,26 +109,33 @@ public:
   RtpRtcp *CreateRtpRtcp(int channel_id) override {
     if (refuse_modules)
       return nullptr;
+    std::lock_guard<std::mutex> lock(modules_mutex_);
     auto &module = modules[channel_id];
     module = std::make_unique<FakeRtpRtcp>();
     return module.get();
   }
-  void DestroyRtpRtcp(int channel_id) override { modules.erase(channel_id); }
+  void DestroyRtpRtcp(int channel_id) override {
+    std::lock_guard<std::mutex> lock(modules_mutex_);
+    modules.erase(channel_id);
+  }
   int32_t SendOutgoingData(const EncodedAudioFrame &frame, int audio_level) override {
+    std::lock_guard<std::mutex> lock(modules_mutex_);
     ++frames_sent;
     last_level = audio_level;
     last_timestamp = frame.timestamp;
-    if (on_send)
-      on_send(frame);
+    for (auto &[channel_id, module] : modules)
+      module->SendFrame(channel_id, frame);
     return 0;
   }
 
   RtpAudioFeedback *feedback = nullptr;
   std::map<int, std::unique_ptr<FakeRtpRtcp>> modules;
-  std::function<void(const EncodedAudioFrame &)> on_send;
   bool refuse_modules = false;
   int frames_sent = 0, last_level = -1;
   uint32_t last_timestamp = 0;
+
+private:
+  std::mutex modules_mutex_;
 };
 
 } // namespace test

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
-#include <cstring>
+#include <cstdint>
 #include <mutex>
 
 #include "audio/voice_engine/test_media_modules.h"
@@ -196,28 +197,66 @@ TEST_F(EngineTest, SendCodecChecks) {
   EXPECT_EQ(VE_INVALID_LISTNR, base_->LastError());
 }
 
-// Counts the encoded frames handed to the send manager and carries each to a channel's decoder.
-class Loopback {
+// The far end of the call: every RTP packet the channel sends comes back to the channel's
+// decoder, its L16 payload (network byte order) played at the codec rate. Counts the packets and
+// checks that sequence numbers and timestamps run on without a gap.
+class Loopback : public VoiceChannelObserver {
 public:
-  void Attach(test::FakeRtpRtcpMgr &rtp, test::FakeDecodingModule &decoder, int rate) {
-    rtp.on_send = [this, &decoder, rate](const EncodedAudioFrame &frame) {
-      std::vector<int16_t> samples(frame.payload.size() / 2);
-      std::memcpy(samples.data(), frame.payload.data(), samples.size() * 2);
-      decoder.Deliver(samples.data(), static_cast<int>(samples.size()), rate);
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++frames_;
-      changed_.notify_all();
-    };
+  explicit Loopback(int rate) : rate_(rate) {}
+  // Before the channel starts sending.
+  void Connect(test::FakeDecodingModule &decoder) { decoder_ = &decoder; }
+
+  void OnRtpAudioFeedback(int32_t, int32_t, int32_t, int32_t) override {}
+  int SendRtcpPacket(int, const void *, int length) override { return length; }
+  int SendRtpPacket(int, const void *data, int length) override {
+    constexpr int kHeaderBytes = 12;
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Version 2, no padding, extension or CSRC; whole samples.
+    if (length < kHeaderBytes || bytes[0] != 0x80 || (length - kHeaderBytes) % 2 != 0) {
+      ++malformed_;
+      return -1;
+    }
+    const uint16_t sequence = static_cast<uint16_t>(bytes[2] << 8 | bytes[3]);
+    const uint32_t timestamp = static_cast<uint32_t>(bytes[4]) << 24 |
+                               static_cast<uint32_t>(bytes[5]) << 16 |
+                               static_cast<uint32_t>(bytes[6]) << 8 | bytes[7];
+    if (packets_ > 0 && (sequence != static_cast<uint16_t>(last_sequence_ + 1) ||
+                         timestamp != last_timestamp_ + static_cast<uint32_t>(rate_ / 100)))
+      ++gaps_;
+    last_sequence_ = sequence;
+    last_timestamp_ = timestamp;
+    std::vector<int16_t> samples(static_cast<size_t>(length - kHeaderBytes) / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] =
+          static_cast<int16_t>(bytes[kHeaderBytes + 2 * i] << 8 | bytes[kHeaderBytes + 2 * i + 1]);
+    decoder_->Deliver(samples.data(), static_cast<int>(samples.size()), rate_);
+    ++packets_;
+    changed_.notify_all();
+    return length;
   }
-  bool WaitForFrames(int count) {
+
+  bool WaitForPackets(int count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return frames_ >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return packets_ >= count; });
+  }
+  int malformed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return malformed_;
+  }
+  int gaps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return gaps_;
   }
 
 private:
+  const int rate_;
+  test::FakeDecodingModule *decoder_ = nullptr;
   std::mutex mutex_;
   std::condition_variable changed_;
-  int frames_ = 0;
+  int packets_ = 0, malformed_ = 0, gaps_ = 0;
+  uint16_t last_sequence_ = 0;
+  uint32_t last_timestamp_ = 0;
 };
 
 TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
@@ -230,19 +269,21 @@ TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
   ASSERT_EQ(0, base_->Init(false));
   ASSERT_EQ(0, base_->SetMicrophoneInputFile(mic.c_str()));
   ASSERT_EQ(0, base_->StartPlayoutFileRecording(speaker.c_str()));
-  const int channel = base_->CreateChannel(&observer_);
+  Loopback loopback(16000);
+  const int channel = base_->CreateChannel(&loopback);
   ASSERT_EQ(0, channel);
+  loopback.Connect(*modules_.decoding.back());
   ASSERT_EQ(0, codec_->SetSendCodec(test::FakeCodingModule::Row(97, "L16", 16000, 160, 1, 256000),
                                     false));
-  Loopback loopback;
-  loopback.Attach(*modules_.rtp, *modules_.decoding.back(), 16000);
   ASSERT_EQ(0, hardware_->StartPlayout());
   ASSERT_EQ(0, base_->StartSend(channel));
-  ASSERT_TRUE(loopback.WaitForFrames(150)) << "1.5 s of capture encoded and sent";
+  ASSERT_TRUE(loopback.WaitForPackets(150)) << "1.5 s of capture encoded, sent and received";
   ASSERT_EQ(0, base_->StopSend(channel));
   ASSERT_EQ(0, hardware_->stopPlayout());
   ASSERT_EQ(0, base_->StopPlayoutFileRecording());
   ASSERT_EQ(0, base_->DeleteChannel(channel));
+  EXPECT_EQ(0, loopback.malformed());
+  EXPECT_EQ(0, loopback.gaps()) << "one packet per 10 ms block, timestamps 160 apart";
 
   testing_media::WavContent played;
   ASSERT_TRUE(testing_media::ReadWav(speaker, played));
