@@ -1,4 +1,5 @@
-// The back-end without hardware with volumes and mutes a test sets and reads. Tests only.
+// The back-end without hardware with volumes, mutes and device kinds a test sets and reads.
+// Tests only.
 #ifndef AUDIO_DEVICE_TEST_BACK_END_H_
 #define AUDIO_DEVICE_TEST_BACK_END_H_
 
@@ -31,10 +32,20 @@ public:
     return 0;
   }
   int32_t SetStereoRecording(bool) override { return 0; }
+  int32_t SetPlayoutDeviceKind(int kind) override {
+    playout_kind = kind;
+    return 0;
+  }
+  int32_t SetRecordingDeviceKind(int kind) override {
+    recording_kind = kind;
+    return 0;
+  }
 
   // -1 makes the read fail.
   int64_t mic_volume = -1, speaker_volume = -1, max_volume = 255, min_volume = 0;
   int mic_mute = -1;
+  // The device kinds last selected (0: none yet).
+  int playout_kind = 0, recording_kind = 0;
 
 private:
   static int32_t Read(int64_t value, uint32_t *out) {

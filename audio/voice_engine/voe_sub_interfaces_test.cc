@@ -6,6 +6,7 @@
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_call_report.h"
+#include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voe_external_media.h"
@@ -589,6 +590,163 @@ TEST_F(SubInterfacesTest, CallReportFile) {
     EXPECT_EQ(c.expected, folder.ReadFile("report.txt")) << c.name;
   }
   EXPECT_EQ(0, report->Release());
+}
+
+} // namespace
+} // namespace webrtc
+
+namespace webrtc {
+namespace {
+
+class EventRecorder : public VoiceEngineObserver {
+public:
+  void OnVolumeChanged(int kind, float level) override {
+    volume_kinds.push_back(kind);
+    last_level = level;
+  }
+  void OnMuteChanged(int kind, bool) override { mute_kinds.push_back(kind); }
+  void OnStatisticsEvent(int value) override { values.push_back(value); }
+  void OnDeviceStatus(int code) override { values.push_back(code); }
+  void OnDevicePath(int code) override { values.push_back(code); }
+  std::vector<int> volume_kinds, mute_kinds, values;
+  float last_level = -1;
+};
+
+TEST_F(SubInterfacesTest, DeviceEventsReachTheObserverWithTheEngineKinds) {
+  InitWithChannel();
+  AudioDeviceObserver &events = static_cast<VoiceEngineImpl *>(engine_)->base();
+  events.OnVolumeChanged(1, 0.5f);
+  EventRecorder observer;
+  ASSERT_EQ(0, base_->RegisterVoiceEngineObserver(observer));
+  events.OnVolumeChanged(1, 0.25f);
+  events.OnVolumeChanged(0, 1.0f);
+  events.OnMuteChanged(1, true);
+  events.OnMuteChanged(5, false);
+  events.OnStatisticsEvent(3);
+  events.OnDeviceStatus(-4);
+  events.OnDevicePath(7);
+  EXPECT_EQ((std::vector<int>{2, 1}), observer.volume_kinds) << "speaker 1 -> 2, others -> 1";
+  EXPECT_EQ(1.0f, observer.last_level);
+  EXPECT_EQ((std::vector<int>{2, 1}), observer.mute_kinds);
+  EXPECT_EQ((std::vector<int>{3, -4, 7}), observer.values) << "passed unchanged";
+  ASSERT_EQ(0, base_->DeRegisterVoiceEngineObserver());
+  events.OnVolumeChanged(1, 0.5f);
+  EXPECT_EQ(2u, observer.volume_kinds.size()) << "nothing after deregistration";
+}
+
+TEST_F(SubInterfacesTest, CapturedBlocksTradeMicrophoneLevelsWithTheGainControl) {
+  InitWithChannel();
+  VoECodec *codec = VoECodec::GetInterface(engine_);
+  ASSERT_EQ(
+      0, codec->SetSendCodec(test::FakeCodingModule::Row(97, "L16", 16000, 160, 1, 256000), false));
+  codec->Release();
+  AudioTransport &transport = static_cast<VoiceEngineImpl *>(engine_)->base();
+  test::FakeGainControl &gain = NearEnd(modules_).gain;
+  ASSERT_EQ(GainControl::kAdaptiveAnalog, gain.mode()) << "Init's default";
+  const std::vector<int16_t> block(160, 1000);
+  struct Case {
+    const char *what;
+    int64_t device_max;
+    uint32_t device_level;
+    int proposed;              // what the gain control answers, -1: the level it was given
+    int engine_level;          // the level the gain control is given
+    uint32_t new_device_level; // what the device is told, 0: leave it
+  };
+  const Case cases[] = {
+      {"half of 255", 255, 128, -1, 128, 0},
+      {"full scale of 65535", 65535, 65535, 200, 255, 51400},
+      {"unchanged device level repeats the last engine level", 65535, 65535, -1, 200, 0},
+      {"no maximum to scale by", -1, 77, 100, 0, 0},
+      {"maximum 0 never divides", 0, 10, 50, 0, 0},
+  };
+  for (const Case &c : cases) {
+    back_end_->max_volume = c.device_max;
+    gain.proposed_level = c.proposed;
+    uint32_t new_level = 12345;
+    EXPECT_EQ(0, transport.RecordedDataIsAvailable(block.data(), 160, 2, 1, 16000, 0, 0,
+                                                   c.device_level, new_level))
+        << c.what;
+    EXPECT_EQ(c.engine_level, gain.analog_level) << c.what;
+    EXPECT_EQ(c.new_device_level, new_level) << c.what;
+  }
+
+  ASSERT_EQ(0, processing_->_SetAgcStatus(true, 3));
+  back_end_->max_volume = 255;
+  uint32_t untouched = 12345;
+  EXPECT_EQ(
+      0, transport.RecordedDataIsAvailable(block.data(), 160, 2, 1, 16000, 0, 0, 128, untouched));
+  EXPECT_EQ(0, gain.analog_level) << "no analog gain control: level 0";
+  EXPECT_EQ(12345u, untouched) << "and the device level is not written";
+}
+
+TEST_F(SubInterfacesTest, PlayoutBlocksComeInTheDeviceFormat) {
+  InitWithChannel();
+  AudioTransport &transport = static_cast<VoiceEngineImpl *>(engine_)->base();
+  std::vector<int16_t> out(1920, 0x55);
+  uint32_t samples_out = 99;
+  EXPECT_EQ(-1, transport.NeedMorePlayData(480, 4, 2, 0, out.data(), samples_out))
+      << "a rate the resampler refuses";
+  EXPECT_EQ(99u, samples_out);
+  EXPECT_EQ(0x55, out[0]) << "nothing copied";
+  EXPECT_EQ(0, transport.NeedMorePlayData(480, 4, 2, 48000, out.data(), samples_out));
+  EXPECT_EQ(480u, samples_out);
+  EXPECT_EQ(0, out[959]) << "a silent channel plays silence in both channels";
+  EXPECT_EQ(0x55, out[960]) << "no more than one block";
+}
+
+TEST_F(SubInterfacesTest, RecordingRunsWhileAnyChannelSends) {
+  InitWithChannel();
+  AudioDeviceModule &device = *static_cast<VoiceEngineImpl *>(engine_)->shared().audio_device;
+  const int second = base_->CreateChannel(&observer_);
+  ASSERT_EQ(1, second);
+  EXPECT_FALSE(device.Recording());
+  ASSERT_EQ(0, base_->StartSend(channel_));
+  EXPECT_TRUE(device.Recording()) << "the first sending channel starts recording";
+  ASSERT_EQ(0, base_->StartSend(second));
+  ASSERT_EQ(0, base_->StartSend(second)) << "already sending";
+  ASSERT_EQ(0, base_->StopSend(channel_));
+  EXPECT_TRUE(device.Recording()) << "another channel still sends";
+  ASSERT_EQ(0, base_->StopSend(second));
+  EXPECT_FALSE(device.Recording()) << "the last one stops it";
+  EXPECT_EQ(-1, base_->StopSend(7));
+  EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
+  EXPECT_EQ(0, base_->DeleteChannel(second));
+  EXPECT_EQ(0, base_->DeleteChannel(17)) << "an unknown id is no failure";
+}
+
+TEST_F(SubInterfacesTest, DeviceSelectionRestartsWhatRan) {
+  InitWithChannel();
+  AudioDeviceModule &device = *static_cast<VoiceEngineImpl *>(engine_)->shared().audio_device;
+  ASSERT_EQ(0, hardware_->StartPlayout());
+  EXPECT_TRUE(device.Playing());
+  EXPECT_EQ(0, hardware_->StartPlayout()) << "already playing";
+  struct Case {
+    int index, result;
+    bool playing;
+    int selected_kind;
+  };
+  const Case playout_cases[] = {
+      {-1, 0, true, -1}, {-2, 0, true, -2}, {0, 0, true, -2}, {3, -1, false, -2}};
+  for (const Case &c : playout_cases) {
+    if (!device.Playing()) {
+      ASSERT_EQ(0, hardware_->StartPlayout());
+    }
+    EXPECT_EQ(c.result, hardware_->SetPlayoutDevice(c.index)) << c.index;
+    EXPECT_EQ(c.playing, device.Playing()) << c.index;
+    EXPECT_EQ(c.selected_kind, back_end_->playout_kind) << c.index;
+  }
+  EXPECT_EQ(VE_SOUNDCARD_ERROR, base_->LastError()) << "no device 3";
+
+  ASSERT_EQ(0, hardware_->StartRecording());
+  EXPECT_EQ(-1, hardware_->SetRecordingDevice(0, 3));
+  EXPECT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+  EXPECT_FALSE(device.Recording()) << "stopped for the change, not restarted";
+  ASSERT_EQ(0, hardware_->StartRecording());
+  EXPECT_EQ(0, hardware_->SetRecordingDevice(-1, 2));
+  EXPECT_TRUE(device.Recording());
+  EXPECT_EQ(-1, back_end_->recording_kind);
+  EXPECT_EQ(0, hardware_->stopRecording());
+  EXPECT_EQ(0, hardware_->stopPlayout());
 }
 
 } // namespace
