@@ -8,7 +8,7 @@ namespace webrtc {
 class DeviceMonitoringCallback {
 public:
   virtual void OnDeviceListChanged() = 0;
-  virtual void OnDeviceMonitorEvent(bool value) = 0;
+  virtual void OnDeviceStateChanged(bool value) = 0;
 
 protected:
   virtual ~DeviceMonitoringCallback() = default;
@@ -19,10 +19,14 @@ public:
   // A monitor of this platform's devices, or null.
   static DeviceMonitoring *Create();
   virtual ~DeviceMonitoring() = default;
-  // Replaces the callback; null stops the reports.
-  virtual void SetCallback(DeviceMonitoringCallback *callback) = 0;
-  virtual void Start() = 0;
-  virtual void Stop() = 0;
+  // Replaces the observer.
+  virtual void RegisterObserver(DeviceMonitoringCallback *observer) = 0;
+  // Reports are dropped from then on.
+  virtual void DeRegisterObserver() = 0;
+  // False when already running or when the monitor cannot start.
+  virtual bool Start() = 0;
+  // 0.
+  virtual int Stop() = 0;
 };
 
 } // namespace webrtc

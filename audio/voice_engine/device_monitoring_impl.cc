@@ -4,23 +4,25 @@ namespace webrtc {
 
 DeviceMonitoringImpl::DeviceMonitoringImpl() : lock_(RWLockWrapper::CreateRWLock()) {}
 
-DeviceMonitoringImpl::~DeviceMonitoringImpl() { SetCallback(nullptr); }
+DeviceMonitoringImpl::~DeviceMonitoringImpl() { DeRegisterObserver(); }
 
-void DeviceMonitoringImpl::SetCallback(DeviceMonitoringCallback *callback) {
+void DeviceMonitoringImpl::RegisterObserver(DeviceMonitoringCallback *observer) {
   WriteLockScoped lock(*lock_);
-  callback_ = callback;
+  observer_ = observer;
 }
+
+void DeviceMonitoringImpl::DeRegisterObserver() { RegisterObserver(nullptr); }
 
 void DeviceMonitoringImpl::OnDeviceListChanged() {
   ReadLockScoped lock(*lock_);
-  if (callback_ != nullptr)
-    callback_->OnDeviceListChanged();
+  if (observer_ != nullptr)
+    observer_->OnDeviceListChanged();
 }
 
-void DeviceMonitoringImpl::OnDeviceMonitorEvent(bool value) {
+void DeviceMonitoringImpl::OnDeviceStateChanged(bool value) {
   ReadLockScoped lock(*lock_);
-  if (callback_ != nullptr)
-    callback_->OnDeviceMonitorEvent(value);
+  if (observer_ != nullptr)
+    observer_->OnDeviceStateChanged(value);
 }
 
 } // namespace webrtc

@@ -1,5 +1,5 @@
-// The platform-independent part of device monitoring: one callback, reports forwarded to it
-// under a shared hold so that they may overlap while the callback is replaced only between
+// The platform-independent part of device monitoring: one observer, reports forwarded to it
+// under a shared hold so that they may overlap while the observer is replaced only between
 // reports. Platform code reports through the DeviceMonitoringCallback side.
 #ifndef AUDIO_VOICE_ENGINE_DEVICE_MONITORING_IMPL_H_
 #define AUDIO_VOICE_ENGINE_DEVICE_MONITORING_IMPL_H_
@@ -16,13 +16,14 @@ public:
   DeviceMonitoringImpl();
   ~DeviceMonitoringImpl() override;
 
-  void SetCallback(DeviceMonitoringCallback *callback) override;
-  // A callback must not replace itself from inside a report (it would wait for its own hold).
+  void RegisterObserver(DeviceMonitoringCallback *observer) override;
+  void DeRegisterObserver() override;
+  // An observer must not replace itself from inside a report (it would wait for its own hold).
   void OnDeviceListChanged() override;
-  void OnDeviceMonitorEvent(bool value) override;
+  void OnDeviceStateChanged(bool value) override;
 
 private:
-  DeviceMonitoringCallback *callback_ = nullptr;
+  DeviceMonitoringCallback *observer_ = nullptr;
   const std::unique_ptr<RWLockWrapper> lock_;
 };
 

@@ -17,12 +17,12 @@ DeviceMonitoringLinux::DeviceMonitoringLinux(std::vector<std::string> folders)
 
 DeviceMonitoringLinux::~DeviceMonitoringLinux() { Stop(); }
 
-void DeviceMonitoringLinux::Start() {
+bool DeviceMonitoringLinux::Start() {
   if (thread_.joinable())
-    return;
+    return false;
   const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (inotify < 0)
-    return;
+    return false;
   bool watching = false;
   for (const std::string &folder : folders_)
     watching |= inotify_add_watch(inotify, folder.c_str(),
@@ -30,20 +30,22 @@ void DeviceMonitoringLinux::Start() {
   int wake[2];
   if (!watching || pipe(wake) != 0) {
     close(inotify);
-    return;
+    return false;
   }
   wake_write_ = wake[1];
   thread_ = std::thread([this, inotify, wake_read = wake[0]] { Run(inotify, wake_read); });
+  return true;
 }
 
-void DeviceMonitoringLinux::Stop() {
+int DeviceMonitoringLinux::Stop() {
   if (!thread_.joinable())
-    return;
+    return 0;
   const char quit = 'q';
   (void)!write(wake_write_, &quit, 1);
   thread_.join();
   close(wake_write_);
   wake_write_ = -1;
+  return 0;
 }
 
 void DeviceMonitoringLinux::Run(int inotify, int wake) {

@@ -20,9 +20,9 @@ public:
   // Stops the thread first: it reports into this object.
   ~DeviceMonitoringLinux() override;
 
-  // Does nothing while running, or when no folder can be watched.
-  void Start() override;
-  void Stop() override;
+  // False while running, or when no folder can be watched.
+  bool Start() override;
+  int Stop() override;
   bool Running() const { return thread_.joinable(); }
 
 private:

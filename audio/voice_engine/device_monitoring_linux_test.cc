@@ -18,7 +18,7 @@ public:
     ++list_changes_;
     changed_.notify_all();
   }
-  void OnDeviceMonitorEvent(bool value) override {
+  void OnDeviceStateChanged(bool value) override {
     std::lock_guard<std::mutex> lock(mutex_);
     events_ += value ? 1 : 0;
   }
@@ -47,38 +47,42 @@ TEST(DeviceMonitoringTest, ReportsOnStartAndOnEveryDeviceChange) {
   talk_base::TempFolder folder;
   CountingCallback callback;
   DeviceMonitoringLinux monitor({folder.path(), folder.path() + "missing"});
-  monitor.SetCallback(&callback);
-  monitor.Start();
+  monitor.RegisterObserver(&callback);
+  ASSERT_TRUE(monitor.Start());
   ASSERT_TRUE(monitor.Running());
   ASSERT_TRUE(callback.WaitForListChanges(1)) << "one report as soon as monitoring starts";
-  monitor.Start();
+  EXPECT_FALSE(monitor.Start()) << "already running";
   EXPECT_EQ(1, callback.ListChanges()) << "a second start does nothing";
 
   ASSERT_TRUE(folder.WriteFile("pcmC1D0p", ""));
   ASSERT_TRUE(callback.WaitForListChanges(2)) << "a device node appeared";
-  monitor.Stop();
+  EXPECT_EQ(0, monitor.Stop());
   EXPECT_FALSE(monitor.Running());
-  monitor.Stop();
+  EXPECT_EQ(0, monitor.Stop());
+  ASSERT_TRUE(monitor.Start()) << "a new thread after a stop";
+  ASSERT_TRUE(callback.WaitForListChanges(3));
+  EXPECT_EQ(0, monitor.Stop());
 
-  monitor.OnDeviceMonitorEvent(true);
-  EXPECT_EQ(1, callback.Events()) << "platform events reach the callback";
-  monitor.SetCallback(nullptr);
+  monitor.OnDeviceStateChanged(true);
+  EXPECT_EQ(1, callback.Events()) << "platform events reach the observer";
+  monitor.DeRegisterObserver();
   monitor.OnDeviceListChanged();
-  monitor.OnDeviceMonitorEvent(true);
-  EXPECT_EQ(1, callback.Events()) << "without a callback reports are dropped";
+  monitor.OnDeviceStateChanged(true);
+  EXPECT_EQ(1, callback.Events()) << "without an observer reports are dropped";
+  EXPECT_EQ(3, callback.ListChanges());
 }
 
 TEST(DeviceMonitoringTest, NothingToWatchAndDestroyedWhileRunning) {
   DeviceMonitoringLinux nothing({"/no/such/folder"});
-  nothing.Start();
+  EXPECT_FALSE(nothing.Start());
   EXPECT_FALSE(nothing.Running());
 
   talk_base::TempFolder folder;
   CountingCallback callback;
   {
     DeviceMonitoringLinux monitor({folder.path()});
-    monitor.SetCallback(&callback);
-    monitor.Start();
+    monitor.RegisterObserver(&callback);
+    ASSERT_TRUE(monitor.Start());
     ASSERT_TRUE(callback.WaitForListChanges(1));
   } // the destructor stops the thread before the monitor is gone
   folder.WriteFile("video0", "");

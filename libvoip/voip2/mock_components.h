@@ -129,9 +129,10 @@ public:
 
 class MockDeviceMonitoring : public webrtc::DeviceMonitoring {
 public:
-  MOCK_METHOD(void, SetCallback, (webrtc::DeviceMonitoringCallback *), (override));
-  MOCK_METHOD(void, Start, (), (override));
-  MOCK_METHOD(void, Stop, (), (override));
+  MOCK_METHOD(void, RegisterObserver, (webrtc::DeviceMonitoringCallback *), (override));
+  MOCK_METHOD(void, DeRegisterObserver, (), (override));
+  MOCK_METHOD(bool, Start, (), (override));
+  MOCK_METHOD(int, Stop, (), (override));
   MOCK_METHOD(void, Die, ());
   ~MockDeviceMonitoring() override { Die(); }
 };

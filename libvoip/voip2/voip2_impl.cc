@@ -105,7 +105,7 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
   if (components_.create_device_monitoring)
     device_monitoring_ = components_.create_device_monitoring();
   if (device_monitoring_) {
-    device_monitoring_->SetCallback(this);
+    device_monitoring_->RegisterObserver(this);
     device_monitoring_->Start();
   }
 
@@ -503,9 +503,9 @@ void Voip2Impl::OnDeviceListChanged() {
   NotifyDeviceListChanged(AudioPlayback);
 }
 
-void Voip2Impl::OnDeviceMonitorEvent(bool value) {
+void Voip2Impl::OnDeviceStateChanged(bool value) {
   if (!IsOnWorker())
-    return PostToWorker(kMsgDeviceEvent, [=] { OnDeviceMonitorEvent(value); });
+    return PostToWorker(kMsgDeviceEvent, [=] { OnDeviceStateChanged(value); });
 }
 
 void Voip2Impl::OnVideoEngineEvent() {

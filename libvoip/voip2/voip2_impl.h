@@ -344,7 +344,7 @@ private:
   void OnWindowValue(void *window, float value) override;
   // DeviceMonitoringCallback
   void OnDeviceListChanged() override;
-  void OnDeviceMonitorEvent(bool value) override;
+  void OnDeviceStateChanged(bool value) override;
   // VideoEngineObserver
   void OnVideoEngineEvent() override;
   // OsMonitorObserver
