@@ -114,6 +114,10 @@ int32_t AudioDeviceBuffer::SetRecordedBuffer(const void *samples, uint32_t sampl
   return 0;
 }
 
+uint8_t AudioDeviceBuffer::DeliveredChannels() const {
+  return recording_channel_choice_ == kChannelBoth ? recording_channels_ : 1;
+}
+
 int32_t AudioDeviceBuffer::DeliverRecordedData() {
   CriticalSectionScoped lock(callback_lock_.get());
   if (recording_sample_rate_ == 0 || recorded_samples_ == 0 || recording_bytes_per_sample_ == 0 ||
@@ -123,7 +127,7 @@ int32_t AudioDeviceBuffer::DeliverRecordedData() {
     return 0;
   uint32_t new_level = 0;
   const int32_t result = transport_->RecordedDataIsAvailable(
-      record_buffer_, recorded_samples_, recording_bytes_per_sample_, recording_channels_,
+      record_buffer_, recorded_samples_, recording_bytes_per_sample_, DeliveredChannels(),
       recording_sample_rate_, recording_delay_ms_ + playout_delay_ms_, clock_drift_,
       current_mic_level_, new_level);
   if (result != -1)
@@ -169,7 +173,7 @@ int32_t AudioDeviceBuffer::GetPlayoutData(void *destination) {
 int32_t AudioDeviceBuffer::StartInputFileRecording(const char *path) {
   CriticalSectionScoped lock(buffer_lock_.get());
   recorded_writer_->SetSampleRate(recording_sample_rate_);
-  recorded_writer_->SetChannels(recording_channels_);
+  recorded_writer_->SetChannels(DeliveredChannels());
   recorded_writer_->SetBitsPerSample(16);
   return recorded_writer_->Open(path);
 }

@@ -58,6 +58,9 @@ public:
   int32_t StopOutputFileRecording();
 
 private:
+  // One channel taken out of a stereo recording is delivered, and copied, as mono.
+  uint8_t DeliveredChannels() const;
+
   const int32_t id_;
   const std::unique_ptr<CriticalSectionWrapper> buffer_lock_;
   const std::unique_ptr<CriticalSectionWrapper> callback_lock_;

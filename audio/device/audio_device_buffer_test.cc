@@ -38,10 +38,11 @@ std::vector<int16_t> Interleaved(int frames) {
 TEST(AudioDeviceBufferTest, ChannelChoiceOfStereoRecording) {
   struct Case {
     int choice;
-    uint8_t bytes_per_sample;
+    uint8_t bytes_per_sample, channels;
     int16_t first, second;
   };
-  const Case cases[] = {{0, 2, 0, 1}, {1, 2, -1, -2}, {2, 4, 0, -1}};
+  const Case cases[] = {{0, 2, 1, 0, 1}, {1, 2, 1, -1, -2}, {2, 4, 2, 0, -1}};
+  talk_base::TempFolder folder;
   for (const Case &c : cases) {
     AudioDeviceBuffer buffer;
     MockTransport transport;
@@ -49,10 +50,18 @@ TEST(AudioDeviceBufferTest, ChannelChoiceOfStereoRecording) {
     buffer.SetRecordingSampleRate(48000);
     buffer.SetRecordingChannels(2);
     ASSERT_EQ(0, buffer.SetRecordingChannel(c.choice));
+    const std::string copy = folder.path() + "choice" + std::to_string(c.choice) + ".wav";
+    ASSERT_EQ(0, buffer.StartInputFileRecording(copy.c_str()));
     const std::vector<int16_t> input = Interleaved(480);
     ASSERT_EQ(0, buffer.SetRecordedBuffer(input.data(), 480));
-    EXPECT_CALL(transport,
-                RecordedDataIsAvailable(_, 480u, c.bytes_per_sample, 2, 48000u, _, _, _, _))
+    buffer.StopInputFileRecording();
+    testing_media::WavContent copied;
+    ASSERT_TRUE(testing_media::ReadWav(copy, copied));
+    EXPECT_EQ(c.channels, copied.channels) << "choice " << c.choice;
+    EXPECT_EQ(480u * c.channels, copied.samples.size()) << "choice " << c.choice;
+    // A single channel of a stereo recording is mono: the engine reads no more than it holds.
+    EXPECT_CALL(transport, RecordedDataIsAvailable(_, 480u, c.bytes_per_sample, c.channels, 48000u,
+                                                   _, _, _, _))
         .WillOnce([&](const void *samples, uint32_t, uint8_t, uint8_t, uint32_t, uint32_t, int32_t,
                       uint32_t, uint32_t &) {
           const int16_t *s = static_cast<const int16_t *>(samples);
