@@ -227,6 +227,8 @@ public:
   int num_input_channels() const override { return input_channels; }
   int num_output_channels() const override { return output_channels; }
   int set_num_reverse_channels(int channels) override {
+    if (refuse_reverse_channels)
+      return -1;
     reverse_channels = channels;
     return 0;
   }
@@ -253,6 +255,7 @@ public:
   EchoControlMobile *echo_control_mobile() const override { return &mobile; }
   AudioEffect *voice_effect() const override { return &effect; }
 
+  bool refuse_reverse_channels = false;
   int rate_hz = 16000, input_channels = 1, output_channels = 1;
   int processed = 0, analysed = 0, last_reverse_rate = 0, delay_ms = 0, reverse_channels = 0;
   mutable FakeGainControl gain;
@@ -484,6 +487,7 @@ public:
     if (fail_processing)
       return nullptr;
     auto module = std::make_unique<FakeAudioProcessing>();
+    module->refuse_reverse_channels = processing_refuses_reverse_channels;
     processing.push_back(module.get());
     return module;
   }
@@ -511,7 +515,7 @@ public:
     return manager;
   }
 
-  bool fail_processing = false;
+  bool fail_processing = false, processing_refuses_reverse_channels = false;
   FakeCodingModule *coding = nullptr;
   FakeRtpRtcpMgr *rtp = nullptr;
   std::vector<FakeAudioProcessing *> processing;

@@ -135,6 +135,25 @@ TEST_F(EngineTest, InitWithoutDevices) {
   EXPECT_EQ(0, base_->DeleteChannel(channel));
 }
 
+TEST_F(EngineTest, ProcessingModuleRefusingASettingIsKeptAndNotConfiguredAgain) {
+  modules_.processing_refuses_reverse_channels = true;
+  EXPECT_EQ(-1, base_->Init(true));
+  EXPECT_EQ(VE_SOUNDCARD_ERROR, base_->LastError());
+  EXPECT_EQ(-1, base_->CreateChannel(&observer_)) << "not initialised";
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
+  const size_t made = modules_.processing.size();
+  test::FakeAudioProcessing *near_end = modules_.processing.back();
+  EXPECT_EQ(2, near_end->input_channels) << "the settings before the refused one are made";
+  EXPECT_FALSE(near_end->high_pass.enabled) << "and none after it";
+
+  EXPECT_EQ(0, base_->Init(true));
+  EXPECT_EQ(made, modules_.processing.size()) << "the same module";
+  EXPECT_FALSE(near_end->high_pass.enabled) << "not configured again";
+  const int channel = base_->CreateChannel(&observer_);
+  EXPECT_EQ(0, channel);
+  EXPECT_EQ(0, base_->DeleteChannel(channel));
+}
+
 TEST_F(EngineTest, ChannelLimitAndObserver) {
   ASSERT_EQ(0, base_->Init(true));
   for (int i = 0; i < 32; ++i)
