@@ -311,11 +311,7 @@ TEST(SwH264DecoderComposedTest, Intra16x16BesidePcmAtQp0AndQp40) {
       for (uint32_t mb = 0; mb < kMbs; ++mb) {
         const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
         if ((x + y) % 2 == 0 || mb == 0) {
-          c.Ue(25);
-          while (c.BitCount() % 8)
-            c.U(1, 0);
-          for (uint8_t sample : MbSamples(a, mb))
-            c.U(8, sample);
+          PutPcmMacroblock(&c, a, mb);
           continue;
         }
         // Modes that need an unavailable neighbour fall back to DC.
@@ -337,6 +333,72 @@ TEST(SwH264DecoderComposedTest, Intra16x16BesidePcmAtQp0AndQp40) {
       ExpectLikeFfmpeg(units, out, name.c_str());
     }
   }
+}
+
+// Intra16x16DCLevel with one coefficient, `level`, at scan position 0, for nC 0 (9.2).
+void PutSingleDcLevel(BitstreamComposer *c, int32_t level) {
+  if (level == 1 || level == -1) {
+    c->U(2, 1); // coeff_token: TotalCoeff 1, TrailingOnes 1
+    c->U(1, level < 0);
+  } else {
+    c->U(6, 5); // coeff_token: TotalCoeff 1, TrailingOnes 0
+    // The first level after fewer than three trailing ones is coded 2 lower; suffixLength 0.
+    const uint32_t levelCode = (level > 0 ? 2 * level - 2 : -2 * level - 1) - 2;
+    const uint32_t prefix = levelCode < 14 ? levelCode : levelCode < 30 ? 14 : 15;
+    c->U(prefix + 1, 1);
+    if (prefix == 14)
+      c->U(4, levelCode - 14);
+    else if (prefix == 15)
+      c->U(12, levelCode - 30);
+  }
+  c->U(1, 1); // total_zeros 0
+}
+
+// The luma sample of an I_16x16 macroblock with DC prediction 128 and only the coefficient c at
+// DC position (0, 0): 8.5.10 scales every output of the DC transform, which are all c here,
+// and 8.5.12 turns each block's lone DC into (dc + 32) >> 6.
+int LoneDcSample(int32_t qp, int32_t c) {
+  static const int32_t kNormAdjust[6] = {10, 11, 13, 14, 16, 18};
+  const int32_t levelScale = 16 * kNormAdjust[qp % 6];
+  const int32_t dcY = qp >= 36 ? (c * levelScale) * (1 << (qp / 6 - 6))
+                               : (c * levelScale + (1 << (5 - qp / 6))) >> (6 - qp / 6);
+  const int32_t sample = 128 + ((dcY + 32) >> 6);
+  return sample < 0 ? 0 : sample > 255 ? 255 : sample;
+}
+
+TEST(SwH264DecoderComposedTest, Intra16x16DcScalesAtEveryQpFromZero) {
+  // One I_16x16 macroblock per slice, so that none has a neighbour to predict from, each at its
+  // own slice QP with one luma DC coefficient: the small, the prefix 14 and the escape codes.
+  const struct {
+    int32_t qp, level;
+  } cases[kMbs] = {{0, 100}, {0, -1}, {0, 2000}, {1, 300}, {5, -700}, {6, 50},
+                   {35, 3},  {36, 3}, {51, -5},  {40, 1}, {26, 14},  {12, 15}};
+  std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0)};
+  std::vector<uint8_t> expected(kFrameBytes, 128);
+  for (uint32_t mb = 0; mb < kMbs; ++mb) {
+    SliceOptions o;
+    o.idr = true;
+    o.firstMb = mb;
+    o.qpDelta = cases[mb].qp - 26;
+    BitstreamComposer c;
+    SliceHeader(&c, o);
+    c.Ue(3); // I_16x16_2_0_0: DC prediction, no coded AC or chroma
+    c.Ue(0); // intra_chroma_pred_mode DC
+    c.Se(0); // mb_qp_delta
+    PutSingleDcLevel(&c, cases[mb].level);
+    c.Trailing();
+    units.push_back(BitstreamComposer::Nal(3, 5, c.Bytes()));
+    const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
+    for (uint32_t r = 0; r < 16; ++r)
+      for (uint32_t col = 0; col < 16; ++col)
+        expected[(y * 16 + r) * kWidthMbs * 16 + x * 16 + col] =
+            static_cast<uint8_t>(LoneDcSample(cases[mb].qp, cases[mb].level));
+  }
+  int pictures = 0;
+  const std::vector<uint8_t> out = Decode(units, &pictures);
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(out, expected);
+  ExpectLikeFfmpeg(units, out, "lone DC levels");
 }
 
 // Three I_PCM reference pictures a, b and c (frame_num 0 to 2), then `last`.
