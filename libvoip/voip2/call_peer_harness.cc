@@ -219,6 +219,10 @@ void CallNetwork::Outgoing(const std::string &from, VoipOutgoingMsg kind, const 
 }
 
 void CallNetwork::Settle() {
+  // A message can cross the engine's threads more than once before it is sent (worker, service
+  // thread, back to the worker), so one quiet round proves nothing: wait for several in a row.
+  const int kQuietRoundsNeeded = 3;
+  int quiet_rounds = 0;
   for (int round = 0; round < 100; ++round) {
     for (auto &entry : peers_)
       entry.second->Sync();
@@ -227,8 +231,12 @@ void CallNetwork::Settle() {
       std::lock_guard<std::mutex> hold(mutex_);
       batch.swap(pending_);
     }
-    if (batch.empty())
-      return;
+    if (batch.empty()) {
+      if (++quiet_rounds == kQuietRoundsNeeded)
+        return;
+      continue;
+    }
+    quiet_rounds = 0;
     for (const Message &message : batch)
       Route(message);
   }
