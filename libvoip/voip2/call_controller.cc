@@ -176,6 +176,10 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
     env_.layout->RemovePeer(peer_id, code, was_active);
   if (with_id && send_decline)
     SendDecline(*session, id, BuildAlreadyInvitedSignaling(false), code == kEndLocalBusy);
+  // The peer ended the call: what we still had queued for it would only confuse it.
+  if (with_id && code >= kEndPeerDeclined && code <= kEndPeerDeclinedOther && env_.drop_queued)
+    env_.drop_queued(std::string(reinterpret_cast<const char *>(id.data()), im::SessionGuid::kSize),
+                     session->writer_peer);
   Event(*session, id, code);
   env_.transport->DestroyTransport(peer_id);
   const uint32_t call_id = session->call_id();
@@ -189,8 +193,12 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
     EndConferencePeersOf(peer_id);
   if (env_.codec)
     env_.codec->RemovePeer(peer_id);
-  if (sessions_.empty() && env_.os_monitor)
-    env_.os_monitor->Stop();
+  if (sessions_.empty()) {
+    if (env_.display)
+      env_.display->SetActive(false);
+    if (env_.os_monitor)
+      env_.os_monitor->Stop();
+  }
 }
 
 // Outgoing calls.
@@ -261,6 +269,8 @@ void CallController::StartCall(const std::string &peer_id) {
   if (env_.layout)
     env_.layout->AddPeer(peer_id, mask || (local_video && !IsGroupChatPeer(peer_id)),
                          mask ? kLayoutMask : kLayoutOutgoing, nullptr);
+  if (env_.display && !mask)
+    env_.display->SetActive(true);
 
   if (mask) {
     session.active = SessionBase::ActiveBlock();
@@ -384,7 +394,7 @@ void CallController::HandleAccept(const std::string &peer_id, const im::SessionG
     stat->OnAnswerReceived(LookupCall(peer_id, id), voip::call_stat::kAnswerAccepted, video, text);
   CallSession *session = FindSession(peer_id);
   if (!session) {
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
     return;
   }
   if (FindSession(kMaskPeerId))
@@ -394,7 +404,7 @@ void CallController::HandleAccept(const std::string &peer_id, const im::SessionG
        !session->active.accept_handled))
     ActivateOutgoingSession(*session, video, text, true);
   else
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
 }
 
 void CallController::HandleRinging(const std::string &peer_id, const im::SessionGuid &id) {

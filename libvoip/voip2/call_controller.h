@@ -12,6 +12,7 @@
 
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/voip2/call_session.h"
+#include "libvoip/voip2/display_watchdog.h"
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/protocol/conf_peer.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
@@ -22,6 +23,15 @@
 
 namespace voip2 {
 
+// Incoming call messages the flow dropped without acting on them.
+struct CallInputCounts {
+  // The messenger named a sender other than the peer the message speaks for.
+  uint64_t wrong_sender = 0;
+  // The message named a peer without a session, another session id, or a state that does not
+  // expect it; or a group member message from a peer the group does not know of.
+  uint64_t unexpected = 0;
+};
+
 // What the flow needs of the engine. The managers are borrowed and outlive the controller; the
 // layout manager and the statistics sink may be missing.
 struct CallEnvironment {
@@ -31,8 +41,11 @@ struct CallEnvironment {
   SoundMgr *sound = nullptr;
   OsMonitor *os_monitor = nullptr;
   layout::TLayoutManager *layout = nullptr;
+  DisplayWatchdog *display = nullptr; // on while any session exists
   voip::MediaChannelObserver *early_media = nullptr;
   std::function<voip::call_stat::CallStatInt *()> call_stat;
+  // Drops the messages still queued for the messenger for a session (16 bytes) and peer.
+  std::function<void(const std::string &, const std::string &)> drop_queued;
   // Runs the task on "voip.w" after `delay_ms`; 0 after everything posted before.
   std::function<void(int delay_ms, std::function<void()> task)> post_delayed;
   // Session events and missed calls for the plugin host (account, peer, session id text, value).
@@ -88,9 +101,7 @@ public:
   const CallSession *Find(const std::string &peer_id) const;
   std::vector<std::string> SessionPeers(const std::string &peer_id) const;
   std::string Sas(const std::string &peer_id) const;
-  // Messages that named a session they could not act on (unknown peer, other session id, state
-  // that does not expect them).
-  uint64_t dropped_messages() const { return dropped_messages_; }
+  const CallInputCounts &input_counts() const { return input_counts_; }
 
 private:
   using Sessions = SessionMap<SessionBase>;
@@ -178,7 +189,9 @@ private:
                                    const im::SessionAllocPrms &allocation, int call_id, bool video);
   void JoinConferencePeers(const std::string &peer_id);
   void EndConferencePeersOf(const std::string &peer_id);
-  void ApplyGroupMembersBeforeSession(const std::string &sender, const im::SessionGuid &id,
+  // False when the message is refused as a whole: a member message from a peer that the group
+  // does not know of.
+  bool ApplyGroupMembersBeforeSession(const std::string &sender, const im::SessionGuid &id,
                                       const std::string &text);
   void ApplyGroupMembersOfSession(const std::string &sender, const im::SessionGuid &id,
                                   const std::string &text);
@@ -191,7 +204,7 @@ private:
   int32_t account_type_ = 0;
   Sessions sessions_;
   SefaDuplicateFilter sefa_filter_;
-  uint64_t dropped_messages_ = 0;
+  CallInputCounts input_counts_;
 };
 
 } // namespace voip2

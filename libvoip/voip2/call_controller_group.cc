@@ -178,6 +178,8 @@ bool CallController::CreateConferencePeerSession(const std::string &peer_id, boo
   if ((!confirmed || session.active.supports_group) && !connected)
     sound = session.media.change_count() ? kSoundReconnecting : kSoundConnecting;
   SetSound(peer_id, sound);
+  if (env_.display)
+    env_.display->SetActive(true);
   if (confirmed) {
     ArmConnectTimer(session);
   } else {
@@ -275,18 +277,20 @@ void CallController::OnJoinTimer(const std::string &peer_id, const im::SessionGu
 // Group members in signalling data. A member may only speak for a group it belongs to: its own
 // session carries the group's id, or it is the inviter or a listed member of a ringing invite.
 
-void CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
+bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
                                                     const im::SessionGuid &id,
                                                     const std::string &text) {
   if (!IsKnownConference(id))
-    return;
+    return true;
   const CallSession *ringing_group = FindRingingByConference(id);
   bool audio = false, video = false;
   uint32_t timeout = 0;
   if (SignalingDataReader::GetAddMe(text, &audio, &video, &timeout)) {
-    if (!AddMeAllowed(sessions_, sender)) {
-      ++dropped_messages_;
-    } else if (ringing_group) {
+    if (!AddMeAllowed(sessions_, sender, id)) {
+      ++input_counts_.unexpected;
+      return false;
+    }
+    if (ringing_group) {
       CallSession &ringing = *FindSession(ringing_group->peer_id());
       const bool is_new = !ringing.ringing.group_peers.count(sender);
       ConfPeerState &state = ringing.ringing.group_peers[sender];
@@ -323,27 +327,27 @@ void CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
 
   std::string member;
   if (!SignalingDataReader::GetInvitedPeer(text, &member, &timeout, &video) || member == sender)
-    return;
+    return true;
   const CallSession *own = Find(sender);
   const bool sender_in_group =
       (own && own->CurrentSessionId() == id) ||
       (ringing_group &&
        (ringing_group->peer_id() == sender || ringing_group->ringing.group_peers.count(sender)));
   if (!sender_in_group) {
-    ++dropped_messages_;
-    return;
+    ++input_counts_.unexpected;
+    return false;
   }
   if (!ringing_group) {
     if (Find(member))
-      return;
+      return true;
     auto *stat = Stat();
     const int call_id = stat ? stat->CreateInvitedPeerCall(member, id.data(), sender, timeout) : 0;
     CreateConferencePeerSession(member, false, true, sender, false, timeout, talk_base::Time(),
                                 false, GroupAllocation(*FindConferenceSession()), call_id, video);
-    return;
+    return true;
   }
   if (member == account_id_ || member == ringing_group->peer_id())
-    return;
+    return true;
   CallSession &ringing = *FindSession(ringing_group->peer_id());
   auto it = ringing.ringing.group_peers.find(member);
   if (it == ringing.ringing.group_peers.end()) {
@@ -361,6 +365,7 @@ void CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
   if (!it->second.confirmed)
     ArmMemberInviteTimer(ringing, member, it->second);
   AnnounceConferencePeers(ringing);
+  return true;
 }
 
 void CallController::ApplyGroupMembersOfSession(const std::string &sender,

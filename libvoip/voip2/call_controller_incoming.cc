@@ -24,8 +24,10 @@ void CallController::ReadVoipMsg(int32_t kind, const std::vector<uint8_t> &bytes
                                  const std::string &sender) {
   std::vector<ProtocolReaderResult> messages;
   std::string stream_session;
+  size_t wrong_sender = 0;
   ProtocolReader::Read(account_type_, kind, bytes.empty() ? nullptr : bytes.data(), bytes.size(),
-                       sender, &messages, &stream_session);
+                       sender, &messages, &stream_session, &wrong_sender);
+  input_counts_.wrong_sender += wrong_sender;
   std::vector<bool> keep(messages.size(), true);
   if (account_type_ == kAccountSefa && !stream_session.empty()) {
     std::vector<uint32_t> numbers;
@@ -64,7 +66,7 @@ void CallController::Dispatch(const ProtocolReaderResult &m) {
   case ProtocolReaderResult::kIceConfig:
     return HandleIceConfig(m.alloc.relay_id, m.alloc);
   default:
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
   }
 }
 
@@ -183,6 +185,8 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
     env_.layout->AddPeer(m.peer, m.video, named_others ? kLayoutIncomingGroup : kLayoutIncoming,
                          &members);
   }
+  if (env_.display)
+    env_.display->SetActive(true);
   Event(session, m.session, kEventIncoming + m.video);
   const std::string peer_id = m.peer;
   const im::SessionGuid id = m.session;
@@ -209,7 +213,7 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
     return;
   }
   if (session->CurrentSessionId() != id) {
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
     return;
   }
   bool already_invited = false;
@@ -226,7 +230,7 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
   case kSessionRinging:
     break;
   default:
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
     return;
   }
   RemoveAndEnd(peer_id, EndCodeForDecline(reason), true, false);
@@ -244,14 +248,15 @@ void CallController::HandleMissedCall(const std::string &peer_id, uint32_t times
 
 void CallController::HandleSignalingData(const std::string &peer_id, const im::SessionGuid &id,
                                          const std::string &text) {
-  ApplyGroupMembersBeforeSession(peer_id, id, text);
+  if (!ApplyGroupMembersBeforeSession(peer_id, id, text))
+    return;
   const int call_id = LookupCall(peer_id, id);
   auto *stat = Stat();
   if (stat && call_id != voip::call_stat::CallStatInt::kNoCall)
     stat->OnTransportMsgReceived(call_id, text);
   CallSession *session = FindSession(peer_id);
   if (!session) {
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
     return;
   }
   ApplyGroupMembersOfSession(peer_id, id, text);
@@ -265,7 +270,7 @@ void CallController::HandleSignalingData(const std::string &peer_id, const im::S
     if (!ApplyRemoteSignaling(peer_id, text))
       RemoveAndEnd(peer_id, kEndSignalingFailed, true, true);
   } else {
-    ++dropped_messages_;
+    ++input_counts_.unexpected;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "libvoip/voip2/call_peer_harness.h"
 #include "libvoip/voip2/config.h"
-#include "testing/fake_clock.h"
+#include "libvoip/voip2/protocol/signaling_data_writer.h"
 
 namespace voip2 {
 namespace {
@@ -21,41 +21,28 @@ bool Has(const Codes &codes, int32_t code) {
   return false;
 }
 
-class CallFlowTest : public ::testing::TestWithParam<AccountType> {
-protected:
-  CallFlowTest() { config::Config::Instance().ResetForTesting(); }
-
-  // a calls b and b's phone rings.
-  void Ring(CallPeer &a, CallPeer &b) {
-    a.engine().CallStart(b.account());
-    net_.Settle();
-    ASSERT_EQ(a.transports_made().back(), b.account());
-    a.ReportReady(b.account());
-    net_.Settle();
-    ASSERT_TRUE(Has(b.Codes(a.account()), 2)) << "b rings";
-  }
-
-  void Connect(CallPeer &a, CallPeer &b) {
-    a.ReportConnected(b.account());
-    b.ReportConnected(a.account());
-    net_.Settle();
-  }
-
-  // Every call the statistics sink saw end, ended once.
-  void ExpectEachCallEndedOnce() {
-    for (const auto &call : net_.ended_calls())
-      EXPECT_EQ(call.second.size(), 1u) << "call " << call.first;
-  }
-
-  void Advance(int seconds) {
-    for (int i = 0; i < seconds; ++i) {
-      clock_.AdvanceTimeMillis(1000);
-      net_.Settle();
+// The session id that `peer` reported with its first event `code` for `remote`.
+im::SessionGuid SessionIdOf(CallPeer &peer, const std::string &remote, int32_t code) {
+  im::SessionGuid id;
+  for (const CallPeer::Event &event : peer.events()) {
+    if (event.peer == remote && event.code == code) {
+      EXPECT_TRUE(id.FromString(event.session_id));
+      return id;
     }
   }
+  ADD_FAILURE() << "no event " << code << " for " << remote;
+  return id;
+}
 
-  talk_base::ScopedFakeClock clock_;
-  CallNetwork net_{GetParam()};
+im::SessionGuid OtherId() {
+  im::SessionGuid id;
+  EXPECT_TRUE(id.FromString("0123456789abcdef0123456789abcdef"));
+  return id;
+}
+
+class CallFlowTest : public CallFixture, public ::testing::TestWithParam<AccountType> {
+protected:
+  CallFlowTest() : CallFixture(GetParam()) { config::Config::Instance().ResetForTesting(); }
 };
 
 TEST_P(CallFlowTest, CallRingAcceptActiveStop) {
@@ -79,7 +66,24 @@ TEST_P(CallFlowTest, CallRingAcceptActiveStop) {
   ExpectEachCallEndedOnce();
 }
 
+TEST_P(CallFlowTest, DisplayStaysOnWhileAnySessionExists) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  EXPECT_FALSE(a.DisplayKeptOn());
+  Ring(a, b);
+  EXPECT_TRUE(a.DisplayKeptOn()) << "calling";
+  EXPECT_TRUE(b.DisplayKeptOn()) << "ringing";
+  b.engine().CallAccept("1001");
+  net_.Settle();
+  a.engine().CallStopAll();
+  net_.Settle();
+  EXPECT_FALSE(a.DisplayKeptOn());
+  EXPECT_FALSE(b.DisplayKeptOn());
+}
+
 TEST_P(CallFlowTest, DeclineEndsBothSides) {
+  // A Brel decline carries no busy indication.
+  const int32_t caller_busy_code = GetParam() == kAccountBrel ? 128 : 130;
   struct Case {
     const char *name;
     bool busy;
@@ -87,7 +91,7 @@ TEST_P(CallFlowTest, DeclineEndsBothSides) {
     int32_t caller_code;
   } cases[] = {
       {"declined", false, 142, 128},
-      {"busy", true, 141, 130},
+      {"busy", true, 141, caller_busy_code},
   };
   int n = 0;
   for (const Case &c : cases) {
@@ -232,17 +236,150 @@ TEST_P(CallFlowTest, GroupCallAddsAPeerAndTellsTheOthersWhenOneLeaves) {
   ExpectEachCallEndedOnce();
 }
 
+TEST_P(CallFlowTest, SenderTextMustNameThePeerTheMessageSpeaksFor) {
+  using Text = CallNetwork::SenderText;
+  struct Case {
+    const char *name;
+    Text text;
+    bool rings;
+    uint64_t dropped_for_sender;
+  } cases[] = {
+      {"the peer itself", Text::kTrue, true, 0},
+      {"no sender text, as on the page path", Text::kEmpty, true, 0},
+      {"someone else", Text::kForged, false, 1},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    CallPeer &a = net_.Add("60" + std::to_string(n));
+    CallPeer &b = net_.Add("70" + std::to_string(n++));
+    net_.SetSenderText(c.text);
+    a.engine().CallStart(b.account());
+    net_.Settle();
+    a.ReportReady(b.account());
+    net_.Settle();
+    EXPECT_EQ(Has(b.Codes(a.account()), 2), c.rings) << c.name;
+    EXPECT_EQ(b.input_counts().wrong_sender, c.dropped_for_sender) << c.name;
+    b.engine().CallStopAll();
+    a.engine().CallStopAll();
+    net_.Settle();
+  }
+}
+
+// Messages that do not fit the call they name change nothing and leave no session behind.
+TEST_P(CallFlowTest, MessagesThatDoNotFitTheCallAreDropped) {
+  struct Case {
+    const char *name;
+    // Sent while a and b are in an active call whose id is `id`.
+    std::function<void(CallFixture &, CallPeer &a, CallPeer &b, const im::SessionGuid &id)> send;
+    // Which engine should count it as unexpected.
+    bool counted_by_a;
+  } cases[] = {
+      {"signalling data for another session",
+       [](CallFixture &f, CallPeer &a, CallPeer &b, const im::SessionGuid &) {
+         f.SendAs(b.account(), a.account(),
+                  [&](ProtocolWriter &w) { w.WriteTransportMsg(a.account(), OtherId(), "{}\n"); });
+       },
+       true},
+      {"an accept for a call that is no longer calling",
+       [](CallFixture &f, CallPeer &a, CallPeer &b, const im::SessionGuid &id) {
+         f.SendAs(b.account(), a.account(),
+                  [&](ProtocolWriter &w) { w.WriteAccept(a.account(), id, "", false); });
+       },
+       true},
+      {"signalling data from a peer that is not in the call",
+       [](CallFixture &f, CallPeer &a, CallPeer &, const im::SessionGuid &id) {
+         f.SendAs("8888", a.account(),
+                  [&](ProtocolWriter &w) { w.WriteTransportMsg(a.account(), id, "{}\n"); });
+       },
+       true},
+      {"an accept from a peer that is not in the call",
+       [](CallFixture &f, CallPeer &a, CallPeer &, const im::SessionGuid &id) {
+         f.SendAs("8888", a.account(),
+                  [&](ProtocolWriter &w) { w.WriteAccept(a.account(), id, "", false); });
+       },
+       true},
+      {"a group join from a peer the call does not know",
+       [](CallFixture &f, CallPeer &, CallPeer &b, const im::SessionGuid &id) {
+         SignalingDataWriter add_me;
+         add_me.WriteAddMe(true, false, 45);
+         f.SendAs("8888", b.account(), [&](ProtocolWriter &w) {
+           w.WriteTransportMsg(b.account(), id, add_me.ToString());
+         });
+       },
+       false},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    CallPeer &a = net_.Add("80" + std::to_string(n));
+    CallPeer &b = net_.Add("90" + std::to_string(n++));
+    Ring(a, b);
+    b.engine().CallAccept(a.account());
+    net_.Settle();
+    Connect(a, b);
+    const im::SessionGuid id = SessionIdOf(b, a.account(), 6);
+    const Codes a_before = a.Codes(b.account());
+    const Codes b_before = b.Codes(a.account());
+    const uint64_t unexpected_before = (c.counted_by_a ? a : b).input_counts().unexpected;
+    c.send(*this, a, b, id);
+    EXPECT_EQ(a.Codes(b.account()), a_before) << c.name;
+    EXPECT_EQ(b.Codes(a.account()), b_before) << c.name;
+    EXPECT_TRUE(a.Codes("8888").empty()) << c.name;
+    EXPECT_TRUE(b.Codes("8888").empty()) << c.name;
+    EXPECT_EQ((c.counted_by_a ? a : b).input_counts().unexpected, unexpected_before + 1) << c.name;
+    const std::vector<std::string> transports = b.transports_made();
+    EXPECT_EQ(std::count(transports.begin(), transports.end(), "8888"), 0)
+        << c.name << ": no session for the stranger";
+  }
+}
+
+TEST_P(CallFlowTest, RepeatedInviteIsIgnoredAndAnotherFromTheSamePeerIsAnsweredBusy) {
+  struct Case {
+    const char *name;
+    bool answered; // b accepted before the second invite came
+    bool same_id;
+    bool busy;
+  } cases[] = {
+      {"repeat while ringing", false, true, false},
+      {"repeat while active", true, true, false},
+      {"another call while ringing", false, false, true},
+      {"another call while active", true, false, true},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    CallPeer &a = net_.Add("11" + std::to_string(n));
+    CallPeer &b = net_.Add("12" + std::to_string(n++));
+    Ring(a, b);
+    if (c.answered) {
+      b.engine().CallAccept(a.account());
+      net_.Settle();
+    }
+    const im::SessionGuid id = c.same_id ? SessionIdOf(b, a.account(), 2) : OtherId();
+    im::SessionAllocPrms allocation;
+    allocation.relay_id = id;
+    SendAs(a.account(), b.account(),
+           [&](ProtocolWriter &w) { w.WriteInvite(b.account(), id, "", allocation, false); });
+    const Codes codes = b.Codes(a.account());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 2), 1) << c.name << ": rang once";
+    EXPECT_TRUE(b.EndCodes(a.account()).empty()) << c.name << ": the running call stays";
+    EXPECT_TRUE(a.EndCodes(b.account()).empty()) << c.name;
+    const std::vector<int> ended = net_.StatEndCodes(b.account(), a.account());
+    EXPECT_EQ(ended, c.busy ? std::vector<int>{141} : std::vector<int>{}) << c.name;
+  }
+}
+
+TEST_P(CallFlowTest, DeclineFromAPeerWithoutACallIsAMissedCallOnlyOnBrel) {
+  CallPeer &a = net_.Add("1001");
+  SendAs("7777", a.account(),
+         [&](ProtocolWriter &w) { w.WriteDecline(a.account(), OtherId(), "", false); });
+  EXPECT_EQ(a.missed_calls(), GetParam() == kAccountBrel ? 1u : 0u);
+  EXPECT_TRUE(a.Codes("7777").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(AccountTypes, CallFlowTest,
-                         ::testing::Values(kAccountNative, kAccountTrelo),
+                         ::testing::Values(kAccountSefa, kAccountBrel, kAccountNative,
+                                           kAccountTrelo),
                          [](const ::testing::TestParamInfo<AccountType> &info) {
-                           switch (info.param) {
-                           case kAccountNative:
-                             return std::string("Native");
-                           case kAccountTrelo:
-                             return std::string("Trelo");
-                           default:
-                             return std::string("Other");
-                           }
+                           return AccountTypeName(info.param);
                          });
 
 } // namespace

@@ -2,8 +2,16 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <sstream>
+
+#include "base/text_encoding.h"
+#include "libvoip/voip2/config.h"
+#include "libvoip/voip2/protocol/protocol_writer.h"
+#include "libvoip/voip2/protocol/recording_sink.h"
+#include "platform/power/power.h"
 
 namespace voip2 {
 
@@ -14,9 +22,40 @@ using ::testing::Return;
 
 namespace {
 
-class NoOp : public talk_base::MessageHandler {
+// Passes once its thread has run everything posted to it before and, on its own thread, finds
+// nothing more ready or due: what ran may have posted more.
+class Barrier : public talk_base::MessageHandler {
 public:
-  void OnMessage(talk_base::Message *) override {}
+  explicit Barrier(talk_base::Thread *thread) : thread_(thread) { Post(); }
+
+  void OnMessage(talk_base::Message *) override {
+    if (thread_->GetDelay() == 0)
+      return Post();
+    std::lock_guard<std::mutex> hold(mutex_);
+    passed_ = true;
+    passed_changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    passed_changed_.wait(hold, [this] { return passed_; });
+  }
+
+private:
+  // A delayed post queues behind the timers that came due at the same time.
+  void Post() { thread_->PostDelayed(0, this); }
+
+  talk_base::Thread *const thread_;
+  std::mutex mutex_;
+  std::condition_variable passed_changed_;
+  bool passed_ = false;
+};
+
+void Drain(talk_base::Thread *thread) { Barrier(thread).Wait(); }
+
+class ReadExecutionState : public talk_base::MessageHandler {
+public:
+  void OnMessage(talk_base::Message *) override { state = power_stand_in::CurrentThreadState(); }
+  EXECUTION_STATE state = 0;
 };
 
 std::string RelayId(uint32_t n) {
@@ -33,13 +72,59 @@ std::string ToJson(const Json::Value &value) {
   return Json::writeString(builder, value) + "\n";
 }
 
+std::string U32Le(uint32_t v) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    out[i] = static_cast<char>(v >> (8 * i));
+  return out;
+}
+
+uint32_t ReadU32Le(const std::string &bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<uint8_t>(bytes.at(at + i));
+  return v;
+}
+
+// The parameters of a form-encoded query text, as the web service reads them.
+std::map<std::string, std::string> ParseQuery(const std::string &query) {
+  std::map<std::string, std::string> parameters;
+  std::istringstream pairs(query);
+  std::string pair;
+  while (std::getline(pairs, pair, '&')) {
+    const size_t equals = pair.find('=');
+    if (equals == std::string::npos)
+      continue;
+    std::string value;
+    if (!talk_base::UrlFormDecode(pair.substr(equals + 1), &value))
+      continue;
+    parameters[pair.substr(0, equals)] = value;
+  }
+  return parameters;
+}
+
 } // namespace
+
+std::string AccountTypeName(AccountType type) {
+  switch (type) {
+  case kAccountSefa:
+    return "Sefa";
+  case kAccountBrel:
+    return "Brel";
+  case kAccountNative:
+    return "Native";
+  case kAccountTrelo:
+    return "Trelo";
+  }
+  return "Other";
+}
 
 CallPeer::CallPeer(CallNetwork *network, const std::string &account, AccountType type,
                    voip::call_stat::CallStatInt *stat)
     : network_(network), account_(account) {
   engine_ = std::make_unique<Voip2Impl>(this, this, nullptr, Components(stat));
   EXPECT_TRUE(engine_->Init(false, nullptr));
+  network_->RegisterEngineThread(engine_->worker_thread(), account);
   engine_->StartServiceThread();
   engine_->SetAccount(account, type);
   Sync();
@@ -67,6 +152,11 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
   };
   c.create_sound_mgr = [this](SoundMgrObserver *, voip::VoEWrap *, talk_base::Thread *) {
     auto made = std::make_unique<NiceMock<MockSoundMgr>>();
+    ON_CALL(*made, EndPeerSoundState(_, _))
+        .WillByDefault(Invoke([this](const std::string &peer_id, int code) {
+          std::lock_guard<std::mutex> hold(mutex_);
+          sound_end_codes_[peer_id].push_back(code);
+        }));
     sound_ = made.get();
     return std::unique_ptr<SoundMgr>(std::move(made));
   };
@@ -117,6 +207,12 @@ void CallPeer::ReportDisconnected(const std::string &peer_id) {
                                                 voip::kConnectionStateInitial);
 }
 
+void CallPeer::ReportRtcpApp(const std::string &peer_id, const char name[4],
+                             const std::string &data) {
+  static_cast<voip::MediaChannelObserver *>(engine_.get())
+      ->OnRtcpAppReceived(peer_id, 0, name, data);
+}
+
 std::vector<CallPeer::Event> CallPeer::events() {
   std::lock_guard<std::mutex> hold(mutex_);
   return events_;
@@ -138,6 +234,14 @@ std::vector<int32_t> CallPeer::EndCodes(const std::string &peer_id) {
   return codes;
 }
 
+std::vector<int32_t> CallPeer::SoundEndCodes(const std::string &peer_id) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = sound_end_codes_.find(peer_id);
+  return it == sound_end_codes_.end() ? std::vector<int32_t>() : it->second;
+}
+
+CallInputCounts CallPeer::input_counts() { return engine_->GetCallInputCounts(); }
+
 std::vector<std::string> CallPeer::transports_made() {
   std::lock_guard<std::mutex> hold(mutex_);
   return transports_made_;
@@ -148,17 +252,26 @@ size_t CallPeer::missed_calls() {
   return missed_calls_;
 }
 
+bool CallPeer::DisplayKeptOn() {
+  ReadExecutionState read;
+  engine_->worker_thread()->Send(&read);
+  return (read.state & ES_DISPLAY_REQUIRED) != 0;
+}
+
 void CallPeer::Sync() {
-  engine_->GetDeviceCount(AudioRecording);
-  NoOp no_op;
-  engine_->service_thread()->Send(&no_op);
+  // The host's answers (message results) go back to "voip.w", which may then send more.
+  for (int round = 0; round < 3; ++round) {
+    Drain(engine_->worker_thread());
+    Drain(engine_->service_thread());
+  }
 }
 
 void CallPeer::SendVoipMsg(const char *, VoipOutgoingMsg kind, const char *data, unsigned length,
                            unsigned index) {
-  if (index != 0)
+  const std::string bytes(data, length);
+  if (index != 0 && network_->Confirms(bytes))
     engine_->SetMessageResult(index, true);
-  network_->Outgoing(account_, kind, std::string(data, length), index);
+  network_->Outgoing(account_, kind, bytes, index);
 }
 
 void CallPeer::SessionEvent(const char *, const char *peer_id, const char *call_id,
@@ -173,27 +286,52 @@ void CallPeer::MissedCall(const char *, const char *, const char *, unsigned) {
 }
 
 CallNetwork::CallNetwork(AccountType type) : type_(type) {
-  auto next_id = [this] { return next_call_id_++; };
-  ON_CALL(stat_, CreateOutgoingCall(_)).WillByDefault(Invoke([next_id](const std::string &) {
-    return next_id();
+  ON_CALL(stat_, CreateOutgoingCall(_)).WillByDefault(Invoke([this](const std::string &peer_id) {
+    return NewCall(peer_id);
   }));
   ON_CALL(stat_, CreateIncomingCall(_, _, _, _, _))
-      .WillByDefault(Invoke([next_id](const std::string &, bool, const uint8_t *,
-                                      const std::string &, bool) { return next_id(); }));
+      .WillByDefault(Invoke([this](const std::string &peer_id, bool, const uint8_t *,
+                                   const std::string &, bool) { return NewCall(peer_id); }));
   ON_CALL(stat_, CreateConferencePeerCall(_, _, _, _, _))
-      .WillByDefault(Invoke([next_id](const std::string &, const std::string &, const uint8_t *,
-                                      const std::string &, unsigned) { return next_id(); }));
+      .WillByDefault(Invoke([this](const std::string &, const std::string &member, const uint8_t *,
+                                   const std::string &, unsigned) { return NewCall(member); }));
   ON_CALL(stat_, CreateConferenceCall(_, _, _, _, _, _))
-      .WillByDefault(Invoke([next_id](const std::string &, const uint8_t *, const std::string &,
-                                      bool, bool, unsigned) { return next_id(); }));
+      .WillByDefault(Invoke([this](const std::string &peer_id, const uint8_t *, const std::string &,
+                                   bool, bool, unsigned) { return NewCall(peer_id); }));
   ON_CALL(stat_, CreateInvitedPeerCall(_, _, _, _))
-      .WillByDefault(Invoke([next_id](const std::string &, const uint8_t *, const std::string &,
-                                      unsigned) { return next_id(); }));
+      .WillByDefault(Invoke([this](const std::string &member, const uint8_t *, const std::string &,
+                                   unsigned) { return NewCall(member); }));
   ON_CALL(stat_, LookupCall(_, _, _)).WillByDefault(Return(voip::call_stat::CallStatInt::kNoCall));
   ON_CALL(stat_, OnCallEnded(_, _)).WillByDefault(Invoke([this](int call_id, int code) {
     std::lock_guard<std::mutex> hold(mutex_);
     ended_[call_id].push_back(code);
   }));
+}
+
+int CallNetwork::NewCall(const std::string &peer_id) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  const int call_id = next_call_id_++;
+  auto thread = engine_threads_.find(talk_base::Thread::Current());
+  call_owners_[call_id] = {thread == engine_threads_.end() ? std::string() : thread->second,
+                           peer_id};
+  return call_id;
+}
+
+void CallNetwork::RegisterEngineThread(talk_base::Thread *thread, const std::string &account) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  engine_threads_[thread] = account;
+}
+
+std::vector<int> CallNetwork::StatEndCodes(const std::string &account, const std::string &peer_id) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  std::vector<int> codes;
+  for (const auto &call : ended_) {
+    auto owner = call_owners_.find(call.first);
+    if (owner != call_owners_.end() && owner->second.account == account &&
+        owner->second.peer_id == peer_id)
+      codes.insert(codes.end(), call.second.begin(), call.second.end());
+  }
+  return codes;
 }
 
 CallNetwork::~CallNetwork() {
@@ -243,61 +381,203 @@ void CallNetwork::Settle() {
   ADD_FAILURE() << "the engines kept sending";
 }
 
-void CallNetwork::Deliver(const std::string &to, int32_t kind, const std::string &bytes,
-                          const std::string &sender) {
+void CallNetwork::Inject(const std::string &to, VoipIncomingMsg kind, const std::string &bytes,
+                         const std::string &sender) {
   auto it = peers_.find(to);
   if (it == peers_.end())
     return;
-  it->second->engine().ReadVoipMsg(static_cast<VoipIncomingMsg>(kind),
-                                   std::vector<uint8_t>(bytes.begin(), bytes.end()), sender);
+  it->second->engine().ReadVoipMsg(kind, std::vector<uint8_t>(bytes.begin(), bytes.end()), sender);
+}
+
+std::string CallNetwork::SenderOf(const std::string &from) const {
+  switch (sender_text_) {
+  case SenderText::kEmpty:
+    return std::string();
+  case SenderText::kForged:
+    return "forged-" + from;
+  default:
+    return from;
+  }
 }
 
 void CallNetwork::Route(const Message &message) {
-  if (type_ == kAccountNative) {
-    std::istringstream lines(message.bytes);
-    std::string line;
-    while (std::getline(lines, line)) {
-      Json::Value value;
-      Json::CharReaderBuilder builder;
-      std::string errors;
-      std::istringstream in(line);
-      if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject())
-        continue;
-      const std::string to = value["user_id"].asString();
-      if (value["type"].asString() == "ice_config_request") {
-        ++allocation_requests_;
-        if (withhold_allocations_)
-          continue;
-        Json::Value reply;
-        reply["type"] = "ice_configuration";
-        reply["user_id"] = to;
-        reply["sessionGuid"] = value["sessionGuid"];
-        Deliver(message.from, kIncomingNative, ToJson(reply), "");
-        continue;
-      }
-      value["user_id"] = message.from;
-      Deliver(to, kIncomingNative, ToJson(value), message.from);
-    }
-    return;
+  switch (type_) {
+  case kAccountNative:
+    return RouteNative(message);
+  case kAccountSefa:
+    return RouteSefa(message);
+  case kAccountBrel:
+    return RouteBrel(message);
+  case kAccountTrelo:
+    return RouteTrelo(message);
   }
-  if (type_ == kAccountTrelo) {
-    if (message.kind == kOutgoingTreloIceConfig || message.kind == kOutgoingTreloPstnConfig) {
+}
+
+std::string CallNetwork::ConfigReply(const std::string &query) {
+  const std::map<std::string, std::string> request = ParseQuery(query);
+  Json::Value data;
+  data["guid"] = RelayId(next_relay_++);
+  data["stun_addresses"] = "";
+  data["relay_udp_addresses"] = "";
+  data["relay_tcp_addresses"] = "";
+  const bool pstn = request.count("type") && request.at("type") == "pstn";
+  data["type"] = pstn ? "PSTN" : "voip";
+  data["to"] = pstn && request.count("t") ? request.at("t") : "";
+  if (request.count("guidSession"))
+    data["guidSession"] = request.at("guidSession");
+  Json::Value reply;
+  reply["response"]["statusCode"] = 200;
+  reply["response"]["data"] = data;
+  return ToJson(reply);
+}
+
+void CallNetwork::RouteNative(const Message &message) {
+  std::istringstream lines(message.bytes);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Json::Value value;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream in(line);
+    if (!Json::parseFromStream(builder, in, &value, &errors) || !value.isObject())
+      continue;
+    const std::string to = value["user_id"].asString();
+    if (value["type"].asString() == "ice_config_request") {
       ++allocation_requests_;
       if (withhold_allocations_)
-        return;
-      const std::string reply = "{\"response\":{\"statusCode\":200,\"data\":{\"guid\":\"" +
-                                RelayId(next_relay_++) +
-                                "\",\"stun_addresses\":\"\",\"relay_udp_addresses\":\"\","
-                                "\"relay_tcp_addresses\":\"\",\"to\":\"\",\"type\":\"voip\"}}}";
-      Deliver(message.from, kIncomingTreloConfig, reply, "");
-      return;
+        continue;
+      Json::Value reply;
+      reply["type"] = "ice_configuration";
+      reply["user_id"] = to;
+      reply["sessionGuid"] = value["sessionGuid"];
+      Inject(message.from, kIncomingNative, ToJson(reply), "");
+      continue;
     }
-    const size_t length = static_cast<uint8_t>(message.bytes[0]);
-    const std::string to = message.bytes.substr(1, length);
-    const std::string carried = std::string(1, static_cast<char>(message.from.size())) +
-                                message.from + U16(0) + U16(0) + message.bytes.substr(1 + length);
-    Deliver(to, kIncomingTreloCall, carried, message.from);
+    value["user_id"] = message.from;
+    Inject(to, kIncomingNative, ToJson(value), SenderOf(message.from));
   }
+}
+
+// The web service turns each call request into an event of the receiver's event stream.
+void CallNetwork::RouteSefa(const Message &message) {
+  if (message.kind == kOutgoingSefaConfig) {
+    ++allocation_requests_;
+    if (!withhold_allocations_)
+      Inject(message.from, kIncomingSefaConfig, ConfigReply(message.bytes), "");
+    return;
+  }
+  std::map<std::string, std::string> request = ParseQuery(message.bytes);
+  const std::string to = request["t"];
+  Json::Value event_data;
+  for (const auto &parameter : request)
+    if (parameter.first != "t" && parameter.first != "version")
+      event_data[parameter.first] = parameter.second;
+  event_data["source"]["aimId"] = message.from;
+  event_data["timestamp"] = 1700000000;
+  Json::Value event;
+  event["seqNum"] = ++sefa_sequence_[to];
+  event["type"] = "webrtcMsg";
+  event["eventData"] = event_data;
+  Json::Value reply;
+  reply["response"]["statusCode"] = 200;
+  reply["response"]["data"]["fetchBaseURL"] =
+      "https://events.test/fetchEvents?aimsid=stream-" + to + "&seqNum=0";
+  reply["response"]["data"]["events"].append(event);
+  Inject(to, kIncomingSefaEvents, ToJson(reply), SenderOf(message.from));
+}
+
+// Brel packets start with the peer id; the server hands them on with the sender's id there.
+void CallNetwork::RouteBrel(const Message &message) {
+  if (message.kind == kOutgoingBrelConfig) {
+    ++allocation_requests_;
+    if (withhold_allocations_)
+      return;
+    // A telephone request names the number after its code 9; the reply comes with it.
+    const std::string number =
+        message.bytes.size() >= 8 ? message.bytes.substr(8, ReadU32Le(message.bytes, 4)) : "";
+    std::string relay_id(16, '\0');
+    const uint32_t relay = next_relay_++;
+    for (int i = 0; i < 4; ++i)
+      relay_id[15 - i] = static_cast<char>(relay >> (8 * i));
+    std::string reply = U32Le(16) + relay_id;
+    for (int i = 0; i < 4; ++i)
+      reply += U32Le(0);
+    Inject(message.from, kIncomingBrelConfig, reply, number);
+    return;
+  }
+  const uint32_t length = ReadU32Le(message.bytes, 0);
+  const std::string to = message.bytes.substr(4, length);
+  const std::string carried = U32Le(static_cast<uint32_t>(message.from.size())) + message.from +
+                              message.bytes.substr(4 + length);
+  Inject(to, message.kind == kOutgoingBrelInvite ? kIncomingBrelInvite : kIncomingBrelCall, carried,
+         SenderOf(message.from));
+}
+
+void CallNetwork::RouteTrelo(const Message &message) {
+  if (message.kind == kOutgoingTreloIceConfig || message.kind == kOutgoingTreloPstnConfig) {
+    ++allocation_requests_;
+    if (!withhold_allocations_)
+      Inject(message.from, kIncomingTreloConfig, ConfigReply(message.bytes), "");
+    return;
+  }
+  const size_t length = static_cast<uint8_t>(message.bytes[0]);
+  const std::string to = message.bytes.substr(1, length);
+  const std::string carried = std::string(1, static_cast<char>(message.from.size())) +
+                              message.from + U16(0) + U16(0) + message.bytes.substr(1 + length);
+  Inject(to, kIncomingTreloCall, carried, SenderOf(message.from));
+}
+
+CallFixture::CallFixture(AccountType type) : net_(type) {}
+
+namespace {
+
+size_t RingEvents(CallPeer &callee, const std::string &caller) {
+  const std::vector<int32_t> codes = callee.Codes(caller);
+  return std::count(codes.begin(), codes.end(), 2) + std::count(codes.begin(), codes.end(), 3);
+}
+
+} // namespace
+
+void CallFixture::Ring(CallPeer &a, CallPeer &b) {
+  const size_t rings_before = RingEvents(b, a.account());
+  a.engine().CallStart(b.account());
+  net_.Settle();
+  ASSERT_FALSE(a.transports_made().empty());
+  ASSERT_EQ(a.transports_made().back(), b.account());
+  a.ReportReady(b.account());
+  net_.Settle();
+  ASSERT_EQ(RingEvents(b, a.account()), rings_before + 1) << b.account() << " rings once";
+}
+
+void CallFixture::Connect(CallPeer &a, CallPeer &b) {
+  a.ReportConnected(b.account());
+  b.ReportConnected(a.account());
+  net_.Settle();
+}
+
+void CallFixture::Advance(int seconds) {
+  for (int i = 0; i < seconds; ++i) {
+    clock_.AdvanceTimeMillis(1000);
+    net_.Settle();
+  }
+}
+
+void CallFixture::ExpectEachCallEndedOnce() {
+  for (const auto &call : net_.ended_calls())
+    EXPECT_EQ(call.second.size(), 1u) << "call " << call.first;
+}
+
+void CallFixture::SendAs(const std::string &from, const std::string &to,
+                         const std::function<void(ProtocolWriter &)> &write) {
+  RecordingSink sink;
+  auto writer = ProtocolWriter::Create(net_.type(), &sink, from);
+  ASSERT_TRUE(writer);
+  write(*writer);
+  for (const RecordingSink::Message &message : sink.messages) {
+    ASSERT_EQ(message.peer, to);
+    net_.Outgoing(from, message.kind, message.bytes, 0);
+  }
+  net_.Settle();
 }
 
 } // namespace voip2

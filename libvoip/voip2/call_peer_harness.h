@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,10 +17,14 @@
 
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voip2_impl.h"
+#include "testing/fake_clock.h"
 
 namespace voip2 {
 
 class CallNetwork;
+
+// "Sefa", "Brel", "Native" or "Trelo", for test names.
+std::string AccountTypeName(AccountType type);
 
 // One engine and what the test sees of it.
 class CallPeer : public VoipObserver, public VoipConnection {
@@ -40,19 +45,27 @@ public:
   ::testing::NiceMock<MockCodecMgr> &codec() { return *codec_; }
   ::testing::NiceMock<MockSoundMgr> &sound() { return *sound_; }
 
-  // Transport reports, as the transport manager makes them from its own thread.
+  // Transport and media channel reports, as they come from their own threads.
   void ReportReady(const std::string &peer_id);
   void ReportConnected(const std::string &peer_id);
   void ReportDisconnected(const std::string &peer_id);
+  void ReportRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
 
   std::vector<Event> events();
   std::vector<int32_t> Codes(const std::string &peer_id);
   // The end codes (128..142) reported for the peer, in order.
   std::vector<int32_t> EndCodes(const std::string &peer_id);
+  // The end codes the sound manager was told for the peer, in order.
+  std::vector<int32_t> SoundEndCodes(const std::string &peer_id);
   std::vector<std::string> transports_made();
   size_t missed_calls();
+  // The engine's count of incoming call messages dropped for their sender or their session.
+  CallInputCounts input_counts();
 
-  // Waits until everything posted to "voip.w" and then "voip.s" has run.
+  // Whether the engine thread asks the system to keep the display on.
+  bool DisplayKeptOn();
+
+  // Waits until "voip.w" and "voip.s" have run everything posted or come due.
   void Sync();
 
   // VoipConnection
@@ -91,6 +104,7 @@ private:
 
   std::mutex mutex_;
   std::vector<Event> events_;
+  std::map<std::string, std::vector<int32_t>> sound_end_codes_;
   std::vector<std::string> transports_made_;
   size_t missed_calls_ = 0;
 };
@@ -107,6 +121,18 @@ public:
 
   // Delivers everything the engines sent, and what that makes them send, until all are quiet.
   void Settle();
+  // Hands a message to an engine as the messenger would, from a peer that may have no engine.
+  void Inject(const std::string &to, VoipIncomingMsg kind, const std::string &bytes,
+              const std::string &sender);
+  // What the messenger names as the sender of the call messages it carries: the real sender,
+  // nothing (the page path), or someone else.
+  enum class SenderText { kTrue, kEmpty, kForged };
+  void SetSenderText(SenderText text) { sender_text_ = text; }
+  // Messages whose text holds `marker` are delivered but never confirmed to their engine.
+  void HoldConfirmationOf(const std::string &marker) { unconfirmed_marker_ = marker; }
+  bool Confirms(const std::string &bytes) const {
+    return unconfirmed_marker_.empty() || bytes.find(unconfirmed_marker_) == std::string::npos;
+  }
   // While set, allocation requests go unanswered.
   void WithholdAllocations(bool withhold) { withhold_allocations_ = withhold; }
   size_t allocation_requests() const { return allocation_requests_; }
@@ -118,6 +144,11 @@ public:
   // The statistics sink the engines share; each ended call id with its end codes.
   ::testing::NiceMock<MockCallStat> &stat() { return stat_; }
   std::map<int, std::vector<int>> ended_calls();
+  // The end reasons the statistics sink got for the calls that `account`'s engine made with
+  // `peer_id`, in order.
+  std::vector<int> StatEndCodes(const std::string &account, const std::string &peer_id);
+  // Called by a peer once its engine runs: calls made on that thread belong to the account.
+  void RegisterEngineThread(talk_base::Thread *thread, const std::string &account);
 
 private:
   struct Message {
@@ -125,21 +156,59 @@ private:
     VoipOutgoingMsg kind;
     std::string bytes;
   };
+  struct CallOwner {
+    std::string account;
+    std::string peer_id;
+  };
+  int NewCall(const std::string &peer_id);
+  std::string SenderOf(const std::string &from) const;
   void Route(const Message &message);
-  void Deliver(const std::string &to, int32_t kind, const std::string &bytes,
-               const std::string &sender);
+  void RouteNative(const Message &message);
+  void RouteSefa(const Message &message);
+  void RouteBrel(const Message &message);
+  void RouteTrelo(const Message &message);
+  // The service's answer to a configuration request written as a query text.
+  std::string ConfigReply(const std::string &query);
 
   const AccountType type_;
   ::testing::NiceMock<MockCallStat> stat_;
   std::atomic<int> next_call_id_{1};
   std::map<std::string, std::unique_ptr<CallPeer>> peers_;
   bool withhold_allocations_ = false;
+  SenderText sender_text_ = SenderText::kTrue;
+  std::string unconfirmed_marker_;
   size_t allocation_requests_ = 0;
   uint32_t next_relay_ = 1;
 
   std::mutex mutex_;
   std::vector<Message> pending_;
   std::map<int, std::vector<int>> ended_;
+  std::map<talk_base::Thread *, std::string> engine_threads_;
+  std::map<int, CallOwner> call_owners_;
+  std::map<std::string, int> sefa_sequence_; // per receiving account
+};
+
+// The clock and network of a call test, with the steps most calls take. Tests derive from it
+// and from a gtest fixture class; the cases of a table reach it through a reference.
+class CallFixture {
+public:
+  explicit CallFixture(AccountType type);
+
+  // a calls b and b's phone rings.
+  void Ring(CallPeer &a, CallPeer &b);
+  // Both ends report their media connected.
+  void Connect(CallPeer &a, CallPeer &b);
+  // Moves the clock on second by second, letting every engine run what came due.
+  void Advance(int seconds);
+  // Every call the statistics sink saw end, ended once.
+  void ExpectEachCallEndedOnce();
+  // A call message from a peer that may have no engine, written with our own writers as that
+  // peer's engine would.
+  void SendAs(const std::string &from, const std::string &to,
+              const std::function<void(ProtocolWriter &)> &write);
+
+  talk_base::ScopedFakeClock clock_;
+  CallNetwork net_;
 };
 
 } // namespace voip2

@@ -68,12 +68,16 @@ bool RemainingJoinSeconds(uint32_t stamp, uint32_t timeout_sec, uint32_t now, ui
   return *seconds != 0;
 }
 
-bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender) {
-  if (sessions.count(sender))
-    return true;
+bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender,
+                  const im::SessionGuid &group_id) {
+  auto own = sessions.find(sender);
+  if (own != sessions.end())
+    return own->second->CurrentSessionId() == group_id;
   for (const auto &entry : sessions) {
     const SessionBase &session = *entry.second;
-    if (session.state() == kSessionRinging && session.ringing.group_peers.count(sender))
+    if (session.state() == kSessionRinging && !session.ringing.accepted &&
+        session.ringing.allocation.relay_id == group_id &&
+        session.ringing.group_peers.count(sender))
       return true;
   }
   return false;

@@ -53,11 +53,12 @@ AllocationRetry AllocationRetryFor(uint32_t tries_done, uint32_t max_tries, bool
 // with `timeout_sec`; false when none is left, so the member is not called. Stamps may wrap.
 bool RemainingJoinSeconds(uint32_t stamp, uint32_t timeout_sec, uint32_t now, uint32_t *seconds);
 
-// Whether an "addMe" from `sender` may join the group call: only a peer that the call already knows
-// of, through its own session (made when a member announced it with "invitedPeer") or as a member
-// of a ringing invite's peer list. Knowing the group's session id alone is not enough.
-bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender);
-
+// Whether an "addMe" from `sender` may join the group call `group_id`: only a peer that the call
+// already knows of, through its own session in that group (made when a member announced it with
+// "invitedPeer", or its invite) or as a member of that group's ringing invite. Knowing the
+// group's session id alone is not enough.
+bool AddMeAllowed(const SessionMap<SessionBase> &sessions, const std::string &sender,
+                  const im::SessionGuid &group_id);
 // The session event of a connection quality report; false for a value with none.
 bool QualityEvent(int32_t quality, SessionEvent *event);
 

@@ -123,18 +123,41 @@ TEST(CallRulesTest, RemainingJoinTime) {
 }
 
 TEST(CallRulesTest, AddMeOnlyFromKnownPeers) {
+  auto ringing_for = [](const im::SessionGuid &group, const char *listed) {
+    auto session = Session(kSessionRinging);
+    session->ringing.allocation.relay_id = group;
+    session->ringing.group_peers[listed] = ConfPeerState();
+    return session;
+  };
+  struct Case {
+    const char *name;
+    const char *session_peer; // the peer of the one session in the map
+    std::unique_ptr<SessionBase> session;
+    const char *sender;
+    im::SessionGuid group;
+    bool allowed;
+  } cases[] = {
+      {"member announced earlier, so it has a session", "member", Session(kSessionActive), "member",
+       kSame, true},
+      {"its session belongs to another call", "member", Session(kSessionActive), "member", kOther,
+       false},
+      {"knows the session id, nothing else", "member", Session(kSessionActive), "stranger", kSame,
+       false},
+      {"in the ringing invite's peer list", "inviter", ringing_for(kSame, "listed"), "listed",
+       kSame, true},
+      {"listed for another group", "inviter", ringing_for(kOther, "listed"), "listed", kSame,
+       false},
+      {"not in the list", "inviter", ringing_for(kSame, "listed"), "stranger", kSame, false},
+  };
+  for (Case &c : cases) {
+    SessionMap<SessionBase> sessions;
+    sessions[c.session_peer] = std::move(c.session);
+    EXPECT_EQ(AddMeAllowed(sessions, c.sender, c.group), c.allowed) << c.name;
+  }
   SessionMap<SessionBase> sessions;
-  sessions["member"] = Session(kSessionActive);
-  EXPECT_TRUE(AddMeAllowed(sessions, "member")) << "announced earlier, so it has a session";
-  EXPECT_FALSE(AddMeAllowed(sessions, "stranger")) << "knows the session id, nothing else";
-
-  sessions["inviter"] = Session(kSessionRinging);
-  sessions["inviter"]->ringing.group_peers["listed"] = ConfPeerState();
-  EXPECT_TRUE(AddMeAllowed(sessions, "listed")) << "in the invite's peer list";
-  EXPECT_FALSE(AddMeAllowed(sessions, "stranger"));
-
+  sessions["inviter"] = ringing_for(kSame, "listed");
   sessions["inviter"]->SetState(kSessionActive);
-  EXPECT_FALSE(AddMeAllowed(sessions, "listed")) << "only a ringing invite's list counts";
+  EXPECT_FALSE(AddMeAllowed(sessions, "listed", kSame)) << "only a ringing invite's list counts";
 }
 
 TEST(CallRulesTest, QualityEvents) {

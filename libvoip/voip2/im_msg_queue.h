@@ -47,6 +47,11 @@ public:
   void OnDeliveryResult(unsigned index, bool delivered);
   void OnRepeatTimer(unsigned index);
 
+  // Forgets what a session's group still waits to send, as when the peer ended the call.
+  void DropPending(const std::string &session_id, const std::string &peer_id) {
+    DropGroup(session_id, peer_id);
+  }
+
   size_t queued_count() const { return records_.size(); }
 
 private:

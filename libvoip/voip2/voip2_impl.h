@@ -14,6 +14,7 @@
 #include "base/message_handler.h"
 #include "base/thread.h"
 #include "libvoip/voip2/call_controller.h"
+#include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
@@ -145,6 +146,7 @@ enum EngineMessageId : uint32_t {
   kMsgSetAudioEffectLevel = 134,
   kMsgImMsgRepeat = 135,
   kMsgCallTimer = 136,
+  kMsgGetCallInputCounts = 137,
 };
 
 class Voip2Impl : public talk_base::MessageHandler,
@@ -253,6 +255,9 @@ public:
   void SetCameraOption2(const std::string &text);
   void SetAudioEffect(int slot, voip::e_AudioEffect effect);
   void SetAudioEffectLevel(float level);
+
+  // Incoming call messages dropped for their sender or for the call they named.
+  CallInputCounts GetCallInputCounts();
 
   // "voip.w" and "voip.s"; null before Init.
   talk_base::Thread *worker_thread() const { return worker_thread_.get(); }
@@ -394,6 +399,7 @@ private:
   std::unique_ptr<webrtc::DeviceMonitoring> device_monitoring_;
   // The call sessions; made once the managers exist, gone before they go.
   std::unique_ptr<CallController> calls_;
+  DisplayWatchdogWin display_watchdog_;
 
   bool outgoing_audio_ = true;
   bool outgoing_video_ = false;

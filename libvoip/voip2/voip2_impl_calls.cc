@@ -15,6 +15,11 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   env.sound = sound_mgr_.get();
   env.os_monitor = os_monitor_.get();
   env.layout = layout_manager_.get();
+  env.display = &display_watchdog_;
+  env.drop_queued = [this](const std::string &session_id, const std::string &peer_id) {
+    if (im_msg_queue_)
+      im_msg_queue_->DropPending(session_id, peer_id);
+  };
   env.early_media = this;
   env.call_stat = [this] { return CallStat(); };
   env.post_delayed = [this](int delay_ms, std::function<void()> task) {
@@ -43,6 +48,12 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   auto calls = std::make_unique<CallController>(std::move(env));
   calls->SetAccount(account_id_, account_type_);
   return calls;
+}
+
+CallInputCounts Voip2Impl::GetCallInputCounts() {
+  return SendToWorker<CallInputCounts>(kMsgGetCallInputCounts, CallInputCounts(), [this] {
+    return calls_ ? calls_->input_counts() : CallInputCounts();
+  });
 }
 
 } // namespace voip2

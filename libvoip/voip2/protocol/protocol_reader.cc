@@ -53,7 +53,8 @@ bool FromOtherPeer(const ProtocolReaderResult &result, const std::string &from) 
 
 bool ProtocolReader::Read(int32_t account_type, int32_t incoming_kind, const uint8_t *data,
                           size_t length, const std::string &from,
-                          std::vector<ProtocolReaderResult> *results, std::string *sefa_session) {
+                          std::vector<ProtocolReaderResult> *results, std::string *sefa_session,
+                          size_t *refused_for_sender) {
   if (length == 0)
     data = nullptr;
   std::vector<ProtocolReaderResult> decoded;
@@ -71,6 +72,8 @@ bool ProtocolReader::Read(int32_t account_type, int32_t incoming_kind, const uin
     }
     results->push_back(std::move(result));
   }
+  if (refused_for_sender != nullptr)
+    *refused_for_sender = refused;
   // A lone message refused for its sender is a failed read.
   if (refused > 0 && refused == decoded.size() && decoded.size() == 1)
     return false;

@@ -19,10 +19,11 @@ public:
   // on the page path): a call message of another peer is refused and logged, since any contact
   // could otherwise act on someone else's call. Configuration replies are exempt; for a Brel
   // configuration reply `from` is the telephone-gateway target. `sefa_session` receives the
-  // event-stream session of a Sefa event reply.
+  // event-stream session of a Sefa event reply; `refused_for_sender`, when given, the number of
+  // messages refused for their sender.
   static bool Read(int32_t account_type, int32_t incoming_kind, const uint8_t *data, size_t length,
                    const std::string &from, std::vector<ProtocolReaderResult> *results,
-                   std::string *sefa_session);
+                   std::string *sefa_session, size_t *refused_for_sender = nullptr);
 
   // A call-settings block as an incoming invite (kind 1 with the call-settings flag).
   static bool ReadCallSettings(const uint8_t *data, size_t length, ProtocolReaderResult *result);
