@@ -1031,6 +1031,81 @@ TEST(SwH264DecoderComposedTest, ScalableBaseModeNeighbourGivesNoMotionToPredictF
   EXPECT_EQ(MbSamples(second, 1), MbSamples(first, 1));
 }
 
+// Sets macroblock mb of a frame to flat luma, Cb and Cr values.
+void FillMb(std::vector<uint8_t> *frame, uint32_t mb, uint8_t luma, uint8_t cb, uint8_t cr) {
+  const uint32_t x = mb % kWidthMbs, y = mb / kWidthMbs;
+  for (uint32_t r = 0; r < 16; ++r)
+    for (uint32_t col = 0; col < 16; ++col)
+      (*frame)[(y * 16 + r) * kWidthMbs * 16 + x * 16 + col] = luma;
+  for (uint32_t plane = 0; plane < 2; ++plane)
+    for (uint32_t r = 0; r < 8; ++r)
+      for (uint32_t col = 0; col < 8; ++col)
+        (*frame)[kMbs * 256 + plane * kMbs * 64 + (y * 8 + r) * kWidthMbs * 8 + x * 8 + col] =
+            plane == 0 ? cb : cr;
+}
+
+// A slice whose first macroblock does not parse (mb_type 40): its picture decodes nothing.
+std::vector<uint8_t> BrokenSlice(const SliceOptions &o) {
+  BitstreamComposer c;
+  SliceHeader(&c, o);
+  if (o.p)
+    c.Ue(0); // mb_skip_run
+  c.Ue(40);
+  c.Trailing();
+  return BitstreamComposer::Nal(o.refIdc, o.idr ? 5 : 1, c.Bytes());
+}
+
+TEST(SwH264DecoderComposedTest, LostMacroblocksAreConcealedByTheirRules) {
+  const std::vector<uint8_t> b = Content(61);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions next;
+  next.idr = true;
+  next.idrPicId = 1;
+  // An I picture sent one macroblock per slice without macroblock 5 (row 1, column 1): its four
+  // neighbours are flat, so the concealing plane is their boundary mean with no slope (and the
+  // deblocking leaves it so).
+  std::vector<uint8_t> a = Content(60);
+  FillMb(&a, 1, 100, 50, 128);
+  FillMb(&a, 9, 60, 150, 128);
+  FillMb(&a, 4, 80, 100, 128);
+  FillMb(&a, 6, 122, 100, 128);
+  std::vector<std::vector<uint8_t>> units = {Sps({}), Pps(0)};
+  for (uint32_t mb = 0; mb < kMbs; ++mb)
+    if (mb != 5)
+      units.push_back(PcmSlice(idr, a, {mb}));
+  units.push_back(PcmSlice(next, b, AllMbs()));
+  std::vector<uint8_t> concealed = a;
+  FillMb(&concealed, 5, (16 * (100 + 60 + 80 + 122)) >> 6, (8 * (50 + 150 + 100 + 100)) >> 5,
+         128);
+  DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units));
+  EXPECT_EQ(decoded.pictures, 2);
+  EXPECT_EQ(decoded.concealedMbs, 1u);
+  EXPECT_EQ(decoded.frames, Frames({concealed, b})) << "one macroblock in the middle";
+
+  // Pictures of which nothing decodes: a P picture becomes a copy of its reference, an I picture
+  // uniform 128.
+  SliceOptions p;
+  p.p = true;
+  p.frameNum = 1;
+  SliceOptions i;
+  i.frameNum = 1;
+  const struct {
+    const char *name;
+    SliceOptions broken;
+    std::vector<uint8_t> expected;
+  } cases[] = {{"P picture", p, b}, {"I picture", i, std::vector<uint8_t>(kFrameBytes, 128)}};
+  for (const auto &c : cases) {
+    const std::vector<uint8_t> stream = JoinNalUnits(
+        {Sps({}), Pps(0), PcmSlice(idr, b, AllMbs()), BrokenSlice(c.broken),
+         PcmSlice(next, a, AllMbs())});
+    decoded = DecodeWithOurs(stream);
+    EXPECT_EQ(decoded.pictures, 3) << c.name;
+    EXPECT_EQ(decoded.concealedMbs, kMbs) << c.name;
+    EXPECT_EQ(decoded.frames, Frames({b, c.expected, a})) << c.name;
+  }
+}
+
 TEST(SwH264DecoderComposedTest, ReferenceThatCannotBeStoredIsStillShown) {
   // One reference frame and an adaptive marking that frees nothing: the second picture finds the
   // references full. It is not kept for reference, but it is decoded and must be shown.
