@@ -4,6 +4,7 @@
 
 #include "audio/device/audio_device_dummy.h"
 #include "audio/device/audio_device_windows_core.h"
+#include "audio/device/audio_device_windows_wave.h"
 
 namespace webrtc {
 
@@ -66,6 +67,9 @@ int32_t AudioDeviceModuleImpl::CreatePlatformSpecificObjects(int layer) {
   else if ((layer == kPlatformDefaultAudio || layer == kWindowsCoreAudio) &&
            AudioDeviceWindowsCore::CheckSupport())
     back_end.reset(new (std::nothrow) AudioDeviceWindowsCore(id_));
+  else if (layer == kPlatformDefaultAudio || layer == kWindowsCoreAudio ||
+           layer == kWindowsWaveAudio)
+    back_end.reset(new (std::nothrow) AudioDeviceWindowsWave(id_));
   if (!back_end)
     return -1;
   AttachBackEnd(std::move(back_end));

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "audio/device/audio_device_module_impl.h"
-#include "audio/device/loopback_transport.h"
+#include "audio/device/virtual_device_test.h"
 #include "platform/core_audio/endpoint_registry.h"
 #include "platform/core_audio/voice_capture_dmo.h"
-#include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 
@@ -21,53 +20,9 @@ using core_audio::EndpointRegistry;
 
 constexpr uint16_t kDefault = 0xFFFF;
 
-// Virtual endpoints of one test in the process-wide list, removed again at the end.
-class CoreAudioTest : public testing::Test {
+class CoreAudioTest : public test::VirtualDeviceTest {
 protected:
-  void TearDown() override {
-    module_.reset();
-    for (const std::string &id : ids_)
-      EndpointRegistry::Instance().Remove(id);
-  }
-
-  void AddEndpoint(const std::string &description) {
-    std::vector<std::string> errors;
-    ASSERT_EQ(1, EndpointRegistry::Instance().AddFromDescription(description, &errors))
-        << description << (errors.empty() ? "" : ": " + errors.front());
-    size_t id = description.find("id=") + 3;
-    ids_.push_back(description.substr(id, description.find(',', id) - id));
-  }
-
-  std::string Path(const std::string &name) const { return folder_.path() + name; }
-
-  // A Core Audio module on the listed endpoints, initialised, on the first of each kind, mono.
-  void CreateModule() {
-    module_.reset(AudioDeviceModuleImpl::Create(0, nullptr, AudioDeviceModule::kWindowsCoreAudio));
-    ASSERT_TRUE(module_);
-    ASSERT_EQ(0, module_->RegisterAudioCallback(&transport_));
-    ASSERT_EQ(0, module_->Init());
-    ASSERT_EQ(0, module_->SetPlayoutDevice(0));
-    ASSERT_EQ(0, module_->SetRecordingDevice(0));
-    ASSERT_EQ(0, module_->SetStereoPlayout(false));
-    ASSERT_EQ(0, module_->SetStereoRecording(false));
-  }
-
-  void StartBoth() {
-    ASSERT_EQ(0, module_->InitPlayout());
-    ASSERT_EQ(0, module_->InitRecording());
-    ASSERT_EQ(0, module_->StartPlayout());
-    ASSERT_EQ(0, module_->StartRecording());
-  }
-
-  void StopBoth() {
-    EXPECT_EQ(0, module_->StopRecording());
-    EXPECT_EQ(0, module_->StopPlayout());
-  }
-
-  talk_base::TempFolder folder_;
-  std::vector<std::string> ids_;
-  test::LoopbackTransport transport_;
-  std::unique_ptr<AudioDeviceModule> module_;
+  void CreateModule() { VirtualDeviceTest::CreateModule(AudioDeviceModule::kWindowsCoreAudio); }
 };
 
 TEST_F(CoreAudioTest, ToneCapturedFromOneDeviceIsPlayedToAnotherWithoutGaps) {
@@ -116,8 +71,7 @@ TEST_F(CoreAudioTest, DeviceOnlyAt44100RunsAs44000WithDriftOnTheOtherSide) {
                 ",channels=1");
     AddEndpoint("render,id=spk" + n + ",file=" + Path(n + ".wav") +
                 ",rate=" + std::to_string(c.render_rate) + ",channels=1");
-    transport_.~LoopbackTransport();
-    new (&transport_) test::LoopbackTransport(440);
+    ResetTransport(440);
     CreateModule();
     StartBoth();
     ASSERT_TRUE(transport_.WaitForBlocks(c.rounds * c.nth, 1));
@@ -133,10 +87,7 @@ TEST_F(CoreAudioTest, DeviceOnlyAt44100RunsAs44000WithDriftOnTheOtherSide) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(c.played_block, played.front().samples_per_channel);
     EXPECT_EQ(c.played_rate, played.front().rate);
-    module_.reset();
-    for (const std::string &id : ids_)
-      EndpointRegistry::Instance().Remove(id);
-    ids_.clear();
+    RemoveEndpoints();
   }
 }
 
@@ -276,10 +227,11 @@ TEST_F(CoreAudioTest, VolumesAndMutesReachTheEndpointAndTheSession) {
 
 TEST_F(CoreAudioTest, BuiltInEchoCancellerRemovesThePlayedToneAndKeepsTheNearEnd) {
   const double kFar = 500, kNear = 1700;
-  AddEndpoint("capture,id=echo-mic,tone=500,tone2=1700,amplitude=5000,rate=16000,channels=1");
+  // The microphone hears the near end and, 20 ms late, three quarters of what the speaker plays.
   AddEndpoint("render,id=echo-spk,file=" + Path("echo.wav") + ",rate=48000,channels=1");
-  transport_.~LoopbackTransport();
-  new (&transport_) test::LoopbackTransport(kFar);
+  AddEndpoint("capture,id=echo-mic,tone=1700,amplitude=3000,echo_of=echo-spk,echo_delay_ms=20,"
+              "echo_gain=0.75,rate=16000,channels=1");
+  ResetTransport(kFar);
   CreateModule();
   ASSERT_TRUE(module_->BuiltInAECIsEnabled() == false);
   ASSERT_EQ(0, module_->EnableBuiltInAEC(true));
@@ -299,19 +251,22 @@ TEST_F(CoreAudioTest, BuiltInEchoCancellerRemovesThePlayedToneAndKeepsTheNearEnd
     ASSERT_EQ(16000u, block.rate);
     ASSERT_EQ(0, block.drift);
   }
-  // The last second, after the canceller adapted, against the microphone's own mix (both
-  // tones at the same amplitude).
+  // The last second, after the canceller adapted, against what the microphone heard: the near
+  // end at 3000 and the echo at 6000.
   std::vector<int16_t> cleaned = transport_.recorded();
   ASSERT_GE(cleaned.size(), 16000u);
   const int16_t *last = cleaned.data() + cleaned.size() - 16000;
   double far = testing_media::GoertzelPower(last, 16000, kFar, 16000);
   double near = testing_media::GoertzelPower(last, 16000, kNear, 16000);
-  EXPECT_GT(10 * std::log10(near / far), 10) << "echo below the near end";
-  std::vector<int16_t> reference(16000);
-  for (int i = 0; i < 16000; ++i)
-    reference[i] = int16_t(5000 * std::sin(2 * 3.14159265358979 * kNear * i / 16000));
-  double near_before = testing_media::GoertzelPower(reference.data(), 16000, kNear, 16000);
-  EXPECT_LT(std::fabs(10 * std::log10(near / near_before)), 3) << "near end kept";
+  auto power_of_tone = [](double frequency, int amplitude) {
+    std::vector<int16_t> tone(16000);
+    for (int i = 0; i < 16000; ++i)
+      tone[i] = int16_t(amplitude * std::sin(2 * 3.14159265358979 * frequency * i / 16000));
+    return testing_media::GoertzelPower(tone.data(), tone.size(), frequency, 16000);
+  };
+  EXPECT_GT(10 * std::log10(power_of_tone(kFar, 6000) / far), 12) << "echo attenuated";
+  EXPECT_GT(10 * std::log10(near / far), 6) << "echo below the near end";
+  EXPECT_LT(std::fabs(10 * std::log10(near / power_of_tone(kNear, 3000))), 3) << "near end kept";
 }
 
 TEST_F(CoreAudioTest, WithoutTheDmoTheBuiltInCancellerIsRefused) {

@@ -1,10 +1,21 @@
 #include "platform/core_audio/endpoint_registry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+
+#include "platform/core_audio/sound_card_watcher.h"
 
 namespace core_audio {
 namespace {
+
+constexpr const char *kSoundCardPrefix = "alsa:";
+
+// A card's PCM plays and records under one name: the id tells the directions apart.
+std::string SoundCardId(const AlsaDevice &device) {
+  return kSoundCardPrefix + std::string(device.capture ? "capture:" : "playback:") +
+         device.pcm_name;
+}
 
 bool ParseNumber(const std::string &text, double *value) {
   if (text.empty())
@@ -44,10 +55,21 @@ bool ParseEntry(const std::string &entry, EndpointConfig *config, std::string *e
       config->friendly_name = value;
     } else if (key == "file") {
       config->file = value;
+    } else if (key == "alsa" && !value.empty()) {
+      config->alsa_pcm = value;
+    } else if (key == "mixer" && (value == "plain" || value == "source" || value == "mux" ||
+                                  value == "headphones")) {
+      config->mixer_layout = value;
+    } else if (key == "position_bits" && numeric && number >= 16 && number <= 32) {
+      config->position_bits = int(number);
     } else if (key == "tone" && numeric && number > 0) {
       config->tone_hz = number;
-    } else if (key == "tone2" && numeric && number >= 0) {
-      config->second_tone_hz = number;
+    } else if (key == "echo_of" && !value.empty()) {
+      config->echo_of = value;
+    } else if (key == "echo_delay_ms" && numeric && number >= 0 && number <= 1000) {
+      config->echo_delay_ms = int(number);
+    } else if (key == "echo_gain" && numeric && number >= 0 && number <= 1) {
+      config->echo_gain = number;
     } else if (key == "amplitude" && numeric && number >= 0 && number <= 32767) {
       config->tone_amplitude = int(number);
     } else if (key == "rate" && numeric && number > 0 && number <= 192000) {
@@ -69,11 +91,21 @@ bool ParseEntry(const std::string &entry, EndpointConfig *config, std::string *e
   return true;
 }
 
+bool SwitchedOff(const char *value) {
+  return value && (std::string(value) == "off" || std::string(value) == "0");
+}
+
 } // namespace
 
 EndpointRegistry &EndpointRegistry::Instance() {
   static EndpointRegistry *registry = [] {
     auto *created = new EndpointRegistry;
+    if (!SwitchedOff(std::getenv(kCardsVariable))) {
+      created->AddSoundCards(ListAlsaDevices());
+      // Lives as long as the process, as the list does.
+      static SoundCardWatcher *watcher = new SoundCardWatcher(created);
+      watcher->Start();
+    }
     if (const char *description = std::getenv(kDevicesVariable)) {
       std::vector<std::string> errors;
       created->AddFromDescription(description, &errors);
@@ -81,6 +113,41 @@ EndpointRegistry &EndpointRegistry::Instance() {
     return created;
   }();
   return *registry;
+}
+
+int EndpointRegistry::AddSoundCards(const std::vector<AlsaDevice> &devices) {
+  int added = 0;
+  for (const AlsaDevice &device : devices) {
+    EndpointConfig config;
+    config.kind = device.capture ? EndpointKind::kCapture : EndpointKind::kRender;
+    config.id = SoundCardId(device);
+    config.friendly_name = device.friendly_name;
+    config.alsa_pcm = device.pcm_name;
+    std::string error;
+    std::shared_ptr<VirtualEndpoint> endpoint(VirtualEndpoint::Create(config, &error));
+    if (endpoint && Add(endpoint))
+      ++added;
+  }
+  return added;
+}
+
+void EndpointRegistry::SyncSoundCards(const std::vector<AlsaDevice> &devices) {
+  std::vector<std::string> gone;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const auto &endpoint : endpoints_) {
+      if (endpoint->id().compare(0, std::strlen(kSoundCardPrefix), kSoundCardPrefix) != 0)
+        continue;
+      bool listed = false;
+      for (const AlsaDevice &device : devices)
+        listed |= endpoint->id() == SoundCardId(device);
+      if (!listed)
+        gone.push_back(endpoint->id());
+    }
+  }
+  for (const std::string &id : gone)
+    Remove(id);
+  AddSoundCards(devices);
 }
 
 int EndpointRegistry::AddFromDescription(const std::string &description,
@@ -110,6 +177,10 @@ bool EndpointRegistry::Add(std::shared_ptr<VirtualEndpoint> endpoint) {
     for (const auto &listed : endpoints_) {
       if (listed->id() == endpoint->id())
         return false;
+    }
+    for (const auto &listed : endpoints_) {
+      if (listed->kind() == EndpointKind::kRender && listed->id() == endpoint->echo_of())
+        endpoint->HearEchoOf(listed->PlayedHistory());
     }
     endpoints_.push_back(std::move(endpoint));
   }

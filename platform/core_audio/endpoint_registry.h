@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core_audio/alsa_pcm.h"
 #include "platform/core_audio/virtual_endpoint.h"
 
 namespace core_audio {
@@ -19,6 +20,8 @@ class EndpointRegistry {
 public:
   // Variable that lists the virtual endpoints a process starts with.
   static constexpr const char *kDevicesVariable = "TELVO_AUDIO_DEVICES";
+  // Variable that keeps the sound cards out of the list ("off" or "0").
+  static constexpr const char *kCardsVariable = "TELVO_AUDIO_CARDS";
 
   using Listener = std::function<void()>;
 
@@ -26,14 +29,23 @@ public:
   EndpointRegistry(const EndpointRegistry &) = delete;
   EndpointRegistry &operator=(const EndpointRegistry &) = delete;
 
-  // The process-wide list, loaded from kDevicesVariable on first use.
+  // The process-wide list, loaded on first use: the sound cards' devices, then the endpoints of
+  // kDevicesVariable.
   static EndpointRegistry &Instance();
+
+  // Endpoints for real devices, with ids "alsa:capture:" or "alsa:playback:" and the PCM name;
+  // answers how many were added.
+  int AddSoundCards(const std::vector<AlsaDevice> &devices);
+  // Adds the devices not listed yet and removes the sound-card endpoints no longer among them.
+  void SyncSoundCards(const std::vector<AlsaDevice> &devices);
 
   // Endpoints from a description such as
   //   "capture,id=mic,name=Microphone,tone=440,rate=48000,channels=1;render,id=spk,file=out.wav"
-  // (keys: id, name, file, tone, tone2, amplitude, rate, channels; each rate/channels pair adds a
-  // supported format, the first one being the mix format). An entry that cannot be used is
-  // skipped and its reason added to `errors`; answers the number of endpoints added.
+  // (keys: id, name, file, alsa, tone, amplitude, rate, channels, mixer, position_bits,
+  // echo_of, echo_delay_ms, echo_gain; each rate/channels pair adds a supported format, the first
+  // one being the mix format; echo_of names a render endpoint listed before). An entry that
+  // cannot be used is skipped and its reason added to `errors`; answers the number of endpoints
+  // added.
   int AddFromDescription(const std::string &description, std::vector<std::string> *errors);
 
   // False when the id is already listed.

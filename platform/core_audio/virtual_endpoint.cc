@@ -1,5 +1,8 @@
 #include "platform/core_audio/virtual_endpoint.h"
 
+#include "platform/core_audio/alsa_pcm.h"
+#include "platform/core_audio/mono_timeline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -53,11 +56,14 @@ VirtualEndpoint *VirtualEndpoint::Create(const EndpointConfig &config, std::stri
   if (config.kind == EndpointKind::kCapture && !config.file.empty() &&
       !endpoint->LoadCaptureFile(error))
     return nullptr;
-  if (config.kind == EndpointKind::kRender && config.file.empty()) {
+  if (config.kind == EndpointKind::kRender && config.file.empty() && config.alsa_pcm.empty()) {
     *error = "render endpoint " + config.id + " without an output file";
     return nullptr;
   }
   std::vector<EndpointFormat> &formats = endpoint->config_.formats;
+  // ALSA converts whatever a device runs into these.
+  if (formats.empty() && !config.alsa_pcm.empty())
+    formats = {{48000, 2}, {48000, 1}, {44100, 2}, {44100, 1}, {16000, 1}, {16000, 2}};
   if (formats.empty())
     formats.push_back(EndpointFormat{endpoint->file_rate_ ? endpoint->file_rate_ : 48000,
                                      endpoint->file_channels_ ? endpoint->file_channels_ : 2});
@@ -71,7 +77,10 @@ VirtualEndpoint *VirtualEndpoint::Create(const EndpointConfig &config, std::stri
   return endpoint.release();
 }
 
-VirtualEndpoint::VirtualEndpoint(const EndpointConfig &config) : config_(config) {}
+VirtualEndpoint::VirtualEndpoint(const EndpointConfig &config)
+    : config_(config), played_history_(config.kind == EndpointKind::kRender
+                                           ? std::make_shared<MonoTimeline>()
+                                           : nullptr) {}
 
 VirtualEndpoint::~VirtualEndpoint() { Stop(); }
 
@@ -146,7 +155,13 @@ bool VirtualEndpoint::Start(const EndpointFormat &format, int64_t now_us) {
   std::lock_guard<std::mutex> hold(lock_);
   if (running_)
     return false;
-  if (config_.kind == EndpointKind::kRender) {
+  if (!config_.alsa_pcm.empty()) {
+    std::string error;
+    alsa_ = AlsaPcm::Open(config_.alsa_pcm, config_.kind == EndpointKind::kCapture,
+                          format.sample_rate, format.channels, &error);
+    if (!alsa_)
+      return false;
+  } else if (config_.kind == EndpointKind::kRender) {
     render_file_ = std::fopen(config_.file.c_str(), "wb");
     if (!render_file_)
       return false;
@@ -171,6 +186,7 @@ void VirtualEndpoint::Stop() {
   if (!running_)
     return;
   running_ = false;
+  alsa_.reset();
   FinishRenderFile();
 }
 
@@ -195,20 +211,29 @@ int64_t VirtualEndpoint::FramesDue(int64_t now_us) const {
   if (!running_ || now_us <= start_us_)
     return 0;
   int64_t elapsed = (now_us - start_us_) * format_.sample_rate / 1000000;
-  return std::max<int64_t>(0, elapsed - frames_done_);
+  int64_t due = std::max<int64_t>(0, elapsed - frames_done_);
+  // A device goes at its own pace; one that is not clocked (ALSA's null) at real time's.
+  return alsa_ ? std::min(due, std::max<int64_t>(0, alsa_->Available())) : due;
 }
 
 int16_t VirtualEndpoint::Scaled(int sample) const {
   return mute_ ? 0 : Clamp16(sample * double(volume_));
 }
 
+double VirtualEndpoint::EchoSample() const {
+  if (!echo_source_)
+    return 0;
+  int64_t heard_us = start_us_ + frames_done_ * 1000000 / format_.sample_rate;
+  int16_t played = 0;
+  echo_source_->Read(MonoTimeline::TickAt(heard_us - config_.echo_delay_ms * 1000), 1, &played);
+  return config_.echo_gain * played;
+}
+
 int16_t VirtualEndpoint::NextSourceSample(int channel) {
   if (file_samples_.empty()) {
     double t = double(frames_done_) / format_.sample_rate;
     double v = config_.tone_amplitude * std::sin(2 * kPi * config_.tone_hz * t);
-    if (config_.second_tone_hz > 0)
-      v += config_.tone_amplitude * std::sin(2 * kPi * config_.second_tone_hz * t);
-    return Clamp16(v);
+    return Clamp16(v + EchoSample());
   }
   // The file's frame for this moment; nearest-sample rate change, looping at the end.
   size_t file_frames = file_samples_.size() / file_channels_;
@@ -221,6 +246,15 @@ bool VirtualEndpoint::Read(int16_t *samples, size_t frames) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!running_ || config_.kind != EndpointKind::kCapture)
     return false;
+  if (alsa_) {
+    size_t count = frames * size_t(format_.channels);
+    if (!alsa_->Read(samples, frames))
+      return false;
+    for (size_t i = 0; i < count; ++i)
+      samples[i] = Scaled(samples[i]);
+    frames_done_ += int64_t(frames);
+    return true;
+  }
   for (size_t i = 0; i < frames; ++i) {
     for (int c = 0; c < format_.channels; ++c)
       *samples++ = Scaled(NextSourceSample(c));
@@ -234,21 +268,33 @@ bool VirtualEndpoint::Write(const int16_t *samples, size_t frames) {
   if (!running_ || config_.kind != EndpointKind::kRender)
     return false;
   std::vector<int16_t> played(frames * format_.channels);
-  std::vector<uint8_t> bytes(played.size() * 2);
-  for (size_t i = 0; i < played.size(); ++i) {
+  for (size_t i = 0; i < played.size(); ++i)
     played[i] = Scaled(samples[i]);
+  if (alsa_ ? !alsa_->Write(played.data(), frames) : !WriteRenderFile(played))
+    return false;
+  const int64_t first_us = start_us_ + frames_done_ * 1000000 / format_.sample_rate;
+  played_history_->Push(played.data(), frames, format_, first_us);
+  if (played_tap_)
+    played_tap_(played.data(), frames, format_, first_us);
+  frames_done_ += int64_t(frames);
+  return true;
+}
+
+void VirtualEndpoint::HearEchoOf(std::shared_ptr<MonoTimeline> played) {
+  std::lock_guard<std::mutex> hold(lock_);
+  echo_source_ = std::move(played);
+}
+
+bool VirtualEndpoint::WriteRenderFile(const std::vector<int16_t> &played) {
+  std::vector<uint8_t> bytes(played.size() * 2);
+  for (size_t i = 0; i < played.size(); ++i)
     PutLe16(bytes.data() + 2 * i, uint16_t(played[i]));
-  }
   // A WAV data chunk cannot grow past 4 GiB; what comes after is dropped.
   if (bytes.size() > UINT32_MAX - 44 - render_bytes_)
     return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), render_file_) != bytes.size())
     return false;
   render_bytes_ += uint32_t(bytes.size());
-  if (played_tap_)
-    played_tap_(played.data(), frames, format_,
-                start_us_ + frames_done_ * 1000000 / format_.sample_rate);
-  frames_done_ += int64_t(frames);
   return true;
 }
 

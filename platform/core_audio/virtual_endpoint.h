@@ -1,6 +1,7 @@
-// A sound endpoint without hardware: a capture endpoint plays a WAV file (looped) or a tone in
-// real time, a render endpoint writes what it is given to a WAV file. Any thread; an internal
-// lock guards the stream, the volume and the mute.
+// A sound endpoint: without hardware, a capture endpoint plays a WAV file (looped) or a tone in
+// real time and a render endpoint writes what it is given to a WAV file; with an ALSA PCM, the
+// endpoint records from or plays to that device. Any thread; an internal lock guards the stream,
+// the volume and the mute.
 #ifndef PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
 #define PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace core_audio {
+
+class AlsaPcm;
+class MonoTimeline;
 
 enum class EndpointKind { kRender, kCapture };
 
@@ -36,8 +40,19 @@ struct EndpointConfig {
   std::string file;
   double tone_hz = 440.0;
   int tone_amplitude = 8000;
-  // A second tone mixed in when non-zero (echo beside near-end speech in tests).
-  double second_tone_hz = 0.0;
+  // A capture endpoint that also hears what this render endpoint played, `echo_delay_ms` later
+  // and scaled by `echo_gain`, as a microphone beside a loudspeaker does.
+  std::string echo_of;
+  int echo_delay_ms = 20;
+  double echo_gain = 0.5;
+  // Where a capture endpoint's mixer keeps its controls: "plain" on the recording line,
+  // "source" on the microphone line only (as USB headsets do), "mux" behind a source selector.
+  // A render endpoint's mixer line is of the speaker type, or "headphones".
+  std::string mixer_layout = "plain";
+  // Width of the sample position a wave device reports; old drivers wrap it at 16 bits.
+  int position_bits = 32;
+  // A real device: the ALSA PCM that captures or plays in place of the file or tone.
+  std::string alsa_pcm;
 };
 
 class VirtualEndpoint {
@@ -51,6 +66,8 @@ public:
   EndpointKind kind() const { return config_.kind; }
   const std::string &id() const { return config_.id; }
   const std::string &friendly_name() const { return config_.friendly_name; }
+  const std::string &mixer_layout() const { return config_.mixer_layout; }
+  int position_bits() const { return config_.position_bits; }
   EndpointFormat MixFormat() const { return config_.formats.front(); }
   // A format the endpoint cannot run answers the mix format as the closest match.
   FormatSupport CheckFormat(const EndpointFormat &format, EndpointFormat *closest) const;
@@ -72,6 +89,11 @@ public:
                                        const EndpointFormat &format, int64_t first_us)>;
   void SetPlayedTap(PlayedTap tap);
 
+  const std::string &echo_of() const { return config_.echo_of; }
+  // Render: the audio it played of late. Capture: where its echo comes from (null for none).
+  std::shared_ptr<MonoTimeline> PlayedHistory() const { return played_history_; }
+  void HearEchoOf(std::shared_ptr<MonoTimeline> played);
+
   // Scalar volume 0..1 and mute, applied to the samples that pass.
   void SetVolume(float volume);
   float Volume() const;
@@ -83,7 +105,10 @@ private:
   bool LoadCaptureFile(std::string *error);
   int16_t Scaled(int sample) const;
   int16_t NextSourceSample(int channel);
+  // The echo heard with the capture frame now due.
+  double EchoSample() const;
   void FinishRenderFile();
+  bool WriteRenderFile(const std::vector<int16_t> &played);
 
   EndpointConfig config_;
   mutable std::mutex lock_;
@@ -95,8 +120,11 @@ private:
   int64_t start_us_ = 0;
   int64_t frames_done_ = 0;
   std::FILE *render_file_ = nullptr;
+  std::unique_ptr<AlsaPcm> alsa_;
   uint32_t render_bytes_ = 0;
   PlayedTap played_tap_;
+  std::shared_ptr<MonoTimeline> played_history_;
+  std::shared_ptr<MonoTimeline> echo_source_;
   float volume_ = 1.0f;
   bool mute_ = false;
 };

@@ -147,19 +147,26 @@ TEST(VirtualEndpointTest, UnusableConfigsAreRefusedWithAReason) {
   ASSERT_TRUE(folder.WriteFile("text.wav", "not a wav at all"));
   struct Case {
     const char *name;
-    EndpointConfig config;
+    EndpointKind kind;
+    std::string id;
+    std::vector<EndpointFormat> formats;
+    std::string file;
   } cases[] = {
-      {"no id", {EndpointKind::kCapture, "", "", {}, "", 440, 8000, 0}},
-      {"missing file", {EndpointKind::kCapture, "a", "", {}, folder.path() + "none.wav", 0, 0, 0}},
-      {"chunk past the end",
-       {EndpointKind::kCapture, "b", "", {}, folder.path() + "bad.wav", 0, 0, 0}},
-      {"not a wav", {EndpointKind::kCapture, "c", "", {}, folder.path() + "text.wav", 0, 0, 0}},
-      {"render without file", {EndpointKind::kRender, "d", "", {}, "", 0, 0, 0}},
-      {"three channels", {EndpointKind::kCapture, "e", "", {{48000, 3}}, "", 440, 8000, 0}},
+      {"no id", EndpointKind::kCapture, "", {}, ""},
+      {"missing file", EndpointKind::kCapture, "a", {}, folder.path() + "none.wav"},
+      {"chunk past the end", EndpointKind::kCapture, "b", {}, folder.path() + "bad.wav"},
+      {"not a wav", EndpointKind::kCapture, "c", {}, folder.path() + "text.wav"},
+      {"render without file", EndpointKind::kRender, "d", {}, ""},
+      {"three channels", EndpointKind::kCapture, "e", {{48000, 3}}, ""},
   };
   for (const Case &c : cases) {
+    EndpointConfig config;
+    config.kind = c.kind;
+    config.id = c.id;
+    config.formats = c.formats;
+    config.file = c.file;
     std::string error;
-    std::unique_ptr<VirtualEndpoint> endpoint(VirtualEndpoint::Create(c.config, &error));
+    std::unique_ptr<VirtualEndpoint> endpoint(VirtualEndpoint::Create(config, &error));
     EXPECT_FALSE(endpoint) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
   }

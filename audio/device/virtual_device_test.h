@@ -1,0 +1,85 @@
+// A fixture for back-end tests on virtual endpoints: endpoints added to the process-wide list for
+// one test and removed again at its end, and a module of a chosen audio layer over them, driven
+// by a loopback transport. Test threads only.
+#ifndef AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
+#define AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/device/audio_device_module_impl.h"
+#include "audio/device/loopback_transport.h"
+#include "platform/core_audio/endpoint_registry.h"
+#include "testing/temp_folder.h"
+#include "gtest/gtest.h"
+
+namespace webrtc {
+namespace test {
+
+class VirtualDeviceTest : public testing::Test {
+protected:
+  // Only the endpoints a test adds: the machine's sound cards stay out of the list.
+  void SetUp() override { setenv(core_audio::EndpointRegistry::kCardsVariable, "off", 1); }
+  void TearDown() override { RemoveEndpoints(); }
+
+  void AddEndpoint(const std::string &description) {
+    std::vector<std::string> errors;
+    ASSERT_EQ(1, core_audio::EndpointRegistry::Instance().AddFromDescription(description, &errors))
+        << description << (errors.empty() ? "" : ": " + errors.front());
+    size_t id = description.find("id=") + 3;
+    ids_.push_back(description.substr(id, description.find(',', id) - id));
+  }
+
+  // Ends the module first: its streams run on the endpoints.
+  void RemoveEndpoints() {
+    module_.reset();
+    for (const std::string &id : ids_)
+      core_audio::EndpointRegistry::Instance().Remove(id);
+    ids_.clear();
+  }
+
+  std::string Path(const std::string &name) const { return folder_.path() + name; }
+
+  // A module of `layer` on the listed endpoints, initialised, on the first of each kind, mono.
+  void CreateModule(int layer) {
+    module_.reset(AudioDeviceModuleImpl::Create(0, nullptr, layer));
+    ASSERT_TRUE(module_);
+    ASSERT_EQ(0, module_->RegisterAudioCallback(&transport_));
+    ASSERT_EQ(0, module_->Init());
+    ASSERT_EQ(0, module_->SetPlayoutDevice(0));
+    ASSERT_EQ(0, module_->SetRecordingDevice(0));
+    ASSERT_EQ(0, module_->SetStereoPlayout(false));
+    ASSERT_EQ(0, module_->SetStereoRecording(false));
+  }
+
+  void StartBoth() {
+    ASSERT_EQ(0, module_->InitPlayout());
+    ASSERT_EQ(0, module_->InitRecording());
+    ASSERT_EQ(0, module_->StartPlayout());
+    ASSERT_EQ(0, module_->StartRecording());
+  }
+
+  void StopBoth() {
+    EXPECT_EQ(0, module_->StopRecording());
+    EXPECT_EQ(0, module_->StopPlayout());
+  }
+
+  // A fresh transport: a loopback that starts playing back once `preroll_ms` were recorded, or
+  // one that plays a tone of its own when `tone_hz` is set.
+  void ResetTransport(double tone_hz = 0, size_t preroll_ms = 60) {
+    transport_.~LoopbackTransport();
+    new (&transport_) LoopbackTransport(tone_hz, preroll_ms);
+  }
+
+  talk_base::TempFolder folder_;
+  std::vector<std::string> ids_;
+  LoopbackTransport transport_;
+  std::unique_ptr<AudioDeviceModule> module_;
+};
+
+} // namespace test
+} // namespace webrtc
+
+#endif // AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
