@@ -1,14 +1,28 @@
 #include "audio/voice_engine/device_monitoring_linux.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 
 #include "base/thread_wrapper.h"
+#include "platform/core_audio/endpoint_registry.h"
 
 namespace webrtc {
+namespace {
+
+constexpr char kQuit = 'q';
+constexpr char kLayerChange = 'c';
+
+} // namespace
+
+struct DeviceMonitoringLinux::LayerLink {
+  std::mutex lock;
+  int wake_write = -1;
+};
 
 DeviceMonitoring *DeviceMonitoring::Create() { return new (std::nothrow) DeviceMonitoringLinux(); }
 
@@ -28,11 +42,20 @@ bool DeviceMonitoringLinux::Start() {
     watching |= inotify_add_watch(inotify, folder.c_str(),
                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) >= 0;
   int wake[2];
-  if (!watching || pipe(wake) != 0) {
+  if (!watching || pipe2(wake, O_CLOEXEC) != 0) {
     close(inotify);
     return false;
   }
   wake_write_ = wake[1];
+  // A burst of changes must not block the thread that made them: extra notes are dropped.
+  fcntl(wake_write_, F_SETFL, O_NONBLOCK);
+  layer_link_ = std::make_shared<LayerLink>();
+  layer_link_->wake_write = wake_write_;
+  layer_listener_ = core_audio::EndpointRegistry::Instance().AddListener([link = layer_link_] {
+    std::lock_guard<std::mutex> hold(link->lock);
+    if (link->wake_write >= 0)
+      (void)!write(link->wake_write, &kLayerChange, 1);
+  });
   thread_ = std::thread([this, inotify, wake_read = wake[0]] { Run(inotify, wake_read); });
   return true;
 }
@@ -40,8 +63,13 @@ bool DeviceMonitoringLinux::Start() {
 int DeviceMonitoringLinux::Stop() {
   if (!thread_.joinable())
     return 0;
-  const char quit = 'q';
-  (void)!write(wake_write_, &quit, 1);
+  core_audio::EndpointRegistry::Instance().RemoveListener(layer_listener_);
+  {
+    std::lock_guard<std::mutex> hold(layer_link_->lock);
+    layer_link_->wake_write = -1;
+  }
+  fcntl(wake_write_, F_SETFL, 0);
+  (void)!write(wake_write_, &kQuit, 1);
   thread_.join();
   close(wake_write_);
   wake_write_ = -1;
@@ -56,8 +84,14 @@ void DeviceMonitoringLinux::Run(int inotify, int wake) {
     pollfd fds[2] = {{inotify, POLLIN, 0}, {wake, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0)
       continue;
-    if (fds[1].revents != 0)
+    if (fds[1].revents != 0) {
+      char note = kQuit;
+      if (read(wake, &note, 1) == 1 && note == kLayerChange) {
+        OnDeviceListChanged();
+        continue;
+      }
       break;
+    }
     if ((fds[0].revents & POLLIN) == 0)
       break;
     // One report per batch of changes: the observer enumerates everything again anyway.
