@@ -1,7 +1,10 @@
 #include "audio/device/audio_device_windows_wave.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/device/virtual_device_test.h"
@@ -343,6 +346,113 @@ TEST_F(WaveAudioTest, BufferTypeAndThresholdAreReported) {
   EXPECT_EQ(0, module_->PlayoutBuffer(&type, &ms));
   EXPECT_EQ(AudioDeviceModule::kFixedBufferSize, type);
   EXPECT_EQ(120, ms);
+}
+
+// A voice engine that now and then is late with a callback: every `play_every`-th playout
+// request takes `play_stall_ms`, and the `record_at`-th recorded block takes `record_stall_ms`.
+class LateTransport : public test::LoopbackTransport {
+public:
+  LateTransport(int play_every, int play_stall_ms, int record_at, int record_stall_ms)
+      : LoopbackTransport(440), play_every_(play_every), play_stall_ms_(play_stall_ms),
+        record_at_(record_at), record_stall_ms_(record_stall_ms) {}
+
+  int32_t NeedMorePlayData(uint32_t samples_per_channel, uint8_t bytes_per_sample,
+                           uint8_t channels, uint32_t samples_per_sec, void *samples,
+                           uint32_t &samples_out) override {
+    if (play_every_ > 0 && ++play_calls_ % play_every_ == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(play_stall_ms_));
+    return LoopbackTransport::NeedMorePlayData(samples_per_channel, bytes_per_sample, channels,
+                                               samples_per_sec, samples, samples_out);
+  }
+  int32_t RecordedDataIsAvailable(const void *samples, uint32_t samples_per_channel,
+                                  uint8_t bytes_per_sample, uint8_t channels,
+                                  uint32_t samples_per_sec, uint32_t total_delay_ms,
+                                  int32_t clock_drift, uint32_t current_mic_level,
+                                  uint32_t &new_mic_level) override {
+    if (++record_calls_ == record_at_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(record_stall_ms_));
+    return LoopbackTransport::RecordedDataIsAvailable(
+        samples, samples_per_channel, bytes_per_sample, channels, samples_per_sec,
+        total_delay_ms, clock_drift, current_mic_level, new_mic_level);
+  }
+
+private:
+  const int play_every_, play_stall_ms_, record_at_, record_stall_ms_;
+  int play_calls_ = 0, record_calls_ = 0; // on "a.playrec" only
+};
+
+// Each time a late callback lets the device run dry, the playout threshold grows, up to 150 ms.
+TEST_F(WaveAudioTest, PlayoutThatRunsDryRaisesTheThresholdUpToItsCap) {
+  AddMicrophone("dry-mic");
+  AddSpeaker("dry-spk");
+  LateTransport late(40, 150, 0, 0);
+  CreateModule();
+  ASSERT_EQ(0, module_->RegisterAudioCallback(&late));
+  ASSERT_EQ(0, module_->InitPlayout());
+  ASSERT_EQ(0, module_->StartPlayout());
+  int type = -1;
+  uint16_t threshold = 0;
+  std::vector<uint16_t> thresholds;
+  for (size_t requests = 40; requests <= 400; requests += 40) {
+    ASSERT_TRUE(late.WaitForBlocks(0, requests + 5));
+    ASSERT_EQ(0, module_->PlayoutBuffer(&type, &threshold));
+    thresholds.push_back(threshold);
+  }
+  EXPECT_EQ(0, module_->StopPlayout());
+  RemoveEndpoints(); // the module goes before its transport
+  EXPECT_EQ(AudioDeviceModule::kAdaptiveBufferSize, type);
+  EXPECT_GT(thresholds.front(), 80) << "the first dry run raised it";
+  EXPECT_TRUE(std::is_sorted(thresholds.begin(), thresholds.end())) << "it only grows here";
+  EXPECT_EQ(150, thresholds.back()) << "the cap";
+}
+
+// A recording callback 2.5 s late leaves the device more than 2 s ahead: the recording delay
+// estimate starts over from the device's position instead of reporting the backlog.
+TEST_F(WaveAudioTest, RecordingFarBehindTheDeviceStartsTheDelayCountOver) {
+  AddMicrophone("behind-mic");
+  AddSpeaker("behind-spk");
+  LateTransport late(0, 0, 20, 2500);
+  CreateModule();
+  ASSERT_EQ(0, module_->RegisterAudioCallback(&late));
+  ASSERT_EQ(0, module_->InitRecording());
+  ASSERT_EQ(0, module_->StartRecording());
+  ASSERT_TRUE(late.WaitForBlocks(22, 0, 20000));
+  uint16_t delay = 0;
+  EXPECT_EQ(0, module_->RecordingDelay(&delay));
+  EXPECT_LE(delay, 20) << "not the backlog";
+  EXPECT_EQ(0, module_->StopRecording());
+  RemoveEndpoints(); // the module goes before its transport
+}
+
+// The devices fill and play headers that live inside the back-end: a module deleted while both
+// directions run closes them before the back-end goes.
+TEST_F(WaveAudioTest, ModuleDeletedWhileStreamingClosesTheDevicesFirst) {
+  AddMicrophone("deleted-mic");
+  AddSpeaker("deleted-spk");
+  CreateModule();
+  StartBoth();
+  ASSERT_TRUE(transport_.WaitForBlocks(10, 10));
+  auto mic = EndpointRegistry::Instance().Find("deleted-mic");
+  auto speaker = EndpointRegistry::Instance().Find("deleted-spk");
+  module_.reset();
+  EXPECT_FALSE(mic->Running());
+  EXPECT_FALSE(speaker->Running());
+}
+
+// A device opened again counts its position from zero; the drift of the new run's blocks must
+// not take that for a wrap of the old count.
+TEST_F(WaveAudioTest, RecordingStartedAgainReportsSmallDrift) {
+  AddMicrophone("again-mic");
+  AddSpeaker("again-spk");
+  CreateModule();
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(0, module_->InitRecording());
+    ASSERT_EQ(0, module_->StartRecording());
+    ASSERT_TRUE(transport_.WaitForBlocks(size_t(100 * (run + 1)), 0));
+    EXPECT_EQ(0, module_->StopRecording());
+  }
+  for (const auto &block : transport_.blocks())
+    ASSERT_LT(std::abs(block.drift), 4800) << "drift of a 10 ms block";
 }
 
 } // namespace

@@ -264,15 +264,13 @@ int32_t WaveMixerManager::OpenMicrophoneMixer(uint32_t mixer) {
 
 int32_t WaveMixerManager::OpenSpeaker(uint16_t index) {
   CriticalSectionScoped hold(lock_.get());
-  if (output_mixer_)
-    CloseSpeaker();
+  CloseHandle(&output_mixer_);
   return OpenSpeakerMixer(MixerOfWaveDevice(true, index, false));
 }
 
 int32_t WaveMixerManager::OpenSpeaker(AudioDeviceModule::WindowsDeviceType kind) {
   CriticalSectionScoped hold(lock_.get());
-  if (output_mixer_)
-    CloseSpeaker();
+  CloseHandle(&output_mixer_);
   if (kind != AudioDeviceModule::kDefaultCommunicationDevice &&
       kind != AudioDeviceModule::kDefaultDevice)
     return -1;
@@ -281,15 +279,13 @@ int32_t WaveMixerManager::OpenSpeaker(AudioDeviceModule::WindowsDeviceType kind)
 
 int32_t WaveMixerManager::OpenMicrophone(uint16_t index) {
   CriticalSectionScoped hold(lock_.get());
-  if (input_mixer_)
-    CloseMicrophone();
+  CloseHandle(&input_mixer_);
   return OpenMicrophoneMixer(MixerOfWaveDevice(false, index, false));
 }
 
 int32_t WaveMixerManager::OpenMicrophone(AudioDeviceModule::WindowsDeviceType kind) {
   CriticalSectionScoped hold(lock_.get());
-  if (input_mixer_)
-    CloseMicrophone();
+  CloseHandle(&input_mixer_);
   if (kind != AudioDeviceModule::kDefaultCommunicationDevice &&
       kind != AudioDeviceModule::kDefaultDevice)
     return -1;
@@ -316,16 +312,17 @@ int32_t WaveMixerManager::CloseMicrophone() {
   return 0;
 }
 
+// Closes a mixer but keeps what the last enumeration found for it.
+void WaveMixerManager::CloseHandle(HMIXER *mixer) {
+  if (*mixer)
+    mixerClose(*mixer);
+  *mixer = nullptr;
+}
+
 int32_t WaveMixerManager::Close() {
   CriticalSectionScoped hold(lock_.get());
-  if (output_mixer_) {
-    mixerClose(output_mixer_);
-    output_mixer_ = nullptr;
-  }
-  if (input_mixer_) {
-    mixerClose(input_mixer_);
-    input_mixer_ = nullptr;
-  }
+  CloseHandle(&output_mixer_);
+  CloseHandle(&input_mixer_);
   return 0;
 }
 

@@ -90,6 +90,7 @@ private:
   // fails).
   static uint32_t MixerOfWaveDevice(bool output, uint32_t device, bool communication);
   static uint32_t MixerOfWaveKind(bool output, AudioDeviceModule::WindowsDeviceType kind);
+  static void CloseHandle(HMIXER *mixer);
   int32_t OpenSpeakerMixer(uint32_t mixer);
   int32_t OpenMicrophoneMixer(uint32_t mixer);
 
