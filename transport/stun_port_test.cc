@@ -117,23 +117,33 @@ TEST_F(StunPortTest, UdpPortOffersItsSocketAddress) {
   EXPECT_EQ(port->candidates()[0].protocol(), "udp");
 }
 
-TEST_F(StunPortTest, OnlyDirectUdpCandidatesGetConnections) {
+TEST_F(StunPortTest, OnlyDirectUdpCandidatesAndTheCallingGatewayGetConnections) {
   std::unique_ptr<UDPPort> port(UDPPort::Create(&thread_, &factory_, &network_, kLoopbackIp, 0, 0));
   struct Case {
     const char *protocol;
     const char *type;
+    CandidateSource source;
     bool connects;
-  } cases[] = {{"udp", "local", true},     {"udp", "stun", true},       {"tcp", "local", false},
-               {"udp", "relay", false},    {"udp", "relaypeer", false}, {"udp", "relaypstn", false},
-               {"ssltcp", "local", false}, {"UDP", "local", false}};
+  } cases[] = {{"udp", "local", ORIGIN_MESSAGE, true},
+               {"udp", "stun", ORIGIN_MESSAGE, true},
+               {"tcp", "local", ORIGIN_MESSAGE, false},
+               {"udp", "relay", ORIGIN_MESSAGE, false},
+               {"udp", "relaypeer", ORIGIN_MESSAGE, false},
+               {"udp", "relaypstn", ORIGIN_MESSAGE, false},
+               // The telephone gateway's request came to this port.
+               {"udp", "relaypstn", ORIGIN_THIS_PORT, true},
+               {"udp", "relaypstn", ORIGIN_OTHER_PORT, false},
+               {"udp", "relay", ORIGIN_THIS_PORT, false},
+               {"ssltcp", "local", ORIGIN_MESSAGE, false},
+               {"UDP", "local", ORIGIN_MESSAGE, false}};
   int next_port = 7000;
   for (const Case &c : cases) {
     Candidate remote;
     remote.set_protocol(c.protocol);
     remote.set_type(c.type);
     remote.set_address(talk_base::SocketAddress(kLoopbackIp, next_port++));
-    EXPECT_EQ(port->CreateConnection(remote, ORIGIN_MESSAGE) != nullptr, c.connects)
-        << c.protocol << " " << c.type;
+    EXPECT_EQ(port->CreateConnection(remote, c.source) != nullptr, c.connects)
+        << c.protocol << " " << c.type << " from " << c.source;
   }
 }
 

@@ -4,8 +4,11 @@
 
 namespace cricket {
 
-Connection *CreateUdpConnection(Port *port, const Candidate &remote) {
-  if (remote.protocol() != kUdpProtocolName || IsRelayOnlyCandidateType(remote.type()))
+Connection *CreateUdpConnection(Port *port, const Candidate &remote, CandidateSource origin) {
+  const bool gateway_request =
+      remote.type() == kRelayPstnCandidateType && origin == ORIGIN_THIS_PORT;
+  if (remote.protocol() != kUdpProtocolName ||
+      (IsRelayOnlyCandidateType(remote.type()) && !gateway_request))
     return nullptr;
   Connection *connection = new ProxyConnection(port, 0, remote);
   port->AddConnection(connection);
@@ -50,8 +53,8 @@ void UDPPort::PrepareAddress() {
     AddAddress(socket_->GetLocalAddress(), kUdpProtocolName, true);
 }
 
-Connection *UDPPort::CreateConnection(const Candidate &remote, CandidateSource) {
-  return CreateUdpConnection(this, remote);
+Connection *UDPPort::CreateConnection(const Candidate &remote, CandidateSource origin) {
+  return CreateUdpConnection(this, remote, origin);
 }
 
 void UDPPort::OnReadPacket(talk_base::AsyncPacketSocket *, const char *data, size_t size,

@@ -44,8 +44,10 @@ private:
   int error_ = 0;
 };
 
-// UDP connections for the UDP and STUN ports: "udp" candidates that are not relay-only.
-Connection *CreateUdpConnection(Port *port, const Candidate &remote);
+// UDP connections for the UDP and STUN ports: "udp" candidates that are not relay-only. The
+// telephone gateway's "relaypstn" candidate is let in once the gateway's own request reached
+// this port: the gateway is reached only at the address it calls from.
+Connection *CreateUdpConnection(Port *port, const Candidate &remote, CandidateSource origin);
 
 } // namespace cricket
 
