@@ -3,9 +3,10 @@
 namespace voip {
 
 MediaChannel::MediaChannel(VoEWrapChannels *voice, ViEWrapChannels *video, int call_id,
-                           bool audio_only, const std::string &peer, MediaChannelObserver *observer)
+                           bool audio_only, const std::string &peer, MediaChannelObserver *observer,
+                           call_stat::MediaCallStat *stats)
     : voice_(voice), video_(video), call_id_(call_id), audio_only_(audio_only), peer_(peer),
-      observer_(observer) {}
+      observer_(observer), stats_(stats) {}
 
 MediaChannel::~MediaChannel() = default;
 
@@ -105,6 +106,8 @@ void MediaChannel::ReceivedVideoPacket(const unsigned char *data, unsigned size)
 }
 
 void MediaChannel::OnQuality(unsigned char value) {
+  if (stats_)
+    stats_->ReportVoiceQuality(call_id_, value);
   const ConnectionQuality band = QualityBand(value);
   if (band == quality_band_)
     return;

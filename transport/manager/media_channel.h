@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/voice_engine/voice_channel_observer.h"
+#include "libvoip/src/call_stat/media_call_stat.h"
 #include "transport/manager/media_engine_channels.h"
 #include "transport/media_channel_observer.h"
 
@@ -18,7 +19,8 @@ namespace voip {
 class MediaChannel : public webrtc::VoiceChannelObserver, public VideoChannelObserver {
 public:
   MediaChannel(VoEWrapChannels *voice, ViEWrapChannels *video, int call_id, bool audio_only,
-               const std::string &peer, MediaChannelObserver *observer);
+               const std::string &peer, MediaChannelObserver *observer,
+               call_stat::MediaCallStat *stats = nullptr);
   ~MediaChannel() override;
   MediaChannel(const MediaChannel &) = delete;
   MediaChannel &operator=(const MediaChannel &) = delete;
@@ -37,7 +39,8 @@ public:
   void SetRemoteSsrc(uint32_t value);
   void ReceivedAudioPacket(const unsigned char *data, unsigned size);
   void ReceivedVideoPacket(const unsigned char *data, unsigned size);
-  // The voice channel's 0-255 quality value; the observer hears of band changes only.
+  // The voice channel's 0-255 quality value: every one goes to the statistics, band changes to
+  // the observer.
   void OnQuality(unsigned char value);
 
   int voice_channel() const { return voice_channel_; }
@@ -64,6 +67,7 @@ private:
   const bool audio_only_;
   const std::string peer_;
   MediaChannelObserver *observer_;
+  call_stat::MediaCallStat *stats_;
   bool audio_send_requested_ = false;
   bool video_send_requested_ = false;
   bool video_visible_ = false;

@@ -72,14 +72,23 @@ public:
   std::vector<std::string> sent;
 };
 
+class QualityStats : public call_stat::MediaCallStat {
+public:
+  void ReportVoiceQuality(int call_id, unsigned value) override {
+    values.push_back(std::to_string(call_id) + ":" + std::to_string(value));
+  }
+  std::vector<std::string> values;
+};
+
 class MediaChannelTest : public ::testing::Test {
 protected:
   MediaChannel Make(bool audio_only) {
-    return MediaChannel(&voice_, &video_, 7, audio_only, "peer", &observer_);
+    return MediaChannel(&voice_, &video_, 7, audio_only, "peer", &observer_, &stats_);
   }
   FakeVoice voice_;
   FakeVideo video_;
   Observer observer_;
+  QualityStats stats_;
 };
 
 TEST_F(MediaChannelTest, StartMakesTheChannelsAndStopRemovesThem) {
@@ -190,6 +199,9 @@ TEST_F(MediaChannelTest, QualityBandsReachTheObserverOnChange) {
   for (unsigned char value : {0, 84, 85, 169, 170, 255, 100})
     channel.OnQuality(value);
   EXPECT_EQ(observer_.bands, (std::vector<int>{0, 1, 2, 1}));
+  EXPECT_EQ(stats_.values,
+            (std::vector<std::string>{"7:0", "7:84", "7:85", "7:169", "7:170", "7:255", "7:100"}))
+      << "every value reaches the statistics";
   struct Case {
     unsigned value;
     ConnectionQuality band;

@@ -107,6 +107,10 @@ void TransportMgrImpl::DestroyTransport(const std::string &peer) {
   capture_->CloseSession(peer);
 }
 
+call_stat::MediaCallStat *TransportMgrImpl::Stats() const {
+  return settings_.call_stat ? settings_.call_stat() : nullptr;
+}
+
 void TransportMgrImpl::SetServerConfig(const std::string &peer,
                                        const im::SessionAllocPrms &servers) {
   if (PeerRecord *record = Find(peer))
@@ -159,6 +163,10 @@ void TransportMgrImpl::ApplyServerConfig(PeerRecord *record, const im::SessionAl
       stun = settings_.default_stun_host + ":" +
              std::to_string(TransportMgrSettings::kDefaultStunPort);
   }
+  if (call_stat::MediaCallStat *stats = Stats()) {
+    stats->ReportStunServer(record->call_id, stun);
+    stats->ReportRelayServers(record->call_id, relays);
+  }
   record->transport->SetServers(stun, relays);
 }
 
@@ -207,7 +215,11 @@ void TransportMgrImpl::OnRemoteSignalingData(const std::string &peer, const std:
       (state != record->peer_media_state || !record->peer_media_state_reported)) {
     record->peer_media_state = state;
     record->peer_media_state_reported = true;
-    observer_->OnRemoteMediaChanged(peer, (state & kFlagAudio) != 0, (state & kFlagVideo) != 0);
+    const bool audio = (state & kFlagAudio) != 0;
+    const bool video = (state & kFlagVideo) != 0;
+    if (call_stat::MediaCallStat *stats = Stats())
+      stats->ReportPeerMediaState(record->call_id, audio, video);
+    observer_->OnRemoteMediaChanged(peer, audio, video);
   }
   record->transport->OnRemoteDescription(text);
 }
@@ -406,6 +418,8 @@ void TransportMgrImpl::HandleEngineMessage(uint32_t id, talk_base::MessageData *
     const bool changed = state->v2 != record->audio_state || state->v4 != record->video_state;
     record->audio_state = state->v2;
     record->video_state = state->v4;
+    if (call_stat::MediaCallStat *stats = Stats())
+      stats->ReportConnection(record->call_id, state->v2, state->v3, state->v4, state->v5);
     if (changed)
       observer_->OnConnectionStateChanged(state->v1, state->v2, state->v4);
     break;
@@ -413,7 +427,11 @@ void TransportMgrImpl::HandleEngineMessage(uint32_t id, talk_base::MessageData *
   case kZrtpState: {
     auto *zrtp = static_cast<ZrtpData *>(data);
     PeerRecord *record = Find(zrtp->v1);
-    if (!record || zrtp->v2 == record->zrtp_state)
+    if (!record)
+      break;
+    if (call_stat::MediaCallStat *stats = Stats())
+      stats->ReportZrtpState(record->call_id, zrtp->v2, zrtp->v3);
+    if (zrtp->v2 == record->zrtp_state)
       break;
     record->zrtp_state = zrtp->v2;
     record->sas = zrtp->v4;

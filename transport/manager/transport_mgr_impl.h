@@ -112,6 +112,7 @@ private:
   };
 
   PeerRecord *Find(const std::string &peer);
+  call_stat::MediaCallStat *Stats() const;
   void ApplyServerConfig(PeerRecord *record, const im::SessionAllocPrms &servers);
   void HandleEngineMessage(uint32_t id, talk_base::MessageData *data);
 

@@ -21,9 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/byte_buffer.h"
 #include "base/thread.h"
 #include "testing/coturn_server.h"
 #include "testing/temp_folder.h"
+#include "transport/stun_message.h"
 
 namespace voip {
 namespace {
@@ -158,17 +160,40 @@ private:
   std::thread thread_;
 };
 
-// One engine's worth: a manager with its observer and its session's packet receiver.
+// What the statistics hear of one engine's calls, by call id; reports come on the engine thread.
+class RecordedStats : public call_stat::MediaCallStat {
+public:
+  void ReportStunServer(int call_id, const std::string &server) override { stun[call_id] = server; }
+  void ReportRelayServers(int call_id,
+                          const std::vector<cricket::RelayServerConfig> &list) override {
+    relays[call_id] = list.size();
+  }
+  void ReportZrtpState(int call_id, int state, int code) override {
+    zrtp[call_id].push_back({state, code});
+  }
+  std::pair<int, int> LastZrtp(int call_id) {
+    return zrtp[call_id].empty() ? std::make_pair(-1, -1) : zrtp[call_id].back();
+  }
+  std::map<int, std::string> stun;
+  std::map<int, size_t> relays;
+  std::map<int, std::vector<std::pair<int, int>>> zrtp;
+};
+
+// One engine's worth: a manager with its observer, its session's packet receiver and its
+// statistics.
 class Engine : public TransportMgrObserver, public MediaPacketsReceiver {
 public:
   Engine(talk_base::Thread *engine_thread, const talk_base::TempFolder &folder,
-         const char *adapter_ip, const GatewayCredentials &gateway = GatewayCredentials()) {
+         const char *adapter_ip,
+         const std::function<void(TransportMgrSettings *)> &adjust = nullptr) {
     TransportMgrSettings settings;
-    settings.gateway = gateway;
     settings.work_directory = folder.path();
     settings.library_build = "test build";
     settings.library_build_number = 3847;
     settings.adapters = Adapter(adapter_ip);
+    settings.call_stat = [this] { return &stats; };
+    if (adjust)
+      adjust(&settings);
     voip2::CodecSettings codecs;
     codecs.audio = {"opus"};
     manager = std::make_unique<TransportMgrImpl>(this, engine_thread, codecs, settings);
@@ -194,6 +219,7 @@ public:
     return received;
   }
 
+  RecordedStats stats;
   std::unique_ptr<TransportMgrImpl> manager;
   std::map<std::string, bool> description_due;
   ConnectionState audio_state = kConnectionStateInitial;
@@ -339,6 +365,8 @@ TEST_F(LoopbackThroughRelayTest, MediaPassBothWaysProtectedWithTheSameSas) {
   EXPECT_FALSE(sas.empty());
   EXPECT_EQ(sas, bob_->manager->GetPeerSas("alice"));
   EXPECT_EQ(alice_->jb_flags, TransportMgrImpl::kJbFlags) << "the peer's full description";
+  EXPECT_EQ(alice_->stats.LastZrtp(1), std::make_pair(1, 0));
+  EXPECT_EQ(bob_->stats.LastZrtp(2), std::make_pair(1, 0));
 
   struct Case {
     const char *what;
@@ -461,6 +489,10 @@ TEST_F(LateUserAgentTest, HashMissingAfterKeysStopsMediaOnTheWire) {
       "bob", to_alice_.Filter(bob_->manager->GetLocalDescription("alice", true)));
   ASSERT_TRUE(Pump([&] { return alice_->zrtp_state == ZrtpSession::kZrtpNotSecured; }))
       << "ZRTP " << alice_->zrtp_state;
+  EXPECT_EQ(alice_->stats.zrtp[1],
+            (std::vector<std::pair<int, int>>{
+                {ZrtpSession::kZrtpSecurePendingHash, 0},
+                {ZrtpSession::kZrtpNotSecured, ZrtpSession::kCodeNoPeerHash}}));
 
   const size_t media_before = relay_.MediaFrom(UdpRelay::kAlice).size();
   const Bytes packet = Rtp(111, 1, 7);
@@ -479,6 +511,105 @@ Json::Value Parse(const std::string &text) {
   std::string errors;
   EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
   return root;
+}
+
+// Carol stands between Alice and Bob with a transport, and so a ZRTP session, towards each:
+// her "alice" faces Alice, her "bob" faces Bob, and the test carries their signalling.
+class ThirdPartyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (auto *engine : {&alice_, &bob_, &carol_})
+      *engine = std::make_unique<Engine>(&engine_thread_, folder_, "127.0.0.1");
+    im::SessionAllocPrms no_servers;
+    ASSERT_TRUE(alice_->manager->CreateTransport("bob", alice_.get(), 1, false, false, no_servers));
+    ASSERT_TRUE(bob_->manager->CreateTransport("alice", bob_.get(), 2, false, false, no_servers));
+    for (const char *peer : {"alice", "bob"})
+      ASSERT_TRUE(
+          carol_->manager->CreateTransport(peer, carol_.get(), 3, false, false, no_servers));
+  }
+  void TearDown() override {
+    alice_->manager->DestroyTransport("bob");
+    bob_->manager->DestroyTransport("alice");
+    for (const char *peer : {"alice", "bob"})
+      carol_->manager->DestroyTransport(peer);
+  }
+
+  // With `pass_hashes_on`, Carol signals to each side the Hello hash of the other side (kept
+  // under its name) instead of her own; her descriptions then wait until she has that hash.
+  bool Pump(const std::function<bool()> &condition, bool pass_hashes_on) {
+    // `peer` and `as`: the names of the transports at the two ends.
+    struct Route {
+      Engine *from;
+      const char *peer;
+      Engine *to;
+      const char *as;
+      const char *far_end;
+    } routes[] = {{alice_.get(), "bob", carol_.get(), "alice", nullptr},
+                  {bob_.get(), "alice", carol_.get(), "bob", nullptr},
+                  {carol_.get(), "alice", alice_.get(), "bob", "bob"},
+                  {carol_.get(), "bob", bob_.get(), "alice", "alice"}};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        return false;
+      engine_thread_.ProcessMessages(5);
+      for (const Route &route : routes) {
+        const bool rewrite = pass_hashes_on && route.far_end;
+        if (!route.from->description_due[route.peer] || (rewrite && !hashes_.count(route.far_end)))
+          continue;
+        route.from->description_due[route.peer] = false;
+        Json::Value root = Parse(route.from->manager->GetLocalDescription(route.peer, false));
+        if (root.isMember("zrtp-hash")) {
+          if (!route.far_end)
+            hashes_[route.as] = root["zrtp-hash"].asString();
+          else if (rewrite)
+            root["zrtp-hash"] = hashes_[route.far_end];
+        }
+        route.to->manager->OnRemoteSignalingData(
+            route.as, Json::writeString(Json::StreamWriterBuilder(), root));
+      }
+    }
+    return true;
+  }
+
+  talk_base::AutoThread engine_thread_;
+  talk_base::TempFolder folder_;
+  std::unique_ptr<Engine> alice_, bob_, carol_;
+  std::map<std::string, std::string> hashes_;
+};
+
+TEST_F(ThirdPartyTest, SignalledHashesPassedOnCatchTheRelay) {
+  ASSERT_TRUE(Pump(
+      [&] {
+        return alice_->zrtp_state == ZrtpSession::kZrtpNotSecured &&
+               bob_->zrtp_state == ZrtpSession::kZrtpNotSecured;
+      },
+      true))
+      << "ZRTP " << alice_->zrtp_state << "/" << bob_->zrtp_state;
+  const auto mismatch =
+      std::make_pair(int{ZrtpSession::kZrtpNotSecured}, ZrtpSession::kCodeHashMismatch);
+  EXPECT_EQ(alice_->stats.LastZrtp(1), mismatch);
+  EXPECT_EQ(bob_->stats.LastZrtp(2), mismatch);
+  EXPECT_TRUE(alice_->manager->GetPeerSas("bob").empty());
+  EXPECT_TRUE(bob_->manager->GetPeerSas("alice").empty());
+}
+
+TEST_F(ThirdPartyTest, ReplacedHashesSecureEachLegWithItsOwnSas) {
+  auto secured = [](Engine *engine, const char *peer) {
+    return !engine->manager->GetPeerSas(peer).empty();
+  };
+  ASSERT_TRUE(Pump(
+      [&] {
+        return secured(alice_.get(), "bob") && secured(bob_.get(), "alice") &&
+               secured(carol_.get(), "alice") && secured(carol_.get(), "bob");
+      },
+      false))
+      << "ZRTP " << alice_->zrtp_state << "/" << bob_->zrtp_state;
+  const std::string alice_sas = alice_->manager->GetPeerSas("bob");
+  const std::string bob_sas = bob_->manager->GetPeerSas("alice");
+  EXPECT_NE(alice_sas, bob_sas) << "Alice and Bob compare their SAS and see the relay";
+  EXPECT_EQ(alice_sas, carol_->manager->GetPeerSas("alice"));
+  EXPECT_EQ(bob_sas, carol_->manager->GetPeerSas("bob"));
 }
 
 class OneEngineTest : public ::testing::Test {
@@ -508,7 +639,8 @@ TEST_F(OneEngineTest, TelephoneCallsNeedTheGatewayCredentials) {
       {"all four set", {"ab12345678901234", "Pass", "cb12345678901234", "PASS"}, true},
   };
   for (const Case &c : cases) {
-    Engine engine(&engine_thread_, folder_, "127.0.0.1", c.gateway);
+    Engine engine(&engine_thread_, folder_, "127.0.0.1",
+                  [&c](TransportMgrSettings *settings) { settings->gateway = c.gateway; });
     EXPECT_EQ(engine.manager->CreateTransport("+15550100", &engine, 1, true, false, no_servers_),
               c.created)
         << c.what;
@@ -522,6 +654,117 @@ TEST_F(OneEngineTest, TelephoneCallsNeedTheGatewayCredentials) {
     }
     engine.manager->DestroyTransport("+15550100");
   }
+}
+
+// The telephone gateway as this end sees it: it calls a local UDP candidate with a binding
+// request, answers the binding requests that come back and counts what reaches it.
+class FakeGateway {
+public:
+  FakeGateway() {
+    socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+  }
+  ~FakeGateway() { close(socket_); }
+
+  void Call(uint16_t port, const std::string &username) {
+    cricket::StunMessage request;
+    request.SetType(cricket::STUN_BINDING_REQUEST);
+    request.SetTransactionId(std::string(16, 'g'));
+    request.AddAttribute(
+        std::make_unique<cricket::StunByteStringAttribute>(cricket::STUN_ATTR_USERNAME, username));
+    SendTo(port, request);
+  }
+
+  void Serve() {
+    char data[2048];
+    sockaddr_in from = {};
+    socklen_t length = sizeof(from);
+    ssize_t size;
+    while ((size = recvfrom(socket_, data, sizeof(data), 0, reinterpret_cast<sockaddr *>(&from),
+                            &length)) > 0) {
+      if (size >= 12 && data[0] == 0x10 && std::string(data + 4, 4) == "ZRTP") {
+        ++zrtp_packets;
+        continue;
+      }
+      talk_base::ByteBuffer buffer(data, static_cast<size_t>(size));
+      cricket::StunMessage message;
+      if (!message.Read(&buffer))
+        continue;
+      if (message.type() == cricket::STUN_BINDING_RESPONSE)
+        ++responses;
+      else if (message.type() == cricket::STUN_BINDING_ERROR_RESPONSE)
+        ++error_responses;
+      else if (message.type() == cricket::STUN_BINDING_REQUEST)
+        Answer(message, ntohs(from.sin_port));
+    }
+  }
+
+  int responses = 0;
+  int error_responses = 0;
+  int zrtp_packets = 0;
+
+private:
+  void Answer(const cricket::StunMessage &request, uint16_t port) {
+    const cricket::StunByteStringAttribute *username =
+        request.GetByteString(cricket::STUN_ATTR_USERNAME);
+    if (!username)
+      return;
+    cricket::StunMessage response;
+    response.SetType(cricket::STUN_BINDING_RESPONSE);
+    response.SetTransactionId(request.transaction_id());
+    response.AddAttribute(std::make_unique<cricket::StunByteStringAttribute>(
+        cricket::STUN_ATTR_USERNAME, username->GetString()));
+    response.AddAttribute(std::make_unique<cricket::StunAddressAttribute>(
+        cricket::STUN_ATTR_MAPPED_ADDRESS, talk_base::SocketAddress(0x7F000001, port)));
+    SendTo(port, response);
+  }
+  void SendTo(uint16_t port, const cricket::StunMessage &message) {
+    talk_base::ByteBuffer buffer;
+    message.Write(&buffer);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    sendto(socket_, buffer.Data(), buffer.Length(), 0, reinterpret_cast<sockaddr *>(&address),
+           sizeof(address));
+  }
+  int socket_ = -1;
+};
+
+// The gateway is never signalled an address: its call to a local UDP candidate is what
+// connects the telephone call, and ZRTP then starts on that path.
+TEST_F(OneEngineTest, TelephoneGatewayConnectsByCallingIn) {
+  const GatewayCredentials gateway = {"ab12345678901234", "Pass", "cb12345678901234", "PASS"};
+  Engine engine(&engine_thread_, folder_, "127.0.0.1",
+                [&](TransportMgrSettings *settings) { settings->gateway = gateway; });
+  ASSERT_TRUE(engine.manager->CreateTransport("+15550100", &engine, 1, true, false, no_servers_));
+  // Announced at once, before gathering: the candidates are read from full descriptions.
+  Json::Value local;
+  ASSERT_TRUE(Pump([&] {
+    const Json::Value root = Parse(engine.manager->GetLocalDescription("+15550100", true));
+    for (const Json::Value &candidate : root["candidate"]) {
+      if (candidate["name"].asString() == "audio_rtp" && candidate["proto"].asString() == "udp" &&
+          candidate["type"].asString() == "local")
+        local = candidate;
+    }
+    return !local.isNull();
+  }));
+  ASSERT_FALSE(local.isNull()) << "a local UDP candidate on audio_rtp";
+
+  FakeGateway fake;
+  fake.Call(static_cast<uint16_t>(std::stoi(local["port"].asString())),
+            local["username"].asString() + gateway.rtp_username);
+  EXPECT_TRUE(Pump([&] {
+    fake.Serve();
+    return fake.responses > 0 && engine.audio_state == kConnectionStateUdp && fake.zrtp_packets > 0;
+  })) << "responses "
+      << fake.responses << ", errors " << fake.error_responses << ", audio " << engine.audio_state
+      << ", ZRTP packets " << fake.zrtp_packets;
+  EXPECT_EQ(fake.error_responses, 0);
+  engine.manager->DestroyTransport("+15550100");
 }
 
 TEST_F(OneEngineTest, DescriptionsAreFullFirstThenIncremental) {
@@ -555,6 +798,36 @@ TEST_F(OneEngineTest, DescriptionsAreFullFirstThenIncremental) {
   EXPECT_EQ(Parse(engine.manager->GetLocalDescription("peer", false))["useragent"]["state"].asInt(),
             TransportMgrImpl::kFlagsStarted | TransportMgrImpl::kFlagAudio);
   engine.manager->DestroyTransport("peer");
+}
+
+TEST_F(OneEngineTest, ServersReachTheTransportAndTheStatistics) {
+  Engine engine(&engine_thread_, folder_, "127.0.0.1", [](TransportMgrSettings *settings) {
+    settings->default_stun_host = "localhost";
+    settings->relay_password = "relay77";
+  });
+  struct Case {
+    const char *what;
+    const char *peer;
+    std::vector<std::string> stun;
+    std::string reported_stun;
+    size_t relays;
+  } cases[] = {
+      {"listed STUN server", "peer", {"127.0.0.1:3479", "127.0.0.1:3480"}, "127.0.0.1:3479", 1},
+      {"no STUN entry: the default", "peer", {}, "localhost:3478", 1},
+      {"group chat: neither", "room@chat.gorsa", {"127.0.0.1:3479"}, "", 0},
+  };
+  int call_id = 10;
+  for (const Case &c : cases) {
+    im::SessionAllocPrms servers;
+    servers.stun = c.stun;
+    servers.udp_relays = {"127.0.0.1:3478"};
+    ++call_id;
+    ASSERT_TRUE(engine.manager->CreateTransport(c.peer, &engine, call_id, false, false, servers))
+        << c.what;
+    EXPECT_EQ(engine.stats.stun[call_id], c.reported_stun) << c.what;
+    EXPECT_EQ(engine.stats.relays[call_id], c.relays) << c.what;
+    engine.manager->DestroyTransport(c.peer);
+  }
 }
 
 TEST(TransportMgrRelayListTest, CredentialsFromServersOrSettings) {

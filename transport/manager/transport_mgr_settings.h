@@ -1,7 +1,7 @@
 // The deployment settings of the transport manager: the service's STUN host, the relay password
 // for servers that carry no user name, the telephone gateway's credentials, the folder of capture
-// files and what the local signalling data says of the library. Nothing is built in: an unset
-// value leaves its feature off. A plain value.
+// files, what the local signalling data says of the library and where statistics go. Nothing is
+// built in: an unset value leaves its feature off. A plain value.
 #ifndef TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
 #define TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
 
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "libvoip/src/call_stat/media_call_stat.h"
 #include "transport/basic_network_manager.h"
 #include "transport/manager/gateway_credentials.h"
 
@@ -27,6 +28,8 @@ struct TransportMgrSettings {
   std::string library_build;
   std::function<std::string()> client_version;
   uint32_t library_build_number = 0;
+  // The statistics sink; empty or null: nothing is reported.
+  std::function<call_stat::MediaCallStat *()> call_stat;
   // Empty: the machine's adapters.
   talk_base::BasicNetworkManager::AdapterSource adapters;
 };

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "libvoip/src/call_stat/media_call_stat.h"
+
 namespace webrtc {
 struct VideoCodec;
 struct VoiceCodec;
@@ -24,7 +26,7 @@ enum AnswerCode : int32_t {
 
 class CallRecord;
 
-class CallStatInt {
+class CallStatInt : public MediaCallStat {
 public:
   enum VideoCaptureDeviceType : int32_t {};
   enum VideoCaptureDeviceLocation : int32_t {};
@@ -94,7 +96,7 @@ public:
   virtual void OnMaskFlag(bool on) = 0;
 
 protected:
-  virtual ~CallStatInt() = default;
+  ~CallStatInt() override = default;
 };
 
 } // namespace call_stat
