@@ -1,7 +1,9 @@
 #include "transport/zrtp_session.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -180,6 +182,43 @@ TEST_F(ZrtpSessionTest, WrongSignalledHashFails) {
   EXPECT_EQ(alice.session->state(), ZrtpSession::kZrtpNotSecured);
   EXPECT_EQ(alice.last(), std::make_pair(11, ZrtpSession::kCodeHashMismatch));
   EXPECT_FALSE(SendMedia(&bob, &alice, Rtp(2)));
+}
+
+using Zid = std::array<uint8_t, 12>;
+const Zid kNoZid{};
+
+// The peer ZID that the cache recorded for a peer name; zeros when there is none.
+Zid RecordedPeerZid(const char *peer) {
+  Zid zid{};
+  sqlite3_stmt *query = nullptr;
+  sqlite3_prepare_v2(ZrtpIdentityCache::Instance()->db(),
+                     "SELECT zid FROM ziduri WHERE peeruri = ?", -1, &query, nullptr);
+  sqlite3_bind_text(query, 1, peer, -1, SQLITE_STATIC);
+  if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_bytes(query, 0) == 12)
+    std::copy_n(static_cast<const uint8_t *>(sqlite3_column_blob(query, 0)), 12, zid.begin());
+  sqlite3_finalize(query);
+  return zid;
+}
+
+// Both ends of a call in one process take the one local ZID of the process-wide cache, so
+// each recorded the other under that ZID. A new cache draws a new identity.
+TEST_F(ZrtpSessionTest, SessionsShareTheLocalZidUntilTheCacheGoes) {
+  Connect();
+  ASSERT_EQ(alice.session->state(), ZrtpSession::kZrtpSecure);
+  Zid local{};
+  ASSERT_TRUE(ZrtpIdentityCache::Instance()->LocalZid(&local));
+  EXPECT_NE(local, kNoZid);
+  for (const char *peer : {"alice", "bob"})
+    EXPECT_EQ(RecordedPeerZid(peer), local) << peer;
+
+  alice.session.reset();
+  bob.session.reset();
+  ZrtpSession::DestroyZidCache();
+  End carol{"dave"};
+  Zid renewed{};
+  ASSERT_TRUE(ZrtpIdentityCache::Instance()->LocalZid(&renewed));
+  EXPECT_NE(renewed, local);
+  EXPECT_EQ(RecordedPeerZid("alice"), kNoZid) << "peers forgotten";
 }
 
 // A third party relays ZRTP between Alice and Bob with a session towards each.
