@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "testing/loopback_adapter.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
 #include "transport/transport.h"
@@ -26,21 +27,11 @@ constexpr char kChannel[] = "audio_rtp";
 constexpr size_t kPacketSize = 172;
 constexpr int kWindow = 32;
 
-bool LoopbackAdapter(std::vector<AdapterInfo> *adapters) {
-  AdapterInfo adapter;
-  adapter.description = "loopback";
-  adapter.ip_address = "127.0.0.1";
-  adapter.ip_mask = "255.0.0.0";
-  adapter.gateway = "0.0.0.0";
-  adapter.type = kIfTypeEthernet;
-  *adapters = {adapter};
-  return true;
-}
-
 class Side : public sigslot::has_slots {
 public:
   Side()
-      : network_manager_(&LoopbackAdapter), allocator_(&network_manager_), transport_(&allocator_) {
+      : network_manager_(talk_base::LoopbackAdapter()), allocator_(&network_manager_),
+        transport_(&allocator_) {
     allocator_.set_flags(cricket::PORTALLOCATOR_DISABLE_TCP);
     transport_.SignalCandidatesReady.connect(this, &Side::OnCandidates);
     channel_ = transport_.CreateChannel(kChannel, 0x80000, 0x10000);

@@ -11,6 +11,7 @@
 #include "base/socket_error.h"
 #include "base/thread.h"
 #include "testing/coturn_server.h"
+#include "testing/loopback_adapter.h"
 #include "testing/wait_until.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
@@ -21,22 +22,11 @@ namespace {
 
 constexpr char kChannel[] = "audio_rtp";
 
-bool LoopbackAsEthernet(std::vector<AdapterInfo> *adapters) {
-  AdapterInfo adapter;
-  adapter.description = "loopback as an ordinary adapter";
-  adapter.ip_address = "127.0.0.1";
-  adapter.ip_mask = "255.0.0.0";
-  adapter.gateway = "0.0.0.0";
-  adapter.type = kIfTypeEthernet;
-  *adapters = {adapter};
-  return true;
-}
-
 // One side of a call: network manager, allocator, transport and one channel.
 class Side : public sigslot::has_slots {
 public:
   explicit Side(uint32_t flags, const std::vector<RelayServerConfig> &relays = {})
-      : network_manager_(&LoopbackAsEthernet), allocator_(&network_manager_),
+      : network_manager_(talk_base::LoopbackAdapter()), allocator_(&network_manager_),
         transport_(&allocator_) {
     allocator_.set_flags(flags);
     allocator_.SetRelayServers(relays);

@@ -7,6 +7,7 @@
 
 #include "base/thread.h"
 #include "testing/fake_clock.h"
+#include "testing/loopback_adapter.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
 #include "transport/p2p_transport_channel.h"
@@ -14,21 +15,10 @@
 namespace cricket {
 namespace {
 
-bool LoopbackAsEthernet(std::vector<AdapterInfo> *adapters) {
-  AdapterInfo adapter;
-  adapter.description = "loopback as an ordinary adapter";
-  adapter.ip_address = "127.0.0.1";
-  adapter.ip_mask = "255.0.0.0";
-  adapter.gateway = "0.0.0.0";
-  adapter.type = kIfTypeEthernet;
-  *adapters = {adapter};
-  return true;
-}
-
 class TransportTest : public ::testing::Test, public sigslot::has_slots {
 protected:
   TransportTest()
-      : network_manager_(&LoopbackAsEthernet), allocator_(&network_manager_),
+      : network_manager_(talk_base::LoopbackAdapter()), allocator_(&network_manager_),
         transport_(&allocator_) {
     allocator_.set_flags(PORTALLOCATOR_DISABLE_TCP);
     transport_.SignalCandidatesReady.connect(this, &TransportTest::OnCandidatesReady);

@@ -12,20 +12,10 @@
 
 #include "base/thread.h"
 #include "libvoip/voip2/protocol/signaling_data_writer.h"
+#include "testing/loopback_adapter.h"
 
 namespace voip {
 namespace {
-
-bool LoopbackAdapter(std::vector<AdapterInfo> *adapters) {
-  AdapterInfo adapter;
-  adapter.description = "loopback";
-  adapter.ip_address = "127.0.0.1";
-  adapter.ip_mask = "255.0.0.0";
-  adapter.gateway = "0.0.0.0";
-  adapter.type = kIfTypeEthernet;
-  *adapters = {adapter};
-  return true;
-}
 
 // Counts the reports, which come on the network thread.
 class Reports : public JTransportObserver {
@@ -86,10 +76,9 @@ protected:
   // first batch, and wait for the first announcement.
   void Start(bool defer) {
     transport_->SetServers("", {});
-    transport_->SetAllocatorFlags(cricket::PORTALLOCATOR_DISABLE_STUN |
-                                  cricket::PORTALLOCATOR_DISABLE_RELAY |
-                                  cricket::PORTALLOCATOR_DISABLE_TURN |
-                                  cricket::PORTALLOCATOR_DISABLE_TCP);
+    transport_->SetAllocatorFlags(
+        cricket::PORTALLOCATOR_DISABLE_STUN | cricket::PORTALLOCATOR_DISABLE_RELAY |
+        cricket::PORTALLOCATOR_DISABLE_TURN | cricket::PORTALLOCATOR_DISABLE_TCP);
     ASSERT_TRUE(transport_->Init("peer", false, defer, talk_base::ProxyInfo()));
     ASSERT_TRUE(reports_.WaitFor([&] { return reports_.ready == 1; }));
   }
@@ -104,7 +93,7 @@ protected:
   std::unique_ptr<talk_base::Thread> network_ = talk_base::CreateNamedThread("network");
   Reports reports_;
   std::unique_ptr<JTransport> transport_ = std::make_unique<JTransport>(
-      network_.get(), &reports_, nullptr, GatewayCredentials(), &LoopbackAdapter);
+      network_.get(), &reports_, nullptr, GatewayCredentials(), talk_base::LoopbackAdapter());
 };
 
 TEST_F(JTransportTest, DeferredUpdatesWaitForThePeerOrTheRelease) {
@@ -125,7 +114,7 @@ TEST_F(JTransportTest, DeferredUpdatesWaitForThePeerOrTheRelease) {
     transport_.reset();
     reports_.Reset();
     transport_ = std::make_unique<JTransport>(network_.get(), &reports_, nullptr,
-                                              GatewayCredentials(), &LoopbackAdapter);
+                                              GatewayCredentials(), talk_base::LoopbackAdapter());
     Start(true);
     EXPECT_EQ(reports_.Get(&reports_.changed), 0) << c.what << ": held back";
     c.release(transport_.get());

@@ -24,6 +24,7 @@
 #include "base/byte_buffer.h"
 #include "base/thread.h"
 #include "testing/coturn_server.h"
+#include "testing/loopback_adapter.h"
 #include "testing/temp_folder.h"
 #include "transport/stun_message.h"
 
@@ -33,19 +34,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kConnectWaitMs = 15000;
-
-std::function<bool(std::vector<AdapterInfo> *)> Adapter(const char *ip) {
-  return [ip](std::vector<AdapterInfo> *adapters) {
-    AdapterInfo adapter;
-    adapter.description = "test adapter";
-    adapter.ip_address = ip;
-    adapter.ip_mask = "255.0.0.0";
-    adapter.gateway = "0.0.0.0";
-    adapter.type = kIfTypeEthernet;
-    *adapters = {adapter};
-    return true;
-  };
-}
 
 // An audio-sized RTP packet whose payload is readable text.
 Bytes Rtp(uint8_t payload_type, uint16_t sequence, uint32_t ssrc) {
@@ -190,7 +178,7 @@ public:
     settings.work_directory = folder.path();
     settings.library_build = "test build";
     settings.library_build_number = 3847;
-    settings.adapters = Adapter(adapter_ip);
+    settings.adapters = talk_base::LoopbackAdapter(adapter_ip);
     settings.call_stat = [this] { return &stats; };
     if (adjust)
       adjust(&settings);
