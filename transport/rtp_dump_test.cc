@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "testing/tshark.h"
 
 namespace voip {
 namespace {
@@ -186,23 +187,17 @@ TEST(RtpDumpStartTest, UnwritableFolderFails) {
 
 // A standard analyser reads the file and sees the synthetic IPv4/UDP packets.
 TEST_F(RtpDumpTest, TsharkReadsFile) {
-  if (system("command -v tshark >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "tshark is not installed (Debian package tshark)";
+  const std::string missing = talk_base::TsharkMissing();
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
   ASSERT_TRUE(dump_.OpenSession("peer"));
   ASSERT_TRUE(Send("peer", 100));
   ASSERT_TRUE(Receive("peer", 61));
   dump_.Stop();
-  const std::string command = "tshark -r '" + path_ +
-                              "' -T fields -E separator=, -e frame.len -e ip.src -e ip.dst "
-                              "-e udp.srcport -e udp.dstport -e udp.length 2>'" +
-                              folder_.path() + "tshark.err'";
-  FILE *pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[512];
-  while (fgets(buffer, sizeof(buffer), pipe))
-    output += buffer;
-  ASSERT_EQ(pclose(pipe), 0) << folder_.ReadFile("tshark.err");
+  std::string output, error;
+  ASSERT_TRUE(talk_base::TsharkFields(
+      path_, "frame.len ip.src ip.dst udp.srcport udp.dstport udp.length", &output, &error))
+      << error;
   EXPECT_EQ(output, "128,10.0.0.1,192.168.1.2,4000,5000,108\n"
                     "89,192.168.1.2,10.0.0.1,5000,4000,69\n"
                     "32,0.0.0.0,0.0.0.0,0,0,12\n"

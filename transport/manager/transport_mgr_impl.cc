@@ -318,10 +318,12 @@ std::string TransportMgrImpl::GetPeerSas(const std::string &peer_id) { return Ge
 
 void TransportMgrImpl::SendRtcpApp(const std::string &peer_id, uint8_t subtype, const char name[4],
                                    const uint8_t *data, size_t length) {
-  const unsigned value = static_cast<unsigned>(static_cast<uint8_t>(name[0])) << 24 |
-                         static_cast<unsigned>(static_cast<uint8_t>(name[1])) << 16 |
-                         static_cast<unsigned>(static_cast<uint8_t>(name[2])) << 8 |
-                         static_cast<uint8_t>(name[3]);
+  // The name is the engine's 32-bit value as it lies in memory, first byte lowest: "BYE " is
+  // 0x20455942 and leaves as 0x20 0x45 0x59 0x42, the bytes the telephone gateway reads.
+  const unsigned value = static_cast<unsigned>(static_cast<uint8_t>(name[3])) << 24 |
+                         static_cast<unsigned>(static_cast<uint8_t>(name[2])) << 16 |
+                         static_cast<unsigned>(static_cast<uint8_t>(name[1])) << 8 |
+                         static_cast<uint8_t>(name[0]);
   SendRtcpApp(peer_id, unsigned{subtype}, value, data, static_cast<unsigned>(length));
 }
 

@@ -26,6 +26,7 @@
 #include "testing/coturn_server.h"
 #include "testing/loopback_adapter.h"
 #include "testing/temp_folder.h"
+#include "testing/tshark.h"
 #include "transport/stun_message.h"
 
 namespace voip {
@@ -84,6 +85,7 @@ public:
   // The port at which `side` sees its peer.
   uint16_t port_facing(Side side) const { return ports_[side]; }
   void SetEnd(Side side, uint16_t port) { ends_[side] = port; }
+  uint16_t end(Side side) const { return ends_[side]; }
   enum class Mischief { kNone, kAlter, kRepeat };
   void SetMischief(Mischief mischief) { mischief_ = mischief; }
 
@@ -436,12 +438,13 @@ TEST_F(LoopbackThroughRelayTest, RtcpKeepsItsKindOnTheSharedChannel) {
   }
 }
 
+// The engine's hang-up notice to a telephone gateway, as the gateway reads it.
 TEST_F(LoopbackThroughRelayTest, RtcpAppPacketsAreWholeWords) {
   ConnectSecured();
   const unsigned char data[16] = {'h', 'a', 'n', 'g'};
   const size_t before = bob_->Received().size();
-  alice_->manager->SendRtcpApp("bob", 1, "XBYE", data, 6);
-  alice_->manager->SendRtcpApp("bob", 1, "XBYE", data, 16);
+  alice_->manager->SendRtcpApp("bob", 1, "BYE ", data, 6);
+  alice_->manager->SendRtcpApp("bob", 1, "BYE ", data, 16);
   ASSERT_TRUE(Pump([&] { return bob_->Received().size() > before; }));
   const auto received = bob_->Received();
   ASSERT_EQ(received.size(), before + 1) << "6 bytes are not a whole number of words";
@@ -450,8 +453,30 @@ TEST_F(LoopbackThroughRelayTest, RtcpAppPacketsAreWholeWords) {
   EXPECT_EQ(app[0], 0x81);
   EXPECT_EQ(app[1], 204);
   EXPECT_EQ(app[3], 6) << "length in words minus one";
-  EXPECT_EQ(std::string(app.begin() + 8, app.begin() + 12), "XBYE");
+  EXPECT_EQ(Bytes(app.begin() + 8, app.begin() + 12), (Bytes{0x20, 0x45, 0x59, 0x42}))
+      << "the name 0x20455942";
+  EXPECT_EQ(Bytes(app.begin() + 12, app.end()), Bytes(data, data + 16));
   EXPECT_TRUE(received.back().first);
+}
+
+// A standard analyser reads the call's capture: clear media between the ports of the route.
+TEST_F(LoopbackThroughRelayTest, TsharkReadsTheCallCapture) {
+  const std::string missing = talk_base::TsharkMissing();
+  if (!missing.empty())
+    GTEST_SKIP() << missing;
+  ConnectSecured();
+  ASSERT_EQ(Deliver(alice_.get(), "bob", bob_.get(), {Rtp(111, 1, 7)}).size(), 1u);
+  ASSERT_EQ(Deliver(bob_.get(), "alice", alice_.get(), {Rtp(111, 1, 8)}).size(), 1u);
+  const std::string path = alice_->manager->capture()->path();
+  alice_->manager->StopPacketCapture();
+  std::string output, error;
+  ASSERT_TRUE(talk_base::TsharkFields(path, "udp.srcport udp.dstport udp.length", &output, &error))
+      << error;
+  const std::string alice = std::to_string(relay_.end(UdpRelay::kAlice));
+  const std::string relay = std::to_string(relay_.port_facing(UdpRelay::kAlice));
+  // The 172-byte packets, sent then received, and the end markers of the session.
+  EXPECT_EQ(output,
+            alice + "," + relay + ",180\n" + relay + "," + alice + ",180\n0,0,12\n0,0,12\n");
 }
 
 class LateUserAgentTest : public LoopbackThroughRelayTest {

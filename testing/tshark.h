@@ -1,0 +1,19 @@
+// tshark, the packet analyser, as a test peer: it reads a capture file and prints chosen fields
+// of every packet. A plain function.
+#ifndef TESTING_TSHARK_H_
+#define TESTING_TSHARK_H_
+
+#include <string>
+
+namespace talk_base {
+
+// Empty when tshark is installed, else the reason a test skips.
+std::string TsharkMissing();
+// `tshark -r path -T fields -E separator=, -e field...`: one line per packet. False with
+// tshark's complaint in `error` when it cannot read the file.
+bool TsharkFields(const std::string &path, const std::string &fields, std::string *output,
+                  std::string *error);
+
+} // namespace talk_base
+
+#endif // TESTING_TSHARK_H_
