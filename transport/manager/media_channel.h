@@ -36,6 +36,9 @@ public:
   void SetVideoSend(bool on);
   void SetVideoEnabled(bool on);
   void SetVideoVisible(bool on);
+  // The engine's switch of video receiving, on once the video path is connected and secured:
+  // the video enable, which also gates sending.
+  void SetVideoReceive(bool on) { SetVideoEnabled(on); }
   void SetRemoteSsrc(uint32_t value);
   void ReceivedAudioPacket(const unsigned char *data, unsigned size);
   void ReceivedVideoPacket(const unsigned char *data, unsigned size);

@@ -176,8 +176,11 @@ TEST_F(MediaChannelTest, SendingNeedsBothTheRequestAndTheEnable) {
   channel.SetAudioSend(false);
   channel.SetVideoSend(true);
   channel.SetVideoEnabled(true);
+  channel.SetVideoReceive(false);
+  channel.SetVideoReceive(true);
   EXPECT_EQ(voice_.log, (std::vector<std::string>{"voice stop 3", "voice send 3", "voice stop 3"}));
-  EXPECT_EQ(video_.log, (std::vector<std::string>{"video stop", "video send"}));
+  EXPECT_EQ(video_.log,
+            (std::vector<std::string>{"video stop", "video send", "video stop", "video send"}));
   channel.Stop();
 }
 
