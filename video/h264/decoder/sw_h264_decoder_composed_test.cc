@@ -24,6 +24,7 @@ constexpr uint32_t kMbs = kWidthMbs * kHeightMbs;
 constexpr size_t kFrameBytes = kMbs * 384;
 
 struct SpsOptions {
+  uint32_t id = 0;
   uint32_t pocType = 2;
   uint32_t numRefFrames = 4;
   bool gapsAllowed = false;
@@ -42,7 +43,7 @@ std::vector<uint8_t> Sps(const SpsOptions &o) {
   c.U(8, 66);
   c.U(8, 0);
   c.U(8, 30);
-  c.Ue(0);
+  c.Ue(o.id);
   c.Ue(0); // MaxFrameNum 16
   c.Ue(o.pocType);
   if (o.pocType == 0) {
@@ -105,10 +106,11 @@ std::vector<uint8_t> Sps(const SpsOptions &o) {
 
 // One slice group, or the groups that `groups` writes (num_slice_groups_minus1 onwards).
 std::vector<uint8_t> Pps(int32_t picInitQpMinus26,
-                         const std::function<void(BitstreamComposer &)> &groups = nullptr) {
+                         const std::function<void(BitstreamComposer &)> &groups = nullptr,
+                         uint32_t ppsId = 0, uint32_t spsId = 0) {
   BitstreamComposer c;
-  c.Ue(0);
-  c.Ue(0);
+  c.Ue(ppsId);
+  c.Ue(spsId);
   c.U(1, 0);
   c.U(1, 0);
   if (groups)
@@ -130,6 +132,7 @@ std::vector<uint8_t> Pps(int32_t picInitQpMinus26,
 }
 
 struct SliceOptions {
+  uint32_t ppsId = 0;
   bool idr = false;
   bool p = false;
   uint32_t refIdc = 1;
@@ -152,7 +155,7 @@ struct SliceOptions {
 void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
   c->Ue(o.firstMb);
   c->Ue(o.p ? 5 : 7);
-  c->Ue(0);
+  c->Ue(o.ppsId);
   c->U(4, o.frameNum);
   if (o.idr)
     c->Ue(o.idrPicId);
@@ -1126,6 +1129,65 @@ TEST(SwH264DecoderComposedTest, ReferenceThatCannotBeStoredIsStillShown) {
   int pictures = 0;
   EXPECT_EQ(Decode(units, &pictures), Frames({a, b}));
   EXPECT_EQ(pictures, 2);
+}
+
+
+TEST(SwH264DecoderComposedTest, ChangedSequenceAtAnIdrFirstHandsOutTheWaitingPictures) {
+  // Picture order count type 0 without reordering limits keeps pictures waiting for output; a
+  // changed SPS (same id, size and buffer, new aspect ratio) activated by an IDR picture with
+  // no_output_of_prior_pics_flag 0 first hands them out (3), then reports the new sequence (4).
+  const std::vector<uint8_t> a = Content(70), b = Content(71), c = Content(72);
+  SpsOptions first;
+  first.pocType = 0;
+  SpsOptions changed = first;
+  changed.aspectRatioIdc = 1;
+  SliceOptions idr;
+  idr.idr = true;
+  idr.pocType = 0;
+  SliceOptions second = idr;
+  second.idr = false;
+  second.frameNum = 1;
+  second.pocLsb = 2;
+  SliceOptions again = idr;
+  again.idrPicId = 1;
+  const std::vector<std::vector<uint8_t>> units = {
+      Sps(first),
+      Pps(0),
+      PcmSlice(idr, a, AllMbs()),
+      PcmSlice(second, b, AllMbs()),
+      Sps(changed),
+      PcmSlice(again, c, AllMbs())};
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), true);
+  ASSERT_GE(decoded.results.size(), 3u);
+  // The calls on the last unit: the waiting pictures, the new sequence, the IDR picture.
+  EXPECT_EQ(std::vector<int32_t>(decoded.results.end() - 3, decoded.results.end()),
+            (std::vector<int32_t>{kSwH264PictureReadyInputLeft, kSwH264NewSequence,
+                                  kSwH264PictureReady}));
+  EXPECT_EQ(decoded.pictures, 3);
+  EXPECT_EQ(decoded.frames, Frames({a, b, c}));
+}
+
+TEST(SwH264DecoderComposedTest, NonIdrSliceOfAnotherSequenceIsDroppedWithoutDeactivatingAny) {
+  // PPS 1 names SPS 1 while SPS 0 is active: a non-IDR slice through it is dropped, and the
+  // next slice through PPS 0 still decodes in the active sequence.
+  const std::vector<uint8_t> a = Content(73), b = Content(74), c = Content(75);
+  SpsOptions other;
+  other.id = 1;
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions foreign;
+  foreign.ppsId = 1;
+  foreign.frameNum = 1;
+  SliceOptions own;
+  own.frameNum = 1;
+  const std::vector<std::vector<uint8_t>> units = {
+      Sps({}), Sps(other), Pps(0), Pps(0, nullptr, 1, 1), PcmSlice(idr, a, AllMbs()),
+      PcmSlice(foreign, b, AllMbs()), PcmSlice(own, c, AllMbs())};
+  for (bool unitPerCall : {false, true}) {
+    const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), unitPerCall);
+    EXPECT_EQ(decoded.pictures, 2) << unitPerCall;
+    EXPECT_EQ(decoded.frames, Frames({a, c})) << unitPerCall;
+  }
 }
 
 } // namespace
