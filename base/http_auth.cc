@@ -11,7 +11,9 @@
 #include "base/http_common.h"
 #include "base/md5.h"
 #include "base/negotiate_auth_context.h"
+#include "base/random.h"
 #include "base/secret_buffer.h"
+#include "base/text_encoding.h"
 
 namespace talk_base {
 namespace {
@@ -35,6 +37,17 @@ std::string Md5Hex(const char *data, size_t length) {
     hex.push_back(kDigits[byte & 15]);
   }
   return hex;
+}
+
+// 32 lower-case hexadecimal digits. Random, so that no two answers share one (RFC 2617 counts
+// on it against chosen-plaintext attacks); the clock only when the random source fails.
+std::string ClientNonce() {
+  char bytes[16];
+  if (CreateRandomData(bytes, sizeof(bytes)))
+    return hex_encode(bytes, sizeof(bytes));
+  char now[32];
+  snprintf(now, sizeof(now), "%d", static_cast<int>(time(nullptr)));
+  return MD5Hex(now);
 }
 
 AuthChallengeResult AnswerBasic(const std::string &user_name, const CryptString &password,
@@ -63,9 +76,7 @@ AuthChallengeResult AnswerDigest(const HttpAttributeList &attributes, const std:
     return ACR_CREDENTIALS;
   context = new HttpAuthContext(scheme);
 
-  char now[32];
-  snprintf(now, sizeof(now), "%d", static_cast<int>(time(nullptr)));
-  const std::string cnonce = MD5Hex(now);
+  const std::string cnonce = ClientNonce();
   const std::string nc = "00000001";
 
   std::string realm, nonce, qop, opaque;

@@ -127,6 +127,22 @@ TEST_F(HttpAuthTest, DigestAnswers) {
   }
 }
 
+TEST_F(HttpAuthTest, DigestAnswersInOneSecondHaveTheirOwnClientNonces) {
+  std::string first;
+  for (int answer = 0; answer < 2; ++answer) {
+    delete context_;
+    context_ = nullptr;
+    ASSERT_EQ(ACR_RESPONSE, Answer("Digest realm=r, nonce=abc, qop=auth"));
+    const std::string cnonce = Attribute("cnonce");
+    EXPECT_EQ(std::string::npos, cnonce.find_first_not_of("0123456789abcdef")) << cnonce;
+    EXPECT_EQ(32u, cnonce.size());
+    if (answer == 0)
+      first = cnonce;
+    else
+      EXPECT_NE(first, cnonce) << "same nonce, count and client nonce: a replayable answer";
+  }
+}
+
 TEST_F(HttpAuthTest, NtlmLegs) {
   ASSERT_EQ(ACR_RESPONSE, Answer("NTLM", "DOMAIN\\user"));
   EXPECT_EQ(0u, response_.find("NTLM TlRMTVNTUAAB")) << response_; // negotiate message
