@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +17,13 @@ constexpr size_t kAuthenticateHeaderLength = sizeof(kAuthenticateHeader) - 1;
 constexpr char kContentLengthHeader[] = "Content-Length:";
 constexpr char kKeepAliveHeader[] = "Proxy-Connection: Keep-Alive";
 
-// Shown once per process: the user on the target is asked to report the proxy's schemes.
-bool proxy_notice_shown = false;
+// Shown once per process (proxy sockets live on several threads): the user on the target is
+// asked to report the proxy's schemes.
+std::atomic<bool> proxy_notice_shown(false);
 
 void ShowIncompatibleProxyNotice(const std::string &mechanisms) {
-  if (proxy_notice_shown)
+  if (proxy_notice_shown.exchange(true))
     return;
-  proxy_notice_shown = true;
   fprintf(stderr,
           "Oops! The connection failed because of an incompatibility with your proxy. Please "
           "report the following through the issue form of the messenger's support site: %s\n",
