@@ -163,6 +163,28 @@ TEST_F(HttpsProxyFakeTest, FailuresCloseWithTheirErrors) {
   }
 }
 
+TEST(HttpsProxyCloseTest, CloseDuringTheHandshakeKeepsItsError) {
+  struct Case {
+    const char *name;
+    std::string partial_answer;
+    int error;
+  } cases[] = {
+      {"reset before any answer", "", kSocketErrorConnectionReset},
+      {"orderly close in the status line", "HTTP/1.1 20", 0},
+      {"reset while authenticating", "HTTP/1.1 407 Auth\r\nProxy-Authenticate: Basic realm=x\r\n",
+       kSocketErrorConnectionReset},
+  };
+  for (const Case &c : cases) {
+    ScriptedProxy scripted("user", "p");
+    if (!c.partial_answer.empty())
+      scripted.Answer(c.partial_answer);
+    scripted.fake->FireClose(c.error);
+    EXPECT_EQ(1, scripted.events.closes) << c.name;
+    EXPECT_EQ(c.error, scripted.events.close_error) << c.name;
+    EXPECT_EQ(0, scripted.events.connects) << c.name;
+  }
+}
+
 class HttpsProxyWithoutUserTest : public HttpsProxyFakeTest {
 protected:
   HttpsProxyWithoutUserTest() : HttpsProxyFakeTest("") {}
