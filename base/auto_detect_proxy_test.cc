@@ -13,6 +13,7 @@
 #include "testing/socks_proxy.h"
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
+#include "testing/temp_folder.h"
 
 namespace talk_base {
 namespace {
@@ -30,7 +31,11 @@ protected:
 
   ProxyKind Detect(const std::string &proxy_variable) {
     setenv("all_proxy", proxy_variable.c_str(), 1);
-    auto *detector = new AutoDetectProxy("vpstat");
+    return DetectAs("vpstat").type;
+  }
+
+  ProxyInfo DetectAs(const std::string &user_agent) {
+    auto *detector = new AutoDetectProxy(user_agent);
     detector->set_server_url("https://www.example.org/");
     detector->SignalWorkDone.connect(this, &AutoDetectProxyTest::OnDone);
     done_ = false;
@@ -38,9 +43,9 @@ protected:
     for (int waited = 0; !done_ && waited < kWaitMs; waited += 10)
       main_.ProcessMessages(10);
     EXPECT_TRUE(done_);
-    const ProxyKind kind = detector->proxy().type;
+    const ProxyInfo proxy = detector->proxy();
     detector->Release();
-    return kind;
+    return proxy;
   }
 
   void OnDone(SignalThread *) { done_ = true; }
@@ -68,6 +73,24 @@ TEST_F(AutoDetectProxyTest, ProbesTellTheKind) {
   EXPECT_EQ(ProxyKind::Socks5, Detect("127.0.0.1:" + std::to_string(socks.port())));
   // A kind the variable names is not probed.
   EXPECT_EQ(ProxyKind::Socks5, Detect("socks5://127.0.0.1:1"));
+}
+
+TEST_F(AutoDetectProxyTest, UrlShapedProxyHostLosesItsSchemeAndKeepsItsPort) {
+  TempFolder home;
+  const char *saved_home = getenv("HOME");
+  const std::string old_home = saved_home ? saved_home : "";
+  setenv("HOME", home.path().c_str(), 1);
+  ASSERT_EQ(0, system(("mkdir -p " + home.path() + ".mozilla/firefox/p").c_str()));
+  ASSERT_TRUE(home.WriteFile(".mozilla/firefox/profiles.ini", "[Profile0]\nPath=p\n"));
+  ASSERT_TRUE(home.WriteFile(".mozilla/firefox/p/prefs.js",
+                             "user_pref(\"network.proxy.type\", 1);\n"
+                             "user_pref(\"network.proxy.http\", \"http://proxy.lan\");\n"
+                             "user_pref(\"network.proxy.http_port\", 3128);\n"));
+  const ProxyInfo proxy = DetectAs("Mozilla/5.0 Firefox/120.0");
+  setenv("HOME", old_home.c_str(), 1);
+  EXPECT_EQ(ProxyKind::Https, proxy.type);
+  EXPECT_EQ("proxy.lan", proxy.address.hostname());
+  EXPECT_EQ(3128, proxy.address.port());
 }
 
 TEST_F(AutoDetectProxyTest, SilentProxyStaysUnknown) {

@@ -220,6 +220,26 @@ TEST_F(HttpClientMalformedTest, SecureLocationIsNotFollowed) {
   EXPECT_EQ(1, peer_.accepted());
 }
 
+TEST_F(HttpClientMalformedTest, AnotherServerTakesOverThePooledConnection) {
+  TcpTestServer other(&server_);
+  for (TcpTestServer *peer : {&peer_, &other}) {
+    peer->set_handler([](const std::string &in) {
+      return in.find("\r\n\r\n") != std::string::npos
+                 ? std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+                 : std::string();
+    });
+  }
+  ASSERT_TRUE(Fetch(peer_.address(), "/a"));
+  ASSERT_TRUE(Fetch(peer_.address(), "/b"));
+  EXPECT_EQ(1, peer_.accepted()) << "kept for the same server";
+  ASSERT_TRUE(Fetch(other.address(), "/c"));
+  EXPECT_EQ(1, other.accepted());
+  ASSERT_TRUE(Fetch(peer_.address(), "/d"));
+  EXPECT_EQ(2, peer_.accepted()) << "the first server's connection went when the other came";
+  EXPECT_EQ(HE_NONE, error_);
+  EXPECT_EQ("ok", Body(client_.response()));
+}
+
 TEST_F(HttpClientMalformedTest, HttpOneZeroClosesThePooledConnection) {
   peer_.set_handler([](const std::string &in) {
     return in.find("\r\n\r\n") != std::string::npos
