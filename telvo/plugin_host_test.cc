@@ -242,4 +242,57 @@ TEST(PluginHostTest, SoftwareBuildSetsUpItsSurfacesAtTheFirstViewChange) {
   }
 }
 
+TEST(PluginHostTest, LinesForANamedInstanceLeaveTheCurrentOneAsItIs) {
+  auto call = [](int seq) { return Envelope(1, seq, {{"command", "reply_something"}}); };
+  // The secondary instance is current throughout; only lines sent to the first reach the bridge.
+  const HostRun run =
+      RunHost(std::string(kMain) + "\n!new\n{\"instance_type\":\"secondary\"}\n" + "!to 1 " +
+              call(7) + "\n" + call(8) + "\n!to 3 " + call(9) + "\n" + "!to 1 " + call(10) + "\n");
+  ASSERT_EQ(0, run.status) << run.err;
+  std::vector<std::pair<int, int>> instances_and_seqs;
+  for (const auto &message : run.messages)
+    instances_and_seqs.emplace_back(message["instance"], message["seq"]);
+  const std::vector<std::pair<int, int>> expected = {{1, 7}, {1, 10}};
+  EXPECT_EQ(expected, instances_and_seqs);
+  EXPECT_NE(std::string::npos, run.err.find("pepper_host: no instance 3")) << run.err;
+}
+
+TEST(PluginHostTest, OlderInterfaceVersionsServeAsWell) {
+  struct Case {
+    const char *name;
+    std::string plugin;
+    std::vector<std::string> withheld;
+  };
+  const std::vector<std::string> oldest = {"PPB_Messaging;1.2", "PPB_Var;1.2", "PPB_Var;1.1",
+                                           "PPB_View;1.2", "PPB_View;1.1"};
+  std::vector<std::string> oldest_2d = oldest;
+  oldest_2d.push_back("PPB_Graphics2D;1.1");
+  const Case cases[] = {
+      {"3D build, oldest versions", TELVO_GL_PATH, oldest},
+      {"3D build, the middle versions", TELVO_GL_PATH, {"PPB_Var;1.2", "PPB_View;1.2"}},
+      {"software build, oldest versions", TELVO_SOFT_PATH, oldest_2d},
+  };
+  // A call answered, a view change read (a resize without a view), a view added and, at the
+  // script's end, removed.
+  const std::string script = "!new 320 240\n" + std::string(kMain) + "\n" +
+                             Envelope(1, 3, {{"command", "reply_something"}}) +
+                             "\n!view 400 300\n!wait voip_resizeDone\n" +
+                             Envelope(0, 4, {{"command", "voip_mainWindowAdd"}}) +
+                             "\n!wait voip_viewAdded\n";
+  for (const Case &test : cases) {
+    std::string options;
+    for (const std::string &name : test.withheld)
+      options += " --without '" + name + "'";
+    const HostRun run = RunHost(script, options, test.plugin);
+    ASSERT_EQ(0, run.status) << test.name << "\n" << run.err;
+    std::vector<std::string> events;
+    for (const nlohmann::json &payload : run.Payloads())
+      events.push_back(payload.value("command", payload.value("text", "")));
+    const std::vector<std::string> expected = {"this is reply from nacl", "voip_resizeDone",
+                                               "voip_viewAdded", "voip_viewRemoved"};
+    EXPECT_EQ(expected, events) << test.name;
+    EXPECT_NE(std::string::npos, run.out.find("0 vars and 1 resources left")) << test.name;
+  }
+}
+
 } // namespace

@@ -311,7 +311,7 @@ const void *Browser::GetInterface(const char *name) {
   };
   if (!name || !the_browser)
     return nullptr;
-  if (!the_browser->options_.offer_core && std::strcmp(name, PPB_CORE_INTERFACE_1_0) == 0)
+  if (the_browser->options_.withheld.count(name) != 0)
     return nullptr;
   for (const Table &entry : kTables) {
     if (std::strcmp(name, entry.name) == 0)

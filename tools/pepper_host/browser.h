@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,10 +22,10 @@
 namespace pepper_host {
 
 struct BrowserOptions {
-  bool offer_core = true;  // false: the host has no "PPB_Core;1.0"
-  bool offer_3d = true;    // false: every 3D context is refused
-  std::string frames_dir;  // non-empty: every presented frame is saved there as PNG
-  FILE *messages = stdout; // where each plugin-to-page message goes, one JSON line each
+  std::set<std::string> withheld; // interfaces the host does not offer, by name
+  bool offer_3d = true;           // false: every 3D context is refused
+  std::string frames_dir;         // non-empty: every presented frame is saved there as PNG
+  FILE *messages = stdout;        // where each plugin-to-page message goes, one JSON line each
 };
 
 // What the page received: the instance and the value's text (or its JSON form).

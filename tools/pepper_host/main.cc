@@ -1,7 +1,8 @@
 // A Pepper host for the plugin on Linux: loads a plugin library, offers it the host interfaces
 // (3D contexts through headless EGL), plays a script of page messages into its instances and
 // writes every message the plugin posts to the page as one JSON line.
-//   pepper_host [--no-core] [--no-3d] [--frames DIR] [--messages FILE] PLUGIN [SCRIPT|-]
+//   pepper_host [--no-core] [--no-3d] [--without INTERFACE]... [--frames DIR] [--messages FILE]
+//               PLUGIN [SCRIPT|-]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,8 +17,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: pepper_host [--no-core] [--no-3d] [--frames DIR] "
-                       "[--messages FILE] PLUGIN [SCRIPT|-]\n");
+  std::fprintf(stderr, "usage: pepper_host [--no-core] [--no-3d] [--without INTERFACE]... "
+                       "[--frames DIR] [--messages FILE] PLUGIN [SCRIPT|-]\n");
   return 2;
 }
 
@@ -32,9 +33,11 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-core") {
-      options.offer_core = false;
+      options.withheld.insert(PPB_CORE_INTERFACE_1_0);
     } else if (arg == "--no-3d") {
       options.offer_3d = false;
+    } else if (arg == "--without" && i + 1 < argc) {
+      options.withheld.insert(argv[++i]);
     } else if (arg == "--frames" && i + 1 < argc) {
       options.frames_dir = argv[++i];
     } else if (arg == "--messages" && i + 1 < argc) {

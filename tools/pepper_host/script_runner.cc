@@ -124,11 +124,7 @@ void ScriptRunner::Execute(const std::string &line) {
   if (line[0] != '!') {
     if (!current_)
       NewInstance(kDefaultWidth, kDefaultHeight);
-    if (!current_)
-      return;
-    PP_Var value = browser_->vars().MakeString(line.data(), static_cast<uint32_t>(line.size()));
-    PostValue(value);
-    browser_->vars().Release(value);
+    PostText(current_, line);
     return;
   }
   std::istringstream words(line.substr(1));
@@ -143,6 +139,16 @@ void ScriptRunner::Execute(const std::string &line) {
     size_t index = 0;
     words >> index;
     current_ = index >= 1 && index <= instances_.size() ? instances_[index - 1] : 0;
+  } else if (directive == "to") {
+    size_t index = 0;
+    words >> index;
+    std::string text;
+    std::getline(words >> std::ws, text);
+    const PP_Instance target = index >= 1 && index <= instances_.size() ? instances_[index - 1] : 0;
+    if (target)
+      PostText(target, text);
+    else
+      std::fprintf(stderr, "pepper_host: no instance %zu for '%s'\n", index, line.c_str());
   } else if (directive == "view") {
     int width = 0;
     int height = 0;
@@ -164,7 +170,7 @@ void ScriptRunner::Execute(const std::string &line) {
       value.type = PP_VARTYPE_DOUBLE;
       value.value.as_double = parsed.get<double>();
     }
-    PostValue(value);
+    PostValue(current_, value);
   } else if (directive == "wait") {
     int timeout_ms = kDefaultWaitMs;
     words >> wait_text_ >> timeout_ms;
@@ -211,9 +217,17 @@ void ScriptRunner::ChangeView(int width, int height) {
   browser_->resources().Release(view);
 }
 
-void ScriptRunner::PostValue(const PP_Var &value) {
-  if (current_ && messaging_interface_)
-    messaging_interface_->HandleMessage(current_, value);
+void ScriptRunner::PostText(PP_Instance instance, const std::string &text) {
+  if (!instance)
+    return;
+  PP_Var value = browser_->vars().MakeString(text.data(), static_cast<uint32_t>(text.size()));
+  PostValue(instance, value);
+  browser_->vars().Release(value);
+}
+
+void ScriptRunner::PostValue(PP_Instance instance, const PP_Var &value) {
+  if (instance && messaging_interface_)
+    messaging_interface_->HandleMessage(instance, value);
 }
 
 void ScriptRunner::Finish() {

@@ -4,6 +4,7 @@
 //   !new [W H]            creates an instance (the current one from then on), with a view of
 //                         W by H (640 by 360 when not given; 0 0 sends no view)
 //   !use N                makes the N-th created instance current
+//   !to N LINE            posts the line to the N-th created instance; the current one stays
 //   !view W H             changes the current instance's view
 //   !value JSON           posts a non-string value (number, boolean or null)
 //   !wait TEXT [MS]       waits until a message holding TEXT reaches the page (MS: 10000)
@@ -46,7 +47,8 @@ private:
   void Execute(const std::string &line);
   void NewInstance(int width, int height);
   void ChangeView(int width, int height);
-  void PostValue(const PP_Var &value);
+  void PostText(PP_Instance instance, const std::string &text);
+  void PostValue(PP_Instance instance, const PP_Var &value);
   void Finish();
   void ReadLines();
 
