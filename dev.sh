@@ -133,18 +133,17 @@ run_bench() {
   stage_done "benchmarks"
 }
 
-# The plugin in the Pepper host, driven by a script of page commands; prints what the page got.
+# A call between two pages: one Pepper host with the plugin per side, driven by their scripts,
+# with the signalling carried between them; prints what each page received.
 run_plugin_demo() {
   local dir=$BUILD/demo
   rm -rf "$dir"
-  mkdir -p "$dir"
-  sed "s|DEMO_DATA|$dir/data|" "$ROOT/tools/pepper_host/demo.script" >"$dir/script.txt"
   echo
-  echo "--- telvo_gl in the Pepper host: the messages the page received"
-  "$BUILD/release/tools/pepper_host/pepper_host" --messages "$dir/messages.txt" \
-    "$BUILD/release/telvo/telvo_gl.so" "$dir/script.txt" >"$dir/plugin.log" 2>&1
-  cat "$dir/messages.txt"
-  echo "(the plugin's log: $dir/plugin.log)"
+  echo "--- a call between two Pepper hosts with telvo_gl: the messages each page received"
+  "$BUILD/release/tools/call_driver/call_driver" "$BUILD/release/tools/pepper_host/pepper_host" \
+    "$BUILD/release/telvo/telvo_gl.so" "$dir" \
+    "$ROOT/tools/call_driver/alice.script" "$ROOT/tools/call_driver/bob.script"
+  echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
 }
 
 run_demo() {

@@ -1,0 +1,162 @@
+// The driver with its hosts as separate processes: scripts played with waits the driver keeps,
+// signalling carried between the hosts (held until the peer's host has its account), every page
+// line shown with its host's number. The signalling runs through a stand-in host that echoes
+// what it gets; the real host with the plugin shows the plumbing around it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/temp_folder.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct DriverRun {
+  int status = -1;
+  std::vector<json> lines; // what the driver printed
+  std::string err;
+  std::string work; // the work folder, while the run's folder lives
+
+  // The payloads the page of the host got, in order.
+  std::vector<json> PayloadsOf(int host) const {
+    std::vector<json> payloads;
+    for (const json &line : lines) {
+      if (line.value("host", 0) == host)
+        payloads.push_back(line.value("payload", json()));
+    }
+    return payloads;
+  }
+};
+
+DriverRun RunDriver(const talk_base::TempFolder &folder, const std::string &host,
+                    const std::vector<std::string> &scripts) {
+  std::string command = std::string(CALL_DRIVER_PATH) + " " + host + " " + TELVO_GL_PATH + " " +
+                        folder.path() + "work";
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    const std::string name = "script" + std::to_string(i + 1) + ".txt";
+    EXPECT_TRUE(folder.WriteFile(name, scripts[i]));
+    command += " " + folder.path() + name;
+  }
+  command += " >" + folder.path() + "out.txt 2>" + folder.path() + "err.txt";
+  DriverRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = folder.ReadFile("err.txt");
+  run.work = folder.path() + "work/";
+  std::istringstream out(folder.ReadFile("out.txt"));
+  for (std::string line; std::getline(out, line);)
+    run.lines.push_back(json::parse(line, nullptr, false));
+  return run;
+}
+
+std::string Envelope(int kind, int seq, const json &payload) {
+  return json::array({kind, seq, payload.dump()}).dump();
+}
+std::string Account(const std::string &id) {
+  return Envelope(0, 1, {{"command", "voip_setAccount"}, {"id", id}});
+}
+const char *kMain = R"({"instance_type":"main","voip_path":"$DATA"})";
+
+// What the engine of the host would post for the peer.
+std::string Emit(const std::string &peer, const json &body) {
+  const json payload = {{"command", "voip_data"},
+                        {"from", peer},
+                        {"data", body.dump()},
+                        {"msg_idx", 0},
+                        {"voipOutgoingMsg", 30}};
+  return "emit " + json({{"instance", 1}, {"kind", 0}, {"seq", 9}, {"payload", payload}}).dump();
+}
+
+// The call message that reached the host's main instance, as its bridge got it.
+json Received(const json &payload) {
+  std::istringstream words(payload.value("line", ""));
+  std::string to;
+  size_t instance = 0;
+  std::string envelope;
+  words >> to >> instance >> std::ws;
+  std::getline(words, envelope);
+  const json command = json::parse(json::parse(envelope)[2].get<std::string>());
+  return {{"instance", instance},
+          {"command", command["command"]},
+          {"body", json::parse(command["data"].get<std::string>())}};
+}
+
+TEST(CallDriverTest, SignallingCrossesBetweenTheHostsWhileTheirScriptsWait) {
+  talk_base::TempFolder folder;
+  const json invite = {
+      {"type", "invite"}, {"user_id", "bob"}, {"sessionGuid", "0a"}, {"video", true}};
+  const json accept = {
+      {"type", "accept"}, {"user_id", "alice"}, {"sessionGuid", "0a"}, {"video", true}};
+  const DriverRun run = RunDriver(folder, ECHO_HOST_PATH,
+                                  {std::string(kMain) + "\n" + Account("alice") + "\n" +
+                                       Emit("bob", invite) + "\n!wait accept 5000\n",
+                                   std::string(kMain) + "\n" + Account("bob") +
+                                       "\n!wait invite 5000\n" + Emit("alice", accept) + "\n"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("2 signalling messages delivered, 0 dropped, 0 never"))
+      << run.err;
+  json invite_from_alice = invite;
+  invite_from_alice["user_id"] = "alice";
+  json accept_from_bob = accept;
+  accept_from_bob["user_id"] = "bob";
+  // Each page got its own two lines, the signalling it sent and, in between or after it, what
+  // the other side sent.
+  const std::vector<json> bob = run.PayloadsOf(2);
+  ASSERT_EQ(4u, bob.size()) << run.err;
+  EXPECT_EQ(json({{"instance", 1}, {"command", "voip_data"}, {"body", invite_from_alice}}),
+            Received(bob[2]));
+  EXPECT_EQ("alice", bob[3].value("from", ""));
+  const std::vector<json> alice = run.PayloadsOf(1);
+  ASSERT_EQ(4u, alice.size()) << run.err;
+  EXPECT_EQ("bob", alice[2].value("from", ""));
+  EXPECT_EQ(json({{"instance", 1}, {"command", "voip_data"}, {"body", accept_from_bob}}),
+            Received(alice[3]));
+  // "$DATA" is each host's own folder.
+  EXPECT_NE(std::string::npos, alice[0].value("line", "").find(run.work + "host1/data"))
+      << alice[0];
+}
+
+TEST(CallDriverTest, WaitThatTimesOutEndsOnlyItsOwnScript) {
+  talk_base::TempFolder folder;
+  const DriverRun run = RunDriver(
+      folder, ECHO_HOST_PATH,
+      {"first\n!wait never 200\nafter the wait\n", "one\n!wait one\ntwo\n!wait two\nthree\n"});
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos, run.err.find("host 1: wait for 'never' timed out")) << run.err;
+  std::vector<std::string> lines[2];
+  for (int host : {1, 2}) {
+    for (const json &payload : run.PayloadsOf(host))
+      lines[host - 1].push_back(payload.value("line", ""));
+  }
+  EXPECT_EQ(std::vector<std::string>({"first"}), lines[0]);
+  EXPECT_EQ(std::vector<std::string>({"one", "two", "three"}), lines[1]);
+}
+
+TEST(CallDriverTest, PluginRunsInTwoHostsSideBySide) {
+  talk_base::TempFolder folder;
+  auto script = [](const std::string &account) {
+    return std::string(kMain) + "\n" + Account(account) + "\n" +
+           Envelope(1, 2, {{"command", "reply_something"}}) + "\n!wait reply\n" +
+           Envelope(0, 3, {{"command", "voip_mainWindowAdd"}}) + "\n!wait voip_viewAdded\n";
+  };
+  const DriverRun run = RunDriver(folder, PEPPER_HOST_PATH, {script("alice"), script("bob")});
+  ASSERT_EQ(0, run.status) << run.err;
+  for (int host : {1, 2}) {
+    const std::vector<json> payloads = run.PayloadsOf(host);
+    ASSERT_EQ(3u, payloads.size()) << host << "\n" << run.err;
+    EXPECT_EQ("this is reply from nacl", payloads[0].value("text", "")) << host;
+    EXPECT_EQ("voip_viewAdded", payloads[1].value("command", "")) << host;
+    // The script's end destroys the instance with its view added.
+    EXPECT_EQ("voip_viewRemoved", payloads[2].value("command", "")) << host;
+    const std::string log = folder.ReadFile("work/host" + std::to_string(host) + "/plugin.log");
+    EXPECT_NE(std::string::npos, log.find("VoipWrapper init")) << log;
+    EXPECT_NE(std::string::npos, log.find("0 vars and 1 resources left")) << log;
+  }
+}
+
+} // namespace

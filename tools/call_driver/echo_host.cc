@@ -1,0 +1,31 @@
+// A stand-in host for the driver's tests: reads script lines from standard input and writes each
+// back to its page as an "echo" message, except that "emit LINE" writes LINE itself as the page
+// line. Takes the host's arguments; only --messages FILE is used.
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+int main(int argc, char **argv) {
+  FILE *page = stdout;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--messages")
+      page = std::fopen(argv[i + 1], "w");
+  }
+  if (!page)
+    return 2;
+  for (std::string line; std::getline(std::cin, line);) {
+    const std::string emit = "emit ";
+    const nlohmann::json echo = {{"instance", 1},
+                                 {"kind", 0},
+                                 {"seq", 0},
+                                 {"payload", {{"command", "echo"}, {"line", line}}}};
+    const std::string out =
+        line.compare(0, emit.size(), emit) == 0
+            ? line.substr(emit.size())
+            : echo.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fprintf(page, "%s\n", out.c_str());
+    std::fflush(page);
+  }
+  return 0;
+}

@@ -1,0 +1,225 @@
+// The call demo's driver: runs one Pepper host per script (the engine is process-wide, so each
+// side of a call needs a process of its own), plays each script into its host and carries the
+// signalling between them as the messenger's service would. Prints every page message, tagged
+// with its host's number, one JSON line each.
+//   call_driver HOST PLUGIN WORK_DIR SCRIPT...
+// Script lines are those of the host; "$DATA" stands for the host's data folder. The driver
+// itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
+// wait matched; MS: 10000), so that signalling still flows while a script waits. Host N keeps its
+// data, frames (PNG) and log in WORK_DIR/hostN/.
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/call_driver/host_process.h"
+#include "tools/call_driver/signal_relay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultWaitMs = 10000;
+
+struct Side {
+  size_t index = 0;
+  std::string dir;
+  std::vector<std::string> script;
+  size_t next_line = 0;
+  std::vector<std::string> received;
+  size_t wait_cursor = 0;
+  std::string wait_text;
+  Clock::time_point wait_deadline;
+  bool done = false;
+  call_driver::HostProcess host;
+};
+
+bool ReadScript(const std::string &path, std::vector<std::string> *lines) {
+  std::ifstream file(path);
+  if (!file)
+    return false;
+  for (std::string line; std::getline(file, line);)
+    lines->push_back(line);
+  return true;
+}
+
+std::string WithDataFolder(std::string line, const std::string &data) {
+  for (size_t at = 0; (at = line.find("$DATA", at)) != std::string::npos; at += data.size())
+    line.replace(at, 5, data);
+  return line;
+}
+
+// The page line with the host's number added.
+void Print(size_t host, const std::string &line) {
+  nlohmann::json tagged = nlohmann::json::parse(line, nullptr, false);
+  if (!tagged.is_object())
+    tagged = {{"line", line}};
+  tagged["host"] = host + 1;
+  std::printf("%s\n",
+              tagged.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  std::fflush(stdout);
+}
+
+// Whether the side still waits; a wait that timed out ends its script.
+bool Waiting(Side *side, int *status) {
+  if (side->wait_text.empty())
+    return false;
+  for (size_t i = side->wait_cursor; i < side->received.size(); ++i) {
+    if (side->received[i].find(side->wait_text) != std::string::npos) {
+      side->wait_cursor = i + 1;
+      side->wait_text.clear();
+      return false;
+    }
+  }
+  if (Clock::now() < side->wait_deadline)
+    return true;
+  std::fprintf(stderr, "call_driver: host %zu: wait for '%s' timed out\n", side->index + 1,
+               side->wait_text.c_str());
+  side->wait_text.clear();
+  side->done = true;
+  *status = 1;
+  return true;
+}
+
+// Sends the side's lines up to its next wait or its end.
+void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
+  while (!side->done && !Waiting(side, status)) {
+    if (side->next_line == side->script.size()) {
+      side->done = true;
+      return;
+    }
+    const std::string line = WithDataFolder(side->script[side->next_line++], side->dir + "data");
+    std::istringstream words(line);
+    std::string directive;
+    words >> directive;
+    if (directive == "!wait") {
+      int timeout_ms = kDefaultWaitMs;
+      words >> side->wait_text >> timeout_ms;
+      side->wait_deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+      continue;
+    }
+    const std::vector<call_driver::Delivery> released = relay->NoteSentLine(side->index, line);
+    if (!side->host.Send(line)) {
+      std::fprintf(stderr, "call_driver: host %zu stopped reading\n", side->index + 1);
+      side->done = true;
+      *status = 1;
+    }
+    // Held for the account this line set: it is this host's now.
+    for (const call_driver::Delivery &delivery : released)
+      side->host.Send(delivery.line);
+  }
+}
+
+int PollTimeoutMs(const std::vector<std::unique_ptr<Side>> &sides) {
+  int timeout = 1000;
+  for (const auto &side : sides) {
+    if (side->done || side->wait_text.empty())
+      continue;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(side->wait_deadline - Clock::now());
+    timeout = std::min<int>(timeout, std::max<int>(0, static_cast<int>(left.count()) + 1));
+  }
+  return timeout;
+}
+
+// Reads what the hosts wrote, prints it and, while relaying, carries the signalling; false when
+// no host's stream is open any more.
+bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *relay,
+          int timeout_ms, bool relaying) {
+  std::vector<pollfd> fds;
+  for (const auto &side : sides) {
+    if (side->host.messages_fd() >= 0)
+      fds.push_back(pollfd{side->host.messages_fd(), POLLIN, 0});
+  }
+  if (fds.empty())
+    return false;
+  if (poll(fds.data(), fds.size(), timeout_ms) <= 0)
+    return true;
+  for (auto &side : sides) {
+    const int fd = side->host.messages_fd();
+    auto polled =
+        std::find_if(fds.begin(), fds.end(), [fd](const pollfd &entry) { return entry.fd == fd; });
+    if (fd < 0 || polled == fds.end() || polled->revents == 0)
+      continue;
+    std::vector<std::string> lines;
+    side->host.ReadLines(&lines);
+    for (const std::string &line : lines) {
+      Print(side->index, line);
+      side->received.push_back(line);
+      if (!relaying)
+        continue;
+      if (auto delivery = relay->Relay(side->index, line))
+        sides[delivery->host]->host.Send(delivery->line);
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: call_driver HOST PLUGIN WORK_DIR SCRIPT...\n");
+    return 2;
+  }
+  // A host that ended early must not end the driver through its closed input.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string host = argv[1];
+  const std::string plugin = argv[2];
+  const std::string work = std::string(argv[3]) + "/";
+  std::vector<std::unique_ptr<Side>> sides;
+  for (int i = 4; i < argc; ++i) {
+    auto side = std::make_unique<Side>();
+    side->index = sides.size();
+    side->dir = work + "host" + std::to_string(side->index + 1) + "/";
+    if (!ReadScript(argv[i], &side->script)) {
+      std::fprintf(stderr, "call_driver: cannot read %s\n", argv[i]);
+      return 2;
+    }
+    std::error_code failed;
+    std::filesystem::create_directories(side->dir + "frames", failed);
+    if (!side->host.Start(host, plugin, side->dir + "frames", side->dir + "plugin.log")) {
+      std::fprintf(stderr, "call_driver: cannot start %s\n", host.c_str());
+      return 2;
+    }
+    sides.push_back(std::move(side));
+  }
+
+  int status = 0;
+  call_driver::SignalRelay relay(sides.size());
+  for (;;) {
+    bool all_done = true;
+    for (auto &side : sides) {
+      Advance(side.get(), &relay, &status);
+      all_done = all_done && side->done;
+    }
+    if (all_done || !Pump(sides, &relay, PollTimeoutMs(sides), true))
+      break;
+  }
+  // The scripts are through: the hosts end theirs and shut down; what they still write is shown.
+  for (auto &side : sides)
+    side->host.CloseInput();
+  while (Pump(sides, &relay, -1, false)) {
+  }
+  for (auto &side : sides) {
+    const int exit_status = side->host.Wait();
+    if (exit_status != 0) {
+      std::fprintf(stderr, "call_driver: host %zu ended with %d (log: %splugin.log)\n",
+                   side->index + 1, exit_status, side->dir.c_str());
+      status = 1;
+    }
+  }
+  std::fprintf(stderr,
+               "call_driver: %zu signalling messages delivered, %zu dropped, %zu never delivered\n",
+               relay.delivered(), relay.dropped(), relay.held());
+  return status;
+}

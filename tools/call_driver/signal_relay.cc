@@ -1,0 +1,136 @@
+#include "tools/call_driver/signal_relay.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace call_driver {
+namespace {
+
+using nlohmann::json;
+
+json Parse(const std::string &text) { return json::parse(text, nullptr, false); }
+
+std::string Compact(const json &value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The command object of a bridge envelope [kind, seq, "payload"], or a discarded value.
+json EnvelopePayload(const std::string &line) {
+  const json envelope = Parse(line);
+  if (!envelope.is_array() || envelope.size() != 3 || !envelope[2].is_string())
+    return json(json::value_t::discarded);
+  return Parse(envelope[2].get<std::string>());
+}
+
+// The signalling body with its peer member set to the sender, so that the receiving engine sees
+// the sender as its peer; false when the body is no call message (an object or a list of them).
+bool SetPeer(json *body, const std::string &sender) {
+  if (body->is_object()) {
+    (*body)["user_id"] = sender;
+    return true;
+  }
+  if (!body->is_array() || body->empty())
+    return false;
+  for (json &message : *body) {
+    if (!message.is_object())
+      return false;
+    message["user_id"] = sender;
+  }
+  return true;
+}
+
+} // namespace
+
+SignalRelay::SignalRelay(size_t hosts) : hosts_(hosts) {}
+
+std::vector<Delivery> SignalRelay::NoteSentLine(size_t host, const std::string &line) {
+  Host &state = hosts_.at(host);
+  if (line.empty() || line[0] == '#')
+    return {};
+  if (line[0] == '!') {
+    std::istringstream words(line.substr(1));
+    std::string directive;
+    words >> directive;
+    if (directive == "new") {
+      state.current = ++state.created;
+    } else if (directive == "use") {
+      size_t index = 0;
+      words >> index;
+      state.current = index >= 1 && index <= state.created ? index : 0;
+    } else if (directive == "destroy") {
+      if (state.account_instance == state.current)
+        state.account_instance = 0;
+      state.current = 0;
+    }
+    return {};
+  }
+  // A message line before any instance makes one.
+  if (state.created == 0)
+    state.current = ++state.created;
+  const json payload = EnvelopePayload(line);
+  if (!payload.is_object() || payload.value("command", json()) != "voip_setAccount" ||
+      !payload.value("id", json()).is_string() || state.current == 0)
+    return {};
+  state.account = payload["id"].get<std::string>();
+  state.account_instance = state.current;
+  std::vector<Delivery> released;
+  for (auto held = held_.begin(); held != held_.end();) {
+    if (held->peer != state.account) {
+      ++held;
+      continue;
+    }
+    released.push_back(Deliver(host, held->body));
+    held = held_.erase(held);
+  }
+  return released;
+}
+
+void SignalRelay::Drop(size_t host, const std::string &why) {
+  ++dropped_;
+  std::fprintf(stderr, "call_driver: signalling of host %zu dropped: %s\n", host + 1, why.c_str());
+}
+
+Delivery SignalRelay::Deliver(size_t host, const std::string &body) {
+  Host &receiver = hosts_[host];
+  const json command = {{"command", "voip_data"}, {"data", body}};
+  const json envelope = json::array({0, receiver.next_seq++, Compact(command)});
+  ++delivered_;
+  return Delivery{host,
+                  "!to " + std::to_string(receiver.account_instance) + " " + Compact(envelope)};
+}
+
+std::optional<Delivery> SignalRelay::Relay(size_t host, const std::string &page_line) {
+  const json line = Parse(page_line);
+  if (!line.is_object())
+    return std::nullopt;
+  const json payload = line.value("payload", json());
+  if (!payload.is_object() || line.value("kind", json()) != 0 ||
+      payload.value("command", json()) != "voip_data")
+    return std::nullopt;
+  const std::string &sender = hosts_.at(host).account;
+  if (sender.empty()) {
+    Drop(host, "the sending host set no account");
+    return std::nullopt;
+  }
+  const json peer = payload.value("from", json());
+  if (!peer.is_string() || peer.get<std::string>() == sender) {
+    Drop(host, "no peer to send to: " + Compact(peer));
+    return std::nullopt;
+  }
+  const json data = payload.value("data", json());
+  json body = data.is_string() ? Parse(data.get<std::string>()) : json(json::value_t::discarded);
+  if (!SetPeer(&body, sender)) {
+    Drop(host, "the data is no call message");
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < hosts_.size(); ++i) {
+    if (i != host && hosts_[i].account == peer.get<std::string>() &&
+        hosts_[i].account_instance != 0)
+      return Deliver(i, Compact(body));
+  }
+  held_.push_back({peer.get<std::string>(), Compact(body)});
+  return std::nullopt;
+}
+
+} // namespace call_driver

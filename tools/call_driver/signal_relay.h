@@ -1,0 +1,63 @@
+// The messenger's service between the hosts of a call, as the demo driver plays it: learns each
+// host's own account (and the instance it went to) from the page commands sent to it, and turns
+// a host's outgoing signalling ("voip_data" events) into the "voip_data" command for the host
+// whose account the event names. Signalling for an account no host has yet is held until a host
+// takes that account, as the service keeps messages for a peer that is not online. One thread.
+#ifndef TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
+#define TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace call_driver {
+
+struct Delivery {
+  size_t host = 0;  // the receiving host's index
+  std::string line; // the script line to send it
+};
+
+class SignalRelay {
+public:
+  explicit SignalRelay(size_t hosts);
+
+  // A script line the driver sent to the host as it stands; what was held for the account it
+  // sets, in the order it came, to be sent after that line.
+  std::vector<Delivery> NoteSentLine(size_t host, const std::string &line);
+  // A line the host wrote for its page; a delivery when it is signalling for a known peer.
+  // Signalling that can never be delivered is dropped and counted.
+  std::optional<Delivery> Relay(size_t host, const std::string &page_line);
+
+  const std::string &account(size_t host) const { return hosts_[host].account; }
+  size_t delivered() const { return delivered_; }
+  size_t dropped() const { return dropped_; }
+  size_t held() const { return held_.size(); }
+
+private:
+  // What the driver knows of a host from the lines it sent.
+  struct Host {
+    size_t created = 0; // instances created so far
+    size_t current = 0; // the one plain lines go to; 0 for none
+    std::string account;
+    size_t account_instance = 0; // the instance that took the account, the main one
+    int next_seq = 1;
+  };
+
+  struct Held {
+    std::string peer;
+    std::string body; // with its peer member set
+  };
+
+  void Drop(size_t host, const std::string &why);
+  Delivery Deliver(size_t host, const std::string &body);
+
+  std::vector<Host> hosts_;
+  std::vector<Held> held_;
+  size_t delivered_ = 0;
+  size_t dropped_ = 0;
+};
+
+} // namespace call_driver
+
+#endif // TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_

@@ -1,0 +1,174 @@
+// The relay carries a host's signalling to the host whose account it names, with the body's
+// peer set to the sender, to that host's main instance; what cannot be delivered is dropped.
+#include "tools/call_driver/signal_relay.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace call_driver {
+namespace {
+
+using nlohmann::json;
+
+std::string Envelope(int kind, int seq, const json &payload) {
+  return json::array({kind, seq, payload.dump()}).dump();
+}
+std::string Account(const std::string &id) {
+  return Envelope(0, 1, {{"command", "voip_setAccount"}, {"id", id}});
+}
+std::string FirstMessage() { return R"({"instance_type":"main","voip_path":"/tmp/d"})"; }
+
+// A page line of a host carrying outgoing signalling.
+std::string Signalling(const std::string &from, const json &data, int kind = 0) {
+  json payload = {{"command", "voip_data"},
+                  {"from", from},
+                  {"data", data.is_string() ? data : json(data.dump())},
+                  {"msg_idx", 3},
+                  {"voipOutgoingMsg", 30}};
+  return json({{"instance", 1}, {"kind", kind}, {"seq", 4}, {"payload", payload}}).dump();
+}
+
+const json kInvite = {
+    {"type", "invite"}, {"user_id", "bob"}, {"sessionGuid", "00ff"}, {"video", true}};
+
+// The "!to N" line carrying the body to instance N of the receiving host.
+std::string Delivered(size_t instance, int seq, json body) {
+  return "!to " + std::to_string(instance) + " " +
+         Envelope(0, seq, {{"command", "voip_data"}, {"data", body.dump()}});
+}
+
+enum Outcome { kDelivered, kHeld, kDropped };
+
+TEST(SignalRelayTest, SignallingReachesTheNamedPeersMainInstance) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<size_t, std::string>> sent; // lines the driver sent, by host
+    std::string page_line;                            // written by host 0
+    Outcome outcome;
+    size_t to_host;
+    std::string line;
+  };
+  json invite_from_alice = kInvite;
+  invite_from_alice["user_id"] = "alice";
+  json list_from_alice = json::array({invite_from_alice, invite_from_alice});
+  const std::vector<std::pair<size_t, std::string>> both = {
+      {0, FirstMessage()}, {0, Account("alice")}, {1, FirstMessage()}, {1, Account("bob")}};
+  auto with = [&](std::vector<std::pair<size_t, std::string>> more) {
+    std::vector<std::pair<size_t, std::string>> lines = both;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"invite", both, Signalling("bob", kInvite), kDelivered, 1,
+       Delivered(1, 1, invite_from_alice)},
+      {"a list of messages", both, Signalling("bob", json::array({kInvite, kInvite})), kDelivered,
+       1, Delivered(1, 1, list_from_alice)},
+      {"to the instance that took the account",
+       {{0, FirstMessage()},
+        {0, Account("alice")},
+        {1, "!new 0 0"},
+        {1, R"({"instance_type":"secondary"})"},
+        {1, "!new"},
+        {1, FirstMessage()},
+        {1, Account("bob")},
+        {1, "!use 1"}},
+       Signalling("bob", kInvite),
+       kDelivered,
+       1,
+       Delivered(2, 1, invite_from_alice)},
+      {"a later account replaces the first", with({{1, Account("carol")}}),
+       Signalling("bob", kInvite), kHeld, 0, ""},
+      {"unknown peer", both, Signalling("dave", kInvite), kHeld, 0, ""},
+      {"receiver's main instance destroyed", with({{1, "!destroy"}}), Signalling("bob", kInvite),
+       kHeld, 0, ""},
+      {"to itself", both, Signalling("alice", kInvite), kDropped, 0, ""},
+      {"sender without an account",
+       {{0, FirstMessage()}, {1, FirstMessage()}, {1, Account("bob")}},
+       Signalling("bob", kInvite),
+       kDropped,
+       0,
+       ""},
+      {"data that is no JSON", both, Signalling("bob", json("{\"type\":")), kDropped, 0, ""},
+      {"data that is no call message", both, Signalling("bob", json::array({1, 2})), kDropped, 0,
+       ""},
+      {"empty list", both, Signalling("bob", json::array()), kDropped, 0, ""},
+  };
+  for (const Case &test : cases) {
+    SignalRelay relay(2);
+    for (const auto &[host, line] : test.sent)
+      relay.NoteSentLine(host, line);
+    const auto delivery = relay.Relay(0, test.page_line);
+    ASSERT_EQ(test.outcome == kDelivered, delivery.has_value()) << test.name;
+    EXPECT_EQ(test.outcome == kDelivered ? 1u : 0u, relay.delivered()) << test.name;
+    EXPECT_EQ(test.outcome == kHeld ? 1u : 0u, relay.held()) << test.name;
+    EXPECT_EQ(test.outcome == kDropped ? 1u : 0u, relay.dropped()) << test.name;
+    if (!delivery)
+      continue;
+    EXPECT_EQ(test.to_host, delivery->host) << test.name;
+    EXPECT_EQ(test.line, delivery->line) << test.name;
+  }
+}
+
+TEST(SignalRelayTest, HeldSignallingGoesOutWhenAHostTakesThePeersAccount) {
+  SignalRelay relay(3);
+  relay.NoteSentLine(0, FirstMessage());
+  relay.NoteSentLine(0, Account("alice"));
+  json ringing = kInvite;
+  ringing["type"] = "ringing";
+  EXPECT_FALSE(relay.Relay(0, Signalling("bob", kInvite)).has_value());
+  EXPECT_FALSE(relay.Relay(0, Signalling("carol", kInvite)).has_value());
+  EXPECT_FALSE(relay.Relay(0, Signalling("bob", ringing)).has_value());
+  relay.NoteSentLine(1, FirstMessage());
+  const std::vector<Delivery> released = relay.NoteSentLine(1, Account("bob"));
+  json invite_from_alice = kInvite;
+  invite_from_alice["user_id"] = "alice";
+  json ringing_from_alice = ringing;
+  ringing_from_alice["user_id"] = "alice";
+  ASSERT_EQ(2u, released.size());
+  EXPECT_EQ(1u, released[0].host);
+  EXPECT_EQ(Delivered(1, 1, invite_from_alice), released[0].line);
+  EXPECT_EQ(Delivered(1, 2, ringing_from_alice), released[1].line);
+  EXPECT_EQ(1u, relay.held()); // carol's
+  EXPECT_EQ(2u, relay.delivered());
+}
+
+TEST(SignalRelayTest, OtherPageLinesAreNotSignalling) {
+  const std::string lines[] = {
+      "not json",
+      R"({"instance":1,"message":"plain text"})",
+      Signalling("bob", kInvite, 2), // a reply whose payload looks like signalling
+      json({{"instance", 1}, {"kind", 0}, {"seq", 1}, {"payload", {{"command", "voip_viewAdded"}}}})
+          .dump(),
+  };
+  SignalRelay relay(2);
+  relay.NoteSentLine(0, Account("alice"));
+  relay.NoteSentLine(1, Account("bob"));
+  for (const std::string &line : lines) {
+    EXPECT_FALSE(relay.Relay(0, line).has_value()) << line;
+  }
+  EXPECT_EQ(0u, relay.dropped());
+}
+
+TEST(SignalRelayTest, EachReceiverNumbersItsDeliveries) {
+  SignalRelay relay(2);
+  for (size_t host : {0u, 1u})
+    relay.NoteSentLine(host, FirstMessage());
+  relay.NoteSentLine(0, Account("alice"));
+  relay.NoteSentLine(1, Account("bob"));
+  json to_alice = kInvite;
+  to_alice["user_id"] = "bob";
+  json to_bob = kInvite;
+  to_bob["user_id"] = "alice";
+  EXPECT_EQ(Delivered(1, 1, to_bob), relay.Relay(0, Signalling("bob", kInvite))->line);
+  EXPECT_EQ(Delivered(1, 2, to_bob), relay.Relay(0, Signalling("bob", kInvite))->line);
+  EXPECT_EQ(Delivered(1, 1, to_alice), relay.Relay(1, Signalling("alice", kInvite))->line);
+  EXPECT_EQ("alice", relay.account(0));
+  EXPECT_EQ(3u, relay.delivered());
+}
+
+} // namespace
+} // namespace call_driver
