@@ -153,9 +153,12 @@ TEST(PluginHostTest, BadPageInputIsReportedAndDropped) {
 TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
   struct Case {
     nlohmann::json call;
-    std::vector<nlohmann::json> replies;
+    std::vector<nlohmann::json> payloads; // what the page got: replies and events
     std::string error;
   };
+  // A view added by a command; the script's end removes it with its instance.
+  const nlohmann::json view_added = {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}};
+  const nlohmann::json view_removed = {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}};
   const Case cases[] = {
       {{{"command", "voip_muteMic"}, {"mute", "true"}}, {{{"muted", false}}}, ""},
       {{{"command", "voip_isMicMuted"}, {"x", 1}}, {{{"muted", false}}}, ""},
@@ -173,12 +176,27 @@ TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
       {{{"command", "voip_secondaryWindowAdd"}}, {}, "secondary instance not found"},
       {{{"command", "voip_mainWindowRemove"}}, {}, ""},
       {{{"command", "test_int"}, {"int", "seven"}}, {}, ""},
+      {{{"command", "voip_setAccount"}, {"id", {{"a", 1}}}}, {}, ""},
+      {{{"command", "voip_data"}, {"data", 7}}, {}, ""},
+      {{{"command", "voip_callAccept"}, {"video", "true"}, {"id", nullptr}}, {}, ""},
+      {{{"command", "voip_callStop"}, {"all", "yes"}}, {}, ""},
+      {{{"command", "voip_enableOutgoingVideo"}, {"enable", 1}}, {}, ""},
+      {{{"command", "voip_enableOutgoingAudio"}, {"enable", "false"}}, {}, ""},
+      {{{"command", "voip_enableRtpDump"}, {"enable", nullptr}}, {}, ""},
+      {{{"command", "voip_mainWindowAdd"}, {"type", "2"}}, {view_added, view_removed}, ""},
+      {{{"command", "voip_secondaryWindowRemove"}, {"force", "true"}},
+       {},
+       "secondary instance not found"},
+      {{{"command", "test_callandwait"}, {"wait", "yes"}}, {{{"command", "reply_something"}}}, ""},
+      {{{"command", "call_start"}, {"video", "true"}}, {view_added, view_removed}, ""},
+      {{{"command", "call_stop"}, {"all", 1}}, {}, ""},
+      {{{"command", "enum_devices"}, {"device_type", true}}, {}, ""},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.call.dump());
     const HostRun run = RunHost(std::string(kMain) + "\n" + Envelope(1, 5, test.call) + "\n");
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(test.replies, run.Payloads());
+    EXPECT_EQ(test.payloads, run.Payloads());
     if (!test.error.empty()) {
       EXPECT_NE(std::string::npos, run.err.find(test.error)) << run.err;
     }
