@@ -1,0 +1,148 @@
+// The plugin in process, on the host's own interfaces (tools/pepper_host), with a GMock engine
+// whose windows go to a stand-in for the renderer (StandIn: Add, Remove and RemoveAll of
+// windows): instances made, viewed and sent page messages, the host's main loop run until a
+// condition holds.
+#ifndef TELVO_PLUGIN_FIXTURE_H_
+#define TELVO_PLUGIN_FIXTURE_H_
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "telvo/mock_voip2.h"
+#include "telvo/voip_wrapper.h"
+#include "tools/pepper_host/browser.h"
+
+extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
+extern "C" const void *PPP_GetInterface(const char *interface_name);
+extern "C" void PPP_ShutdownModule();
+
+constexpr PP_Instance kMainId = 1;
+constexpr PP_Instance kSecondaryId = 2;
+
+template <class StandIn> class PluginFixture : public ::testing::Test {
+protected:
+  PluginFixture() : browser_(pepper_host::BrowserOptions{}) {
+    VoipWrapper::EngineFactory &factory = VoipWrapper::ProcessEngineFactory();
+    saved_factory_ = factory;
+    factory.create = [this](voip2::VoipConnection *connection, voip2::VoipObserver *observer,
+                            const std::string &path) -> voip2::Voip2 * {
+      ++engines_created_;
+      connection_ = connection;
+      observer_ = observer;
+      path_ = path;
+      return give_engine_ ? &engine_ : nullptr;
+    };
+    // The engine ends with its windows.
+    factory.destroy = [this](voip2::Voip2 *) { renderer_.RemoveAll(); };
+    ON_CALL(engine_, Init(::testing::_, ::testing::_)).WillByDefault(::testing::Return(true));
+    ON_CALL(engine_, WindowAdd(::testing::_, ::testing::_))
+        .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Add));
+    ON_CALL(engine_, WindowRemove(::testing::_))
+        .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Remove));
+    EXPECT_EQ(0, PPP_InitializeModule(7, &pepper_host::Browser::GetInterface));
+    instances_ =
+        static_cast<const PPP_Instance_1_1 *>(PPP_GetInterface(PPP_INSTANCE_INTERFACE_1_1));
+    messaging_ =
+        static_cast<const PPP_Messaging_1_0 *>(PPP_GetInterface(PPP_MESSAGING_INTERFACE_1_0));
+  }
+
+  ~PluginFixture() override {
+    for (auto id = created_.rbegin(); id != created_.rend(); ++id)
+      instances_->DidDestroy(*id);
+    PPP_ShutdownModule();
+    VoipWrapper::ProcessEngineFactory() = saved_factory_;
+  }
+
+  void Create(PP_Instance id, int width, int height) {
+    ASSERT_EQ(PP_TRUE, instances_->DidCreate(id, 0, nullptr, nullptr));
+    created_.push_back(id);
+    if (width)
+      ChangeView(id, width, height);
+  }
+  void Destroy(PP_Instance id) {
+    instances_->DidDestroy(id);
+    created_.erase(std::find(created_.begin(), created_.end(), id));
+  }
+  void ChangeView(PP_Instance id, int width, int height) {
+    const PP_Resource view = browser_.MakeView(width, height);
+    instances_->DidChangeView(id, view);
+    browser_.resources().Release(view);
+  }
+  void Post(PP_Instance id, const std::string &text) {
+    PP_Var value = browser_.vars().MakeString(text.data(), static_cast<uint32_t>(text.size()));
+    messaging_->HandleMessage(id, value);
+    browser_.vars().Release(value);
+  }
+  void StartMain() {
+    Create(kMainId, 320, 240);
+    Post(kMainId, R"({"instance_type":"main","voip_path":"/data/path"})");
+  }
+  void Send(int kind, int seq, const nlohmann::json &payload) {
+    Post(kMainId, nlohmann::json::array({kind, seq, payload.dump()}).dump());
+  }
+  // Payloads the page received since the last call.
+  std::vector<nlohmann::json> TakePayloads() {
+    std::vector<nlohmann::json> payloads;
+    for (const auto &message : browser_.MessagesSince(seen_)) {
+      payloads.push_back(
+          nlohmann::json::parse(nlohmann::json::parse(message.text)[2].get<std::string>()));
+      ++seen_;
+    }
+    return payloads;
+  }
+  // Runs the host's main loop until the condition holds or a generous time has passed.
+  bool RunUntil(const std::function<bool()> &done) {
+    struct Poll {
+      std::function<bool()> done;
+      std::chrono::steady_clock::time_point deadline;
+      pepper_host::HostMessageLoop *loop;
+      bool met = false;
+      static void Check(void *self, int32_t result) {
+        auto *poll = static_cast<Poll *>(self);
+        if (result != PP_OK)
+          return;
+        if (poll->done() || std::chrono::steady_clock::now() > poll->deadline) {
+          poll->met = poll->done();
+          poll->loop->PostQuit(false);
+        } else {
+          poll->loop->PostWork(PP_CompletionCallback{&Check, poll, 0}, 1, PP_OK);
+        }
+      }
+    };
+    Poll poll{done, std::chrono::steady_clock::now() + std::chrono::seconds(10),
+              browser_.main_loop().get()};
+    poll.loop->PostWork(PP_CompletionCallback{&Poll::Check, &poll, 0}, 0, PP_OK);
+    poll.loop->Run();
+    return poll.met;
+  }
+  bool Received(const std::string &command) {
+    for (const auto &message : browser_.MessagesSince(0)) {
+      if (message.text.find(command) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+  ::testing::NiceMock<voip2::MockVoip2> engine_;
+  StandIn renderer_;
+  pepper_host::Browser browser_;
+  const PPP_Instance_1_1 *instances_ = nullptr;
+  const PPP_Messaging_1_0 *messaging_ = nullptr;
+  VoipWrapper::EngineFactory saved_factory_;
+  bool give_engine_ = true;
+  int engines_created_ = 0;
+  voip2::VoipConnection *connection_ = nullptr;
+  voip2::VoipObserver *observer_ = nullptr;
+  std::string path_;
+  std::vector<PP_Instance> created_;
+  size_t seen_ = 0;
+};
+
+#endif // TELVO_PLUGIN_FIXTURE_H_
