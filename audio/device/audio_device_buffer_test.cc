@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 
@@ -175,6 +176,40 @@ TEST(AudioDeviceBufferTest, WavCopiesOfRecordedAndPlayedBlocks) {
   ASSERT_TRUE(testing_media::ReadWav(out_path, played));
   EXPECT_EQ(32000, played.sample_rate);
   EXPECT_EQ(320u, played.samples.size());
+}
+
+TEST(AudioDeviceBufferTest, PlayoutCopyDecodesWithFfmpegToThePlayedSamples) {
+  if (!testing_media::FfmpegAvailable())
+    GTEST_SKIP() << "ffmpeg is missing (package ffmpeg)";
+  talk_base::TempFolder folder;
+  const std::string path = folder.path() + "played.wav";
+  AudioDeviceBuffer buffer;
+  MockTransport transport;
+  buffer.RegisterAudioCallback(&transport);
+  buffer.SetPlayoutSampleRate(48000);
+  buffer.SetPlayoutChannels(2);
+  ASSERT_EQ(0, buffer.StartOutputFileRecording(path.c_str()));
+  int16_t next = -3000;
+  EXPECT_CALL(transport, NeedMorePlayData(480u, 4, 2, 48000u, _, _))
+      .Times(3)
+      .WillRepeatedly([&](uint32_t, uint8_t, uint8_t, uint32_t, void *samples, uint32_t &count) {
+        int16_t *out = static_cast<int16_t *>(samples);
+        for (int i = 0; i < 960; ++i)
+          out[i] = next++;
+        count = 480;
+        return 0;
+      });
+  std::vector<int16_t> played;
+  for (int block = 0; block < 3; ++block) {
+    ASSERT_EQ(480, buffer.RequestPlayoutData(480));
+    std::vector<int16_t> out(960);
+    ASSERT_EQ(480, buffer.GetPlayoutData(out.data()));
+    played.insert(played.end(), out.begin(), out.end());
+  }
+  buffer.StopOutputFileRecording();
+  std::vector<int16_t> decoded;
+  ASSERT_TRUE(testing_media::DecodeWithFfmpeg(path, decoded));
+  EXPECT_EQ(played, decoded);
 }
 
 } // namespace

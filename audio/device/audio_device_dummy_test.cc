@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/device/audio_device_buffer.h"
+#include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 
@@ -118,6 +119,37 @@ TEST_F(AudioDeviceDummyTest, SourceFilePlaysOnceThenSilence) {
     EXPECT_EQ(48000u, blocks[b].rate);
     const int16_t expected = b < 3 ? samples[b * 480] : 0;
     EXPECT_EQ(expected, blocks[b].data[0]) << "block " << b;
+  }
+}
+
+TEST_F(AudioDeviceDummyTest, SourceMadeByFfmpegIsDeliveredAsFfmpegDecodesIt) {
+  if (!testing_media::FfmpegAvailable())
+    GTEST_SKIP() << "ffmpeg is missing (package ffmpeg)";
+  // Stereo at 32 kHz fills the device's block exactly; ffmpeg puts a metadata chunk before the
+  // samples.
+  const std::string path = folder_.path() + "ffmpeg_mic.wav";
+  ASSERT_TRUE(testing_media::RunFfmpeg(
+      "-f lavfi -i sine=frequency=1000:sample_rate=32000:duration=0.1 -ac 2 -metadata title=mic "
+      "-c:a pcm_s16le '" +
+      path + "'"));
+  std::vector<int16_t> decoded;
+  ASSERT_TRUE(testing_media::DecodeWithFfmpeg(path, decoded));
+  constexpr size_t kBlock = 320 * 2;
+  ASSERT_EQ(10 * kBlock, decoded.size()) << "0.1 s of stereo";
+  ASSERT_EQ(0, device_.SetMicrophoneSourceFile(path.c_str()));
+  EXPECT_EQ(32000u, buffer_.RecordingSampleRate());
+  StartBoth();
+  ASSERT_TRUE(transport_.WaitFor(11, 0));
+  device_.StopRecording();
+  const auto blocks = transport_.Blocks();
+  for (size_t b = 0; b < 11; ++b) {
+    ASSERT_EQ(320u, blocks[b].samples) << "block " << b;
+    ASSERT_EQ(2, blocks[b].channels) << "block " << b;
+    const std::vector<int16_t> expected =
+        b < 10 ? std::vector<int16_t>(decoded.begin() + static_cast<long>(b * kBlock),
+                                      decoded.begin() + static_cast<long>((b + 1) * kBlock))
+               : std::vector<int16_t>(kBlock, 0);
+    EXPECT_EQ(expected, blocks[b].data) << "block " << b << " (silence after the file)";
   }
 }
 

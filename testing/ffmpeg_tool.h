@@ -1,0 +1,23 @@
+// ffmpeg run as an independent peer of the media tests: it makes files in the standard formats
+// and decodes the files ours write. Tests skip when it is missing (package ffmpeg).
+#ifndef TESTING_FFMPEG_TOOL_H_
+#define TESTING_FFMPEG_TOOL_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_media {
+
+// True when an ffmpeg binary runs.
+bool FfmpegAvailable();
+// Runs ffmpeg quietly, overwriting its outputs, with `arguments` (quoted by the caller); true
+// when it exits with 0.
+bool RunFfmpeg(const std::string &arguments);
+// ffmpeg's decoding of the audio file at `path` into interleaved 16-bit samples (written next to
+// it as "<path>.raw"); false when ffmpeg fails.
+bool DecodeWithFfmpeg(const std::string &path, std::vector<int16_t> &samples);
+
+} // namespace testing_media
+
+#endif // TESTING_FFMPEG_TOOL_H_
