@@ -5,7 +5,8 @@
 // copy) and the processing (a pass-through) are not measured.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -19,10 +20,18 @@ namespace {
 
 constexpr double kBlockSeconds = 0.010;
 
-void ReportRealTimeFraction(benchmark::State &state, double seconds) {
+// CPU seconds the calling thread has used.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The run's CPU time over the real time its blocks cover.
+void ReportRealTimeFraction(benchmark::State &state, double cpu_seconds, const char *what) {
   state.counters["realtime_fraction"] =
-      benchmark::Counter(seconds / (kBlockSeconds * static_cast<double>(state.iterations())));
-  state.SetLabel("modules are test doubles: encoder and processing not timed");
+      benchmark::Counter(cpu_seconds / (kBlockSeconds * static_cast<double>(state.iterations())));
+  state.SetLabel(what);
 }
 
 void BM_CaptureToEncode(benchmark::State &state) {
@@ -35,13 +44,13 @@ void BM_CaptureToEncode(benchmark::State &state) {
   std::vector<int16_t> block(480 * 2);
   for (size_t i = 0; i < block.size(); ++i)
     block[i] = static_cast<int16_t>(8000 * std::sin(0.13 * static_cast<double>(i / 2)));
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadCpuSeconds();
+  for (auto _ : state)
     mixer->ProcessRecordedData(block.data(), 480, 2, 48000, 20, 0, 128);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  ReportRealTimeFraction(state, seconds);
+  ReportRealTimeFraction(state, ThreadCpuSeconds() - start,
+                         "timed up to the encoder call: the coding module (an L16 copy) "
+                         "and the processing module (a pass-through) are test doubles "
+                         "until their subsystems land");
 }
 BENCHMARK(BM_CaptureToEncode);
 
@@ -70,16 +79,18 @@ void BM_PlayoutMixOfThree(benchmark::State &state) {
   for (ToneParticipant *p : {&a, &b, &c})
     mixer->SetMixabilityStatus(p, true);
   AudioFrame out;
-  double seconds = 0;
+  const double start = ThreadCpuSeconds();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
     mixer->MixActiveChannels(0);
     mixer->GetMixedAudio(48000, 2, &out);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  const double cpu_seconds = ThreadCpuSeconds() - start;
   for (ToneParticipant *p : {&a, &b, &c})
     mixer->SetMixabilityStatus(p, false);
-  ReportRealTimeFraction(state, seconds);
+  ReportRealTimeFraction(state, cpu_seconds,
+                         "three participants mixed, limited and converted to 48 kHz "
+                         "stereo; limiter and far-end analysis are the processing test "
+                         "double");
 }
 BENCHMARK(BM_PlayoutMixOfThree);
 
