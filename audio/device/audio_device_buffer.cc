@@ -11,8 +11,8 @@ constexpr int kChannelBoth = 2;
 
 } // namespace
 
-AudioDeviceBuffer::AudioDeviceBuffer(int32_t id)
-    : id_(id), buffer_lock_(CriticalSectionWrapper::CreateCriticalSection()),
+AudioDeviceBuffer::AudioDeviceBuffer(int32_t /*id*/)
+    : buffer_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       callback_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       recorded_writer_(WavWriter::Create()), played_writer_(WavWriter::Create()) {}
 

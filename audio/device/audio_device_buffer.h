@@ -18,6 +18,7 @@ class AudioDeviceBuffer {
 public:
   static constexpr uint32_t kMaxBufferSizeBytes = 3840;
 
+  // The module's id names it in traces, which this build does not write.
   explicit AudioDeviceBuffer(int32_t id = -1);
   virtual ~AudioDeviceBuffer();
   AudioDeviceBuffer(const AudioDeviceBuffer &) = delete;
@@ -61,7 +62,6 @@ private:
   // One channel taken out of a stereo recording is delivered, and copied, as mono.
   uint8_t DeliveredChannels() const;
 
-  const int32_t id_;
   const std::unique_ptr<CriticalSectionWrapper> buffer_lock_;
   const std::unique_ptr<CriticalSectionWrapper> callback_lock_;
   AudioTransport *transport_ = nullptr;

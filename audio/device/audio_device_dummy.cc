@@ -16,10 +16,9 @@ constexpr uint32_t kDefaultRecordingRate = 16000;
 
 } // namespace
 
-AudioDeviceDummy::AudioDeviceDummy(int32_t id)
-    : lock_(CriticalSectionWrapper::CreateCriticalSection()), id_(id),
-      record_timer_(EventWrapper::Create()), playout_timer_(EventWrapper::Create()),
-      source_(WavReader::Create()) {}
+AudioDeviceDummy::AudioDeviceDummy(int32_t /*id*/)
+    : lock_(CriticalSectionWrapper::CreateCriticalSection()), record_timer_(EventWrapper::Create()),
+      playout_timer_(EventWrapper::Create()), source_(WavReader::Create()) {}
 
 AudioDeviceDummy::~AudioDeviceDummy() { Terminate(); }
 

@@ -21,6 +21,7 @@ public:
   static constexpr uint32_t kPlayoutSampleRate = 32000;
   static constexpr uint32_t kPlayoutSamplesPerBlock = 320;
 
+  // The module's id names it in traces, which this build does not write.
   explicit AudioDeviceDummy(int32_t id);
   ~AudioDeviceDummy() override;
 
@@ -125,7 +126,6 @@ private:
 
   AudioDeviceBuffer *buffer_ = nullptr;
   const std::unique_ptr<CriticalSectionWrapper> lock_;
-  const int32_t id_;
   const std::unique_ptr<EventWrapper> record_timer_;
   const std::unique_ptr<EventWrapper> playout_timer_;
   std::unique_ptr<ThreadWrapper> record_thread_;
