@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "audio/device/audio_device_module_impl.h"
 #include "audio/device/test_back_end.h"
 #include "audio/voice_engine/test_media_modules.h"
@@ -86,18 +88,97 @@ protected:
 };
 
 TEST_F(SubInterfacesTest, EverythingNeedsInit) {
+  int a = 0, b = 0, c = 0, d = 0;
   unsigned int level = 0;
   bool flag = false;
-  EXPECT_EQ(-1, volume_->SetInputMute(true));
-  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
-  EXPECT_EQ(-1, volume_->GetSpeechOutputLevel(-1, level));
-  EXPECT_EQ(-1, volume_->GetMicrophoneMute(flag));
-  EXPECT_EQ(-1, dtmf_->PlayDtmfTone(1, 160, 10));
-  EXPECT_EQ(VE_NOT_INITED, base_->LastError());
-  const uint8_t packet[4] = {};
-  EXPECT_EQ(-1, rtp_->ReceivedRTCPPacket(0, packet, 4));
+  float scale = 0;
+  char name[VoEHardware::kNameSize], guid[VoEHardware::kNameSize];
+  AgcConfig config;
+  struct NullVad : VoERxVadCallback {
+    void OnRxVad(int, int) override {}
+  } vad;
   NullProcess process;
-  EXPECT_EQ(-1, media_->RegisterExternalMediaProcessing(-1, 1, process));
+  const uint8_t packet[4] = {};
+  struct Slot {
+    const char *name;
+    std::function<int()> call;
+  };
+  const Slot slots[] = {
+      {"RecordingDeviceCount", [&] { return hardware_->RecordingDeviceCount(a); }},
+      {"PlayoutDeviceCount", [&] { return hardware_->PlayoutDeviceCount(a); }},
+      {"GetRecordingDeviceName", [&] { return hardware_->GetRecordingDeviceName(0, name, guid); }},
+      {"GetPlayoutDeviceName", [&] { return hardware_->GetPlayoutDeviceName(0, name, guid); }},
+      {"RecordingIsAvailable", [&] { return hardware_->RecordingIsAvailable(flag); }},
+      {"PlayoutIsAvailable", [&] { return hardware_->PlayoutIsAvailable(flag); }},
+      {"SetRecordingDevice", [&] { return hardware_->SetRecordingDevice(-1, 2); }},
+      {"SetPlayoutDevice", [&] { return hardware_->SetPlayoutDevice(-1); }},
+      {"StartPlayout", [&] { return hardware_->StartPlayout(); }},
+      {"stopPlayout", [&] { return hardware_->stopPlayout(); }},
+      {"StartRecording", [&] { return hardware_->StartRecording(); }},
+      {"stopRecording", [&] { return hardware_->stopRecording(); }},
+      {"GetCPULoad", [&] { return hardware_->GetCPULoad(a); }},
+      {"GetSystemCPULoad", [&] { return hardware_->GetSystemCPULoad(a); }},
+      {"ResetAudioDevice", [&] { return hardware_->ResetAudioDevice(); }},
+      {"SetLoudspeakerStatus2", [&] { return hardware_->SetLoudspeakerStatus2(true); }},
+      {"EnableBuiltInAec", [&] { return hardware_->EnableBuiltInAec(true); }},
+      {"BuiltInAecEnabled", [&] { return hardware_->BuiltInAecEnabled() ? 0 : -1; }},
+      {"SetSpeakerVolume", [&] { return volume_->SetSpeakerVolume(10); }},
+      {"GetSpeakerVolume", [&] { return volume_->GetSpeakerVolume(level); }},
+      {"SetSpeakerMute", [&] { return volume_->SetSpeakerMute(true); }},
+      {"GetSpeakerMute", [&] { return volume_->GetSpeakerMute(flag); }},
+      {"SetMicVolume", [&] { return volume_->SetMicVolume(10); }},
+      {"GetMicVolume", [&] { return volume_->GetMicVolume(level); }},
+      {"SetInputMute", [&] { return volume_->SetInputMute(true); }},
+      {"GetInputMute", [&] { return volume_->GetInputMute(flag); }},
+      {"SetMicrophoneMute", [&] { return volume_->SetMicrophoneMute(true); }},
+      {"GetMicrophoneMute", [&] { return volume_->GetMicrophoneMute(flag); }},
+      {"GetSpeechInputLevel", [&] { return volume_->GetSpeechInputLevel(level); }},
+      {"GetSpeechOutputLevel", [&] { return volume_->GetSpeechOutputLevel(-1, level); }},
+      {"GetSpeechInputLevelFullRange",
+       [&] { return volume_->GetSpeechInputLevelFullRange(level); }},
+      {"GetSpeechOutputLevelFullRange",
+       [&] { return volume_->GetSpeechOutputLevelFullRange(-1, level); }},
+      {"SetChannelOutputVolumeScaling",
+       [&] { return volume_->SetChannelOutputVolumeScaling(0, 1.0f); }},
+      {"GetChannelOutputVolumeScaling",
+       [&] { return volume_->GetChannelOutputVolumeScaling(0, scale); }},
+      {"SetNsStatus", [&] { return processing_->SetNsStatus(true, 1); }},
+      {"GetNsStatus", [&] { return processing_->GetNsStatus(flag, a); }},
+      {"_SetAgcStatus", [&] { return processing_->_SetAgcStatus(true, 1); }},
+      {"GetAgcStatus", [&] { return processing_->GetAgcStatus(flag, a); }},
+      {"_SetAgcConfig", [&] { return processing_->_SetAgcConfig(config); }},
+      {"GetAgcConfig", [&] { return processing_->GetAgcConfig(config); }},
+      {"SetEcStatus", [&] { return processing_->SetEcStatus(true, 1); }},
+      {"GetEcStatus", [&] { return processing_->GetEcStatus(flag, a); }},
+      {"SetAECMMode", [&] { return processing_->SetAECMMode(1, true); }},
+      {"GetAECMMode", [&] { return processing_->GetAECMMode(a, flag); }},
+      {"SetRxNsStatus", [&] { return processing_->SetRxNsStatus(0, true, 1); }},
+      {"GetRxNsStatus", [&] { return processing_->GetRxNsStatus(0, flag, a); }},
+      {"SetRxAgcStatus", [&] { return processing_->SetRxAgcStatus(0, true, 3); }},
+      {"GetRxAgcStatus", [&] { return processing_->GetRxAgcStatus(0, flag, a); }},
+      {"SetRxAgcConfig", [&] { return processing_->SetRxAgcConfig(0, config); }},
+      {"GetRxAgcConfig", [&] { return processing_->GetRxAgcConfig(0, config); }},
+      {"RegisterRxVadObserver", [&] { return processing_->RegisterRxVadObserver(0, vad); }},
+      {"DeRegisterRxVadObserver", [&] { return processing_->DeRegisterRxVadObserver(0); }},
+      {"SetEcMetricsStatus", [&] { return processing_->SetEcMetricsStatus(true); }},
+      {"GetEcMetricsStatus", [&] { return processing_->GetEcMetricsStatus(flag); }},
+      {"GetEchoMetrics", [&] { return processing_->GetEchoMetrics(a, b, c, d); }},
+      {"GetEcDelayMetrics", [&] { return processing_->GetEcDelayMetrics(a, b); }},
+      {"SetTypingDetectionStatus", [&] { return processing_->SetTypingDetectionStatus(true); }},
+      {"GetTypingDetectionStatus", [&] { return processing_->GetTypingDetectionStatus(flag); }},
+      {"SendTelephoneEvent", [&] { return dtmf_->SendTelephoneEvent(0, 1, 160, 10); }},
+      {"PlayDtmfTone", [&] { return dtmf_->PlayDtmfTone(1, 160, 10); }},
+      {"ReceivedRTCPPacket", [&] { return rtp_->ReceivedRTCPPacket(0, packet, 4); }},
+      {"RegisterExternalMediaProcessing",
+       [&] { return media_->RegisterExternalMediaProcessing(-1, 1, process); }},
+  };
+  for (const Slot &slot : slots) {
+    // Another code first, so that each slot is seen recording its own.
+    ASSERT_EQ(-1, hardware_->SetAudioDeviceLayer(99));
+    ASSERT_EQ(VE_INVALID_ARGUMENT, base_->LastError());
+    EXPECT_EQ(-1, slot.call()) << slot.name;
+    EXPECT_EQ(VE_NOT_INITED, base_->LastError()) << slot.name;
+  }
 }
 
 TEST_F(SubInterfacesTest, VolumeScaleConversions) {
