@@ -224,9 +224,11 @@ std::vector<uint8_t> MbSamples(const std::vector<uint8_t> &frame, uint32_t mb) {
   return out;
 }
 
-// mb_type I_PCM (in an I slice), the alignment and the samples of macroblock mb of `frame`.
-void PutPcmMacroblock(BitstreamComposer *c, const std::vector<uint8_t> &frame, uint32_t mb) {
-  c->Ue(25);
+// mb_type I_PCM (25 in an I slice, 30 in a P slice), the alignment and the samples of
+// macroblock mb of `frame`.
+void PutPcmMacroblock(BitstreamComposer *c, const std::vector<uint8_t> &frame, uint32_t mb,
+                      uint32_t mbType = 25) {
+  c->Ue(mbType);
   while (c->BitCount() % 8)
     c->U(1, 0);
   for (uint8_t sample : MbSamples(frame, mb))
@@ -1187,6 +1189,44 @@ TEST(SwH264DecoderComposedTest, NonIdrSliceOfAnotherSequenceIsDroppedWithoutDeac
     const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), unitPerCall);
     EXPECT_EQ(decoded.pictures, 2) << unitPerCall;
     EXPECT_EQ(decoded.frames, Frames({a, c})) << unitPerCall;
+  }
+}
+
+
+TEST(SwH264DecoderComposedTest, PicturesStartWithoutAnIdrAndWithoutAChangedField) {
+  const std::vector<uint8_t> a = Content(76), b = Content(77), c = Content(78);
+  // The stream starts with a P picture, whose first slice activates the parameter sets; its
+  // macroblocks are I_PCM, so it needs no reference.
+  SliceOptions start;
+  start.p = true;
+  start.frameNum = 3;
+  BitstreamComposer p;
+  SliceHeader(&p, start);
+  for (uint32_t mb = 0; mb < kMbs; ++mb) {
+    p.Ue(0); // mb_skip_run
+    PutPcmMacroblock(&p, a, mb, 30);
+  }
+  p.Trailing();
+  // Two pictures of two slices each with the same frame_num, picture order count and
+  // nal_ref_idc: the third slice starts a new picture only because the first one is complete.
+  SliceOptions same;
+  same.frameNum = 4;
+  std::vector<uint32_t> top, bottom;
+  for (uint32_t mb = 0; mb < kMbs; ++mb)
+    (mb < kMbs / 2 ? top : bottom).push_back(mb);
+  const std::vector<std::vector<uint8_t>> units = {
+      Sps({}),
+      Pps(0),
+      BitstreamComposer::Nal(1, 1, p.Bytes()),
+      PcmSlice(same, b, top),
+      PcmSlice(same, b, bottom),
+      PcmSlice(same, c, top),
+      PcmSlice(same, c, bottom)};
+  for (bool unitPerCall : {false, true}) {
+    const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), unitPerCall);
+    EXPECT_EQ(decoded.pictures, 3) << unitPerCall;
+    EXPECT_EQ(decoded.concealedMbs, 0u) << unitPerCall;
+    EXPECT_EQ(decoded.frames, Frames({a, b, c})) << unitPerCall;
   }
 }
 
