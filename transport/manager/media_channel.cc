@@ -115,6 +115,14 @@ void MediaChannel::OnQuality(unsigned char value) {
   observer_->OnConnectionQuality(peer_, band);
 }
 
+void MediaChannel::OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size) {
+  const uint32_t bits = static_cast<uint32_t>(value);
+  const char name[4] = {static_cast<char>(bits), static_cast<char>(bits >> 8),
+                        static_cast<char>(bits >> 16), static_cast<char>(bits >> 24)};
+  observer_->OnRtcpAppReceived(peer_, code, name,
+                               size && data ? std::string(data, size) : std::string());
+}
+
 void MediaChannel::OnRtpAudioFeedback(int32_t, int32_t, int32_t, int32_t) {}
 
 int MediaChannel::SendRtpPacket(int, const void *data, int length) {

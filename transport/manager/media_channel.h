@@ -42,6 +42,9 @@ public:
   void SetRemoteSsrc(uint32_t value);
   void ReceivedAudioPacket(const unsigned char *data, unsigned size);
   void ReceivedVideoPacket(const unsigned char *data, unsigned size);
+  // An RTCP APP packet the voice channel received: subtype, the name as a 32-bit value (its
+  // first byte lowest, as the engine sends it) and the data, passed on as text.
+  void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size);
   // The voice channel's 0-255 quality value: every one goes to the statistics, band changes to
   // the observer.
   void OnQuality(unsigned char value);

@@ -56,7 +56,10 @@ public:
 
 class Observer : public MediaChannelObserver {
 public:
-  void OnRtcpAppReceived(const std::string &, uint8_t, const char *, const std::string &) override {
+  void OnRtcpAppReceived(const std::string &peer, uint8_t subtype, const char *name,
+                         const std::string &data) override {
+    apps.push_back(peer + " " + std::to_string(subtype) + " [" + std::string(name, 4) + "] " +
+                   data);
   }
   void OnConnectionQuality(const std::string &, ConnectionQuality band) override {
     bands.push_back(band);
@@ -70,6 +73,7 @@ public:
   }
   std::vector<int> bands;
   std::vector<std::string> sent;
+  std::vector<std::string> apps;
 };
 
 class QualityStats : public call_stat::MediaCallStat {
@@ -226,6 +230,16 @@ TEST_F(MediaChannelTest, OutgoingPacketsCarryTheirKind) {
   channel.SendVideoRtp(packet, 0);
   EXPECT_EQ(observer_.sent, (std::vector<std::string>{"peer audio rtp 20", "peer audio rtcp 8",
                                                       "peer video rtp 12", "peer video rtcp 16"}));
+}
+
+// The telephone gateway's answers, as the engine reads their names.
+TEST_F(MediaChannelTest, RtcpAppPacketsReachTheObserverByName) {
+  MediaChannel channel = Make(true);
+  channel.OnVoiceEvent(0, 0x20455942, "BUSY", 4);
+  channel.OnVoiceEvent(1, 0x4B4C4154, "", 0);
+  channel.OnVoiceEvent(2, 0x20455942, nullptr, 0);
+  EXPECT_EQ(observer_.apps,
+            (std::vector<std::string>{"peer 0 [BYE ] BUSY", "peer 1 [TALK] ", "peer 2 [BYE ] "}));
 }
 
 } // namespace
