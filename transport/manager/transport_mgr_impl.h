@@ -68,21 +68,26 @@ public:
   bool StartCapture(const std::string &name);
   void StopCapture();
 
-  // The engine's view of the same operations.
+  // The engine's view of the same operations, each a call of the one above.
+  // Flag B is the defer flag; flag A is not used.
   bool CreateTransport(const std::string &peer_id, MediaPacketsReceiver *receiver, int call_id,
                        bool pstn, bool flag_b, const im::SessionAllocPrms &allocation,
                        bool flag_a) override;
   void EnablePeerChannels(const std::string &peer_id) override;
   std::string GetPeerSas(const std::string &peer_id) override;
+  // The name's four bytes as one value, first byte lowest.
   void SendRtcpApp(const std::string &peer_id, uint8_t subtype, const char name[4],
                    const uint8_t *data, size_t length) override;
   void SetNetworkFlags(bool audio_sent, bool video_allowed) override;
   void SetProxyInfo(const talk_base::ProxyInfo &proxy) override;
   void SetPeerAllocation(const std::string &peer_id,
                          const im::SessionAllocPrms &allocation) override;
+  // Releases deferred candidates: the peer learns them and its checks can begin; the channels
+  // themselves connect from the start.
   void StartConnect(const std::string &peer_id) override;
   bool StartPacketCapture(const std::string &name) override;
   void StopPacketCapture() override;
+  // The kind is read from the packet's second byte.
   void SendTransportMsg(const std::string &peer_id, const uint8_t *data, size_t length) override;
   void SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp, const uint8_t *data,
                        size_t length) override;
