@@ -34,13 +34,7 @@ TEST_F(CoreAudioTest, ToneCapturedFromOneDeviceIsPlayedToAnotherWithoutGaps) {
   StopBoth();
   EXPECT_EQ(0u, transport_.underruns()) << "playout ran out of recorded audio";
 
-  testing_media::WavContent played;
-  ASSERT_TRUE(testing_media::ReadWav(Path("out.wav"), played));
-  EXPECT_EQ(48000, played.sample_rate);
-  EXPECT_EQ(1, played.channels);
-  EXPECT_GT(testing_media::LoudSamples(played.samples, 4000), 48000u) << "over a second of tone";
-  EXPECT_EQ(440, testing_media::DominantFrequency(played.samples, 48000, {220, 440, 880, 1000}));
-  EXPECT_EQ(0u, testing_media::ToneBreaks(played.samples, 48000, 440, 200)) << "gaps in the tone";
+  ExpectToneWithoutGaps(Path("out.wav"));
   for (const auto &block : transport_.blocks()) {
     ASSERT_EQ(480u, block.samples_per_channel);
     ASSERT_EQ(48000u, block.rate);

@@ -13,6 +13,7 @@
 #include "audio/device/loopback_transport.h"
 #include "platform/core_audio/endpoint_registry.h"
 #include "testing/temp_folder.h"
+#include "testing/wav_file.h"
 #include "gtest/gtest.h"
 
 namespace webrtc {
@@ -64,6 +65,18 @@ protected:
   void StopBoth() {
     EXPECT_EQ(0, module_->StopRecording());
     EXPECT_EQ(0, module_->StopPlayout());
+  }
+
+  // The WAV file a render endpoint wrote holds over a second of a 440 Hz tone at 48 kHz mono,
+  // without a gap from its first loud sample to its last.
+  void ExpectToneWithoutGaps(const std::string &wav) {
+    testing_media::WavContent played;
+    ASSERT_TRUE(testing_media::ReadWav(wav, played)) << wav;
+    EXPECT_EQ(48000, played.sample_rate);
+    EXPECT_EQ(1, played.channels);
+    EXPECT_GT(testing_media::LoudSamples(played.samples, 4000), 48000u) << "over a second of tone";
+    EXPECT_EQ(440, testing_media::DominantFrequency(played.samples, 48000, {220, 440, 880, 1000}));
+    EXPECT_EQ(0u, testing_media::ToneBreaks(played.samples, 48000, 440, 200)) << "gaps in the tone";
   }
 
   // A fresh transport: a loopback that starts playing back once `preroll_ms` were recorded, or
