@@ -2,6 +2,7 @@
 
 #include "platform/core_audio/alsa_pcm.h"
 #include "platform/core_audio/mono_timeline.h"
+#include "platform/core_audio/pcm_wav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +16,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxCaptureFileBytes = 64u << 20;
 
-uint32_t Le32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 void PutLe32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i)
     p[i] = uint8_t(v >> (8 * i));
@@ -99,41 +96,14 @@ bool VirtualEndpoint::LoadCaptureFile(std::string *error) {
     }
   }
   *error = "capture file " + config_.file + " is not a 16-bit PCM WAV";
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  PcmWav wav;
+  if (!ParsePcmWav(bytes.data(), bytes.size(), &wav))
     return false;
-  bool have_format = false;
-  size_t offset = 12;
-  while (bytes.size() - offset >= 8) {
-    const uint8_t *chunk = bytes.data() + offset;
-    uint32_t chunk_size = Le32(chunk + 4);
-    size_t body = offset + 8;
-    if (chunk_size > bytes.size() - body)
-      return false;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && chunk_size >= 16) {
-      const uint8_t *fmt = bytes.data() + body;
-      if (Le16(fmt) != 1 || Le16(fmt + 14) != 16)
-        return false;
-      file_channels_ = Le16(fmt + 2);
-      file_rate_ = int(Le32(fmt + 4));
-      if (file_channels_ < 1 || file_channels_ > 2 || file_rate_ < 8000 || file_rate_ > 192000)
-        return false;
-      have_format = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0 && have_format) {
-      size_t count = chunk_size / 2 / file_channels_ * file_channels_;
-      if (count == 0)
-        return false;
-      file_samples_.resize(count);
-      for (size_t i = 0; i < count; ++i)
-        file_samples_[i] = int16_t(Le16(bytes.data() + body + 2 * i));
-      error->clear();
-      return true;
-    }
-    offset = body + chunk_size + (chunk_size & 1);
-    if (offset > bytes.size())
-      return false;
-  }
-  return false;
+  file_channels_ = wav.channels;
+  file_rate_ = wav.sample_rate;
+  file_samples_ = std::move(wav.samples);
+  error->clear();
+  return true;
 }
 
 FormatSupport VirtualEndpoint::CheckFormat(const EndpointFormat &format,
