@@ -11,13 +11,39 @@
 #include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
+#include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
+#include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 
 namespace webrtc {
 namespace {
+
+// The `window` samples with the most energy, in steps of 100 ms at 32 kHz.
+std::vector<int16_t> LoudestWindow(const std::vector<int16_t> &samples, size_t window) {
+  size_t best_start = 0;
+  double best_energy = -1;
+  for (size_t start = 0; start + window <= samples.size(); start += 3200) {
+    double energy = 0;
+    for (size_t i = start; i < start + window; ++i)
+      energy += static_cast<double>(samples[i]) * samples[i];
+    if (energy > best_energy) {
+      best_energy = energy;
+      best_start = start;
+    }
+  }
+  return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
+                              samples.begin() + static_cast<long>(best_start + window));
+}
+
+double Rms(const std::vector<int16_t> &samples) {
+  double energy = 0;
+  for (int16_t s : samples)
+    energy += static_cast<double>(s) * s;
+  return std::sqrt(energy / static_cast<double>(samples.size()));
+}
 
 class EngineTest : public testing::Test {
 protected:
@@ -309,25 +335,63 @@ TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
   EXPECT_EQ(32000, played.sample_rate);
   EXPECT_EQ(1, played.channels);
   // Where the tone plays: the samples of the loudest half second.
-  const size_t window = 16000;
-  ASSERT_GT(played.samples.size(), 2 * window);
-  size_t best_start = 0;
-  double best_energy = -1;
-  for (size_t start = 0; start + window <= played.samples.size(); start += 3200) {
-    double energy = 0;
-    for (size_t i = start; i < start + window; ++i)
-      energy += static_cast<double>(played.samples[i]) * played.samples[i];
-    if (energy > best_energy) {
-      best_energy = energy;
-      best_start = start;
-    }
-  }
-  const std::vector<int16_t> tone(played.samples.begin() + static_cast<long>(best_start),
-                                  played.samples.begin() + static_cast<long>(best_start + window));
+  ASSERT_GT(played.samples.size(), 2 * 16000u);
+  const std::vector<int16_t> tone = LoudestWindow(played.samples, 16000);
   EXPECT_EQ(1000,
             testing_media::DominantFrequency(tone, 32000, {250, 500, 1000, 1500, 2000, 3000}));
-  const double rms = std::sqrt(best_energy / window);
-  EXPECT_NEAR(8000 / std::sqrt(2.0), rms, 8000 * 0.15) << "the tone keeps its level";
+  EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(tone), 8000 * 0.15) << "the tone keeps its level";
+}
+
+// Counts the mixed playout blocks (the mix with the local tones in it).
+class PlayoutCounter : public VoEMediaProcess {
+public:
+  void Process(int, int, int16_t *, int, int, bool) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++blocks_;
+    changed_.notify_all();
+  }
+  bool WaitForMoreBlocks(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const int target = blocks_ + count;
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blocks_ >= target; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int blocks_ = 0;
+};
+
+TEST_F(EngineTest, LocalDtmfToneReachesThePlayoutFile) {
+  talk_base::TempFolder folder;
+  const std::string speaker = folder.path() + "speaker.wav";
+  ASSERT_EQ(0, hardware_->SetAudioDeviceLayer(6));
+  ASSERT_EQ(0, base_->Init(false));
+  ASSERT_EQ(0, base_->StartPlayoutFileRecording(speaker.c_str()));
+  VoEDtmf *dtmf = VoEDtmf::GetInterface(engine_);
+  VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine_);
+  PlayoutCounter counter;
+  ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, 1, counter));
+  EXPECT_EQ(-1, dtmf->PlayDtmfTone(5, 500, 0)) << "nothing plays out yet";
+  ASSERT_EQ(0, hardware_->StartPlayout());
+  ASSERT_TRUE(counter.WaitForMoreBlocks(5));
+  ASSERT_EQ(0, dtmf->PlayDtmfTone(5, 500, 0));
+  ASSERT_TRUE(counter.WaitForMoreBlocks(60)) << "the tone's 50 blocks and some silence";
+  ASSERT_EQ(0, hardware_->stopPlayout());
+  ASSERT_EQ(0, base_->StopPlayoutFileRecording());
+  ASSERT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, 1));
+  dtmf->Release();
+  media->Release();
+
+  testing_media::WavContent played;
+  ASSERT_TRUE(testing_media::ReadWav(speaker, played));
+  ASSERT_GT(played.samples.size(), 8000u);
+  const std::vector<int16_t> tone = LoudestWindow(played.samples, 8000);
+  EXPECT_EQ(770, testing_media::DominantFrequency(tone, 32000, {697, 770, 852, 941}))
+      << "the row of key 5";
+  EXPECT_EQ(1336, testing_media::DominantFrequency(tone, 32000, {1209, 1336, 1477, 1633}))
+      << "its column";
+  EXPECT_GT(Rms(tone), 5000) << "at full level (attenuation 0)";
 }
 
 } // namespace
