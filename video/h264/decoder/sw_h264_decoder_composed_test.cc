@@ -150,6 +150,7 @@ struct SliceOptions {
   bool adaptiveMarking = false; // set by a non-empty marking too
   int32_t qpDelta = 0;
   bool deblock = false;
+  bool noOutputOfPriorPics = false;
 };
 
 void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
@@ -178,7 +179,7 @@ void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
   }
   if (o.refIdc) {
     if (o.idr) {
-      c->U(1, 0);
+      c->U(1, o.noOutputOfPriorPics);
       c->U(1, 0);
     } else {
       const bool adaptive = o.adaptiveMarking || !o.marking.empty();
@@ -1134,15 +1135,15 @@ TEST(SwH264DecoderComposedTest, ReferenceThatCannotBeStoredIsStillShown) {
 }
 
 
-TEST(SwH264DecoderComposedTest, ChangedSequenceAtAnIdrFirstHandsOutTheWaitingPictures) {
-  // Picture order count type 0 without reordering limits keeps pictures waiting for output; a
-  // changed SPS (same id, size and buffer, new aspect ratio) activated by an IDR picture with
-  // no_output_of_prior_pics_flag 0 first hands them out (3), then reports the new sequence (4).
-  const std::vector<uint8_t> a = Content(70), b = Content(71), c = Content(72);
-  SpsOptions first;
-  first.pocType = 0;
-  SpsOptions changed = first;
-  changed.aspectRatioIdc = 1;
+// Two pictures of picture order count type 0, which wait for output without reordering limits,
+// then an IDR picture c (idr_pic_id 1), behind the SPS `changed` when there is one.
+std::vector<std::vector<uint8_t>> WaitingPicturesThenIdr(const std::vector<uint8_t> &a,
+                                                         const std::vector<uint8_t> &b,
+                                                         const std::vector<uint8_t> &c,
+                                                         const SpsOptions *changed,
+                                                         bool noOutputOfPriorPics) {
+  SpsOptions sps;
+  sps.pocType = 0;
   SliceOptions idr;
   idr.idr = true;
   idr.pocType = 0;
@@ -1152,13 +1153,25 @@ TEST(SwH264DecoderComposedTest, ChangedSequenceAtAnIdrFirstHandsOutTheWaitingPic
   second.pocLsb = 2;
   SliceOptions again = idr;
   again.idrPicId = 1;
-  const std::vector<std::vector<uint8_t>> units = {
-      Sps(first),
-      Pps(0),
-      PcmSlice(idr, a, AllMbs()),
-      PcmSlice(second, b, AllMbs()),
-      Sps(changed),
-      PcmSlice(again, c, AllMbs())};
+  again.noOutputOfPriorPics = noOutputOfPriorPics;
+  std::vector<std::vector<uint8_t>> units = {Sps(sps), Pps(0), PcmSlice(idr, a, AllMbs()),
+                                             PcmSlice(second, b, AllMbs())};
+  if (changed)
+    units.push_back(Sps(*changed));
+  units.push_back(PcmSlice(again, c, AllMbs()));
+  return units;
+}
+
+TEST(SwH264DecoderComposedTest, ChangedSequenceAtAnIdrFirstHandsOutTheWaitingPictures) {
+  // A changed SPS (same id, size and buffer, new aspect ratio) activated by an IDR picture with
+  // no_output_of_prior_pics_flag 0 first hands the waiting pictures out (3), then reports the
+  // new sequence (4).
+  const std::vector<uint8_t> a = Content(70), b = Content(71), c = Content(72);
+  SpsOptions changed;
+  changed.pocType = 0;
+  changed.aspectRatioIdc = 1;
+  const std::vector<std::vector<uint8_t>> units =
+      WaitingPicturesThenIdr(a, b, c, &changed, false);
   const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units), true);
   ASSERT_GE(decoded.results.size(), 3u);
   // The calls on the last unit: the waiting pictures, the new sequence, the IDR picture.
@@ -1227,6 +1240,86 @@ TEST(SwH264DecoderComposedTest, PicturesStartWithoutAnIdrAndWithoutAChangedField
     EXPECT_EQ(decoded.pictures, 3) << unitPerCall;
     EXPECT_EQ(decoded.concealedMbs, 0u) << unitPerCall;
     EXPECT_EQ(decoded.frames, Frames({a, b, c})) << unitPerCall;
+  }
+}
+
+
+TEST(SwH264DecoderComposedTest, SliceDataLimits) {
+  // After an I_PCM picture: a P picture skipped by one run (as long as the picture, or one
+  // more), or an I picture whose first macroblock, I_16x16 without residual, carries an
+  // mb_qp_delta (pic_init_qp 26: -26 and 25 reach QP 0 and 51, one further fails) before I_PCM
+  // macroblocks. A failed slice leaves its picture concealed.
+  const std::vector<uint8_t> a = Content(80), b = Content(81);
+  SliceOptions idr;
+  idr.idr = true;
+  auto skipped = [](uint32_t run) {
+    SliceOptions o;
+    o.p = true;
+    o.frameNum = 1;
+    BitstreamComposer c;
+    SliceHeader(&c, o);
+    c.Ue(run);
+    c.Trailing();
+    return BitstreamComposer::Nal(1, 1, c.Bytes());
+  };
+  auto qpDelta = [&b](int32_t delta) {
+    SliceOptions o;
+    o.frameNum = 1;
+    BitstreamComposer c;
+    SliceHeader(&c, o);
+    c.Ue(3);      // I_16x16_2_0_0
+    c.Ue(0);      // intra_chroma_pred_mode DC
+    c.Se(delta);  // mb_qp_delta
+    c.U(1, 1);    // Intra16x16DCLevel: TotalCoeff 0 (nC 0)
+    for (uint32_t mb = 1; mb < kMbs; ++mb)
+      PutPcmMacroblock(&c, b, mb);
+    c.Trailing();
+    return BitstreamComposer::Nal(1, 1, c.Bytes());
+  };
+  // A decoded picture shows the reference, or the PCM samples beside a macroblock of grey
+  // prediction.
+  std::vector<uint8_t> grey = b;
+  FillMb(&grey, 0, 128, 128, 128);
+  const struct {
+    const char *name;
+    std::vector<uint8_t> unit;
+    bool decodes;
+    const std::vector<uint8_t> &expected;
+  } cases[] = {
+      {"skip run over the whole picture", skipped(kMbs), true, a},
+      {"skip run one beyond the picture", skipped(kMbs + 1), false, a},
+      {"mb_qp_delta -26", qpDelta(-26), true, grey},
+      {"mb_qp_delta 25", qpDelta(25), true, grey},
+      {"mb_qp_delta -27", qpDelta(-27), false, grey},
+      {"mb_qp_delta 26", qpDelta(26), false, grey},
+  };
+  // The next IDR picture finishes the one tested, complete or not.
+  SliceOptions next;
+  next.idr = true;
+  next.idrPicId = 1;
+  for (const auto &k : cases) {
+    const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(
+        {Sps({}), Pps(0), PcmSlice(idr, a, AllMbs()), k.unit, PcmSlice(next, b, AllMbs())}));
+    EXPECT_EQ(decoded.pictures, 3) << k.name;
+    if (k.decodes) {
+      EXPECT_EQ(decoded.concealedMbs, 0u) << k.name;
+      ASSERT_EQ(decoded.frames.size(), 3 * kFrameBytes) << k.name;
+      EXPECT_EQ(std::vector<uint8_t>(decoded.frames.begin() + kFrameBytes,
+                                     decoded.frames.begin() + 2 * kFrameBytes),
+                k.expected)
+          << k.name;
+    } else {
+      EXPECT_GT(decoded.concealedMbs, 0u) << k.name;
+    }
+  }
+}
+
+TEST(SwH264DecoderComposedTest, IdrWithNoOutputOfPriorPicsDropsTheWaitingPictures) {
+  const std::vector<uint8_t> a = Content(82), b = Content(83), c = Content(84);
+  for (bool drop : {false, true}) {
+    const DecodedStream decoded =
+        DecodeWithOurs(JoinNalUnits(WaitingPicturesThenIdr(a, b, c, nullptr, drop)));
+    EXPECT_EQ(decoded.frames, drop ? c : Frames({a, b, c})) << drop;
   }
 }
 
