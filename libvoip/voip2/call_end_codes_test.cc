@@ -21,16 +21,6 @@ class CallEndCodesTest : public CallFixture, public ::testing::Test {
 public:
   CallEndCodesTest() : CallFixture(kAccountNative) { config::Config::Instance().ResetForTesting(); }
 
-  im::SessionGuid RingingId(CallPeer &callee, const std::string &caller) {
-    im::SessionGuid id;
-    for (const CallPeer::Event &event : callee.events()) {
-      if (event.peer == caller && (event.code == 2 || event.code == 3)) {
-        EXPECT_TRUE(id.FromString(event.session_id));
-      }
-    }
-    return id;
-  }
-
   // a calls b and b answers.
   void Answer(CallPeer &a, CallPeer &b) {
     Ring(a, b);
@@ -73,7 +63,7 @@ TEST_F(CallEndCodesTest, EachEndingIsReportedOnceToEachPlace) {
       {"another instance of the peer took the call", 129,
        [](CallEndCodesTest &t, CallPeer &a, CallPeer &b) {
          t.Ring(a, b);
-         const im::SessionGuid id = t.RingingId(b, a.account());
+         const im::SessionGuid id = b.SessionId(a.account(), 2);
          t.net_.Inject(a.account(), kIncomingNative,
                        "{\"type\":\"decline\",\"subtype\":\"handled_by_another_instance\","
                        "\"user_id\":\"" +

@@ -21,19 +21,6 @@ bool Has(const Codes &codes, int32_t code) {
   return false;
 }
 
-// The session id that `peer` reported with its first event `code` for `remote`.
-im::SessionGuid SessionIdOf(CallPeer &peer, const std::string &remote, int32_t code) {
-  im::SessionGuid id;
-  for (const CallPeer::Event &event : peer.events()) {
-    if (event.peer == remote && event.code == code) {
-      EXPECT_TRUE(id.FromString(event.session_id));
-      return id;
-    }
-  }
-  ADD_FAILURE() << "no event " << code << " for " << remote;
-  return id;
-}
-
 im::SessionGuid OtherId() {
   im::SessionGuid id;
   EXPECT_TRUE(id.FromString("0123456789abcdef0123456789abcdef"));
@@ -316,7 +303,7 @@ TEST_P(CallFlowTest, MessagesThatDoNotFitTheCallAreDropped) {
     b.engine().CallAccept(a.account());
     net_.Settle();
     Connect(a, b);
-    const im::SessionGuid id = SessionIdOf(b, a.account(), 6);
+    const im::SessionGuid id = b.SessionId(a.account(), 6);
     const Codes a_before = a.Codes(b.account());
     const Codes b_before = b.Codes(a.account());
     const uint64_t unexpected_before = (c.counted_by_a ? a : b).input_counts().unexpected;
@@ -353,7 +340,7 @@ TEST_P(CallFlowTest, RepeatedInviteIsIgnoredAndAnotherFromTheSamePeerIsAnsweredB
       b.engine().CallAccept(a.account());
       net_.Settle();
     }
-    const im::SessionGuid id = c.same_id ? SessionIdOf(b, a.account(), 2) : OtherId();
+    const im::SessionGuid id = c.same_id ? b.SessionId(a.account(), 2) : OtherId();
     im::SessionAllocPrms allocation;
     allocation.relay_id = id;
     SendAs(a.account(), b.account(),

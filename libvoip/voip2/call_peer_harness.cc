@@ -52,6 +52,15 @@ private:
 
 void Drain(talk_base::Thread *thread) { Barrier(thread).Wait(); }
 
+class RunTask : public talk_base::MessageHandler {
+public:
+  explicit RunTask(std::function<void()> work) : work_(std::move(work)) {}
+  void OnMessage(talk_base::Message *) override { work_(); }
+
+private:
+  std::function<void()> work_;
+};
+
 class ReadExecutionState : public talk_base::MessageHandler {
 public:
   void OnMessage(talk_base::Message *) override { state = power_stand_in::CurrentThreadState(); }
@@ -177,12 +186,17 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
                                   CodecLists *) {
     auto made = std::make_unique<NiceMock<MockTransportMgr>>();
     ON_CALL(*made, CreateTransport(_, _, _, _, _, _, _))
-        .WillByDefault(Invoke([this](const std::string &peer, voip::MediaPacketsReceiver *, int,
-                                     bool, bool, const im::SessionAllocPrms &, bool) {
+        .WillByDefault(Invoke([this](const std::string &peer, voip::MediaPacketsReceiver *receiver,
+                                     int, bool, bool, const im::SessionAllocPrms &, bool) {
           std::lock_guard<std::mutex> hold(mutex_);
           transports_made_.push_back(peer);
+          media_receivers_[peer] = receiver;
           return true;
         }));
+    ON_CALL(*made, DestroyTransport(_)).WillByDefault(Invoke([this](const std::string &peer) {
+      std::lock_guard<std::mutex> hold(mutex_);
+      media_receivers_.erase(peer);
+    }));
     ON_CALL(*made, GetLocalDescription(_, _)).WillByDefault(Return("{}"));
     transport_ = made.get();
     transport_observer_ = observer;
@@ -213,9 +227,44 @@ void CallPeer::ReportRtcpApp(const std::string &peer_id, const char name[4],
       ->OnRtcpAppReceived(peer_id, 0, name, data);
 }
 
+void CallPeer::ReceiveMedia(const std::string &peer_id, bool is_audio, const std::string &bytes) {
+  RunOnWorker([this, peer_id, is_audio, bytes] {
+    voip::MediaPacketsReceiver *receiver = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      auto it = media_receivers_.find(peer_id);
+      if (it != media_receivers_.end())
+        receiver = it->second;
+    }
+    if (receiver)
+      receiver->OnMediaPacket(peer_id, is_audio, reinterpret_cast<const uint8_t *>(bytes.data()),
+                              bytes.size());
+  });
+}
+
+void CallPeer::ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
+  static_cast<voip::MediaChannelObserver *>(engine_.get())->OnConnectionQuality(peer_id, quality);
+}
+
+void CallPeer::RunOnWorker(std::function<void()> work) {
+  RunTask task(std::move(work));
+  engine_->worker_thread()->Send(&task);
+}
+
 std::vector<CallPeer::Event> CallPeer::events() {
   std::lock_guard<std::mutex> hold(mutex_);
   return events_;
+}
+
+im::SessionGuid CallPeer::SessionId(const std::string &peer_id, int32_t code) {
+  im::SessionGuid id;
+  bool found = false;
+  for (const Event &event : events()) {
+    if (event.peer == peer_id && event.code == code)
+      found = id.FromString(event.session_id);
+  }
+  EXPECT_TRUE(found) << account_ << " reported no event " << code << " for " << peer_id;
+  return id;
 }
 
 std::vector<int32_t> CallPeer::Codes(const std::string &peer_id) {
@@ -384,8 +433,10 @@ void CallNetwork::Settle() {
 void CallNetwork::Inject(const std::string &to, VoipIncomingMsg kind, const std::string &bytes,
                          const std::string &sender) {
   auto it = peers_.find(to);
-  if (it == peers_.end())
+  if (it == peers_.end()) {
+    unreachable_.push_back(to);
     return;
+  }
   it->second->engine().ReadVoipMsg(kind, std::vector<uint8_t>(bytes.begin(), bytes.end()), sender);
 }
 
@@ -444,6 +495,7 @@ void CallNetwork::RouteNative(const Message &message) {
     const std::string to = value["user_id"].asString();
     if (value["type"].asString() == "ice_config_request") {
       ++allocation_requests_;
+      allocation_peers_.push_back(to);
       if (withhold_allocations_)
         continue;
       Json::Value reply;

@@ -50,8 +50,14 @@ public:
   void ReportConnected(const std::string &peer_id);
   void ReportDisconnected(const std::string &peer_id);
   void ReportRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
+  // A media packet of the peer, handed to its session as the transport does on "voip.w".
+  void ReceiveMedia(const std::string &peer_id, bool is_audio, const std::string &bytes);
+  void ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality);
 
   std::vector<Event> events();
+  // The session id of the last event `code` the engine reported for the peer; the zero value
+  // (and a test failure) when there is none.
+  im::SessionGuid SessionId(const std::string &peer_id, int32_t code);
   std::vector<int32_t> Codes(const std::string &peer_id);
   // The end codes (128..142) reported for the peer, in order.
   std::vector<int32_t> EndCodes(const std::string &peer_id);
@@ -93,6 +99,8 @@ public:
 
 private:
   EngineComponents Components(voip::call_stat::CallStatInt *stat);
+  // Runs `work` on "voip.w" and waits for it.
+  void RunOnWorker(std::function<void()> work);
 
   CallNetwork *const network_;
   const std::string account_;
@@ -106,6 +114,7 @@ private:
   std::vector<Event> events_;
   std::map<std::string, std::vector<int32_t>> sound_end_codes_;
   std::vector<std::string> transports_made_;
+  std::map<std::string, voip::MediaPacketsReceiver *> media_receivers_;
   size_t missed_calls_ = 0;
 };
 
@@ -136,6 +145,10 @@ public:
   // While set, allocation requests go unanswered.
   void WithholdAllocations(bool withhold) { withhold_allocations_ = withhold; }
   size_t allocation_requests() const { return allocation_requests_; }
+  // The peers named by the allocation requests, in order.
+  const std::vector<std::string> &allocation_peers() const { return allocation_peers_; }
+  // Peers without an engine that call messages were sent to, in order.
+  std::vector<std::string> unreachable() const { return unreachable_; }
 
   // Called by a peer's host on its "voip.s".
   void Outgoing(const std::string &from, VoipOutgoingMsg kind, const std::string &bytes,
@@ -178,6 +191,8 @@ private:
   SenderText sender_text_ = SenderText::kTrue;
   std::string unconfirmed_marker_;
   size_t allocation_requests_ = 0;
+  std::vector<std::string> allocation_peers_;
+  std::vector<std::string> unreachable_;
   uint32_t next_relay_ = 1;
 
   std::mutex mutex_;

@@ -14,7 +14,8 @@ Voip2Impl::Voip2Impl(VoipConnection *connection, VoipObserver *observer, void *r
                      EngineComponents components)
     : connection_(connection), observer_(observer), components_(std::move(components)) {
   if (components_.create_layout_manager)
-    layout_manager_ = components_.create_layout_manager(this, render_view_context, outgoing_video_);
+    layout_manager_ = components_.create_layout_manager(this, render_view_context,
+                                                        local_media_.values().video_on);
 }
 
 Voip2Impl::~Voip2Impl() {
@@ -215,15 +216,15 @@ voip::call_stat::CallStatInt *Voip2Impl::CallStat() const {
 
 void Voip2Impl::ApplyLocalMedia() {
   if (transport_mgr_)
-    transport_mgr_->SetNetworkFlags(outgoing_audio_, VideoAllowed());
+    transport_mgr_->SetNetworkFlags(local_media_.AudioSent(), VideoAllowed());
   if (layout_manager_)
     layout_manager_->SetPreviewFlag(VideoAllowed());
   if (sound_mgr_)
-    sound_mgr_->SetOutgoingMedia(outgoing_audio_, VideoAllowed());
+    sound_mgr_->SetOutgoingMedia(local_media_.AudioSent(), local_media_.values().video_on);
 }
 
 void Voip2Impl::CheckCameraAutoStop() {
-  if (!camera_auto_stop_ || !outgoing_video_ || !camera_mgr_)
+  if (!camera_auto_stop_ || !local_media_.values().video_on || !camera_mgr_)
     return;
   const std::string device_id = camera_mgr_->CurrentDeviceId();
   if (device_id.empty())
@@ -235,8 +236,9 @@ void Voip2Impl::CheckCameraAutoStop() {
     stat->OnCameraStopped();
   camera_mgr_->StopCamera();
   NotifyDeviceStatusChanged(VideoCapturing, device_id, kDeviceStatusCameraStopped);
-  outgoing_video_ = false;
-  ApplyLocalMedia();
+  LocalMediaValues next = local_media_.values();
+  next.video_on = false;
+  SetLocalMediaFlags(next);
 }
 
 // Host callbacks.
@@ -506,6 +508,8 @@ void Voip2Impl::OnDeviceListChanged() {
 void Voip2Impl::OnDeviceStateChanged(bool value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgDeviceEvent, [=] { OnDeviceStateChanged(value); });
+  if (sound_mgr_)
+    sound_mgr_->SetDeviceFlag(value);
 }
 
 void Voip2Impl::OnVideoEngineEvent() {
@@ -517,21 +521,37 @@ void Voip2Impl::OnVideoEngineEvent() {
 void Voip2Impl::OnOsState0(bool value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgOsState0, [=] { OnOsState0(value); });
+  if (sound_mgr_)
+    sound_mgr_->SetOsFlag(value);
 }
 
 void Voip2Impl::OnOsState1(bool value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgOsState1, [=] { OnOsState1(value); });
+  if (value == local_media_.values().video_block_a)
+    return;
+  LocalMediaValues next = local_media_.values();
+  next.video_block_a = value;
+  SetLocalMediaFlags(next);
+  if (sound_mgr_)
+    sound_mgr_->SetVideoBlockA(value);
 }
 
 void Voip2Impl::OnOsState2(bool value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgOsState2, [=] { OnOsState2(value); });
+  LocalMediaValues next = local_media_.values();
+  next.video_block_b = value;
+  SetLocalMediaFlags(next);
 }
 
 void Voip2Impl::OnGsmCall(bool interrupted) {
   if (!IsOnWorker())
     return PostToWorker(kMsgOsGsmCall, [=] { OnGsmCall(interrupted); });
+  // A telephone call of the system takes the audio devices while it lasts.
+  LocalMediaValues next = local_media_.values();
+  next.audio_block = interrupted;
+  SetLocalMediaFlags(next);
   DeliverToHost(kMsgHostInterruptByGsmCall,
                 [this, interrupted] { observer_->InterruptByGsmCall(interrupted); });
 }

@@ -16,6 +16,7 @@
 #include "libvoip/voip2/call_controller.h"
 #include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
+#include "libvoip/voip2/local_media_flags.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
 #include "libvoip/voip2/voip_observer.h"
@@ -295,7 +296,12 @@ protected:
 
   // The local media flags handed to the transport, the preview and the sound manager.
   void ApplyLocalMedia();
-  bool VideoAllowed() const { return outgoing_video_; }
+  bool VideoAllowed() const { return local_media_.VideoSent(); }
+  // Every change of the local media flags: what is sent, the preview, the transport, the sound
+  // manager and, around an audio block, the device mutes follow it.
+  void SetLocalMediaFlags(const LocalMediaValues &next);
+  // A mute the flags ask for, applied and reported only when the device is not so already.
+  void ApplyDeviceMute(DeviceType type, const MuteRequest &request);
 
 private:
   bool StartUp(const CreatePrms &create_prms);
@@ -401,8 +407,7 @@ private:
   std::unique_ptr<CallController> calls_;
   DisplayWatchdogWin display_watchdog_;
 
-  bool outgoing_audio_ = true;
-  bool outgoing_video_ = false;
+  LocalMediaFlags local_media_;
   // When outgoing video was last turned on (talk_base::Time); 0: unknown.
   uint32_t video_enabled_time_ = 0;
   bool alloc_request_ = true;

@@ -40,7 +40,7 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   env.missed_call = [this](const std::string &account, const std::string &peer,
                            const std::string &id,
                            unsigned timestamp) { NotifyMissedCall(account, peer, id, timestamp); };
-  env.audio_sent = [this] { return outgoing_audio_; };
+  env.audio_sent = [this] { return local_media_.AudioSent(); };
   env.video_sent = [this] { return VideoAllowed(); };
   env.os_monitor_option = [this] { return os_state_query_; };
   env.native_allocation = [this] { return alloc_request_; };

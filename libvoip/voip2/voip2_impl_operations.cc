@@ -134,6 +134,38 @@ void Voip2Impl::SetDeviceMute(DeviceType type, bool mute) {
     voe_wrap_->SetDeviceMute(AudioType(type), mute);
     remembered = mute;
   }
+  // What the device comes back to after an audio block.
+  LocalMediaValues next = local_media_.values();
+  (type == AudioRecording ? next.microphone_resume : next.speaker_resume) = !mute;
+  SetLocalMediaFlags(next);
+}
+
+void Voip2Impl::SetLocalMediaFlags(const LocalMediaValues &next) {
+  const LocalMediaChange change = local_media_.Set(next);
+  if (!change.changed)
+    return;
+  if (change.video_sent_changed && layout_manager_)
+    layout_manager_->SetPreviewFlag(VideoAllowed());
+  if ((change.audio_sent_changed || change.video_sent_changed) && transport_mgr_)
+    transport_mgr_->SetNetworkFlags(local_media_.AudioSent(), VideoAllowed());
+  if (sound_mgr_) {
+    if (change.video_block_b_changed)
+      sound_mgr_->SetRouteFrozen(next.video_block_b);
+    sound_mgr_->SetOutgoingMedia(local_media_.AudioSent(), next.video_on);
+  }
+  ApplyDeviceMute(AudioRecording, change.microphone);
+  ApplyDeviceMute(AudioPlayback, change.speaker);
+}
+
+void Voip2Impl::ApplyDeviceMute(DeviceType type, const MuteRequest &request) {
+  bool &muted = type == AudioRecording ? mic_mute_ : speaker_mute_;
+  if (!request.requested || request.mute == muted || !voe_wrap_)
+    return;
+  voe_wrap_->SetDeviceMute(AudioType(type), request.mute);
+  muted = request.mute;
+  const bool mute = request.mute;
+  DeliverToHost(kMsgHostMuteChanged,
+                [this, type, mute] { observer_->AudioDeviceMuteChanged(type, mute); });
 }
 
 bool Voip2Impl::GetDeviceMute(DeviceType type) {
@@ -228,17 +260,19 @@ void Voip2Impl::SetMessageResult(unsigned message_index, bool delivered) {
 void Voip2Impl::EnableOutgoingAudio(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableOutgoingAudio, [=] { EnableOutgoingAudio(on); });
-  outgoing_audio_ = on;
-  ApplyLocalMedia();
+  LocalMediaValues next = local_media_.values();
+  next.audio_on = on;
+  SetLocalMediaFlags(next);
 }
 
 void Voip2Impl::EnableOutgoingVideo(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableOutgoingVideo, [=] { EnableOutgoingVideo(on); });
-  if (on && !outgoing_video_)
+  if (on && !local_media_.values().video_on)
     video_enabled_time_ = talk_base::Time();
-  outgoing_video_ = on;
-  ApplyLocalMedia();
+  LocalMediaValues next = local_media_.values();
+  next.video_on = on;
+  SetLocalMediaFlags(next);
 }
 
 void Voip2Impl::CallStart(const std::string &peer_id) {

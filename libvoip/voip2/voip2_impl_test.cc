@@ -377,6 +377,9 @@ TEST_F(EngineFixture, HostCallbacksComeOnTheServiceThreadInOrder) {
   for (int i = 0; i < 50; ++i) {
     os_events->OnGsmCall(i % 2 == 0);
     sound_events->OnSpeakerphoneChanged(i % 3 == 0);
+    // A system call takes both audio devices while it lasts.
+    const std::string muted = i % 2 == 0 ? ":1" : ":0";
+    expected.insert(expected.end(), {"mute0" + muted, "mute1" + muted});
     expected.push_back(std::string("gsm") + (i % 2 == 0 ? "1" : "0"));
     expected.push_back(std::string("speaker") + (i % 3 == 0 ? "1" : "0"));
   }
@@ -450,7 +453,13 @@ TEST_F(EngineFixture, ComponentReportsBecomeHostCallbacks) {
       {"maskload:/m/a:2",
        [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskLoadStatus("/m/a", 2); }},
       {"maskvalue:9", [&] { static_cast<webrtc::ViEMaskObserver *>(e)->OnMaskValue(9); }},
-      {"gsm1", [&] { static_cast<OsMonitorObserver *>(e)->OnGsmCall(true); }},
+      {"gsm1",
+       [&] {
+         // Devices the user muted are not muted, and reported, again.
+         e->SetDeviceMute(AudioRecording, true);
+         e->SetDeviceMute(AudioPlayback, true);
+         static_cast<OsMonitorObserver *>(e)->OnGsmCall(true);
+       }},
       {"speaker0", [&] { static_cast<SoundMgrObserver *>(e)->OnSpeakerphoneChanged(false); }},
       {"mbm", [&] { static_cast<CodecMgrObserver *>(e)->OnMinimalBandwidthModeChanged(true); }},
   };
@@ -662,6 +671,67 @@ TEST_F(EngineFixture, SoundOperationsReachTheSoundManager) {
   engine->SetCodecMgrSeconds(45);
   engine->SetMinimalBandwidthMode(true);
   engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, ASystemCallMutesTheDevicesAndGivesBackOnlyWhatTheUserHadOn) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  OsMonitorObserver *os = engine.get();
+  engine->SetDeviceMute(AudioRecording, true); // the user's own mute
+  engine->GetDeviceCount(AudioRecording);
+
+  EXPECT_CALL(*voe_, SetDeviceMute(voip::kAudioDevicePlayback, true));
+  EXPECT_CALL(*transport_, SetNetworkFlags(false, false));
+  os->OnGsmCall(true);
+  ASSERT_TRUE(host_.WaitForCount(4));
+  ::testing::Mock::VerifyAndClearExpectations(voe_);
+  ::testing::Mock::VerifyAndClearExpectations(transport_);
+
+  EXPECT_CALL(*voe_, SetDeviceMute(voip::kAudioDevicePlayback, false));
+  EXPECT_CALL(*voe_, SetDeviceMute(voip::kAudioDeviceRecording, _)).Times(0);
+  EXPECT_CALL(*transport_, SetNetworkFlags(true, false));
+  os->OnGsmCall(false);
+  ASSERT_TRUE(host_.WaitForCount(6));
+  const std::vector<std::string> names = host_.names();
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+            (std::vector<std::string>{"mute1:1", "gsm1", "mute1:0", "gsm0"}));
+  EXPECT_TRUE(engine->GetDeviceMute(AudioRecording)) << "the microphone stays muted";
+}
+
+TEST_F(EngineFixture, VideoIsSentOnlyWhileNoSystemBlockHoldsIt) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  OsMonitorObserver *os = engine.get();
+  EXPECT_CALL(*transport_, SetNetworkFlags(true, true));
+  engine->EnableOutgoingVideo(true);
+  engine->GetDeviceCount(AudioRecording);
+  ::testing::Mock::VerifyAndClearExpectations(transport_);
+  struct Step {
+    const char *name;
+    std::function<void()> event;
+    int video_sent; // -1: unchanged
+  } steps[] = {
+      {"block A", [&] { os->OnOsState1(true); }, 0},
+      {"block A again", [&] { os->OnOsState1(true); }, -1},
+      {"block B as well", [&] { os->OnOsState2(true); }, -1},
+      {"block A gone, B stays", [&] { os->OnOsState1(false); }, -1},
+      {"block B gone", [&] { os->OnOsState2(false); }, 1},
+  };
+  for (const Step &step : steps) {
+    if (step.video_sent >= 0) {
+      EXPECT_CALL(*transport_, SetNetworkFlags(true, step.video_sent == 1)).Times(1);
+      EXPECT_CALL(*layout_, SetPreviewFlag(step.video_sent == 1)).Times(1);
+    } else {
+      EXPECT_CALL(*transport_, SetNetworkFlags(_, _)).Times(0);
+      EXPECT_CALL(*layout_, SetPreviewFlag(_)).Times(0);
+    }
+    step.event();
+    engine->GetDeviceCount(AudioRecording);
+    EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(transport_)) << step.name;
+    EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(layout_)) << step.name;
+  }
 }
 
 } // namespace
