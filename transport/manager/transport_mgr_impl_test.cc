@@ -158,6 +158,9 @@ public:
                           const std::vector<cricket::RelayServerConfig> &list) override {
     relays[call_id] = list.size();
   }
+  void ReportPeerMediaState(int call_id, bool audio, bool video) override {
+    peer_media[call_id].push_back(std::string(audio ? "A" : "-") + (video ? "V" : "-"));
+  }
   void ReportZrtpState(int call_id, int state, int code) override {
     zrtp[call_id].push_back({state, code});
   }
@@ -167,6 +170,7 @@ public:
   std::map<int, std::string> stun;
   std::map<int, size_t> relays;
   std::map<int, std::vector<std::pair<int, int>>> zrtp;
+  std::map<int, std::vector<std::string>> peer_media;
 };
 
 // One engine's worth: a manager with its observer, its session's packet receiver and its
@@ -195,8 +199,13 @@ public:
                                 ConnectionState) override {
     audio_state = audio;
   }
-  void OnRemoteMediaChanged(const std::string &, bool, bool) override {}
-  void OnRemoteStreamValue(const std::string &, unsigned value) override { jb_flags = value; }
+  void OnRemoteMediaChanged(const std::string &, bool audio, bool video) override {
+    events.push_back(std::string("media ") + (audio ? "A" : "-") + (video ? "V" : "-"));
+  }
+  void OnRemoteStreamValue(const std::string &, unsigned value) override {
+    jb_flags = value;
+    events.push_back("jb " + std::to_string(value));
+  }
   void OnZrtpStateChanged(const std::string &, ZrtpSession::ZrtpState state) override {
     zrtp_state = state;
   }
@@ -215,6 +224,8 @@ public:
   ConnectionState audio_state = kConnectionStateInitial;
   int zrtp_state = ZrtpSession::kZrtpInitial;
   unsigned jb_flags = 0;
+  // The peer's media flags and "jb_flags" as the observer heard them.
+  std::vector<std::string> events;
   std::mutex lock;
   std::vector<std::pair<bool, Bytes>> received;
 };
@@ -841,6 +852,29 @@ TEST_F(OneEngineTest, ServersReachTheTransportAndTheStatistics) {
     EXPECT_EQ(engine.stats.relays[call_id], c.relays) << c.what;
     engine.manager->DestroyTransport(c.peer);
   }
+}
+
+TEST_F(OneEngineTest, PeerMediaStateOnChangeAndJbFlagsUntilTheUserAgent) {
+  Engine engine(&engine_thread_, folder_, "127.0.0.1");
+  ASSERT_TRUE(engine.manager->CreateTransport("peer", &engine, 5, false, false, no_servers_));
+  struct Case {
+    const char *data;
+    std::vector<std::string> events;
+  } cases[] = {
+      {R"({"jb_flags":1})", {"jb 1"}},
+      {R"({"useragent":{"state":12},"jb_flags":2})", {"jb 2", "media AV"}},
+      {R"({"useragent":{"state":12},"jb_flags":3})", {}},
+      {R"({"useragent":{"state":4}})", {"media A-"}},
+      {R"({"useragent":{"state":3}})", {"media --"}},
+      {R"({"useragent":{"state":"x"}})", {}},
+  };
+  for (const Case &c : cases) {
+    engine.events.clear();
+    engine.manager->OnRemoteSignalingData("peer", c.data);
+    EXPECT_EQ(engine.events, c.events) << c.data;
+  }
+  EXPECT_EQ(engine.stats.peer_media[5], (std::vector<std::string>{"AV", "A-", "--"}));
+  engine.manager->DestroyTransport("peer");
 }
 
 TEST(TransportMgrRelayListTest, CredentialsFromServersOrSettings) {
