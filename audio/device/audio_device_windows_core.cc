@@ -65,9 +65,9 @@ void StopAndReset(IAudioClient *client) {
 
 } // namespace
 
-AudioDeviceWindowsCore::AudioDeviceWindowsCore(int32_t id)
+AudioDeviceWindowsCore::AudioDeviceWindowsCore(int32_t /*id*/)
     : lock_(CriticalSectionWrapper::CreateCriticalSection()),
-      volume_lock_(CriticalSectionWrapper::CreateCriticalSection()), id_(id),
+      volume_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       render_samples_ready_(CreateEvent(false)), render_started_(CreateEvent(false)),
       render_shutdown_(CreateEvent(false)), capture_samples_ready_(CreateEvent(false)),
       capture_started_(CreateEvent(false)), capture_shutdown_(CreateEvent(true)),

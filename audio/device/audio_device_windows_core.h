@@ -169,7 +169,6 @@ private:
   AudioDeviceBuffer *buffer_ = nullptr;
   const std::unique_ptr<CriticalSectionWrapper> lock_;
   const std::unique_ptr<CriticalSectionWrapper> volume_lock_;
-  const int32_t id_;
 
   IMMDeviceEnumerator *enumerator_ = nullptr;
   IMMDeviceCollection *render_collection_ = nullptr;

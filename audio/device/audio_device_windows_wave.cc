@@ -71,7 +71,7 @@ AudioDeviceWindowsWave::AudioDeviceWindowsWave(int32_t id)
     : lock_(CriticalSectionWrapper::CreateCriticalSection()), time_event_(EventWrapper::Create()),
       recording_started_(EventWrapper::Create()), playout_started_(EventWrapper::Create()),
       reader_shutdown_(CreateEvent(false)), writer_shutdown_(CreateEvent(false)),
-      set_mic_volume_(CreateEvent(false)), id_(id), mixer_manager_(id) {
+      set_mic_volume_(CreateEvent(false)), mixer_manager_(id) {
   std::memset(input_headers_, 0, sizeof input_headers_);
   std::memset(output_headers_, 0, sizeof output_headers_);
   if (!QueryPerformanceFrequency(&counter_frequency_))

@@ -148,7 +148,6 @@ private:
   HANDLE set_mic_volume_;
 
   std::unique_ptr<ThreadWrapper> thread_;
-  const int32_t id_;
   WaveMixerManager mixer_manager_;
 
   bool using_input_index_ = false;

@@ -55,8 +55,8 @@ uint32_t DestinationCount(uint32_t mixer) {
 
 } // namespace
 
-WaveMixerManager::WaveMixerManager(int32_t id)
-    : lock_(CriticalSectionWrapper::CreateCriticalSection()), id_(id) {}
+WaveMixerManager::WaveMixerManager(int32_t /*id*/)
+    : lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
 
 WaveMixerManager::~WaveMixerManager() { Close(); }
 

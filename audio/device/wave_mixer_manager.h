@@ -110,7 +110,6 @@ private:
   const MicrophoneLine *Microphone() const;
 
   const std::unique_ptr<CriticalSectionWrapper> lock_;
-  const int32_t id_;
   HMIXER output_mixer_ = nullptr;
   uint32_t output_mixer_id_ = 0;
   HMIXER input_mixer_ = nullptr;
