@@ -32,16 +32,6 @@ uint32_t RecordedBytes(const WAVEHDR &header) {
   return __atomic_load_n(&header.dwBytesRecorded, __ATOMIC_ACQUIRE);
 }
 
-WAVEFORMATEX_WAVE PcmFormat(uint8_t channels) {
-  WAVEFORMATEX_WAVE format{};
-  format.wFormatTag = 1;
-  format.nChannels = channels;
-  format.nSamplesPerSec = kSampleRate;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = uint16_t(channels * 2);
-  format.nAvgBytesPerSec = 96000u * channels;
-  return format;
-}
 
 // A position counter that went back by more than a second's worth, from below 2^31, wrapped at
 // the power of two just above its last reading: the amount to take off the count kept beside it.
@@ -262,7 +252,7 @@ int32_t AudioDeviceWindowsWave::RecordingIsAvailable(bool *available) {
   return 0;
 }
 
-int32_t AudioDeviceWindowsWave::OpenSelected(bool output, const WAVEFORMATEX_WAVE &format) {
+int32_t AudioDeviceWindowsWave::OpenSelected(bool output, const WAVEFORMATEX &format) {
   const bool by_index = output ? using_output_index_ : using_input_index_;
   const int kind = output ? output_kind_ : input_kind_;
   uint32_t device = WAVE_MAPPER;
@@ -306,7 +296,7 @@ int32_t AudioDeviceWindowsWave::InitPlayout() {
     waveOutClose(output_);
     output_ = nullptr;
   }
-  const WAVEFORMATEX_WAVE format = PcmFormat(playout_channels_);
+  const WAVEFORMATEX format = WavePcmFormat(playout_channels_);
   if (OpenSelected(true, format) != 0)
     return -1;
   output_format_ = format;
@@ -348,7 +338,7 @@ int32_t AudioDeviceWindowsWave::InitRecording() {
     waveInClose(input_);
     input_ = nullptr;
   }
-  const WAVEFORMATEX_WAVE format = PcmFormat(recording_channels_);
+  const WAVEFORMATEX format = WavePcmFormat(recording_channels_);
   if (OpenSelected(false, format) != 0)
     return -1;
   uint32_t max_volume = 0, min_volume = 0;

@@ -126,7 +126,7 @@ private:
   void MonitorRecordedBytes(uint32_t time);
   int32_t WaitForStart(bool *requested, EventWrapper *started, bool playout);
   // Opens the selected device of a direction in the stored format.
-  int32_t OpenSelected(bool output, const WAVEFORMATEX_WAVE &format);
+  int32_t OpenSelected(bool output, const WAVEFORMATEX &format);
   int32_t DeviceName(bool output, uint16_t index, char *name, char *guid);
   using MixerFlag = int32_t (WaveMixerManager::*)(bool *) const;
   int32_t QueryMixer(bool speaker, MixerFlag flag, bool *available);
@@ -159,8 +159,8 @@ private:
   bool input_specified_ = false;
   bool output_specified_ = false;
 
-  WAVEFORMATEX_WAVE input_format_{};
-  WAVEFORMATEX_WAVE output_format_{};
+  WAVEFORMATEX input_format_{};
+  WAVEFORMATEX output_format_{};
   HWAVEIN input_ = nullptr;
   HWAVEOUT output_ = nullptr;
 

@@ -55,6 +55,17 @@ uint32_t DestinationCount(uint32_t mixer) {
 
 } // namespace
 
+WAVEFORMATEX WavePcmFormat(uint16_t channels) {
+  WAVEFORMATEX format{};
+  format.wFormatTag = WAVE_FORMAT_PCM;
+  format.nChannels = channels;
+  format.nSamplesPerSec = 48000;
+  format.wBitsPerSample = 16;
+  format.nBlockAlign = uint16_t(channels * 2);
+  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  return format;
+}
+
 WaveMixerManager::WaveMixerManager(int32_t /*id*/)
     : lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
 
@@ -197,13 +208,7 @@ bool WaveMixerManager::GetSelectedMuxSource(uint32_t mixer, uint32_t control_id,
 }
 
 uint32_t WaveMixerManager::MixerOfWaveDevice(bool output, uint32_t device, bool communication) {
-  WAVEFORMATEX_WAVE format{};
-  format.wFormatTag = 1;
-  format.nChannels = output ? 2 : 1;
-  format.nSamplesPerSec = 48000;
-  format.wBitsPerSample = 16;
-  format.nBlockAlign = uint16_t(format.nChannels * 2);
-  format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+  const WAVEFORMATEX format = WavePcmFormat(output ? 2 : 1);
   const uint32_t flags = communication ? WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE : 0;
   uint32_t mixer = 0;
   if (output) {
@@ -229,9 +234,7 @@ uint32_t WaveMixerManager::MixerOfWaveDevice(bool output, uint32_t device, bool 
 uint32_t WaveMixerManager::MixerOfWaveKind(bool output, AudioDeviceModule::WindowsDeviceType kind) {
   bool communication = false;
   if (kind == AudioDeviceModule::kDefaultCommunicationDevice) {
-    WAVEFORMATEX_WAVE format{1, uint16_t(output ? 2 : 1), 48000, 0, 0, 16, 0};
-    format.nBlockAlign = uint16_t(format.nChannels * 2);
-    format.nAvgBytesPerSec = 48000u * format.nBlockAlign;
+    const WAVEFORMATEX format = WavePcmFormat(output ? 2 : 1);
     const uint32_t query = WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE | WAVE_FORMAT_QUERY;
     MMRESULT answer = output ? waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, query)
                              : waveInOpen(nullptr, WAVE_MAPPER, &format, 0, 0, query);

@@ -14,6 +14,9 @@
 
 namespace webrtc {
 
+// The 48 kHz 16-bit PCM format in which the wave back-end and its mixer lookups open devices.
+WAVEFORMATEX WavePcmFormat(uint16_t channels);
+
 class WaveMixerManager {
 public:
   static constexpr uint32_t kMaxMixers = 40;

@@ -5,17 +5,8 @@
 
 #include "platform/core_audio/com_base.h"
 #include "platform/core_audio/kernel_event.h"
+#include "platform/core_audio/wave_format.h"
 
-constexpr uint16_t WAVE_FORMAT_PCM = 1;
-struct WAVEFORMATEX {
-  uint16_t wFormatTag;
-  uint16_t nChannels;
-  uint32_t nSamplesPerSec;
-  uint32_t nAvgBytesPerSec;
-  uint16_t nBlockAlign;
-  uint16_t wBitsPerSample;
-  uint16_t cbSize;
-};
 
 enum AUDCLNT_SHAREMODE { AUDCLNT_SHAREMODE_SHARED = 0, AUDCLNT_SHAREMODE_EXCLUSIVE = 1 };
 constexpr uint32_t AUDCLNT_STREAMFLAGS_EVENTCALLBACK = 0x00040000;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core_audio/wave_format.h"
+
 using MMRESULT = uint32_t;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_ERROR = 1;
@@ -41,17 +43,6 @@ constexpr uint32_t DRV_QUERYFUNCTIONINSTANCEIDSIZE = 0x0812;
 constexpr uint32_t TIME_MS = 0x1;
 constexpr uint32_t TIME_SAMPLES = 0x2;
 constexpr uint32_t TIME_BYTES = 0x4;
-
-// 18 bytes on the target system; the layout the wave functions read.
-struct WAVEFORMATEX_WAVE {
-  uint16_t wFormatTag;
-  uint16_t nChannels;
-  uint32_t nSamplesPerSec;
-  uint32_t nAvgBytesPerSec;
-  uint16_t nBlockAlign;
-  uint16_t wBitsPerSample;
-  uint16_t cbSize;
-};
 
 struct WAVEHDR {
   char *lpData;
@@ -99,7 +90,7 @@ using HWAVEIN = WaveDevice *;
 // A device argument is a device index, WAVE_MAPPER, or an open handle cast to an integer.
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsW(uintptr_t device, WAVEOUTCAPSW *caps, uint32_t size);
-MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX_WAVE *format,
+MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX *format,
                      uintptr_t callback, uintptr_t instance, uint32_t flags);
 MMRESULT waveOutClose(HWAVEOUT device);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, uint32_t size);
@@ -114,7 +105,7 @@ MMRESULT waveOutGetErrorTextA(MMRESULT error, char *text, uint32_t size);
 
 uint32_t waveInGetNumDevs();
 MMRESULT waveInGetDevCapsW(uintptr_t device, WAVEINCAPSW *caps, uint32_t size);
-MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX_WAVE *format,
+MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format,
                     uintptr_t callback, uintptr_t instance, uint32_t flags);
 MMRESULT waveInClose(HWAVEIN device);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, uint32_t size);

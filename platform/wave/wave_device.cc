@@ -63,7 +63,7 @@ bool Valid(WaveDevice *device) {
   return device && Handles().count(device) > 0;
 }
 
-bool ToFormat(const WAVEFORMATEX_WAVE *wave, EndpointFormat *format) {
+bool ToFormat(const WAVEFORMATEX *wave, EndpointFormat *format) {
   if (!wave || wave->wFormatTag != 1 || wave->wBitsPerSample != 16 || wave->nChannels == 0 ||
       wave->nBlockAlign != wave->nChannels * 2 ||
       wave->nAvgBytesPerSec != wave->nSamplesPerSec * wave->nBlockAlign)
@@ -168,7 +168,7 @@ void RunDevice(WaveDevice *device) {
 }
 
 MMRESULT Open(EndpointKind kind, WaveDevice **out, uint32_t index,
-              const WAVEFORMATEX_WAVE *wave, uint32_t flags) {
+              const WAVEFORMATEX *wave, uint32_t flags) {
   if (flags & ~(WAVE_FORMAT_QUERY | WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE))
     return MMSYSERR_INVALFLAG;
   if ((flags & WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE) && index != WAVE_MAPPER)
@@ -353,7 +353,7 @@ MMRESULT waveOutGetDevCapsW(uintptr_t device, WAVEOUTCAPSW *caps, uint32_t size)
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX_WAVE *format, uintptr_t,
+MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t,
                      uintptr_t, uint32_t flags) {
   return Open(EndpointKind::kRender, out, device, format, flags);
 }
@@ -424,7 +424,7 @@ MMRESULT waveInGetDevCapsW(uintptr_t device, WAVEINCAPSW *caps, uint32_t size) {
   return MMSYSERR_NOERROR;
 }
 
-MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX_WAVE *format, uintptr_t,
+MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t,
                     uintptr_t, uint32_t flags) {
   return Open(EndpointKind::kCapture, out, device, format, flags);
 }
