@@ -830,5 +830,49 @@ TEST_F(SubInterfacesTest, DeviceSelectionRestartsWhatRan) {
   EXPECT_EQ(0, hardware_->stopPlayout());
 }
 
+TEST_F(SubInterfacesTest, BaseChannelOptionsReachTheChannel) {
+  EXPECT_EQ(-1, base_->EnableChannelPlayout(0, true));
+  EXPECT_EQ(VE_NOT_INITED, base_->LastError()) << "the playout switch needs Init";
+  InitWithChannel();
+  test::FakeAudioProcessing &far_end = *modules_.processing.back();
+  test::FakeDecodingModule &decoder = *modules_.decoding.back();
+  DecodingStatistics current, timing;
+  struct Case {
+    const char *name;
+    std::function<int(int)> call;
+  };
+  const Case cases[] = {
+      {"EnableChannelPlayout", [&](int id) { return base_->EnableChannelPlayout(id, false); }},
+      {"EnableRxFixedAgc", [&](int id) { return base_->EnableRxFixedAgc(id, true); }},
+      {"EnableRxHighPassFilter", [&](int id) { return base_->EnableRxHighPassFilter(id, true); }},
+      {"GetChannelDecodingStatistics",
+       [&](int id) { return base_->GetChannelDecodingStatistics(id, current, timing); }},
+      {"SetChannelRtpOption", [&](int id) { return base_->SetChannelRtpOption(id, 5); }},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(-1, c.call(9)) << c.name;
+    EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError()) << c.name;
+    EXPECT_EQ(0, c.call(channel_)) << c.name;
+  }
+  EXPECT_EQ(GainControl::kFixedDigital, far_end.gain.mode()) << "receive gain control";
+  EXPECT_TRUE(far_end.gain.enabled);
+  EXPECT_TRUE(far_end.high_pass.enabled);
+  EXPECT_EQ(1, far_end.high_pass.last_path) << "the receive path's filter";
+  EXPECT_EQ(40, current.current_buffer_size_ms) << "the decoder's statistics";
+  EXPECT_EQ(5, channel_rtp_->option);
+
+  // The channel's frame for the mix, with playout off and on again.
+  voe::SharedData &shared = static_cast<VoiceEngineImpl *>(engine_)->shared();
+  const std::vector<int16_t> speech(320, 1000);
+  for (bool enabled : {false, true}) {
+    ASSERT_EQ(0, base_->EnableChannelPlayout(channel_, enabled));
+    decoder.Deliver(speech.data(), 160, 16000);
+    AudioFrame frame;
+    voe::ScopedChannel found(shared.channel_manager, channel_);
+    ASSERT_EQ(0, found.get()->GetAudioFrame(32000, &frame, 0));
+    EXPECT_EQ(enabled ? 1000 : 0, frame.data_[100]) << (enabled ? "playing" : "silenced");
+  }
+}
+
 } // namespace
 } // namespace webrtc
