@@ -260,6 +260,20 @@ TEST(PluginHostTest, SoftwareBuildSetsUpItsSurfacesAtTheFirstViewChange) {
   }
 }
 
+TEST(PluginHostTest, SoftwareBuildWhoseSurfaceIsRefusedLogsItAndGoesOn) {
+  const HostRun run =
+      RunHost("!new 320 240\n" + std::string(kMain) + "\n" +
+                  Envelope(1, 1, {{"command", "voip_isGLAvailable"}}) + "\n" +
+                  Envelope(0, 2, {{"command", "voip_mainWindowAdd"}}) + "\n!wait voip_viewAdded\n",
+              "--without 'PPB_Graphics2D;1.1' --without 'PPB_Graphics2D;1.0'", TELVO_SOFT_PATH);
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("[1] Graphics2D failed")) << run.err;
+  const nlohmann::json added = {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}};
+  const nlohmann::json removed = {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}};
+  const std::vector<nlohmann::json> expected = {{{"available", true}}, added, removed};
+  EXPECT_EQ(expected, run.Payloads());
+}
+
 TEST(PluginHostTest, LinesForANamedInstanceLeaveTheCurrentOneAsItIs) {
   auto call = [](int seq) { return Envelope(1, seq, {{"command", "reply_something"}}); };
   // The secondary instance is current throughout; only lines sent to the first reach the bridge.
