@@ -95,6 +95,8 @@ public:
   void OnConnectionQuality(const std::string &peer_id, int32_t quality);
   void OnRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
   void OnEarlyMedia(const std::string &peer_id);
+  // The engine stopped the camera on the video engine's report: the first active call is told.
+  void ReportCameraStopped();
 
   // Queries.
   bool HasSessions() const { return !sessions_.empty(); }

@@ -114,6 +114,15 @@ void CallController::ApplyMediaUpdate(CallSession &session, const MediaStateUpda
   }
 }
 
+void CallController::ReportCameraStopped() {
+  constexpr int32_t kEventCameraStopped = 49;
+  for (const auto &entry : sessions_) {
+    const CallSession &session = static_cast<const CallSession &>(*entry.second);
+    if (session.state() == kSessionActive)
+      return Event(session, session.active.session_id, kEventCameraStopped);
+  }
+}
+
 void CallController::OnConnectionQuality(const std::string &peer_id, int32_t quality) {
   const CallSession *session = Find(peer_id);
   SessionEvent event;

@@ -172,8 +172,10 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
   c.create_os_monitor = [](OsMonitorObserver *) {
     return std::unique_ptr<OsMonitor>(new NiceMock<MockOsMonitor>());
   };
-  c.create_camera_mgr = [](webrtc::VideoEngine *, CameraMgrObserver *) {
-    return std::unique_ptr<CameraMgr>(new NiceMock<MockCameraMgr>());
+  c.create_camera_mgr = [this](webrtc::VideoEngine *, CameraMgrObserver *) {
+    auto made = std::make_unique<NiceMock<MockCameraMgr>>();
+    camera_ = made.get();
+    return std::unique_ptr<CameraMgr>(std::move(made));
   };
   c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *, CodecLists *) {
     auto made = std::make_unique<NiceMock<MockCodecMgr>>();
@@ -244,6 +246,10 @@ void CallPeer::ReceiveMedia(const std::string &peer_id, bool is_audio, const std
 
 void CallPeer::ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
   static_cast<voip::MediaChannelObserver *>(engine_.get())->OnConnectionQuality(peer_id, quality);
+}
+
+void CallPeer::ReportVideoEngineEvent() {
+  static_cast<webrtc::VideoEngineObserver *>(engine_.get())->OnVideoEngineEvent();
 }
 
 void CallPeer::RunOnWorker(std::function<void()> work) {

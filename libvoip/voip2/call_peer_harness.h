@@ -44,6 +44,7 @@ public:
   ::testing::NiceMock<MockTransportMgr> &transport() { return *transport_; }
   ::testing::NiceMock<MockCodecMgr> &codec() { return *codec_; }
   ::testing::NiceMock<MockSoundMgr> &sound() { return *sound_; }
+  ::testing::NiceMock<MockCameraMgr> &camera() { return *camera_; }
 
   // Transport and media channel reports, as they come from their own threads.
   void ReportReady(const std::string &peer_id);
@@ -53,6 +54,8 @@ public:
   // A media packet of the peer, handed to its session as the transport does on "voip.w".
   void ReceiveMedia(const std::string &peer_id, bool is_audio, const std::string &bytes);
   void ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality);
+  // The video engine's periodic report, on which the engine checks the camera.
+  void ReportVideoEngineEvent();
 
   std::vector<Event> events();
   // The session id of the last event `code` the engine reported for the peer; the zero value
@@ -107,6 +110,7 @@ private:
   ::testing::NiceMock<MockTransportMgr> *transport_ = nullptr;
   ::testing::NiceMock<MockCodecMgr> *codec_ = nullptr;
   ::testing::NiceMock<MockSoundMgr> *sound_ = nullptr;
+  ::testing::NiceMock<MockCameraMgr> *camera_ = nullptr;
   voip::TransportMgrObserver *transport_observer_ = nullptr;
   std::unique_ptr<Voip2Impl> engine_;
 

@@ -175,6 +175,26 @@ TEST_F(SpecialPeersTest, AnAnswerWithoutTimeOutComesFromAPeerWithoutGroupCalls) 
   }
 }
 
+TEST_F(SpecialPeersTest, TheRunningCallHearsWhenTheEngineStopsTheCamera) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  CallPeer &c = net_.Add("1003");
+  ON_CALL(a.camera(), CurrentDeviceId()).WillByDefault(::testing::Return("cam"));
+  Ring(a, b);
+  Ring(a, c);
+  c.engine().CallAccept(a.account());
+  net_.Settle();
+  Connect(a, c);
+  a.engine().EnableOutgoingVideo(true);
+  net_.Settle();
+  EXPECT_CALL(a.camera(), StopCamera());
+  clock_.AdvanceTimeMillis(Voip2Impl::kCameraAutoStopMs);
+  a.ReportVideoEngineEvent();
+  net_.Settle();
+  EXPECT_TRUE(Has(a.Codes(c.account()), 49)) << "the active call";
+  EXPECT_FALSE(Has(a.Codes(b.account()), 49)) << "a call that still rings at the other end";
+}
+
 TEST_F(SpecialPeersTest, QualityReportsOfARunningCall) {
   struct Case {
     voip::ConnectionQuality quality;

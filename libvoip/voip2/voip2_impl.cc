@@ -239,6 +239,8 @@ void Voip2Impl::CheckCameraAutoStop() {
   LocalMediaValues next = local_media_.values();
   next.video_on = false;
   SetLocalMediaFlags(next);
+  if (calls_)
+    calls_->ReportCameraStopped();
 }
 
 // Host callbacks.
