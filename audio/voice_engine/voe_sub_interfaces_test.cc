@@ -874,5 +874,55 @@ TEST_F(SubInterfacesTest, BaseChannelOptionsReachTheChannel) {
   }
 }
 
+TEST_F(SubInterfacesTest, DeviceQueriesAndMutesAfterInit) {
+  InitWithChannel();
+  int count = -1, load = -1, layer = 42;
+  bool flag = false;
+  char name[VoEHardware::kNameSize], guid[VoEHardware::kNameSize];
+  struct Case {
+    const char *name;
+    std::function<int()> call;
+    int result, error; // error 0: none recorded
+  };
+  const Case cases[] = {
+      {"RecordingDeviceCount", [&] { return hardware_->RecordingDeviceCount(count); }, 0, 0},
+      {"PlayoutDeviceCount", [&] { return hardware_->PlayoutDeviceCount(count); }, 0, 0},
+      {"GetPlayoutDeviceName 0", [&] { return hardware_->GetPlayoutDeviceName(0, name, guid); }, 0,
+       0},
+      {"GetPlayoutDeviceName 1", [&] { return hardware_->GetPlayoutDeviceName(1, name, guid); }, -1,
+       VE_CANNOT_RETRIEVE_DEVICE_NAME},
+      {"GetRecordingDeviceName 1", [&] { return hardware_->GetRecordingDeviceName(1, name, guid); },
+       -1, VE_CANNOT_RETRIEVE_DEVICE_NAME},
+      {"RecordingIsAvailable", [&] { return hardware_->RecordingIsAvailable(flag); }, 0, 0},
+      {"PlayoutIsAvailable", [&] { return hardware_->PlayoutIsAvailable(flag); }, 0, 0},
+      {"GetCPULoad", [&] { return hardware_->GetCPULoad(load); }, 0, 0},
+      {"GetAudioDeviceLayer", [&] { return hardware_->GetAudioDeviceLayer(layer); }, 0,
+       VE_UNDEFINED_SC_ERR},
+      {"ResetAudioDevice", [&] { return hardware_->ResetAudioDevice(); }, -1,
+       VE_FUNC_NOT_SUPPORTED},
+      {"SetLoudspeakerStatus2", [&] { return hardware_->SetLoudspeakerStatus2(true); }, -1,
+       VE_FUNC_NOT_SUPPORTED},
+      {"SetRecordingDeviceLocation", [&] { return hardware_->SetRecordingDeviceLocation(1); }, 0,
+       VE_FUNC_NOT_SUPPORTED},
+      {"EnableBuiltInAec", [&] { return hardware_->EnableBuiltInAec(true); }, -1, 0},
+      {"BuiltInAecEnabled", [&] { return hardware_->BuiltInAecEnabled() ? 0 : -1; }, -1, 0},
+      {"SetSpeakerMute", [&] { return volume_->SetSpeakerMute(true); }, -1, VE_GET_MIC_VOL_ERROR},
+      {"GetSpeakerMute", [&] { return volume_->GetSpeakerMute(flag); }, -1, VE_GET_MIC_VOL_ERROR},
+      {"SetMicrophoneMute", [&] { return volume_->SetMicrophoneMute(true); }, 0, 0},
+      {"GetMicrophoneMute", [&] { return volume_->GetMicrophoneMute(flag); }, 0, 0},
+  };
+  for (const Case &c : cases) {
+    // A known code first: a case that records none leaves it.
+    ASSERT_EQ(-1, hardware_->SetAudioDeviceLayer(1));
+    ASSERT_EQ(VE_ALREADY_INITED, base_->LastError());
+    EXPECT_EQ(c.result, c.call()) << c.name;
+    EXPECT_EQ(c.error != 0 ? c.error : VE_ALREADY_INITED, base_->LastError()) << c.name;
+  }
+  EXPECT_EQ(1, count) << "one device of each kind";
+  EXPECT_TRUE(flag) << "the microphone mute reads back";
+  EXPECT_EQ(0, load);
+  EXPECT_EQ(42, layer) << "layer 6 is no layer the call engine knows: left unwritten";
+}
+
 } // namespace
 } // namespace webrtc
