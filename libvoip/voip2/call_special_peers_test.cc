@@ -195,6 +195,31 @@ TEST_F(SpecialPeersTest, TheRunningCallHearsWhenTheEngineStopsTheCamera) {
   EXPECT_FALSE(Has(a.Codes(b.account()), 49)) << "a call that still rings at the other end";
 }
 
+TEST_F(SpecialPeersTest, ARelayConfigurationForARunningCallGoesToItsTransport) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  Ring(a, b);
+  struct Case {
+    const char *name;
+    im::SessionGuid id;
+    int handed_over;
+  } cases[] = {
+      {"the calling session's id", b.SessionId(a.account(), 2), 1},
+      {"an id no session has", im::SessionGuid(), 0},
+  };
+  for (const Case &c : cases) {
+    EXPECT_CALL(a.transport(), SetPeerAllocation(b.account(), _)).Times(c.handed_over);
+    net_.Inject(a.account(), kIncomingNative,
+                "{\"type\":\"ice_configuration\",\"user_id\":\"" + b.account() +
+                    "\",\"sessionGuid\":\"" + c.id.ToString() +
+                    "\",\"ice_servers\":[{\"urls\":\"stun:198.51.100.1:3478\"}]}",
+                "");
+    net_.Settle();
+    EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(&a.transport())) << c.name;
+  }
+  EXPECT_TRUE(a.EndCodes(b.account()).empty());
+}
+
 TEST_F(SpecialPeersTest, QualityReportsOfARunningCall) {
   struct Case {
     voip::ConnectionQuality quality;
