@@ -36,7 +36,26 @@ bool MediaChannel::Start() {
   return true;
 }
 
+void MediaChannel::ReportFinalStats() {
+  if (!stats_)
+    return;
+  AudioChannelStats audio;
+  if (voice_channel_ >= 0) {
+    voice_->GetDecodingStatistics(voice_channel_, audio.decoding_current, audio.decoding_timing);
+    voice_->GetEchoStatistics(audio.echo);
+    voice_->GetLevelStatistics(audio.levels);
+  }
+  stats_->ReportAudioChannelStats(call_id_, audio);
+  VideoChannelStats video;
+  if (video_channel_ >= 0) {
+    video_->GetVideoReceiveStats(video_channel_, video.receive);
+    video_->GetVideoBitrates(video_channel_, video.bitrates);
+  }
+  stats_->ReportVideoChannelStats(call_id_, video);
+}
+
 void MediaChannel::Stop() {
+  ReportFinalStats();
   if (video_channel_ >= 0) {
     video_->DisconnectAudioChannel(video_channel_);
     video_->SetVideoSend(video_channel_, false);

@@ -64,6 +64,7 @@ public:
 
 private:
   void ApplyAudioSend();
+  void ReportFinalStats();
   void ApplyVideoSend();
   void Forward(bool audio, bool rtcp, const void *data, int size);
 

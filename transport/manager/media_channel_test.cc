@@ -26,6 +26,13 @@ public:
   void ReceivedVoicePacket(int, const unsigned char *, unsigned size) override {
     log.push_back("voice packet " + std::to_string(size));
   }
+  void GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
+                             webrtc::DecodingStatistics &timing) override {
+    current.packet_loss_rate = static_cast<uint16_t>(channel * 10);
+    timing.expand_rate = 11;
+  }
+  void GetEchoStatistics(webrtc::EchoStatistics &echo) override { echo.erle.average = 12; }
+  void GetLevelStatistics(webrtc::LevelStatistics &levels) override { levels.playout_rms = 13; }
   int next_id = 3;
   std::vector<std::string> log;
 };
@@ -49,6 +56,10 @@ public:
   void ReceivedVideoPacket(int, const unsigned char *, unsigned size) override {
     log.push_back("video packet " + std::to_string(size));
   }
+  void GetVideoReceiveStats(int channel, VideoReceiveStats &stats) override {
+    stats.cumulative_lost = static_cast<uint32_t>(channel * 10);
+  }
+  void GetVideoBitrates(int, VideoBitrates &bitrates) override { bitrates.sent_kbps = 21; }
   int next_id = 5;
   bool link_ok = true;
   std::vector<std::string> log;
@@ -81,7 +92,21 @@ public:
   void ReportVoiceQuality(int call_id, unsigned value) override {
     values.push_back(std::to_string(call_id) + ":" + std::to_string(value));
   }
+  // Reported while the channels still exist, so the getters saw their ids.
+  void ReportAudioChannelStats(int call_id, const AudioChannelStats &stats) override {
+    final.push_back(std::to_string(call_id) + " audio " +
+                    std::to_string(stats.decoding_current.packet_loss_rate) + "," +
+                    std::to_string(stats.decoding_timing.expand_rate) + "," +
+                    std::to_string(stats.echo.erle.average) + "," +
+                    std::to_string(stats.levels.playout_rms));
+  }
+  void ReportVideoChannelStats(int call_id, const VideoChannelStats &stats) override {
+    final.push_back(std::to_string(call_id) + " video " +
+                    std::to_string(stats.receive.cumulative_lost) + "," +
+                    std::to_string(stats.bitrates.sent_kbps));
+  }
   std::vector<std::string> values;
+  std::vector<std::string> final;
 };
 
 class MediaChannelTest : public ::testing::Test {
@@ -230,6 +255,28 @@ TEST_F(MediaChannelTest, OutgoingPacketsCarryTheirKind) {
   channel.SendVideoRtp(packet, 0);
   EXPECT_EQ(observer_.sent, (std::vector<std::string>{"peer audio rtp 20", "peer audio rtcp 8",
                                                       "peer video rtp 12", "peer video rtcp 16"}));
+}
+
+TEST_F(MediaChannelTest, StopReportsBothChannelsFinalStatistics) {
+  struct Case {
+    const char *what;
+    bool audio_only;
+    bool start;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"audio and video", false, true, {"7 audio 30,11,12,13", "7 video 50,21"}},
+      {"audio only: video all zero", true, true, {"7 audio 30,11,12,13", "7 video 0,0"}},
+      {"never started: both all zero", false, false, {"7 audio 0,0,0,0", "7 video 0,0"}},
+  };
+  for (const Case &c : cases) {
+    stats_.final.clear();
+    MediaChannel channel = Make(c.audio_only);
+    if (c.start) {
+      ASSERT_TRUE(channel.Start()) << c.what;
+    }
+    channel.Stop();
+    EXPECT_EQ(stats_.final, c.reports) << c.what;
+  }
 }
 
 // The telephone gateway's answers, as the engine reads their names.

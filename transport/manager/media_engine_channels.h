@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "audio/voice_engine/voice_channel_observer.h"
+#include "transport/manager/media_channel_stats.h"
 
 namespace voip {
 
@@ -20,6 +21,12 @@ public:
   virtual void DeleteVoiceChannel(int channel) = 0;
   virtual void SetVoiceRemoteValue(int channel, uint32_t value) = 0;
   virtual void ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) = 0;
+  // The three records reported when the channel stops; the echo and level records are the
+  // engine's own.
+  virtual void GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
+                                     webrtc::DecodingStatistics &timing) = 0;
+  virtual void GetEchoStatistics(webrtc::EchoStatistics &echo) = 0;
+  virtual void GetLevelStatistics(webrtc::LevelStatistics &levels) = 0;
 
 protected:
   virtual ~VoEWrapChannels() = default;
@@ -46,6 +53,9 @@ public:
   virtual void DeleteVideoChannel(int channel) = 0;
   virtual void SetVideoRemoteValue(int channel, uint32_t value) = 0;
   virtual void ReceivedVideoPacket(int channel, const unsigned char *data, unsigned size) = 0;
+  // The two records reported when the channel stops.
+  virtual void GetVideoReceiveStats(int channel, VideoReceiveStats &stats) = 0;
+  virtual void GetVideoBitrates(int channel, VideoBitrates &bitrates) = 0;
 
 protected:
   virtual ~ViEWrapChannels() = default;

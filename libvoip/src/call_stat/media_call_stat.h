@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "transport/connection_state.h"
+#include "transport/manager/media_channel_stats.h"
 
 namespace cricket {
 class Candidate;
@@ -32,6 +33,9 @@ public:
   virtual void ReportVoiceQuality(int /*call_id*/, unsigned /*value*/) {}
   // A ZRTP state (voip::ZrtpSession::ZrtpState) with its report code.
   virtual void ReportZrtpState(int /*call_id*/, int /*state*/, int /*code*/) {}
+  // A peer's voice and video channel records when its media channel stops.
+  virtual void ReportAudioChannelStats(int /*call_id*/, const AudioChannelStats & /*stats*/) {}
+  virtual void ReportVideoChannelStats(int /*call_id*/, const VideoChannelStats & /*stats*/) {}
 
 protected:
   virtual ~MediaCallStat() = default;

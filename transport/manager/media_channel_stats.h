@@ -1,0 +1,42 @@
+// The final statistics of a peer's voice and video channels, collected when the media channel
+// stops. All zero for a channel that was never made.
+#ifndef TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
+#define TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
+
+#include <cstdint>
+
+#include "audio/coding/audio_decoding_module.h"
+#include "audio/voice_engine/voe_audio_processing.h"
+#include "audio/voice_engine/voe_call_report.h"
+
+namespace voip {
+
+struct AudioChannelStats {
+  webrtc::DecodingStatistics decoding_current;
+  webrtc::DecodingStatistics decoding_timing;
+  webrtc::EchoStatistics echo;
+  webrtc::LevelStatistics levels;
+};
+
+// What the peer's receiver reports of our video (RTCP receiver report terms).
+struct VideoReceiveStats {
+  uint16_t fraction_lost = 0;
+  uint32_t cumulative_lost = 0;
+  uint32_t extended_max_sequence = 0;
+  uint32_t jitter = 0;
+  int32_t rtt_ms = 0;
+};
+
+struct VideoBitrates {
+  uint32_t sent_kbps = 0;
+  uint32_t received_kbps = 0;
+};
+
+struct VideoChannelStats {
+  VideoReceiveStats receive;
+  VideoBitrates bitrates;
+};
+
+} // namespace voip
+
+#endif // TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
