@@ -151,6 +151,7 @@ struct SliceOptions {
   int32_t qpDelta = 0;
   bool deblock = false;
   bool noOutputOfPriorPics = false;
+  int32_t alphaOffsetDiv2 = 0; // with deblock
 };
 
 void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
@@ -195,7 +196,7 @@ void SliceHeader(BitstreamComposer *c, const SliceOptions &o) {
   c->Se(o.qpDelta);
   c->Ue(o.deblock ? 0 : 1);
   if (o.deblock) {
-    c->Se(0);
+    c->Se(o.alphaOffsetDiv2);
     c->Se(0);
   }
 }
@@ -1321,6 +1322,61 @@ TEST(SwH264DecoderComposedTest, IdrWithNoOutputOfPriorPicsDropsTheWaitingPicture
         DecodeWithOurs(JoinNalUnits(WaitingPicturesThenIdr(a, b, c, nullptr, drop)));
     EXPECT_EQ(decoded.frames, drop ? c : Frames({a, b, c})) << drop;
   }
+}
+
+
+TEST(SwH264DecoderComposedTest, RefusedSliceHeadersLeaveNoPicture) {
+  // Between two good pictures a picture whose only slice header is refused: it is neither
+  // stored nor shown.
+  const std::vector<uint8_t> a = Content(85), b = Content(86), c = Content(87);
+  SliceOptions idr;
+  idr.idr = true;
+  SliceOptions good;
+  good.frameNum = 1;
+  SliceOptions idrFrameNum = idr;
+  idrFrameNum.idrPicId = 1;
+  idrFrameNum.frameNum = 1;
+  SliceOptions refs;
+  refs.frameNum = 1;
+  refs.numRefIdxActive = 17;
+  SliceOptions alpha;
+  alpha.frameNum = 1;
+  alpha.deblock = true;
+  alpha.alphaOffsetDiv2 = 7;
+  const struct {
+    const char *name;
+    std::vector<uint8_t> refused;
+  } cases[] = {
+      {"IDR slice with frame_num 1", PcmSlice(idrFrameNum, b, AllMbs())},
+      {"17 active references", SkipSlice(refs)},
+      {"slice_alpha_c0_offset_div2 7", PcmSlice(alpha, b, AllMbs())},
+  };
+  for (const auto &k : cases) {
+    const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(
+        {Sps({}), Pps(0), PcmSlice(idr, a, AllMbs()), k.refused, PcmSlice(good, c, AllMbs())}));
+    EXPECT_EQ(decoded.pictures, 2) << k.name;
+    EXPECT_EQ(decoded.frames, Frames({a, c})) << k.name;
+  }
+  // A second slice naming a stored PPS other than the picture's own is refused: the picture's
+  // other half is concealed once the next picture starts.
+  std::vector<uint32_t> top, bottom;
+  for (uint32_t mb = 0; mb < kMbs; ++mb)
+    (mb < kMbs / 2 ? top : bottom).push_back(mb);
+  SliceOptions otherPps = good;
+  otherPps.ppsId = 1;
+  SliceOptions next = idr;
+  next.idrPicId = 1;
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(
+      {Sps({}), Pps(0), Pps(0, nullptr, 1, 0), PcmSlice(idr, a, AllMbs()),
+       PcmSlice(good, c, top), PcmSlice(otherPps, b, bottom), PcmSlice(next, a, AllMbs())}));
+  EXPECT_EQ(decoded.pictures, 3);
+  EXPECT_EQ(decoded.concealedMbs, kMbs / 2);
+  ASSERT_EQ(decoded.frames.size(), 3 * kFrameBytes);
+  const std::vector<uint8_t> second(decoded.frames.begin() + kFrameBytes,
+                                    decoded.frames.begin() + 2 * kFrameBytes);
+  // Macroblocks 0 and 1 have no concealed neighbour, whose deblocking could reach into them.
+  for (uint32_t mb : {0u, 1u})
+    EXPECT_EQ(MbSamples(second, mb), MbSamples(c, mb)) << mb;
 }
 
 } // namespace
