@@ -38,6 +38,9 @@ public:
   MOCK_METHOD(bool, GetDeviceName, (voip::AudioDeviceType, unsigned, std::string *, std::string *),
               (override));
   MOCK_METHOD(bool, SetDevice, (voip::AudioDeviceType, const std::string &), (override));
+  MOCK_METHOD(bool, SetDeviceById, (voip::AudioDeviceType, unsigned, const std::string &),
+              (override));
+  MOCK_METHOD(int, GetSelectedDevice, (voip::AudioDeviceType, std::string *), (override));
   MOCK_METHOD(bool, SetDeviceMute, (voip::AudioDeviceType, bool), (override));
   MOCK_METHOD(bool, GetDeviceMute, (voip::AudioDeviceType, bool *), (override));
   MOCK_METHOD(bool, SetDeviceVolume, (voip::AudioDeviceType, unsigned), (override));
@@ -45,6 +48,17 @@ public:
   MOCK_METHOD(void, ApplyAudioProcessingDefaults, (), (override));
   MOCK_METHOD(bool, StartPlayout, (), (override));
   MOCK_METHOD(int, StopPlayout, (), (override));
+  MOCK_METHOD(bool, StartRecording, (), (override));
+  MOCK_METHOD(int, StopRecording, (), (override));
+  MOCK_METHOD(int, CreateChannel, (webrtc::VoiceChannelObserver *, bool), (override));
+  MOCK_METHOD(int, DeleteChannel, (int), (override));
+  MOCK_METHOD(int, StartSend, (int), (override));
+  MOCK_METHOD(int, StopSend, (int), (override));
+  MOCK_METHOD(bool, SetAudioModeControl, (int), (override));
+  MOCK_METHOD(void, ReceivedRTCPPacket, (int, const void *, unsigned), (override));
+  MOCK_METHOD(bool, SendTelephoneEvent, (int, int), (override));
+  MOCK_METHOD(bool, SetAudioEffect, (int, voip::e_AudioEffect), (override));
+  MOCK_METHOD(bool, SetAudioEffectLevel, (double), (override));
   MOCK_METHOD(bool, RegisterExternalMediaProcessing,
               (int, webrtc::ProcessingTypes, webrtc::VoEMediaProcess *), (override));
   MOCK_METHOD(bool, DeRegisterExternalMediaProcessing, (int, webrtc::ProcessingTypes), (override));

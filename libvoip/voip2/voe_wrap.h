@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audio/voice_engine/voe_media_process.h"
+#include "audio/voice_engine/voice_channel_observer.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/voip_types.h"
 
@@ -37,6 +38,11 @@ public:
                              std::string *id) = 0;
   // Selects by unique id (empty: the first device) and remembers the selection.
   virtual bool SetDevice(AudioDeviceType type, const std::string &id) = 0;
+  // Selects the device at `index`; index and id are remembered even when the voice engine
+  // refuses, so a later re-selection tries the same id again.
+  virtual bool SetDeviceById(AudioDeviceType type, unsigned index, const std::string &id) = 0;
+  // The remembered index (-1: none, also for other kinds) and id.
+  virtual int GetSelectedDevice(AudioDeviceType type, std::string *id) = 0;
   virtual bool SetDeviceMute(AudioDeviceType type, bool mute) = 0;
   virtual bool GetDeviceMute(AudioDeviceType type, bool *mute) = 0;
   // Levels 0-255.
@@ -47,6 +53,21 @@ public:
   // Device playout, started (initialised first when needed) and stopped; true without a device.
   virtual bool StartPlayout() = 0;
   virtual int StopPlayout() = 0;
+  virtual bool StartRecording() = 0;
+  virtual int StopRecording() = 0;
+  // A voice channel (its id, or -1); `receive_options` switches the channel's receive-side
+  // high-pass filter and fixed gain on.
+  virtual int CreateChannel(webrtc::VoiceChannelObserver *observer, bool receive_options) = 0;
+  virtual int DeleteChannel(int channel) = 0;
+  virtual int StartSend(int channel) = 0;
+  virtual int StopSend(int channel) = 0;
+  virtual bool SetAudioModeControl(int mode) = 0;
+  virtual void ReceivedRTCPPacket(int channel, const void *data, unsigned length) = 0;
+  // A telephone event of 160 ms at 10 dB on a sending channel.
+  virtual bool SendTelephoneEvent(int channel, int event) = 0;
+  // The voice effect of the captured sound: one effect per slot and one level for all.
+  virtual bool SetAudioEffect(int slot, voip::e_AudioEffect effect) = 0;
+  virtual bool SetAudioEffectLevel(double level) = 0;
   // Channel -1: the blocks of all channels of the kind, on the voice engine's thread of it.
   virtual bool RegisterExternalMediaProcessing(int channel, webrtc::ProcessingTypes type,
                                                webrtc::VoEMediaProcess *processor) = 0;
