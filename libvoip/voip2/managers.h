@@ -12,6 +12,7 @@
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/voip_types.h"
 #include "video/engine/video_engine.h"
+#include "video/engine/video_frame.h"
 
 namespace voip2 {
 
@@ -90,6 +91,16 @@ public:
                                unsigned height) = 0;
   virtual void OnCameraCapability(const std::string &device_id, int32_t flash_modes,
                                   int16_t location) = 0;
+  // A capture-device status with the device's kind and location; the engine's capture-status
+  // handling takes (id, status, extra).
+  virtual void OnCameraStatus(const std::string &device_id, voip::VideoCaptureType /*kind*/,
+                              int /*location*/, int status, int extra) {
+    OnCameraState(device_id, status, static_cast<unsigned>(extra));
+  }
+  virtual void OnCameraDeviceValue(const std::string & /*device_id*/, int /*value*/) {}
+  virtual void OnCaptureValue(int /*a*/, int /*b*/, int /*c*/) {}
+  // Every captured frame that is not kept, on the capture thread.
+  virtual void OnPreviewFrame(const webrtc::VideoFrame & /*frame*/) {}
 
 protected:
   virtual ~CameraMgrObserver() = default;
@@ -106,6 +117,26 @@ public:
   virtual bool GetDevice(unsigned index, std::string *name, std::string *id) = 0;
   // An empty id is refused.
   virtual bool SelectDevice(const std::string &id) = 0;
+  // Opens and starts the selected device, for the masks peer when `mask_mode`.
+  virtual bool StartCamera(bool mask_mode) = 0;
+  // False when no device list holds the id; `type` is then untouched.
+  virtual bool GetDeviceType(const std::string &id, voip::VideoCaptureType *type) = 0;
+  // Output sizes in mask mode and outside it; applied at once to an open device of that mode.
+  virtual void SetCaptureSize(uint32_t width, uint32_t height) = 0;
+  virtual void SetSendSize(uint32_t width, uint32_t height) = 0;
+  virtual void SetOrientation(voip::OrientationMode mode) = 0;
+  virtual void SetDeviceFlags(int first, int second, int flag) = 0;
+  // Handed to the capture path at each start.
+  virtual void SetCodecOption(uint8_t option) = 0;
+  // The mask renderer of the capture path: a mask to load (empty unloads), its text and option.
+  virtual void SetMask(const std::string &path) = 0;
+  virtual void SetMaskText(const std::string &text) = 0;
+  virtual void EnableMaskOption(bool on) = 0;
+  // An open device is given the flag; otherwise the page gets an empty picture.
+  virtual void Refresh(bool capture_flag) = 0;
+  virtual void SetCaptureMode(int mode) = 0;
+  virtual void SetPointerPosition(double x, double y) = 0;
+  virtual void PointerEvent(int kind, double x, double y) = 0;
 };
 
 class CodecMgrObserver {

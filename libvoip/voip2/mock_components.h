@@ -79,6 +79,15 @@ public:
   MOCK_METHOD(int, NumberOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, webrtc::VideoCodec *), (override));
   MOCK_METHOD(int, SetSendCodec, (const webrtc::VideoCodec &, uint32_t), (override));
+  MOCK_METHOD(int, CreateChannel, (), (override));
+  MOCK_METHOD(int, DeleteChannel, (int), (override));
+  MOCK_METHOD(bool, ConnectAudioChannel, (int, int), (override));
+  MOCK_METHOD(bool, StartSend, (int), (override));
+  MOCK_METHOD(bool, StopSend, (int), (override));
+  MOCK_METHOD(bool, StartReceive, (int), (override));
+  MOCK_METHOD(bool, StopReceive, (int), (override));
+  MOCK_METHOD(void, ReceivedRTCPPacket, (int, const void *, unsigned), (override));
+  MOCK_METHOD(int, SetRecordingCallback, (webrtc::ViERecordingCallback *), (override));
   MOCK_METHOD(void, Die, ());
   ~MockViEWrap() override { Die(); }
 };
@@ -124,6 +133,20 @@ public:
   MOCK_METHOD(unsigned, GetDeviceCount, (), (override));
   MOCK_METHOD(bool, GetDevice, (unsigned, std::string *, std::string *), (override));
   MOCK_METHOD(bool, SelectDevice, (const std::string &), (override));
+  MOCK_METHOD(bool, StartCamera, (bool), (override));
+  MOCK_METHOD(bool, GetDeviceType, (const std::string &, voip::VideoCaptureType *), (override));
+  MOCK_METHOD(void, SetCaptureSize, (uint32_t, uint32_t), (override));
+  MOCK_METHOD(void, SetSendSize, (uint32_t, uint32_t), (override));
+  MOCK_METHOD(void, SetOrientation, (voip::OrientationMode), (override));
+  MOCK_METHOD(void, SetDeviceFlags, (int, int, int), (override));
+  MOCK_METHOD(void, SetCodecOption, (uint8_t), (override));
+  MOCK_METHOD(void, SetMask, (const std::string &), (override));
+  MOCK_METHOD(void, SetMaskText, (const std::string &), (override));
+  MOCK_METHOD(void, EnableMaskOption, (bool), (override));
+  MOCK_METHOD(void, Refresh, (bool), (override));
+  MOCK_METHOD(void, SetCaptureMode, (int), (override));
+  MOCK_METHOD(void, SetPointerPosition, (double, double), (override));
+  MOCK_METHOD(void, PointerEvent, (int, double, double), (override));
   MOCK_METHOD(void, Die, ());
   ~MockCameraMgr() override { Die(); }
 };

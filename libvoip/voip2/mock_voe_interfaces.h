@@ -100,6 +100,8 @@ public:
   MOCK_METHOD(int, GetAgcConfig, (AgcConfig &), (override));
   MOCK_METHOD(int, SetEcStatus, (bool, int), (override));
   MOCK_METHOD(int, GetEcStatus, (bool &, int &), (override));
+  MOCK_METHOD(int, SetAECMMode, (int, bool), (override));
+  MOCK_METHOD(int, GetAECMMode, (int &, bool &), (override));
   MOCK_METHOD(int, SetRxNsStatus, (int, bool, int), (override));
   MOCK_METHOD(int, GetRxNsStatus, (int, bool &, int &), (override));
   MOCK_METHOD(int, SetRxAgcStatus, (int, bool, int), (override));
@@ -108,6 +110,12 @@ public:
   MOCK_METHOD(int, GetRxAgcConfig, (int, AgcConfig &), (override));
   MOCK_METHOD(int, RegisterRxVadObserver, (int, VoERxVadCallback &), (override));
   MOCK_METHOD(int, DeRegisterRxVadObserver, (int), (override));
+  MOCK_METHOD(int, SetEcMetricsStatus, (bool), (override));
+  MOCK_METHOD(int, GetEcMetricsStatus, (bool &), (override));
+  MOCK_METHOD(int, GetEchoMetrics, (int &, int &, int &, int &), (override));
+  MOCK_METHOD(int, GetEcDelayMetrics, (int &, int &), (override));
+  MOCK_METHOD(int, SetTypingDetectionStatus, (bool), (override));
+  MOCK_METHOD(int, GetTypingDetectionStatus, (bool &), (override));
   MOCK_METHOD(int, GetLevelStatistics, (LevelStatistics &), (override));
   MOCK_METHOD(bool, SetVoiceEffectParameter, (int, int), (override));
   MOCK_METHOD(bool, SetVoiceEffectGain, (float), (override));

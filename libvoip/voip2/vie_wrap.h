@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "video/engine/video_engine.h"
+#include "video/engine/vie_capture.h"
 
 namespace webrtc {
 class VoiceEngine;
@@ -23,6 +24,17 @@ public:
   virtual int NumberOfCodecs() = 0;
   virtual int GetCodec(int index, webrtc::VideoCodec *codec) = 0;
   virtual int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) = 0;
+  // Video channels: the new channel's id or -1.
+  virtual int CreateChannel() = 0;
+  virtual int DeleteChannel(int channel) = 0;
+  virtual bool ConnectAudioChannel(int video_channel, int voice_channel) = 0;
+  virtual bool StartSend(int channel) = 0;
+  virtual bool StopSend(int channel) = 0;
+  virtual bool StartReceive(int channel) = 0;
+  virtual bool StopReceive(int channel) = 0;
+  virtual void ReceivedRTCPPacket(int channel, const void *data, unsigned length) = 0;
+  // Every captured frame for recording; null removes the callback.
+  virtual int SetRecordingCallback(webrtc::ViERecordingCallback *callback) = 0;
 };
 
 } // namespace voip

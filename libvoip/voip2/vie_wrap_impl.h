@@ -1,0 +1,50 @@
+// The video holder over the video engine's sub-interfaces; it forwards to them. Created and used
+// on "voip.w".
+#ifndef LIBVOIP_VOIP2_VIE_WRAP_IMPL_H_
+#define LIBVOIP_VOIP2_VIE_WRAP_IMPL_H_
+
+#include "libvoip/voip2/vie_wrap.h"
+#include "video/engine/vie_base.h"
+#include "video/engine/vie_capture.h"
+#include "video/engine/vie_codec.h"
+#include "video/engine/vie_rtp_rtcp.h"
+
+namespace voip {
+
+// One reference to each sub-interface the holder uses; the holder releases them.
+struct ViEInterfaces {
+  webrtc::ViEBase *base = nullptr;
+  webrtc::ViECapture *capture = nullptr;
+  webrtc::ViERTP_RTCP *rtp = nullptr;
+  webrtc::ViECodec *codec = nullptr;
+};
+
+class ViEWrapImpl : public ViEWrap {
+public:
+  explicit ViEWrapImpl(const ViEInterfaces &interfaces);
+  ~ViEWrapImpl() override;
+  ViEWrapImpl(const ViEWrapImpl &) = delete;
+  ViEWrapImpl &operator=(const ViEWrapImpl &) = delete;
+
+  bool Init(webrtc::ViEMaskObserver *mask_observer) override;
+  int SetVoiceEngine(webrtc::VoiceEngine *voice_engine) override;
+  int NumberOfCodecs() override;
+  int GetCodec(int index, webrtc::VideoCodec *codec) override;
+  int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) override;
+  int CreateChannel() override;
+  int DeleteChannel(int channel) override;
+  bool ConnectAudioChannel(int video_channel, int voice_channel) override;
+  bool StartSend(int channel) override;
+  bool StopSend(int channel) override;
+  bool StartReceive(int channel) override;
+  bool StopReceive(int channel) override;
+  void ReceivedRTCPPacket(int channel, const void *data, unsigned length) override;
+  int SetRecordingCallback(webrtc::ViERecordingCallback *callback) override;
+
+private:
+  ViEInterfaces engine_;
+};
+
+} // namespace voip
+
+#endif // LIBVOIP_VOIP2_VIE_WRAP_IMPL_H_

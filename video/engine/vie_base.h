@@ -1,0 +1,35 @@
+// The video engine's base sub-interface: initialisation with the mask observer, the attached
+// voice engine and the video channels. Taken with one more reference, given back with Release;
+// called from "voip.w" and the media channels it drives.
+#ifndef VIDEO_ENGINE_VIE_BASE_H_
+#define VIDEO_ENGINE_VIE_BASE_H_
+
+#include "video/engine/video_engine.h"
+
+namespace webrtc {
+
+class VoiceEngine;
+
+class ViEBase {
+public:
+  virtual int Release() = 0;
+  // 0 on success.
+  virtual int Init(ViEMaskObserver *mask_observer) = 0;
+  // Null detaches the voice engine.
+  virtual int SetVoiceEngine(VoiceEngine *voice_engine) = 0;
+  // 0 with the new channel's id.
+  virtual int CreateChannel(int &channel) = 0;
+  virtual int DeleteChannel(int channel) = 0;
+  virtual int ConnectAudioChannel(int video_channel, int voice_channel) = 0;
+  virtual int StartSend(int channel) = 0;
+  virtual int StopSend(int channel) = 0;
+  virtual int StartReceive(int channel) = 0;
+  virtual int StopReceive(int channel) = 0;
+
+protected:
+  virtual ~ViEBase() = default;
+};
+
+} // namespace webrtc
+
+#endif // VIDEO_ENGINE_VIE_BASE_H_
