@@ -1,0 +1,153 @@
+#include "libvoip/voip2/lumo_channel.h"
+
+#include <vector>
+
+#include "base/thread.h"
+#include "libvoip/voip2/frame_rotation.h"
+
+namespace voip2 {
+namespace {
+
+constexpr int kAllChannels = -1;
+constexpr int kEffectSlots = 3;
+constexpr float kMinEffectLevel = 0.01f;
+constexpr float kMaxEffectLevel = 100.0f;
+constexpr int kRecordingModeControl = 0;
+constexpr int kIdleModeControl = 1;
+const SnapRecordingStatus kSnapData = static_cast<SnapRecordingStatus>(1);
+
+struct SnapTimerData : talk_base::MessageData {
+  explicit SnapTimerData(std::string snap_id) : snap_id(std::move(snap_id)) {}
+  std::string snap_id;
+};
+
+struct WriterOutputData : talk_base::MessageData {
+  unsigned value_a = 0;
+  unsigned value_b = 0;
+  std::vector<uint8_t> bytes;
+};
+
+} // namespace
+
+LumoChannel::LumoChannel(voip::VoEWrap *voe, voip::ViEWrap *vie, talk_base::Thread *thread,
+                         LumoChannelObserver *observer, const Mp4AsyncWriterFactory &writer_factory)
+    : voe_(voe), vie_(vie), thread_(thread), observer_(observer),
+      writer_(writer_factory ? writer_factory(this) : nullptr) {}
+
+LumoChannel::~LumoChannel() {
+  thread_->Clear(this);
+  writer_.reset();
+}
+
+bool LumoChannel::Start() {
+  return voe_->RegisterExternalMediaProcessing(kAllChannels, webrtc::kRecordingPreprocessing, this);
+}
+
+void LumoChannel::Stop() {
+  vie_->SetRecordingCallback(nullptr);
+  voe_->StopRecording();
+  voe_->DeRegisterExternalMediaProcessing(kAllChannels, webrtc::kRecordingPreprocessing);
+}
+
+bool LumoChannel::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
+  if (slot < 0 || slot >= kEffectSlots || !writer_)
+    return false;
+  return writer_->SetAudioEffect(slot, effect);
+}
+
+bool LumoChannel::SetAudioEffectLevel(float level) {
+  if (!(level > kMinEffectLevel && level <= kMaxEffectLevel) || !writer_)
+    return false;
+  return writer_->SetAudioEffectLevel(level);
+}
+
+bool LumoChannel::StartSnap(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,
+                            int duration_s) {
+  if (recording_ || !writer_ || !voe_->SetAudioModeControl(kRecordingModeControl) ||
+      !voe_->StartRecording())
+    return false;
+  duration_s_ = duration_s;
+  cancelled_ = false;
+  writer_->SetQualityMode(mode);
+  snap_id_ = snap_id;
+  thumbnail_wanted_ = thumbnail;
+  recording_ = true;
+  vie_->SetRecordingCallback(this);
+  if (duration_s_ > 0)
+    PostTimer();
+  return true;
+}
+
+void LumoChannel::PostTimer() {
+  thread_->PostDelayed(duration_s_ * 1000, this, kMsgSnapTimer, new SnapTimerData(snap_id_));
+}
+
+void LumoChannel::Detach() {
+  vie_->SetRecordingCallback(nullptr);
+  voe_->SetAudioModeControl(kIdleModeControl);
+  voe_->StopRecording();
+}
+
+bool LumoChannel::CancelSnap(int flush_value) {
+  Detach();
+  if (!recording_ || !writer_)
+    return false;
+  recording_ = false;
+  cancelled_ = true;
+  return writer_->Flush(flush_value);
+}
+
+bool LumoChannel::StopSnap(unsigned *counter_a, unsigned *counter_b) {
+  Detach();
+  if (!recording_ || !writer_)
+    return false;
+  recording_ = false;
+  return writer_->Stop(counter_a, counter_b);
+}
+
+void LumoChannel::Process(int /*channel*/, int /*type*/, int16_t *samples, int samples_per_channel,
+                          int /*sample_rate_hz*/, bool stereo) {
+  if (!recording_ || samples_per_channel <= 0)
+    return;
+  writer_->PutAudio(samples, static_cast<size_t>(samples_per_channel), stereo ? 2 : 1);
+}
+
+void LumoChannel::OnRecordingFrame(const webrtc::VideoFrame &frame) {
+  if (!recording_)
+    return;
+  writer_->PutVideo(frame);
+  if (!thumbnail_wanted_.exchange(false))
+    return;
+  const webrtc::VideoFrame upright = RotateToUpright(frame);
+  observer_->OnSnapPicture(ConvertI420To16bpp(upright), upright.width, upright.height);
+}
+
+void LumoChannel::OnWriterOutput(unsigned value_a, unsigned value_b, const uint8_t *bytes,
+                                 size_t length) {
+  auto *data = new WriterOutputData;
+  data->value_a = value_a;
+  data->value_b = value_b;
+  if (bytes && length > 0)
+    data->bytes.assign(bytes, bytes + length);
+  thread_->Post(this, kMsgWriterOutput, data);
+}
+
+void LumoChannel::OnMessage(talk_base::Message *message) {
+  std::unique_ptr<talk_base::MessageData> data(message->pdata);
+  message->pdata = nullptr;
+  if (message->message_id == kMsgSnapTimer) {
+    const auto *timer = static_cast<SnapTimerData *>(data.get());
+    if (!recording_ || timer->snap_id != snap_id_)
+      return;
+    writer_->Prepare();
+    PostTimer();
+  } else if (message->message_id == kMsgWriterOutput) {
+    // Output after a cancel belongs to no snap the page still waits for.
+    if (cancelled_)
+      return;
+    const auto *output = static_cast<WriterOutputData *>(data.get());
+    observer_->OnSnapStatus(snap_id_, kSnapData, output->value_a, output->value_b, output->bytes);
+  }
+}
+
+} // namespace voip2
