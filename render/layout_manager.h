@@ -4,6 +4,8 @@
 #ifndef RENDER_LAYOUT_MANAGER_H_
 #define RENDER_LAYOUT_MANAGER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -15,8 +17,21 @@ class VideoFrame;
 
 namespace layout {
 
-// The window settings converted for the layout manager (pictures loaded from the bitmaps).
-struct WindowSettings;
+// The window settings converted for the layout manager: the page's record (option defaulted,
+// flag words without their lowest bit) with a picture loaded from each of its bitmap handles.
+struct WindowSettings {
+  static constexpr size_t kStateGroups = 7;
+  static constexpr size_t kGroupPictures = 15;
+  struct StateGroup {
+    voip2::Picture pictures[kGroupPictures];
+    int32_t value = 0;
+  };
+  voip2::WindowSettings record;
+  StateGroup states[kStateGroups];
+  voip2::Picture group_a[4];
+  voip2::Picture group_b[4];
+  voip2::Picture extra;
+};
 
 class LayoutMgrObserver {
 public:

@@ -199,6 +199,7 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
     if (env_.os_monitor)
       env_.os_monitor->Stop();
   }
+  SessionsChanged();
 }
 
 // Outgoing calls.
@@ -266,6 +267,7 @@ void CallController::StartCall(const std::string &peer_id) {
     have_allocation = true;
   }
   sessions_[peer_id] = std::move(created);
+  SessionsChanged();
   if (env_.layout)
     env_.layout->AddPeer(peer_id, mask || (local_video && !IsGroupChatPeer(peer_id)),
                          mask ? kLayoutMask : kLayoutOutgoing, nullptr);
@@ -278,6 +280,7 @@ void CallController::StartCall(const std::string &peer_id) {
     session.active.remote_video = true;
     session.active.confirmed = true;
     session.SetState(kSessionActive);
+    SessionsChanged();
     if (!SetupSessionMedia(session, false, false, im::SessionAllocPrms()))
       RemoveAndEnd(peer_id, kEndMediaSetupFailed, true, true);
     return;
@@ -451,6 +454,7 @@ void CallController::ActivateOutgoingSession(CallSession &session, bool remote_v
   session.active.invited_by.clear();
   session.active.accept_handled = accept_received;
   session.SetState(kSessionActive);
+  SessionsChanged();
 
   const std::string peer_id = session.peer_id();
   const im::SessionGuid id = session.active.session_id;
@@ -524,6 +528,7 @@ void CallController::Accept(const std::string &peer_id) {
   session->active.joined = true;
   session->active.invited_by.clear();
   session->SetState(kSessionActive);
+  SessionsChanged();
 
   const bool connected = session->IsMediaConnected();
   UpdateSound(peer_id, connected                       ? kSoundConnected

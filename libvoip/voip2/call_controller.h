@@ -60,6 +60,8 @@ struct CallEnvironment {
   std::function<bool()> os_monitor_option;
   std::function<bool()> native_allocation; // a native account asks the service for relays
   std::function<bool()> message_acks;
+  // After a session was created, turned active or ended.
+  std::function<void()> sessions_changed;
 };
 
 class CallController {
@@ -100,6 +102,7 @@ public:
 
   // Queries.
   bool HasSessions() const { return !sessions_.empty(); }
+  const SessionMap<SessionBase> &sessions() const { return sessions_; }
   const CallSession *Find(const std::string &peer_id) const;
   std::vector<std::string> SessionPeers(const std::string &peer_id) const;
   std::string Sas(const std::string &peer_id) const;
@@ -109,6 +112,10 @@ private:
   using Sessions = SessionMap<SessionBase>;
 
   voip::call_stat::CallStatInt *Stat() const { return env_.call_stat ? env_.call_stat() : nullptr; }
+  void SessionsChanged() const {
+    if (env_.sessions_changed)
+      env_.sessions_changed();
+  }
   CallSession *FindSession(const std::string &peer_id);
   void Event(const CallSession &session, const im::SessionGuid &id, int32_t code);
   void SetSound(const std::string &peer_id, int32_t state);

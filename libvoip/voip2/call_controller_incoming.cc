@@ -163,6 +163,7 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
     session.ringing.fast_connect = fast_connect;
   }
   sessions_[m.peer] = std::move(created);
+  SessionsChanged();
   AddInviteMembers(session, listed);
   if (!SetupSessionMedia(session, false, false, session.ringing.allocation))
     return RemoveAndEnd(m.peer, kEndMediaSetupFailed, true, true);

@@ -50,7 +50,15 @@ int CameraMgrImpl::RotationDegrees(voip::OrientationMode mode) {
   }
 }
 
-std::string CameraMgrImpl::CurrentDeviceId() const { return selected_id_; }
+std::string CameraMgrImpl::CurrentDeviceId() const {
+  webrtc::CriticalSectionScoped lock(shared_lock_.get());
+  return selected_id_;
+}
+
+void CameraMgrImpl::StoreSelectedId(const std::string &id) {
+  webrtc::CriticalSectionScoped lock(shared_lock_.get());
+  selected_id_ = id;
+}
 
 unsigned CameraMgrImpl::GetDeviceCount() {
   const int count = capture_->NumberOfCaptureDevices();
@@ -82,7 +90,7 @@ bool CameraMgrImpl::SelectDevice(const std::string &id) {
   if (id == selected_id_)
     return true;
   if (!open_) {
-    selected_id_ = id;
+    StoreSelectedId(id);
     return true;
   }
   capture_->StopCapture();
@@ -91,7 +99,7 @@ bool CameraMgrImpl::SelectDevice(const std::string &id) {
   if (capture_->AllocateCaptureDevice(id.c_str()) != 0)
     return false;
   open_ = true;
-  selected_id_ = id;
+  StoreSelectedId(id);
   if (!wanted_ || !StartCapture())
     CloseDevice();
   return true;
@@ -220,19 +228,23 @@ void CameraMgrImpl::PointerEvent(int kind, double x, double y) {
 
 void CameraMgrImpl::OnCaptureDeviceStatus(const std::string &device_id, int status, int extra) {
   DeviceInfo info;
+  bool selected = false;
   {
     // An id first seen here is cached with zeros.
     webrtc::CriticalSectionScoped lock(shared_lock_.get());
     info = device_info_[device_id];
+    selected = device_id == selected_id_;
   }
   if (status == 0)
     observer_->OnCameraCapability(device_id, info.first_value, static_cast<int16_t>(info.location));
-  observer_->OnCameraStatus(device_id, static_cast<voip::VideoCaptureType>(info.kind),
-                            info.location, status, extra);
+  if (selected)
+    observer_->OnCameraStatus(device_id, static_cast<voip::VideoCaptureType>(info.kind),
+                              info.location, status, extra);
 }
 
 void CameraMgrImpl::OnCaptureDeviceValue(const std::string &device_id, int value) {
-  observer_->OnCameraDeviceValue(device_id, value);
+  if (device_id == CurrentDeviceId())
+    observer_->OnCameraDeviceValue(device_id, value);
 }
 
 void CameraMgrImpl::OnCaptureValue(int a, int b, int c) { observer_->OnCaptureValue(a, b, c); }

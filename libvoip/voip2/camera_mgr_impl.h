@@ -81,13 +81,13 @@ private:
 
   bool StartCapture();
   bool CachedDeviceInfo(const std::string &id, DeviceInfo *info) const;
+  void StoreSelectedId(const std::string &id);
   void CloseDevice();
 
   webrtc::ViECapture *capture_;
   CameraMgrObserver *observer_;
   const CaptureFormat default_format_;
   bool mask_mode_ = false;
-  std::string selected_id_;
   bool open_ = false;
   bool wanted_ = false;
   uint8_t codec_option_ = 0;
@@ -100,9 +100,10 @@ private:
   uint32_t send_height_ = 0;
   int rotation_ = 0;
 
-  // Shared with the video engine's threads: the device info cache (filled on "voip.w", read by
-  // the device events) and the kept frame (written by the capture thread).
+  // Shared with the video engine's threads: the selected id and the device info cache (written
+  // on "voip.w", read by the device events) and the kept frame (written by the capture thread).
   const std::unique_ptr<webrtc::CriticalSectionWrapper> shared_lock_;
+  std::string selected_id_;
   std::map<std::string, DeviceInfo> device_info_;
   webrtc::VideoFrame kept_frame_;
 };

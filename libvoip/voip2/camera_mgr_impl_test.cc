@@ -225,13 +225,18 @@ TEST_F(CameraMgrImplTest, DeviceEventsCarryTheCachedKindAndLocation) {
     InSequence order;
     EXPECT_CALL(observer_, OnCameraCapability("cam-back", 12, 2));
     EXPECT_CALL(observer_, OnCameraStatus("cam-back", voip::kVideoCaptureCamera, 2, 0, 5));
-    EXPECT_CALL(observer_, OnCameraStatus("unseen", voip::kVideoCaptureCamera, 0, 3, 0));
+    // Another device's properties still reach the engine, its status does not.
+    EXPECT_CALL(observer_, OnCameraCapability("unseen", 0, 0));
   }
+  EXPECT_CALL(observer_, OnCameraStatus("unseen", _, _, _, _)).Times(0);
   mgr_->OnCaptureDeviceStatus("cam-back", 0, 5);
   mgr_->OnCaptureDeviceStatus("unseen", 3, 0);
+  mgr_->OnCaptureDeviceStatus("unseen", 0, 0);
   EXPECT_CALL(observer_, OnCameraDeviceValue("cam-back", 4));
+  EXPECT_CALL(observer_, OnCameraDeviceValue("cam-front", _)).Times(0);
   EXPECT_CALL(observer_, OnCaptureValue(1, 2, 3));
   mgr_->OnCaptureDeviceValue("cam-back", 4);
+  mgr_->OnCaptureDeviceValue("cam-front", 4);
   mgr_->OnCaptureValue(1, 2, 3);
 }
 
@@ -251,8 +256,8 @@ TEST_F(CameraMgrImplTest, KeptFramesAreHeldUprightAndNotPreviewed) {
   EXPECT_EQ(0, kept.rotation);
 }
 
-// The device events and frames come on the video engine's threads while "voip.w" fills the
-// device cache; the run fails under ThreadSanitizer when that state is not guarded.
+// The device events and frames come on the video engine's threads while "voip.w" selects devices
+// and fills the device cache; the run fails under ThreadSanitizer when that state is not guarded.
 TEST_F(CameraMgrImplTest, DeviceEventsAndFramesRaceWithStarts) {
   constexpr int kRounds = 200;
   ON_CALL(capture_, GetDeviceKind(_, _)).WillByDefault(DoAll(SetArgPointee<1>(0), Return(true)));
@@ -265,6 +270,7 @@ TEST_F(CameraMgrImplTest, DeviceEventsAndFramesRaceWithStarts) {
     frame.keep = true;
     for (int i = 0; i < kRounds; ++i) {
       mgr_->OnCaptureDeviceStatus(kKnownDevices[i % 4].id, 1, i);
+      mgr_->OnCaptureDeviceValue(mgr_->CurrentDeviceId(), i);
       mgr_->DeliverFrame(frame);
     }
   });

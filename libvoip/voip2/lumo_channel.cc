@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "libvoip/voip2/audio_effect_name.h"
 #include "libvoip/voip2/frame_rotation.h"
 
 namespace voip2 {
@@ -59,6 +60,17 @@ bool LumoChannel::SetAudioEffectLevel(float level) {
   if (!(level > kMinEffectLevel && level <= kMaxEffectLevel) || !writer_)
     return false;
   return writer_->SetAudioEffectLevel(level);
+}
+
+void LumoChannel::ApplyMaskEffects(const mask::MaskProp &properties) {
+  SetAudioEffectLevel(1.0f);
+  for (int slot = 0; slot < kEffectSlots; ++slot)
+    SetAudioEffect(slot, static_cast<voip::e_AudioEffect>(0));
+  // Names past the third are offered for slots that do not exist and refused.
+  int slot = 0;
+  for (const std::string &name : properties.effects)
+    SetAudioEffect(slot++, AudioEffectFromName(name));
+  SetAudioEffectLevel(properties.effect_level);
 }
 
 bool LumoChannel::StartSnap(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,

@@ -15,6 +15,7 @@
 #include "recorder/mp4_async_writer.h"
 #include "libvoip/voip2/vie_wrap.h"
 #include "libvoip/voip2/voe_wrap.h"
+#include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
 
 namespace talk_base {
@@ -40,6 +41,9 @@ public:
   void Stop();
   bool SetAudioEffect(int slot, voip::e_AudioEffect effect);
   bool SetAudioEffectLevel(float level);
+  // The effects of the mask: every slot cleared at level 1, then the n-th name in slot n, then
+  // the mask's level.
+  void ApplyMaskEffects(const mask::MaskProp &properties);
   bool StartSnap(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,
                  int duration_s);
   bool CancelSnap(int flush_value);

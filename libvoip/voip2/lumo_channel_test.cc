@@ -140,6 +140,33 @@ TEST_F(LumoChannelTest, EffectSlotsAndLevelBounds) {
   EXPECT_EQ(100.0f, writer_->level);
 }
 
+TEST_F(LumoChannelTest, MaskEffectsFillTheSlotsInOrder) {
+  const struct {
+    const char *name;
+    std::vector<std::string> effects;
+    float level;
+    int slots[3];
+    float level_after;
+  } cases[] = {
+      {"names in any case and an unknown one", {"echo", "Troll_Voice", "ROBOT"}, 2.5f,
+       {2, 16, 0}, 2.5f},
+      {"fewer names clear the other slots", {"CHORUS"}, 50.0f, {1, 0, 0}, 50.0f},
+      {"a fourth name is refused", {"ECHO", "ECHO", "PHASER", "TREMOLO"}, 1.0f, {2, 2, 10}, 1.0f},
+      {"a level of 0.01 is refused and leaves level 1", {}, 0.01f, {0, 0, 0}, 1.0f},
+  };
+  for (const auto &c : cases) {
+    for (auto &effect : writer_->effects)
+      effect = static_cast<voip::e_AudioEffect>(9);
+    mask::MaskProp properties;
+    properties.effects = c.effects;
+    properties.effect_level = c.level;
+    channel_->ApplyMaskEffects(properties);
+    for (int slot = 0; slot < 3; ++slot)
+      EXPECT_EQ(static_cast<int>(writer_->effects[slot]), c.slots[slot]) << c.name << " " << slot;
+    EXPECT_FLOAT_EQ(writer_->level, c.level_after) << c.name;
+  }
+}
+
 TEST_F(LumoChannelTest, StartRefusedWhileRecordingOrWithoutTheMicrophone) {
   EXPECT_CALL(voe_, StartRecording()).WillOnce(Return(false)).WillRepeatedly(Return(true));
   EXPECT_FALSE(channel_->StartSnap("a", false, static_cast<voip::VoipSnapMode>(1), 0));

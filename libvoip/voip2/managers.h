@@ -91,16 +91,15 @@ public:
                                unsigned height) = 0;
   virtual void OnCameraCapability(const std::string &device_id, int32_t flash_modes,
                                   int16_t location) = 0;
-  // A capture-device status with the device's kind and location; the engine's capture-status
-  // handling takes (id, status, extra).
-  virtual void OnCameraStatus(const std::string &device_id, voip::VideoCaptureType /*kind*/,
-                              int /*location*/, int status, int extra) {
-    OnCameraState(device_id, status, static_cast<unsigned>(extra));
-  }
-  virtual void OnCameraDeviceValue(const std::string & /*device_id*/, int /*value*/) {}
-  virtual void OnCaptureValue(int /*a*/, int /*b*/, int /*c*/) {}
+  // The video engine's events of the selected device, on its threads: a status with the
+  // device's kind and location, and a device value.
+  virtual void OnCameraStatus(const std::string &device_id, voip::VideoCaptureType kind,
+                              int location, int status, int extra) = 0;
+  virtual void OnCameraDeviceValue(const std::string &device_id, int value) = 0;
+  // The capture path's focus point: shown or not, and where.
+  virtual void OnCaptureValue(int show, int x, int y) = 0;
   // Every captured frame that is not kept, on the capture thread.
-  virtual void OnPreviewFrame(const webrtc::VideoFrame & /*frame*/) {}
+  virtual void OnPreviewFrame(const webrtc::VideoFrame &frame) = 0;
 
 protected:
   virtual ~CameraMgrObserver() = default;

@@ -102,6 +102,7 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
     transport_mgr_ = components_.create_transport_mgr(this, worker_thread_.get(), &codec_lists_);
   if (!transport_mgr_)
     return false;
+  packet_capture_ = std::make_unique<PacketCapture>(transport_mgr_.get());
   calls_ = CreateCallController();
   if (components_.create_device_monitoring)
     device_monitoring_ = components_.create_device_monitoring();
@@ -123,6 +124,7 @@ void Voip2Impl::Shutdown() {
   }
   CallStopAll();
   calls_.reset();
+  packet_capture_.reset();
   if (layout_option_) {
     layout_option_ = false;
     if (camera_mgr_)
@@ -400,6 +402,7 @@ void Voip2Impl::OnVolumeChanged(voip::AudioDeviceType type, unsigned level) {
 void Voip2Impl::OnMuteChanged(voip::AudioDeviceType type, bool muted) {
   if (!IsOnWorker())
     return PostToWorker(kMsgVoiceDeviceMute, [=] { OnMuteChanged(type, muted); });
+  (type == voip::kAudioDeviceRecording ? mic_mute_ : speaker_mute_) = muted;
   DeliverToHost(kMsgHostMuteChanged, [this, type, muted] {
     observer_->AudioDeviceMuteChanged(static_cast<DeviceType>(type), muted);
   });
@@ -441,6 +444,32 @@ void Voip2Impl::OnFocusPoint(bool show, float x, float y) {
 }
 
 void Voip2Impl::OnCameraEvent(int /*value*/) {}
+
+// The selected camera's events, on the video engine's threads.
+void Voip2Impl::OnCameraStatus(const std::string &device_id, voip::VideoCaptureType kind,
+                               int location, int status, int extra) {
+  if (auto *stat = CallStat())
+    stat->OnCaptureDeviceStatus(
+        static_cast<voip::call_stat::CallStatInt::VideoCaptureDeviceType>(kind),
+        static_cast<voip::call_stat::CallStatInt::VideoCaptureDeviceLocation>(location),
+        static_cast<voip::call_stat::CallStatInt::DeviceStatusCode>(status));
+  OnCameraState(device_id, status, static_cast<unsigned>(extra));
+}
+
+void Voip2Impl::OnCameraDeviceValue(const std::string & /*device_id*/, int value) {
+  if (auto *stat = CallStat())
+    stat->OnCaptureDeviceValue(value);
+}
+
+void Voip2Impl::OnCaptureValue(int show, int x, int y) {
+  OnFocusPoint(show != 0, static_cast<float>(x), static_cast<float>(y));
+}
+
+// On the capture thread: the layout manager takes preview frames from there.
+void Voip2Impl::OnPreviewFrame(const webrtc::VideoFrame &frame) {
+  if (layout_manager_)
+    layout_manager_->OnFrame("@preview", frame);
+}
 
 void Voip2Impl::OnCameraPicture(const std::vector<uint8_t> &pixels, unsigned width,
                                 unsigned height) {
@@ -503,8 +532,46 @@ void Voip2Impl::OnWindowValue(void *window, float value) {
 void Voip2Impl::OnDeviceListChanged() {
   if (!IsOnWorker())
     return PostToWorker(kMsgDeviceListChanged, [=] { OnDeviceListChanged(); });
-  NotifyDeviceListChanged(AudioRecording);
-  NotifyDeviceListChanged(AudioPlayback);
+  RefreshAudioDevices(AudioPlayback);
+  RefreshAudioDevices(AudioRecording);
+  if (!camera_mgr_)
+    return;
+  const unsigned cameras = camera_mgr_->GetDeviceCount();
+  if (cameras != capture_device_count_) {
+    capture_device_count_ = cameras;
+    NotifyDeviceListChanged(VideoCapturing);
+  }
+}
+
+void Voip2Impl::RefreshAudioDevices(DeviceType type) {
+  const auto audio =
+      type == AudioRecording ? voip::kAudioDeviceRecording : voip::kAudioDevicePlayback;
+  unsigned count = 0;
+  if (!voe_wrap_ || !voe_wrap_->GetDeviceCount(audio, &count))
+    return;
+  bool &remembered_mute = type == AudioRecording ? mic_mute_ : speaker_mute_;
+  unsigned &remembered_count =
+      type == AudioRecording ? recording_device_count_ : playback_device_count_;
+  bool muted = false;
+  if (!voe_wrap_->GetDeviceMute(audio, &muted))
+    muted = remembered_mute;
+  // A device that comes up muted when none was there before is unmuted.
+  if (remembered_count == 0 && muted && voe_wrap_->SetDeviceMute(audio, false))
+    muted = false;
+  if (muted != remembered_mute)
+    OnMuteChanged(audio, muted);
+  if (count < remembered_count) {
+    std::string selected;
+    voe_wrap_->GetSelectedDevice(audio, &selected);
+    if (!voe_wrap_->SetDevice(audio, selected)) {
+      voe_wrap_->SetDevice(audio, std::string());
+      voe_wrap_->ApplyAudioProcessingDefaults();
+    }
+  }
+  if (count != remembered_count) {
+    remembered_count = count;
+    NotifyDeviceListChanged(type);
+  }
 }
 
 void Voip2Impl::OnDeviceStateChanged(bool value) {
@@ -603,9 +670,14 @@ void Voip2Impl::OnMaskLoadStatus(const std::string &mask_path, int32_t status) {
   });
 }
 
-void Voip2Impl::OnMaskProperties(const std::string &properties) {
+void Voip2Impl::OnMaskProperties(const mask::MaskProp &properties) {
   if (!IsOnWorker())
     return PostToWorker(kMsgMaskProperties, [=] { OnMaskProperties(properties); });
+  // The masks session's channel takes the effects with the calls.
+  mask_capture_flag_ = properties.capture_flag;
+  mask_window_option_ = properties.window_option;
+  if (layout_manager_)
+    layout_manager_->SetAllWindowsOptionA(properties.window_option);
 }
 
 void Voip2Impl::OnMaskValue(unsigned value) {

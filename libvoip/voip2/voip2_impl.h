@@ -17,6 +17,7 @@
 #include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/local_media_flags.h"
+#include "libvoip/voip2/packet_capture.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
 #include "libvoip/voip2/voip_observer.h"
@@ -306,11 +307,14 @@ protected:
 private:
   bool StartUp(const CreatePrms &create_prms);
   std::unique_ptr<CallController> CreateCallController();
+  void OnSessionsChanged();
   void Shutdown();
   // Returns once every message posted to "voip.w" before the call has run or been discarded.
   void WaitForWorker();
   bool SendToWorkerRaw(uint32_t id, const std::function<void()> &work);
   void CheckCameraAutoStop();
+  // The device-list refresh of one audio kind: mute state, lost selection, count.
+  void RefreshAudioDevices(DeviceType type);
 
   // TransportMgrObserver
   void OnTransportReady(const std::string &peer_id) override;
@@ -346,6 +350,11 @@ private:
                        unsigned height) override;
   void OnCameraCapability(const std::string &device_id, int32_t flash_modes,
                           int16_t location) override;
+  void OnCameraStatus(const std::string &device_id, voip::VideoCaptureType kind, int location,
+                      int status, int extra) override;
+  void OnCameraDeviceValue(const std::string &device_id, int value) override;
+  void OnCaptureValue(int show, int x, int y) override;
+  void OnPreviewFrame(const webrtc::VideoFrame &frame) override;
   // LayoutMgrObserver
   void OnMouseTap(void *window, const std::string &peer_id, MouseTap tap, ViewArea area) override;
   void OnButtonPressed(void *window, const std::string &peer_id, voip::ButtonType button) override;
@@ -376,7 +385,7 @@ private:
   void OnMaskState(bool on, const std::string &text) override;
   void OnMaskFlag(bool on) override;
   void OnMaskLoadStatus(const std::string &mask_path, int32_t status) override;
-  void OnMaskProperties(const std::string &properties) override;
+  void OnMaskProperties(const mask::MaskProp &properties) override;
   void OnMaskValue(unsigned value) override;
 
   VoipConnection *const connection_;
@@ -415,9 +424,18 @@ private:
   bool os_state_query_ = false;
   bool camera_auto_stop_ = true;
   bool layout_option_ = false;
+  // The mask's last properties: its capture flag (true until the first arrive) and whether
+  // pointer events in the windows go to the mask renderer.
+  bool mask_capture_flag_ = true;
+  bool mask_window_option_ = false;
   // The last mute state applied to or reported for each audio device.
   bool mic_mute_ = false;
   bool speaker_mute_ = false;
+  // Device counts seen at the last device-list refresh.
+  unsigned recording_device_count_ = 0;
+  unsigned playback_device_count_ = 0;
+  unsigned capture_device_count_ = 0;
+  std::unique_ptr<PacketCapture> packet_capture_;
   std::string account_id_;
   AccountType account_type_ = kAccountNative;
 };

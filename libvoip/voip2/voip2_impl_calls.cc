@@ -45,6 +45,7 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   env.os_monitor_option = [this] { return os_state_query_; };
   env.native_allocation = [this] { return alloc_request_; };
   env.message_acks = [this] { return message_acks_; };
+  env.sessions_changed = [this] { OnSessionsChanged(); };
   auto calls = std::make_unique<CallController>(std::move(env));
   calls->SetAccount(account_id_, account_type_);
   return calls;

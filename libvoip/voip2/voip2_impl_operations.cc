@@ -4,6 +4,8 @@
 #include "libvoip/voip2/voip2_impl.h"
 
 #include "base/time_utils.h"
+#include "libvoip/voip2/proxy_settings.h"
+#include "libvoip/voip2/window_settings_converter.h"
 
 namespace voip2 {
 
@@ -68,12 +70,24 @@ void Voip2Impl::SetMinimalBandwidthMode(bool on) {
 void Voip2Impl::EnableRtpDump(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableRtpDump, [=] { EnableRtpDump(on); });
+  if (packet_capture_ && calls_)
+    packet_capture_->Enable(on, calls_->sessions());
+}
+
+// The packet capture follows the running calls.
+void Voip2Impl::OnSessionsChanged() {
+  if (packet_capture_ && calls_)
+    packet_capture_->Follow(calls_->sessions());
 }
 
 void Voip2Impl::SetLayoutOption(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetLayoutOption, [=] { SetLayoutOption(on); });
+  if (on == layout_option_)
+    return;
   layout_option_ = on;
+  if (layout_manager_)
+    layout_manager_->SetLayoutFlag(on);
 }
 
 namespace {
@@ -107,9 +121,10 @@ bool Voip2Impl::GetDevice(DeviceType type, unsigned index, std::string *name, st
   });
 }
 
-bool Voip2Impl::GetVideoDeviceType(const std::string & /*device_id*/,
-                                   voip::VideoCaptureType * /*type*/) {
-  return SendToWorker<bool>(kMsgGetVideoDeviceType, false, [] { return false; });
+bool Voip2Impl::GetVideoDeviceType(const std::string &device_id, voip::VideoCaptureType *type) {
+  return SendToWorker<bool>(kMsgGetVideoDeviceType, false, [&] {
+    return camera_mgr_ && camera_mgr_->GetDeviceType(device_id, type);
+  });
 }
 
 void Voip2Impl::SetDevice(DeviceType type, const std::string &device_id) {
@@ -195,6 +210,10 @@ void Voip2Impl::SetProxy(voip::ProxyType type, const std::string &address, const
                          const std::string &password) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetProxy, [=] { SetProxy(type, address, user, password); });
+  if (auto *stat = CallStat())
+    stat->SetProxySettings(type, address, user, password);
+  if (transport_mgr_)
+    transport_mgr_->SetProxyInfo(MakeProxyInfo(type, address, user, password));
 }
 
 void Voip2Impl::SetSound(SoundEvent event, const std::string &path,
@@ -306,16 +325,22 @@ void Voip2Impl::CallStopAll() {
 void Voip2Impl::SetVideoCaptureSize(unsigned width, unsigned height) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetVideoCaptureSize, [=] { SetVideoCaptureSize(width, height); });
+  if (camera_mgr_)
+    camera_mgr_->SetCaptureSize(width, height);
 }
 
 void Voip2Impl::SetVideoSendSize(unsigned width, unsigned height) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetVideoSendSize, [=] { SetVideoSendSize(width, height); });
+  if (camera_mgr_)
+    camera_mgr_->SetSendSize(width, height);
 }
 
 void Voip2Impl::EnableVideoOption(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableVideoOption, [=] { EnableVideoOption(on); });
+  if (camera_mgr_)
+    camera_mgr_->EnableMaskOption(on);
 }
 
 void Voip2Impl::SnapStart(const std::string &peer_id, bool flag, voip::VoipSnapMode mode,
@@ -339,6 +364,10 @@ void Voip2Impl::SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorc
   if (!IsOnWorker())
     return PostToWorker(kMsgSetVideoDeviceFlags,
                         [=] { SetVideoDeviceFlags(flash, torch, flag_a, flag_b); });
+  if (camera_mgr_)
+    camera_mgr_->SetDeviceFlags(flash, torch, flag_b);
+  if (layout_manager_)
+    layout_manager_->SetAllWindowsOptionB(flag_a);
 }
 
 std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string &peer_id) {
@@ -359,8 +388,13 @@ std::string Voip2Impl::GetSAS(const std::string &peer_id) {
                                    [&] { return calls_ ? calls_->Sas(peer_id) : std::string(); });
 }
 
-void Voip2Impl::WindowAdd(void * /*window*/, const WindowSettings & /*settings*/) {
-  SendToWorker<bool>(kMsgWindowAdd, false, [] { return true; });
+void Voip2Impl::WindowAdd(void *window, const WindowSettings &settings) {
+  SendToWorker<bool>(kMsgWindowAdd, false, [&] {
+    if (layout_manager_)
+      layout_manager_->AddWindow(
+          window, *ConvertWindowSettings(settings, components().load_frame_from_bitmap));
+    return true;
+  });
 }
 
 void Voip2Impl::WindowRemove(void *window) {
@@ -374,6 +408,8 @@ void Voip2Impl::WindowRemove(void *window) {
 void Voip2Impl::WindowSetPicture(void *window, std::shared_ptr<Picture> picture) {
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetPicture, [=] { WindowSetPicture(window, picture); });
+  if (layout_manager_)
+    layout_manager_->SetWindowImage(window, PictureFrame(picture.get()));
 }
 
 void Voip2Impl::WindowSetAvatar(const std::string &peer_id, std::shared_ptr<Picture> picture,
@@ -381,22 +417,32 @@ void Voip2Impl::WindowSetAvatar(const std::string &peer_id, std::shared_ptr<Pict
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetAvatar,
                         [=] { WindowSetAvatar(peer_id, picture, type, theme); });
+  if (layout_manager_)
+    layout_manager_->SetAvatar(peer_id, PictureFrame(picture.get()), type, theme);
 }
 
 void Voip2Impl::SetOrientation(voip::OrientationMode mode) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetOrientation, [=] { SetOrientation(mode); });
+  if (layout_manager_)
+    layout_manager_->UpdateAllPeers(mode);
+  if (camera_mgr_)
+    camera_mgr_->SetOrientation(mode);
 }
 
 void Voip2Impl::WindowSetPeerText(void *window, const std::string &text, bool flag) {
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetPeerText, [=] { WindowSetPeerText(window, text, flag); });
+  if (layout_manager_)
+    layout_manager_->SetPeerWindowFlag2(window, text, flag);
 }
 
 void Voip2Impl::WindowSetPeerCaption(void *window, const std::string &text, bool flag) {
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetPeerCaption,
                         [=] { WindowSetPeerCaption(window, text, flag); });
+  if (layout_manager_)
+    layout_manager_->SetPeerWindowFlag(window, text, flag);
 }
 
 void Voip2Impl::WindowSetLayoutParams(void *window, bool flag, unsigned a, unsigned b, unsigned c,
@@ -404,6 +450,8 @@ void Voip2Impl::WindowSetLayoutParams(void *window, bool flag, unsigned a, unsig
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetLayoutParams,
                         [=] { WindowSetLayoutParams(window, flag, a, b, c, d, flag_a, flag_b); });
+  if (layout_manager_)
+    layout_manager_->SetWindowRegion(window, flag, a, b, c, d, flag_a, flag_b);
 }
 
 void Voip2Impl::SetButtonPosition(voip::ButtonType button, voip::ButtonPosition position, int x,
@@ -424,11 +472,15 @@ void Voip2Impl::ShowButton(voip::ButtonType button, bool show) {
 void Voip2Impl::WindowSetTheme(void *window, voip::WindowThemeType theme, bool flag) {
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetTheme, [=] { WindowSetTheme(window, theme, flag); });
+  if (layout_manager_)
+    layout_manager_->SetWindowTheme(window, theme, flag);
 }
 
 void Voip2Impl::WindowSetCaption(void *window, const std::string &caption) {
   if (!IsOnWorker())
     return PostToWorker(kMsgWindowSetCaption, [=] { WindowSetCaption(window, caption); });
+  if (layout_manager_)
+    layout_manager_->SetWindowText(window, caption);
 }
 
 void Voip2Impl::WindowSetEffect(void *window, int a, int b) {
@@ -449,21 +501,30 @@ void Voip2Impl::WindowSetEffectLevel(void *window, int a, int b, float level) {
 void Voip2Impl::SetCameraOption1(const std::string &text) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetCameraOption1, [=] { SetCameraOption1(text); });
+  if (camera_mgr_)
+    camera_mgr_->SetMask(text);
 }
 
 void Voip2Impl::SetCameraOption2(const std::string &text) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetCameraOption2, [=] { SetCameraOption2(text); });
+  if (camera_mgr_)
+    camera_mgr_->SetMaskText(text);
 }
 
 void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffect, [=] { SetAudioEffect(slot, effect); });
+  // The masks session's channel takes its share with the calls.
+  if (voe_wrap_)
+    voe_wrap_->SetAudioEffect(slot, effect);
 }
 
 void Voip2Impl::SetAudioEffectLevel(float level) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffectLevel, [=] { SetAudioEffectLevel(level); });
+  if (voe_wrap_)
+    voe_wrap_->SetAudioEffectLevel(level);
 }
 
 } // namespace voip2

@@ -178,8 +178,14 @@ protected:
     };
     c.create_voe_wrap = [this](webrtc::VoiceEngine *) {
       auto wrap = Made("voe", &voe_);
-      if (wrap)
+      if (wrap) {
         ON_CALL(*wrap, Init(_, _)).WillByDefault(Return(true));
+        ON_CALL(*wrap, GetDeviceCount(_, _))
+            .WillByDefault(Invoke([this](voip::AudioDeviceType, unsigned *count) {
+              *count = audio_devices_;
+              return true;
+            }));
+      }
       return std::unique_ptr<voip::VoEWrap>(std::move(wrap));
     };
     c.create_video_engine = [this](webrtc::VideoEngineObserver *, talk_base::Thread *) {
@@ -237,6 +243,8 @@ protected:
   HostDouble host_;
   NiceMock<MockCallStat> stat_;
   std::string missing_;
+  // Devices of each audio kind the voice holder lists.
+  unsigned audio_devices_ = 1;
   MockVoiceEngine *voice_ = nullptr;
   MockVoEWrap *voe_ = nullptr;
   MockVideoEngine *video_ = nullptr;
@@ -281,9 +289,9 @@ TEST_F(EngineFixture, StartUpHandsTheLocalMediaFlagsOn) {
   EXPECT_CALL(*layout_, SetPreviewFlag(false));
   ASSERT_TRUE(engine->Init(false, nullptr));
   engine->StartServiceThread();
-  // The refresh at the end of start-up reports both audio device lists.
+  // The refresh at the end of start-up reports both audio device lists, playback first.
   ASSERT_TRUE(host_.WaitForCount(2));
-  EXPECT_EQ(host_.names(), (std::vector<std::string>{"list0", "list1"}));
+  EXPECT_EQ(host_.names(), (std::vector<std::string>{"list1", "list0"}));
 }
 
 // A component that cannot be made stops the start-up; nothing after it is made, shutdown
@@ -294,6 +302,7 @@ TEST_F(EngineFixture, FailedStartUpStopsAtTheMissingComponent) {
   for (const std::string &name : components) {
     SCOPED_TRACE(name);
     missing_ = name;
+    audio_devices_ = 0;
     ClearLog();
     auto engine = MakeEngine();
     EXPECT_FALSE(engine->Init(false, nullptr));
@@ -356,6 +365,7 @@ TEST_F(EngineFixture, OperationsFromManyThreadsArriveInOrderOnTheWorker) {
 }
 
 TEST_F(EngineFixture, OperationWithAResultOnTheWorkerRunsAtOnce) {
+  audio_devices_ = 0;
   auto engine = MakeEngine();
   ASSERT_TRUE(engine->Init(false, nullptr));
   unsigned count = 99;
@@ -373,7 +383,7 @@ TEST_F(EngineFixture, HostCallbacksComeOnTheServiceThreadInOrder) {
   OsMonitorObserver *os_events = engine.get();
   SoundMgrObserver *sound_events = engine.get();
   // Raised before "voip.s" runs: they wait in its queue.
-  std::vector<std::string> expected = {"list0", "list1"};
+  std::vector<std::string> expected = {"list1", "list0"};
   for (int i = 0; i < 50; ++i) {
     os_events->OnGsmCall(i % 2 == 0);
     sound_events->OnSpeakerphoneChanged(i % 3 == 0);
@@ -607,7 +617,7 @@ TEST_F(EngineFixture, PlaybackDeviceErrorsReachStatisticsAndHost) {
   ASSERT_TRUE(host_.WaitForCount(4));
   engine->GetDeviceCount(AudioRecording);
   const auto names = host_.names();
-  EXPECT_EQ(names, (std::vector<std::string>{"list0", "list1", "status1::3", "status1::0"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"list1", "list0", "status1::3", "status1::0"}));
 }
 
 TEST_F(EngineFixture, DeviceOperationsReachTheHoldersAndTheCameraManager) {
@@ -732,6 +742,244 @@ TEST_F(EngineFixture, VideoIsSentOnlyWhileNoSystemBlockHoldsIt) {
     EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(transport_)) << step.name;
     EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(layout_)) << step.name;
   }
+}
+
+TEST_F(EngineFixture, WindowOperationsReachTheLayoutManager) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  void *const window = &host_;
+  const auto theme = voip::WindowThemeType(2);
+  ::testing::InSequence in_order;
+  EXPECT_CALL(*layout_, AddWindow(window, _))
+      .WillOnce(Invoke([](void *, const layout::WindowSettings &settings) {
+        EXPECT_EQ(settings.record.option, 18) << "a record without an option";
+        EXPECT_TRUE(settings.extra.rgba.empty()) << "a null bitmap";
+      }));
+  EXPECT_CALL(*layout_, SetWindowText(window, "caption"));
+  EXPECT_CALL(*layout_, SetPeerWindowFlag(window, "peer caption", true));
+  EXPECT_CALL(*layout_, SetPeerWindowFlag2(window, "peer text", false));
+  EXPECT_CALL(*layout_, SetWindowTheme(window, theme, true));
+  EXPECT_CALL(*layout_, SetWindowRegion(window, true, 1u, 2u, 3u, 4u, false, true));
+  EXPECT_CALL(*layout_, SetWindowImage(window, _))
+      .WillOnce(Invoke([](void *, const webrtc::VideoFrame &frame) {
+        EXPECT_EQ(frame.width, 2u);
+        EXPECT_EQ(frame.height, 1u);
+        EXPECT_EQ(frame.buffer.size(), 8u);
+      }));
+  EXPECT_CALL(*layout_, SetAvatar("peer", _, AvatarType(1), theme))
+      .WillOnce(Invoke([](const std::string &, const webrtc::VideoFrame &frame, AvatarType,
+                          voip::WindowThemeType) { EXPECT_TRUE(frame.buffer.empty()); }));
+  EXPECT_CALL(*layout_, RemoveWindow(window));
+
+  engine->WindowAdd(window, WindowSettings());
+  engine->WindowSetCaption(window, "caption");
+  engine->WindowSetPeerCaption(window, "peer caption", true);
+  engine->WindowSetPeerText(window, "peer text", false);
+  engine->WindowSetTheme(window, theme, true);
+  engine->WindowSetLayoutParams(window, true, 1, 2, 3, 4, false, true);
+  auto picture = std::make_shared<Picture>();
+  picture->width = 2;
+  picture->height = 1;
+  picture->rgba.assign(8, 0x80);
+  engine->WindowSetPicture(window, picture);
+  engine->WindowSetAvatar("peer", nullptr, AvatarType(1), theme);
+  engine->WindowRemove(window);
+}
+
+TEST_F(EngineFixture, LayoutOptionIsToldOnlyWhenItChanges) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  ::testing::InSequence in_order;
+  EXPECT_CALL(*layout_, SetLayoutFlag(true));
+  EXPECT_CALL(*layout_, SetLayoutFlag(false));
+  engine->SetLayoutOption(true);
+  engine->SetLayoutOption(true);
+  engine->SetLayoutOption(false);
+  engine->SetLayoutOption(false);
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, CameraOperationsReachTheCameraManagerAndTheLayout) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  ON_CALL(*camera_, GetDeviceType("screen-1", _))
+      .WillByDefault(Invoke([](const std::string &, voip::VideoCaptureType *type) {
+        *type = voip::kVideoCaptureDesktop;
+        return true;
+      }));
+  voip::VideoCaptureType type = voip::kVideoCaptureCamera;
+  EXPECT_TRUE(engine->GetVideoDeviceType("screen-1", &type));
+  EXPECT_EQ(type, voip::kVideoCaptureDesktop);
+  EXPECT_FALSE(engine->GetVideoDeviceType("gone", &type));
+
+  ::testing::InSequence in_order;
+  EXPECT_CALL(*camera_, SetCaptureSize(1280u, 720u));
+  EXPECT_CALL(*camera_, SetSendSize(640u, 480u));
+  EXPECT_CALL(*camera_, EnableMaskOption(true));
+  EXPECT_CALL(*camera_, SetMask("/masks/cat"));
+  EXPECT_CALL(*camera_, SetMaskText("hello"));
+  // The layout turns its peers before the camera turns its picture.
+  EXPECT_CALL(*layout_, UpdateAllPeers(voip::OrientationMode(1)));
+  EXPECT_CALL(*camera_, SetOrientation(voip::OrientationMode(1)));
+  // The third value is the layout's window option; the camera gets the others.
+  EXPECT_CALL(*camera_, SetDeviceFlags(1, 7, 1));
+  EXPECT_CALL(*layout_, SetAllWindowsOptionB(0));
+  engine->SetVideoCaptureSize(1280, 720);
+  engine->SetVideoSendSize(640, 480);
+  engine->EnableVideoOption(true);
+  engine->SetCameraOption1("/masks/cat");
+  engine->SetCameraOption2("hello");
+  engine->SetOrientation(voip::OrientationMode(1));
+  engine->SetVideoDeviceFlags(VideoDeviceFlashFlags(1), VideoDeviceTorchFlags(7), false, true);
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, ProxyGoesToStatisticsAndTheTransport) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  EXPECT_CALL(stat_, SetProxySettings(3, "10.0.0.9:1080", "alice", "pw"));
+  EXPECT_CALL(*transport_, SetProxyInfo(_)).WillOnce(Invoke([](const talk_base::ProxyInfo &info) {
+    EXPECT_EQ(info.type, talk_base::ProxyKind::Socks5);
+    EXPECT_EQ(info.address.port(), 1080);
+    EXPECT_EQ(info.username, "alice");
+    EXPECT_TRUE(info.autodetect);
+  }));
+  engine->SetProxy(voip::ProxyType(3), "10.0.0.9:1080", "alice", "pw");
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, VoiceEffectsReachTheVoiceEngineWhateverTheirValue) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  EXPECT_CALL(*voe_, SetAudioEffect(1, voip::e_AudioEffect(16)));
+  EXPECT_CALL(*voe_, SetAudioEffectLevel(::testing::DoubleNear(0.01, 1e-6)));
+  engine->SetAudioEffect(1, voip::e_AudioEffect(16));
+  engine->SetAudioEffectLevel(0.01f);
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, CameraEventsReachStatisticsAndTheLayout) {
+  EngineComponents components = Components();
+  CameraMgrObserver *camera_observer = nullptr;
+  auto create_camera = components.create_camera_mgr;
+  components.create_camera_mgr = [&](webrtc::VideoEngine *engine, CameraMgrObserver *observer) {
+    camera_observer = observer;
+    return create_camera(engine, observer);
+  };
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  ASSERT_NE(camera_observer, nullptr);
+  EXPECT_CALL(stat_, OnCaptureDeviceStatus(voip::call_stat::CallStatInt::VideoCaptureDeviceType(2),
+                                           voip::call_stat::CallStatInt::VideoCaptureDeviceLocation(1),
+                                           voip::call_stat::CallStatInt::DeviceStatusCode(3)));
+  EXPECT_CALL(stat_, OnCaptureDeviceValue(9));
+  EXPECT_CALL(*layout_, OnFrame("@preview", _))
+      .WillOnce(Invoke([](const std::string &, const webrtc::VideoFrame &frame) {
+        EXPECT_EQ(frame.width, 4u);
+      }));
+  EXPECT_CALL(*layout_, ShowFocusPoint(true, 10.0f, 20.0f));
+  // From a thread of the video engine, as they come.
+  std::thread video_thread([&] {
+    camera_observer->OnCameraStatus("cam", voip::kVideoCaptureDesktop, 1, 3, 0);
+    camera_observer->OnCameraDeviceValue("cam", 9);
+    webrtc::VideoFrame frame;
+    frame.width = 4;
+    camera_observer->OnPreviewFrame(frame);
+    camera_observer->OnCaptureValue(1, 10, 20);
+  });
+  video_thread.join();
+  engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, PacketCaptureRunsUnderTheAccountOfTheRunningSession) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  std::vector<std::string> capture_calls;
+  ON_CALL(*transport_, StartPacketCapture(_)).WillByDefault(Invoke([&](const std::string &name) {
+    capture_calls.push_back("start " + name);
+    return true;
+  }));
+  ON_CALL(*transport_, StopPacketCapture()).WillByDefault(Invoke([&] {
+    capture_calls.push_back("stop");
+  }));
+  engine->SetAccount("me@example", kAccountNative);
+  engine->EnableRtpDump(true);
+  engine->EnableRtpDump(true);
+  // The masks session runs from its start.
+  engine->CallStart("@Lumo");
+  engine->CallStopAll();
+  engine->EnableRtpDump(false);
+  engine->CallStart("@Lumo");
+  engine->CallStopAll();
+  engine->GetDeviceCount(AudioRecording);
+  const std::vector<std::string> expected = {"stop", "stop", "start me@example", "stop", "stop"};
+  EXPECT_EQ(capture_calls, expected);
+}
+
+TEST_F(EngineFixture, DeviceListRefreshFollowsUnpluggedAndMutedDevices) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2)) << "the start-up refresh";
+  webrtc::DeviceMonitoringCallback *devices = engine.get();
+
+  // A second microphone arrives muted: counts were not 0, so it stays muted and is reported.
+  unsigned microphones = 2;
+  ON_CALL(*voe_, GetDeviceCount(voip::kAudioDeviceRecording, _))
+      .WillByDefault(Invoke([&](voip::AudioDeviceType, unsigned *count) {
+        *count = microphones;
+        return true;
+      }));
+  ON_CALL(*voe_, GetDeviceMute(voip::kAudioDeviceRecording, _))
+      .WillByDefault(Invoke([](voip::AudioDeviceType, bool *muted) {
+        *muted = true;
+        return true;
+      }));
+  EXPECT_CALL(*voe_, SetDeviceMute(voip::kAudioDeviceRecording, false)).Times(0);
+  devices->OnDeviceListChanged();
+  ASSERT_TRUE(host_.WaitForCount(4));
+  EXPECT_TRUE(engine->GetDeviceMute(AudioRecording));
+
+  // The selected microphone goes away: it cannot be selected again, so the first one is.
+  microphones = 1;
+  ON_CALL(*voe_, GetSelectedDevice(voip::kAudioDeviceRecording, _))
+      .WillByDefault(Invoke([](voip::AudioDeviceType, std::string *id) {
+        *id = "usb-mic";
+        return 1;
+      }));
+  {
+    ::testing::InSequence in_order;
+    EXPECT_CALL(*voe_, SetDevice(voip::kAudioDeviceRecording, "usb-mic")).WillOnce(Return(false));
+    EXPECT_CALL(*voe_, SetDevice(voip::kAudioDeviceRecording, "")).WillOnce(Return(true));
+    EXPECT_CALL(*voe_, ApplyAudioProcessingDefaults());
+  }
+  devices->OnDeviceListChanged();
+  ASSERT_TRUE(host_.WaitForCount(5));
+  engine->GetDeviceCount(AudioRecording);
+  const std::vector<std::string> expected = {"list1", "list0", "mute0:1", "list0", "list0"};
+  EXPECT_EQ(host_.names(), expected);
+}
+
+TEST_F(EngineFixture, FirstRefreshUnmutesAMutedMicrophone) {
+  EngineComponents components = Components();
+  auto create_voe = components.create_voe_wrap;
+  components.create_voe_wrap = [&](webrtc::VoiceEngine *voice) {
+    auto made = create_voe(voice);
+    auto *voe = static_cast<MockVoEWrap *>(made.get());
+    ON_CALL(*voe, GetDeviceMute(voip::kAudioDeviceRecording, _))
+        .WillByDefault(Invoke([](voip::AudioDeviceType, bool *muted) {
+          *muted = true;
+          return true;
+        }));
+    EXPECT_CALL(*voe, SetDeviceMute(voip::kAudioDeviceRecording, false)).WillOnce(Return(true));
+    return made;
+  };
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  ASSERT_TRUE(host_.WaitForCount(2));
+  EXPECT_FALSE(engine->GetDeviceMute(AudioRecording));
+  EXPECT_EQ(host_.names(), (std::vector<std::string>{"list1", "list0"}));
 }
 
 } // namespace

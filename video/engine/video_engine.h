@@ -6,6 +6,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace mask {
+
+// The mask properties the capture path reports: the voice effects by name with their level, the
+// windows' pointer option and the flag of the running capture device.
+struct MaskProp {
+  std::vector<std::string> effects;
+  float effect_level = 1.0f;
+  bool window_option = false;
+  bool capture_flag = true;
+};
+
+} // namespace mask
 
 namespace webrtc {
 
@@ -33,7 +47,7 @@ public:
   virtual void OnMaskState(bool on, const std::string &text) = 0;
   virtual void OnMaskFlag(bool on) = 0;
   virtual void OnMaskLoadStatus(const std::string &mask_path, int32_t status) = 0;
-  virtual void OnMaskProperties(const std::string &properties) = 0;
+  virtual void OnMaskProperties(const mask::MaskProp &properties) = 0;
   virtual void OnMaskValue(unsigned value) = 0;
 
 protected:
