@@ -81,6 +81,8 @@ public:
   void Decline(const std::string &peer_id, bool busy, bool announce);
   void StopAll();
   void SendDtmf(const std::string &peer_id, int code, int value_a, int value_b);
+  // Signalling data with only "mbm" to every peer that has heard of its call.
+  void AnnounceMbm(bool on);
 
   // Signalling from the messenger; `sender` is the messenger's sender text (empty on the page
   // path).

@@ -63,8 +63,8 @@ void Voip2Impl::SetCodecMgrSeconds(unsigned seconds) {
 void Voip2Impl::SetMinimalBandwidthMode(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetMinimalBandwidthMode, [=] { SetMinimalBandwidthMode(on); });
-  if (codec_mgr_)
-    codec_mgr_->SetMbm(on);
+  if (codec_mgr_ && codec_mgr_->SetMbm(on) && calls_)
+    calls_->AnnounceMbm(on);
 }
 
 void Voip2Impl::EnableRtpDump(bool on) {
