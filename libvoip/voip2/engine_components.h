@@ -16,6 +16,7 @@
 #include "libvoip/voip2/im_msg_queue.h"
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/vie_wrap.h"
+#include "recorder/mp4_async_writer.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "render/layout_manager.h"
 #include "transport/transport_mgr.h"
@@ -64,6 +65,8 @@ struct EngineComponents {
   std::function<bool(Picture *picture, int radius, int value, double soft_band)> apply_round_mask;
   // Empties the process-wide ZRTP identity cache.
   std::function<void()> destroy_zid_cache;
+  // The call recorder's MP4 writer for the masks peer's snaps; without it no snap starts.
+  Mp4AsyncWriterFactory create_mp4_writer;
 };
 
 // The set the factory's engine is built with. Filled by the subsystems that implement the

@@ -124,6 +124,7 @@ void Voip2Impl::Shutdown() {
   }
   CallStopAll();
   calls_.reset();
+  FollowMaskSession();
   packet_capture_.reset();
   if (layout_option_) {
     layout_option_ = false;
@@ -673,7 +674,8 @@ void Voip2Impl::OnMaskLoadStatus(const std::string &mask_path, int32_t status) {
 void Voip2Impl::OnMaskProperties(const mask::MaskProp &properties) {
   if (!IsOnWorker())
     return PostToWorker(kMsgMaskProperties, [=] { OnMaskProperties(properties); });
-  // The masks session's channel takes the effects with the calls.
+  if (mask_channel_)
+    mask_channel_->ApplyMaskEffects(properties);
   mask_capture_flag_ = properties.capture_flag;
   mask_window_option_ = properties.window_option;
   if (layout_manager_)

@@ -17,6 +17,7 @@
 #include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/local_media_flags.h"
+#include "libvoip/voip2/lumo_channel.h"
 #include "libvoip/voip2/packet_capture.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
@@ -226,8 +227,10 @@ public:
   void SetVideoCaptureSize(unsigned width, unsigned height);
   void SetVideoSendSize(unsigned width, unsigned height);
   void EnableVideoOption(bool on);
-  void SnapStart(const std::string &peer_id, bool flag, voip::VoipSnapMode mode, int value);
-  void SnapStop(const std::string &peer_id, bool flag);
+  // Snaps of the masks session; an empty id stops the running one.
+  void SnapStart(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,
+                 int duration_s);
+  void SnapStop(const std::string &snap_id, bool cancel);
   void RefreshCameraState();
   void SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorchFlags torch, bool flag_a,
                            bool flag_b);
@@ -308,6 +311,11 @@ private:
   bool StartUp(const CreatePrms &create_prms);
   std::unique_ptr<CallController> CreateCallController();
   void OnSessionsChanged();
+  // Makes and starts the mask channel when the masks session appears, stops and deletes it when
+  // the session has gone.
+  void FollowMaskSession();
+  void ReportSnap(const std::string &snap_id, int status, unsigned value_a = 0,
+                  unsigned value_b = 0);
   void Shutdown();
   // Returns once every message posted to "voip.w" before the call has run or been discarded.
   void WaitForWorker();
@@ -436,6 +444,9 @@ private:
   unsigned playback_device_count_ = 0;
   unsigned capture_device_count_ = 0;
   std::unique_ptr<PacketCapture> packet_capture_;
+  // The masks session's channel and the id of its running snap (empty when none).
+  std::unique_ptr<LumoChannel> mask_channel_;
+  std::string mask_snap_id_;
   std::string account_id_;
   AccountType account_type_ = kAccountNative;
 };

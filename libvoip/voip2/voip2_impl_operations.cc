@@ -74,8 +74,9 @@ void Voip2Impl::EnableRtpDump(bool on) {
     packet_capture_->Enable(on, calls_->sessions());
 }
 
-// The packet capture follows the running calls.
+// The packet capture follows the running calls, the mask channel the masks session.
 void Voip2Impl::OnSessionsChanged() {
+  FollowMaskSession();
   if (packet_capture_ && calls_)
     packet_capture_->Follow(calls_->sessions());
 }
@@ -343,22 +344,6 @@ void Voip2Impl::EnableVideoOption(bool on) {
     camera_mgr_->EnableMaskOption(on);
 }
 
-void Voip2Impl::SnapStart(const std::string &peer_id, bool flag, voip::VoipSnapMode mode,
-                          int value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSnapStart, [=] { SnapStart(peer_id, flag, mode, value); });
-}
-
-void Voip2Impl::SnapStop(const std::string &peer_id, bool flag) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSnapStop, [=] { SnapStop(peer_id, flag); });
-}
-
-void Voip2Impl::RefreshCameraState() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgRefreshCameraState, [=] { RefreshCameraState(); });
-}
-
 void Voip2Impl::SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorchFlags torch,
                                     bool flag_a, bool flag_b) {
   if (!IsOnWorker())
@@ -515,7 +500,8 @@ void Voip2Impl::SetCameraOption2(const std::string &text) {
 void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffect, [=] { SetAudioEffect(slot, effect); });
-  // The masks session's channel takes its share with the calls.
+  if (mask_channel_)
+    mask_channel_->SetAudioEffect(slot, effect);
   if (voe_wrap_)
     voe_wrap_->SetAudioEffect(slot, effect);
 }
@@ -523,6 +509,8 @@ void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
 void Voip2Impl::SetAudioEffectLevel(float level) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffectLevel, [=] { SetAudioEffectLevel(level); });
+  if (mask_channel_)
+    mask_channel_->SetAudioEffectLevel(level);
   if (voe_wrap_)
     voe_wrap_->SetAudioEffectLevel(level);
 }

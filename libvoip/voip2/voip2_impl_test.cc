@@ -120,6 +120,25 @@ public:
       result.push_back(call.what);
     return result;
   }
+  std::vector<std::string> Snaps() {
+    std::vector<std::string> snaps;
+    for (const std::string &name : names())
+      if (name.rfind("snap:", 0) == 0)
+        snaps.push_back(name);
+    return snaps;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    calls_.clear();
+  }
+  bool WaitForSnaps(size_t count) {
+    for (int waited = 0; waited < kWaitMs; ++waited) {
+      if (Snaps().size() >= count)
+        return true;
+      arrived_.Wait(1);
+    }
+    return false;
+  }
   bool WaitForCount(size_t count) {
     for (int waited = 0; waited < kWaitMs; ++waited) {
       if (calls().size() >= count)
@@ -980,6 +999,97 @@ TEST_F(EngineFixture, FirstRefreshUnmutesAMutedMicrophone) {
   ASSERT_TRUE(host_.WaitForCount(2));
   EXPECT_FALSE(engine->GetDeviceMute(AudioRecording));
   EXPECT_EQ(host_.names(), (std::vector<std::string>{"list1", "list0"}));
+}
+
+// A writer that records nothing and reports a written file with the counters 3 and 4.
+class FinishingWriter : public Mp4AsyncWriter {
+public:
+  void SetQualityMode(voip::VoipSnapMode) override {}
+  void PutAudio(const int16_t *, size_t, int) override {}
+  void PutVideo(const webrtc::VideoFrame &) override {}
+  void Prepare() override {}
+  bool Flush(int) override { return true; }
+  bool Stop(unsigned *a, unsigned *b) override {
+    *a = 3;
+    *b = 4;
+    return true;
+  }
+  bool SetAudioEffect(int, voip::e_AudioEffect) override { return true; }
+  bool SetAudioEffectLevel(float) override { return true; }
+};
+
+TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
+  for (bool with_writer : {true, false}) {
+    SCOPED_TRACE(with_writer ? "with a writer" : "without a writer");
+    host_.Clear();
+    EngineComponents components = Components();
+    if (with_writer)
+      components.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
+        return std::make_unique<FinishingWriter>();
+      };
+    auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+    ASSERT_TRUE(engine->Init(false, nullptr));
+    ON_CALL(*voe_, SetAudioModeControl(_)).WillByDefault(Return(true));
+    ON_CALL(*voe_, StartRecording()).WillByDefault(Return(true));
+    ON_CALL(*voe_, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
+    engine->StartServiceThread();
+    ASSERT_TRUE(host_.WaitForCount(2));
+    host_.Clear();
+    engine->SetAccount("me", kAccountNative);
+    engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+    engine->CallStart("@Lumo");
+    if (!with_writer) {
+      engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+      engine->GetDeviceCount(AudioRecording);
+      ASSERT_TRUE(host_.WaitForSnaps(2));
+      EXPECT_EQ(host_.Snaps(), (std::vector<std::string>{"snap:s1:4:0:0:null",
+                                                          "snap:s1:6:0:0:null"}));
+      continue;
+    }
+    EXPECT_CALL(*camera_, SetCaptureMode(2)).Times(3);
+    engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+    engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+    engine->SnapStop("other", false);
+    engine->SnapStop("", false);
+    engine->SnapStop("", false);
+    engine->SnapStart("s2", false, voip::VoipSnapMode(0), 0);
+    engine->SnapStop("s2", true);
+    engine->SnapStart("s3", false, voip::VoipSnapMode(2), 0);
+    engine->CallStopAll();
+    engine->SnapStart("s4", false, voip::VoipSnapMode(2), 0);
+    engine->GetDeviceCount(AudioRecording);
+    const std::vector<std::string> expected = {
+        "snap:s1:4:0:0:null", "snap:s1:0:0:0:null", "snap:s1:2:3:4:null",
+        "snap:s2:0:0:0:null", "snap:s2:3:0:0:null", "snap:s3:0:0:0:null",
+        "snap:s3:5:0:0:null", "snap:s4:4:0:0:null"};
+    ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
+    EXPECT_EQ(host_.Snaps(), expected);
+  }
+}
+
+TEST_F(EngineFixture, MaskPropertiesReachTheLayoutAndTheRefresh) {
+  auto engine = MakeEngine();
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  // No masks session: nothing to refresh.
+  EXPECT_CALL(*camera_, Refresh(_)).Times(0);
+  engine->RefreshCameraState();
+  engine->GetDeviceCount(AudioRecording);
+  ::testing::Mock::VerifyAndClearExpectations(camera_);
+
+  engine->SetAccount("me", kAccountNative);
+  engine->CallStart("@Lumo");
+  ::testing::InSequence in_order;
+  // The flag counts as set until the first properties arrive.
+  EXPECT_CALL(*camera_, Refresh(true));
+  EXPECT_CALL(*layout_, SetAllWindowsOptionA(1));
+  EXPECT_CALL(*camera_, Refresh(false));
+  engine->RefreshCameraState();
+  mask::MaskProp properties;
+  properties.window_option = true;
+  properties.capture_flag = false;
+  static_cast<webrtc::ViEMaskObserver *>(engine.get())->OnMaskProperties(properties);
+  engine->RefreshCameraState();
+  engine->GetDeviceCount(AudioRecording);
 }
 
 } // namespace
