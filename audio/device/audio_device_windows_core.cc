@@ -1376,6 +1376,7 @@ int32_t AudioDeviceWindowsCore::DoCaptureThread() {
                               uint32_t(std::max(0, recording_delay_ms_)), drift);
           int64_t before = 0, after = 0;
           QueryPerformanceCounter(&before);
+          PassMicLevel();
           lock_->Leave();
           buffer_->DeliverRecordedData();
           lock_->Enter();
@@ -1457,6 +1458,7 @@ int32_t AudioDeviceWindowsCore::DoCaptureThreadPollDMO() {
     if (SUCCEEDED(hr) && length > 0 && buffer_) {
       buffer_->SetRecordedBuffer(data, length / rec_frame_bytes_);
       buffer_->SetVQEData(0, 0, 0);
+      PassMicLevel();
       lock_->Leave();
       buffer_->DeliverRecordedData();
       lock_->Enter();
@@ -1476,6 +1478,15 @@ int32_t AudioDeviceWindowsCore::DoCaptureThreadPollDMO() {
   return result;
 }
 
+// The buffer reads the level while it delivers: the reader's level is handed over on the
+// recording thread, under the main lock.
+void AudioDeviceWindowsCore::PassMicLevel() {
+  if (!read_mic_level_pending_)
+    return;
+  buffer_->SetCurrentMicLevel(read_mic_level_);
+  read_mic_level_pending_ = false;
+}
+
 int32_t AudioDeviceWindowsCore::DoGetCaptureVolumeThread() {
   for (;;) {
     uint32_t wait = WaitForSingleObject(capture_shutdown_, kMicLevelPollMs);
@@ -1486,8 +1497,8 @@ int32_t AudioDeviceWindowsCore::DoGetCaptureVolumeThread() {
     uint32_t level = 0;
     if (AGC() && MicrophoneVolume(&level) == 0) {
       CriticalSectionScoped lock(lock_.get());
-      if (buffer_)
-        buffer_->SetCurrentMicLevel(level);
+      read_mic_level_ = level;
+      read_mic_level_pending_ = true;
     }
   }
 }

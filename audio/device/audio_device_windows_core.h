@@ -151,6 +151,7 @@ private:
   int32_t DoCaptureThread();
   int32_t DoCaptureThreadPollDMO();
   int32_t DoGetCaptureVolumeThread();
+  void PassMicLevel();
   int32_t DoSetCaptureVolumeThread();
   void *JoinMmcss();
   void LeaveMmcss(void *task);
@@ -243,6 +244,9 @@ private:
   int32_t playout_buffer_type_ = 1;
   uint16_t fixed_playout_buffer_ms_ = 80;
   uint16_t pending_mic_level_ = 0;
+  // The level the reader found, for the recording thread to pass on.
+  uint32_t read_mic_level_ = 0;
+  bool read_mic_level_pending_ = false;
 };
 
 } // namespace webrtc

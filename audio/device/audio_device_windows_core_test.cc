@@ -263,6 +263,10 @@ TEST_F(CoreAudioTest, BuiltInEchoCancellerRemovesThePlayedToneAndKeepsTheNearEnd
   EXPECT_LT(std::fabs(10 * std::log10(near / power_of_tone(kNear, 3000))), 3) << "near end kept";
 }
 
+TEST_F(CoreAudioTest, GainControlSetsAndReadsTheMicrophoneLevel) {
+  ExpectGainControlSetsAndReadsTheMicrophoneLevel(AudioDeviceModule::kWindowsCoreAudio, 51, 0.2f);
+}
+
 TEST_F(CoreAudioTest, WithoutTheDmoTheBuiltInCancellerIsRefused) {
   setenv(core_audio::VoiceCaptureDmo::kSwitchVariable, "off", 1);
   AddEndpoint("capture,id=nodmo-mic,tone=300,rate=48000,channels=1");

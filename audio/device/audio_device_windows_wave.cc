@@ -972,6 +972,11 @@ int32_t AudioDeviceWindowsWave::RecProc(int64_t *callback_time) {
 
   int64_t before = 0, after = 0;
   if (deliver) {
+    // The buffer reads the level while it delivers: it is handed over on this thread.
+    if (read_mic_level_pending_) {
+      audio_buffer_->SetCurrentMicLevel(read_mic_level_);
+      read_mic_level_pending_ = false;
+    }
     before = Counter();
     lock_->Leave();
     audio_buffer_->DeliverRecordedData();
@@ -1015,8 +1020,8 @@ void AudioDeviceWindowsWave::LevelReader() {
     uint32_t level = 0;
     if (agc_ && MicrophoneVolume(&level) == 0) {
       CriticalSectionScoped hold(lock_.get());
-      if (audio_buffer_)
-        audio_buffer_->SetCurrentMicLevel(level);
+      read_mic_level_ = level;
+      read_mic_level_pending_ = true;
     }
   }
 }

@@ -235,6 +235,9 @@ private:
   int32_t timer_restarts_ = 0;
 
   uint16_t pending_mic_level_ = 0;
+  // The level the reader found, for the recording thread to pass on.
+  uint32_t read_mic_level_ = 0;
+  bool read_mic_level_pending_ = false;
   uint32_t min_mic_volume_ = 0;
   uint32_t max_mic_volume_ = 1;
 };

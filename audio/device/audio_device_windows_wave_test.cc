@@ -446,5 +446,10 @@ TEST_F(WaveAudioTest, RecordingStartedAgainReportsSmallDrift) {
     ASSERT_LT(std::abs(block.drift), 4800) << "drift of a 10 ms block";
 }
 
+TEST_F(WaveAudioTest, GainControlSetsAndReadsTheMicrophoneLevel) {
+  ExpectGainControlSetsAndReadsTheMicrophoneLevel(AudioDeviceModule::kWindowsWaveAudio, 13107,
+                                                  0.2f);
+}
+
 } // namespace
 } // namespace webrtc

@@ -5,6 +5,7 @@
 #define AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
 
 #include <cstdlib>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,29 @@
 
 namespace webrtc {
 namespace test {
+
+// An engine whose gain control asks for one microphone level and notes the level it is told.
+class GainControlTransport : public LoopbackTransport {
+public:
+  explicit GainControlTransport(uint32_t wanted) : wanted_(wanted) {}
+  int32_t RecordedDataIsAvailable(const void *samples, uint32_t samples_per_channel,
+                                  uint8_t bytes_per_sample, uint8_t channels,
+                                  uint32_t samples_per_sec, uint32_t total_delay_ms,
+                                  int32_t clock_drift, uint32_t current_mic_level,
+                                  uint32_t &new_mic_level) override {
+    LoopbackTransport::RecordedDataIsAvailable(samples, samples_per_channel, bytes_per_sample,
+                                               channels, samples_per_sec, total_delay_ms,
+                                               clock_drift, current_mic_level, new_mic_level);
+    told_level_ = current_mic_level;
+    new_mic_level = wanted_;
+    return 0;
+  }
+  uint32_t told_level() const { return told_level_; }
+
+private:
+  const uint32_t wanted_;
+  std::atomic<uint32_t> told_level_{0};
+};
 
 class VirtualDeviceTest : public testing::Test {
 protected:
@@ -77,6 +101,26 @@ protected:
     EXPECT_GT(testing_media::LoudSamples(played.samples, 4000), 48000u) << "over a second of tone";
     EXPECT_EQ(440, testing_media::DominantFrequency(played.samples, 48000, {220, 440, 880, 1000}));
     EXPECT_EQ(0u, testing_media::ToneBreaks(played.samples, 48000, 440, 200)) << "gaps in the tone";
+  }
+
+  // With gain control on, the level the engine asks for (`wanted`, on the back-end's volume
+  // scale) reaches the microphone as `scalar` through the level writer, and the level reader
+  // tells the engine the microphone's level once a second.
+  void ExpectGainControlSetsAndReadsTheMicrophoneLevel(int layer, uint32_t wanted, float scalar) {
+    AddEndpoint("capture,id=agc-mic,tone=440,rate=48000,channels=1,rate=48000,channels=2");
+    AddEndpoint("render,id=agc-spk,file=" + Path("agc.wav") + ",rate=48000,channels=1");
+    GainControlTransport engine(wanted);
+    CreateModule(layer);
+    ASSERT_EQ(0, module_->RegisterAudioCallback(&engine));
+    ASSERT_EQ(0, module_->SetAGC(true));
+    ASSERT_EQ(0, module_->InitRecording());
+    ASSERT_EQ(0, module_->StartRecording());
+    auto mic = core_audio::EndpointRegistry::Instance().Find("agc-mic");
+    EXPECT_TRUE(engine.WaitForBlocks(250, 0)) << "two and a half seconds of blocks";
+    EXPECT_NEAR(scalar, mic->Volume(), 1e-4);
+    EXPECT_EQ(wanted, engine.told_level());
+    EXPECT_EQ(0, module_->StopRecording());
+    RemoveEndpoints(); // the module goes before its transport
   }
 
   // A fresh transport: a loopback that starts playing back once `preroll_ms` were recorded, or
