@@ -757,6 +757,8 @@ int32_t AudioDeviceWindowsWave::PlayProc(int64_t *callback_time) {
       if (remaining >= threshold - 9)
         check_interval_ = 10;
     }
+    // The lock is let go for the callback: what others read meanwhile is already in bounds.
+    ClampThresholds();
     int8_t block[kBlockBytes];
     const int64_t before = Counter();
     lock_->Leave();
@@ -776,11 +778,15 @@ int32_t AudioDeviceWindowsWave::PlayProc(int64_t *callback_time) {
     --adaptive_threshold_;
     wait_counter_ = 1990;
   }
+  ClampThresholds();
+  return 0;
+}
+
+void AudioDeviceWindowsWave::ClampThresholds() {
   adaptive_threshold_ = std::max(adaptive_threshold_, minimum_threshold_);
   adaptive_threshold_ = std::min(adaptive_threshold_, kMaxAdaptiveThreshold);
   if (header_mode_ == 0)
     minimum_threshold_ = std::min(minimum_threshold_, maximum_minimum_threshold_);
-  return 0;
 }
 
 int32_t AudioDeviceWindowsWave::Write(const int8_t *data, uint16_t frames) {

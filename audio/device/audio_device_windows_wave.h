@@ -116,6 +116,7 @@ private:
   void PlayStep(uint32_t time);
   void TimerCheck(uint32_t time);
   int32_t PlayProc(int64_t *callback_time);
+  void ClampThresholds();
   int32_t RecProc(int64_t *callback_time);
   int32_t Write(const int8_t *data, uint16_t frames);
   int32_t PrepareStartPlayout();

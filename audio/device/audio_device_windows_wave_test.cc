@@ -376,7 +376,8 @@ private:
 TEST_F(WaveAudioTest, PlayoutThatRunsDryRaisesTheThresholdUpToItsCap) {
   AddMicrophone("dry-mic");
   AddSpeaker("dry-spk");
-  LateTransport late(40, 150, 0, 0);
+  // Early enough that the threshold's slow way down (after 300 quiet steps) has not begun.
+  LateTransport late(30, 150, 0, 0);
   CreateModule();
   ASSERT_EQ(0, module_->RegisterAudioCallback(&late));
   ASSERT_EQ(0, module_->InitPlayout());
@@ -384,7 +385,7 @@ TEST_F(WaveAudioTest, PlayoutThatRunsDryRaisesTheThresholdUpToItsCap) {
   int type = -1;
   uint16_t threshold = 0;
   std::vector<uint16_t> thresholds;
-  for (size_t requests = 40; requests <= 400; requests += 40) {
+  for (size_t requests = 30; requests <= 300; requests += 30) {
     ASSERT_TRUE(late.WaitForBlocks(0, requests + 5));
     ASSERT_EQ(0, module_->PlayoutBuffer(&type, &threshold));
     thresholds.push_back(threshold);
