@@ -4,9 +4,13 @@ namespace voip {
 
 MediaChannel::MediaChannel(VoEWrapChannels *voice, ViEWrapChannels *video, int call_id,
                            bool audio_only, const std::string &peer, MediaChannelObserver *observer,
-                           call_stat::MediaCallStat *stats)
+                           RemoteFrameSink *frame_sink, call_stat::MediaCallStat *stats,
+                           const FrameHistogramFactory &make_histogram)
     : voice_(voice), video_(video), call_id_(call_id), audio_only_(audio_only), peer_(peer),
-      observer_(observer), stats_(stats) {}
+      observer_(observer), frame_sink_(frame_sink), stats_(stats),
+      receive_histogram_(make_histogram
+                             ? make_histogram(peer, 0, call_id, kRxFrameDelta, kRxFrameSize)
+                             : nullptr) {}
 
 MediaChannel::~MediaChannel() = default;
 
@@ -25,7 +29,7 @@ bool MediaChannel::Start() {
   if (!audio_only_) {
     if (!video_)
       return false;
-    video_channel_ = video_->CreateVideoChannel(this);
+    video_channel_ = video_->CreateVideoChannel(this, this);
     if (video_channel_ < 0)
       return false;
     if (!video_->ConnectAudioChannel(video_channel_, voice_channel_))
@@ -61,6 +65,9 @@ void MediaChannel::Stop() {
     video_->SetVideoSend(video_channel_, false);
     video_->DeleteVideoChannel(video_channel_);
     video_channel_ = -1;
+    // Reset, so that a restarted channel reports only its own frames.
+    if (receive_histogram_)
+      receive_histogram_->Report(true);
   }
   if (voice_channel_ >= 0) {
     voice_->StopSend(voice_channel_);
@@ -101,9 +108,29 @@ void MediaChannel::SetVideoSend(bool on) {
 void MediaChannel::SetVideoEnabled(bool on) {
   video_enabled_ = on;
   ApplyVideoSend();
+  ApplyHistogram();
 }
 
-void MediaChannel::SetVideoVisible(bool on) { video_visible_ = on; }
+void MediaChannel::SetVideoVisible(bool on) {
+  video_visible_ = on;
+  ApplyHistogram();
+}
+
+void MediaChannel::ApplyHistogram() {
+  if (!receive_histogram_)
+    return;
+  if (video_enabled_ && video_visible_)
+    receive_histogram_->Start();
+  else
+    receive_histogram_->Stop();
+}
+
+void MediaChannel::DeliverFrame(const webrtc::VideoFrame &frame) {
+  if (receive_histogram_)
+    receive_histogram_->Add(frame.width, frame.height);
+  if (frame_sink_)
+    frame_sink_->OnRemoteFrame(peer_, frame);
+}
 
 void MediaChannel::SetRemoteSsrc(uint32_t value) {
   remote_value_ = value;

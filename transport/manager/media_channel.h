@@ -1,26 +1,37 @@
 // Binds one call peer to its voice channel and, unless the call is audio-only, its video
 // channel: starts and stops them, switches sending, hands them the peer's received packets and
-// forwards their outgoing packets and quality to the engine. Called on "voip.w"; received
-// packets come on "network" and outgoing ones on the media engines' threads, forwarded at once
-// without a lock of its own.
+// forwards their outgoing packets and quality to the engine, and the peer's decoded frames to
+// the engine's frame sink, counted in the receive histograms while video is enabled and visible.
+// Called on "voip.w"; received packets come on "network" and outgoing ones on the media engines'
+// threads, forwarded at once without a lock of its own.
 #ifndef TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
 #define TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "libvoip/src/call_stat/media_call_stat.h"
+#include "transport/manager/frame_histogram.h"
 #include "transport/manager/media_engine_channels.h"
+#include "transport/manager/remote_frame_sink.h"
 #include "transport/media_channel_observer.h"
 
 namespace voip {
 
-class MediaChannel : public webrtc::VoiceChannelObserver, public VideoChannelObserver {
+class MediaChannel : public webrtc::VoiceChannelObserver,
+                     public VideoChannelObserver,
+                     public webrtc::ViEFrameCallback {
 public:
+  static constexpr const char *kRxFrameDelta = "v.Rx.FrameDelta";
+  static constexpr const char *kRxFrameSize = "v.Rx.FrameSize";
+
+  // `make_histogram` makes the receive histogram at once; without one frames are not counted.
   MediaChannel(VoEWrapChannels *voice, ViEWrapChannels *video, int call_id, bool audio_only,
-               const std::string &peer, MediaChannelObserver *observer,
-               call_stat::MediaCallStat *stats = nullptr);
+               const std::string &peer, MediaChannelObserver *observer, RemoteFrameSink *frame_sink,
+               call_stat::MediaCallStat *stats = nullptr,
+               const FrameHistogramFactory &make_histogram = nullptr);
   ~MediaChannel() override;
   MediaChannel(const MediaChannel &) = delete;
   MediaChannel &operator=(const MediaChannel &) = delete;
@@ -61,11 +72,14 @@ public:
   // VideoChannelObserver
   void SendVideoRtp(const unsigned char *data, int size) override;
   void SendVideoRtcp(const unsigned char *data, int size) override;
+  // webrtc::ViEFrameCallback
+  void DeliverFrame(const webrtc::VideoFrame &frame) override;
 
 private:
   void ApplyAudioSend();
   void ReportFinalStats();
   void ApplyVideoSend();
+  void ApplyHistogram();
   void Forward(bool audio, bool rtcp, const void *data, int size);
 
   VoEWrapChannels *voice_;
@@ -74,7 +88,9 @@ private:
   const bool audio_only_;
   const std::string peer_;
   MediaChannelObserver *observer_;
+  RemoteFrameSink *frame_sink_;
   call_stat::MediaCallStat *stats_;
+  const std::unique_ptr<FrameHistogram> receive_histogram_;
   bool audio_send_requested_ = false;
   bool video_send_requested_ = false;
   bool video_visible_ = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ public:
 
 class FakeVideo : public ViEWrapChannels {
 public:
-  int CreateVideoChannel(VideoChannelObserver *) override {
+  int CreateVideoChannel(VideoChannelObserver *, webrtc::ViEFrameCallback *callback) override {
+    frames = callback;
     log.push_back("video create");
     return next_id;
   }
@@ -62,6 +65,7 @@ public:
   void GetVideoBitrates(int, VideoBitrates &bitrates) override { bitrates.sent_kbps = 21; }
   int next_id = 5;
   bool link_ok = true;
+  webrtc::ViEFrameCallback *frames = nullptr;
   std::vector<std::string> log;
 };
 
@@ -109,15 +113,56 @@ public:
   std::vector<std::string> final;
 };
 
+class Frames : public RemoteFrameSink {
+public:
+  void OnRemoteFrame(const std::string &peer, const webrtc::VideoFrame &frame) override {
+    log.push_back(peer + " " + std::to_string(frame.width) + "x" + std::to_string(frame.height));
+  }
+  std::vector<std::string> log;
+};
+
+// Counts frames only while started, as the real one does; the log outlives the channel.
+class FakeHistogram : public FrameHistogram {
+public:
+  explicit FakeHistogram(std::vector<std::string> *log) : log_(log) {}
+  ~FakeHistogram() override { log_->push_back("deleted"); }
+  void Start() override { running_ = true; }
+  void Stop() override { running_ = false; }
+  void Add(unsigned width, unsigned height) override {
+    if (running_)
+      log_->push_back("count " + std::to_string(width) + "x" + std::to_string(height));
+  }
+  void Report(bool reset) override { log_->push_back(reset ? "report reset" : "report"); }
+
+private:
+  std::vector<std::string> *log_;
+  bool running_ = false;
+};
+
 class MediaChannelTest : public ::testing::Test {
 protected:
   MediaChannel Make(bool audio_only) {
-    return MediaChannel(&voice_, &video_, 7, audio_only, "peer", &observer_, &stats_);
+    return MediaChannel(&voice_, &video_, 7, audio_only, "peer", &observer_, &frames_, &stats_,
+                        [this](const std::string &peer, int interval, int call_id,
+                               const char *delta, const char *size) {
+                          histogram_.push_back("made " + peer + " " + std::to_string(interval) +
+                                               " " + std::to_string(call_id) + " " + delta + " " +
+                                               size);
+                          return std::make_unique<FakeHistogram>(&histogram_);
+                        });
+  }
+  void Deliver(uint32_t width, uint32_t height) {
+    webrtc::VideoFrame frame;
+    frame.width = width;
+    frame.height = height;
+    video_.frames->DeliverFrame(frame);
   }
   FakeVoice voice_;
   FakeVideo video_;
   Observer observer_;
+  Frames frames_;
   QualityStats stats_;
+  std::vector<std::string> histogram_;
 };
 
 TEST_F(MediaChannelTest, StartMakesTheChannelsAndStopRemovesThem) {
@@ -277,6 +322,43 @@ TEST_F(MediaChannelTest, StopReportsBothChannelsFinalStatistics) {
     channel.Stop();
     EXPECT_EQ(stats_.final, c.reports) << c.what;
   }
+}
+
+TEST_F(MediaChannelTest, DecodedFramesReachTheSinkAndCountWhileEnabledAndVisible) {
+  {
+    MediaChannel channel = Make(false);
+    ASSERT_TRUE(channel.Start());
+    ASSERT_NE(video_.frames, nullptr) << "the video channel got the frame callback";
+    Deliver(320, 240);
+    channel.SetVideoEnabled(true);
+    Deliver(640, 360);
+    channel.SetVideoVisible(true);
+    Deliver(640, 480);
+    channel.SetVideoReceive(false);
+    Deliver(800, 600);
+    channel.SetVideoEnabled(true);
+    Deliver(1280, 720);
+    channel.SetVideoVisible(false);
+    Deliver(160, 120);
+    channel.Stop();
+    EXPECT_EQ(frames_.log,
+              (std::vector<std::string>{"peer 320x240", "peer 640x360", "peer 640x480",
+                                        "peer 800x600", "peer 1280x720", "peer 160x120"}))
+        << "every frame reaches the sink";
+  }
+  EXPECT_EQ(histogram_, (std::vector<std::string>{"made peer 0 7 v.Rx.FrameDelta v.Rx.FrameSize",
+                                                  "count 640x480", "count 1280x720", "report reset",
+                                                  "deleted"}));
+}
+
+TEST_F(MediaChannelTest, AudioOnlyStopReportsNoHistogram) {
+  {
+    MediaChannel channel = Make(true);
+    ASSERT_TRUE(channel.Start());
+    channel.Stop();
+  }
+  EXPECT_EQ(histogram_.back(), "deleted");
+  EXPECT_EQ(std::count(histogram_.begin(), histogram_.end(), "report reset"), 0);
 }
 
 // The telephone gateway's answers, as the engine reads their names.

@@ -8,6 +8,7 @@
 
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "transport/manager/media_channel_stats.h"
+#include "video/engine/vie_capture.h"
 
 namespace voip {
 
@@ -44,8 +45,9 @@ protected:
 
 class ViEWrapChannels {
 public:
-  // The channel id, or -1.
-  virtual int CreateVideoChannel(VideoChannelObserver *observer) = 0;
+  // The channel id, or -1. `frames` gets every decoded frame of the channel.
+  virtual int CreateVideoChannel(VideoChannelObserver *observer,
+                                 webrtc::ViEFrameCallback *frames) = 0;
   // Links the video channel to the voice channel for lip sync; true on success.
   virtual bool ConnectAudioChannel(int video_channel, int voice_channel) = 0;
   virtual void DisconnectAudioChannel(int video_channel) = 0;
