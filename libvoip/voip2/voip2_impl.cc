@@ -433,6 +433,42 @@ void Voip2Impl::OnDeviceEvent(int /*value*/) {}
 void Voip2Impl::OnCameraState(const std::string &device_id, int capture_state, unsigned value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgCameraState, [=] { OnCameraState(device_id, capture_state, value); });
+  if (!camera_mgr_ || device_id.empty() || device_id != camera_mgr_->CurrentDeviceId())
+    return;
+  ApplyCameraCaptureState(device_id, capture_state);
+}
+
+namespace {
+
+// Capture states 0..5 as the page's device statuses: 2 the camera failed, 1 it works again,
+// 5 it was taken away. -1: a state the engine does not act on.
+int DeviceStatusOfCaptureState(int capture_state) {
+  static constexpr int kStatus[] = {0, 2, 1, 5, -1, 5};
+  if (capture_state < 0 || capture_state > 5)
+    return -1;
+  return kStatus[capture_state];
+}
+
+} // namespace
+
+void Voip2Impl::ApplyCameraCaptureState(const std::string &device_id, int capture_state) {
+  if (capture_state == 4) {
+    // The camera delivers nothing for now: the page clears its picture.
+    OnCameraPicture({}, 0, 0);
+    return;
+  }
+  const int status = DeviceStatusOfCaptureState(capture_state);
+  if (status < 0)
+    return;
+  LocalMediaValues next = local_media_.values();
+  if (status == 5)
+    next.video_on = false;
+  if (status == 2)
+    next.camera_failed = true;
+  else if (status == 1)
+    next.camera_failed = false;
+  SetLocalMediaFlags(next);
+  NotifyDeviceStatusChanged(VideoCapturing, device_id, static_cast<DeviceStatus>(status));
 }
 
 void Voip2Impl::OnCameraListChanged() { NotifyDeviceListChanged(VideoCapturing); }

@@ -304,6 +304,7 @@ protected:
   // Every change of the local media flags: what is sent, the preview, the transport, the sound
   // manager and, around an audio block, the device mutes follow it.
   void SetLocalMediaFlags(const LocalMediaValues &next);
+  void ApplyCameraCaptureState(const std::string &device_id, int capture_state);
   // A mute the flags ask for, applied and reported only when the device is not so already.
   void ApplyDeviceMute(DeviceType type, const MuteRequest &request);
 

@@ -609,6 +609,57 @@ TEST_F(EngineFixture, CameraStopsItselfAfterTwoHoursOfVideo) {
   EXPECT_EQ(host_.names().back(), "status2:cam:4");
 }
 
+// Capture states of the selected camera while video is on: what the page is told and whether
+// video is still sent. "list2" is a marker sent after them, so a missing or extra report shows.
+TEST_F(EngineFixture, CaptureStatesOfTheSelectedCameraSetVideoAndReachThePage) {
+  struct Case {
+    const char *name;
+    std::string device_id;
+    std::vector<int> states;
+    std::vector<std::string> reports;
+    bool video_sent;
+  };
+  const Case cases[] = {
+      {"started", "cam", {0}, {"status2:cam:0"}, true},
+      {"failed", "cam", {1}, {"status2:cam:2"}, false},
+      {"failed then working", "cam", {1, 2}, {"status2:cam:2", "status2:cam:1"}, true},
+      {"taken away", "cam", {3}, {"status2:cam:5"}, false},
+      {"closed", "cam", {5}, {"status2:cam:5"}, false},
+      {"no frames", "cam", {4}, {"camera:null:0x0"}, true},
+      {"unknown states", "cam", {-1, 6}, {}, true},
+      {"another camera", "other", {1, 3}, {}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = MakeEngine();
+    ASSERT_TRUE(engine->Init(false, nullptr));
+    engine->StartServiceThread();
+    ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
+    bool video_sent = false;
+    ON_CALL(*transport_, SetNetworkFlags(_, _))
+        .WillByDefault(Invoke([&](bool, bool video) { video_sent = video; }));
+    engine->EnableOutgoingVideo(true);
+    engine->GetDeviceCount(AudioRecording);
+    ASSERT_TRUE(video_sent);
+    const size_t before = host_.names().size();
+
+    CameraMgrObserver *camera_events = engine.get();
+    for (int state : c.states)
+      camera_events->OnCameraState(c.device_id, state, 0);
+    engine->GetDeviceCount(AudioRecording); // the reports are on their way to the page
+    camera_events->OnCameraListChanged();
+    ASSERT_TRUE(host_.WaitForCount(before + c.reports.size() + 1));
+
+    const auto names = host_.names();
+    std::vector<std::string> reports(names.begin() + before, names.end());
+    std::vector<std::string> expected = c.reports;
+    expected.push_back("list2");
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(video_sent, c.video_sent);
+    engine.reset();
+  }
+}
+
 TEST_F(EngineFixture, CameraAutoStopCanBeTurnedOff) {
   talk_base::ScopedFakeClock clock;
   auto engine = MakeEngine();
