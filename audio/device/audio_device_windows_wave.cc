@@ -18,6 +18,7 @@ constexpr uint32_t kSampleRate = 48000;
 constexpr uint32_t kFramesPerMs = 48;
 constexpr uint32_t kTimerMs = 2;
 constexpr uint32_t kStartTimeoutMs = 10000;
+constexpr uint32_t kLevelWorkerStopMs = 2000;
 constexpr uint16_t kMaxAdaptiveThreshold = 150;
 constexpr uint16_t kMaxPutBackDelay = 50;
 constexpr uint32_t kTwoTo31 = 0x80000000u;
@@ -61,6 +62,7 @@ AudioDeviceWindowsWave::AudioDeviceWindowsWave(int32_t id)
     : lock_(CriticalSectionWrapper::CreateCriticalSection()), time_event_(EventWrapper::Create()),
       recording_started_(EventWrapper::Create()), playout_started_(EventWrapper::Create()),
       reader_shutdown_(CreateEvent(false)), writer_shutdown_(CreateEvent(false)),
+      reader_exited_(CreateEvent(true)), writer_exited_(CreateEvent(true)),
       set_mic_volume_(CreateEvent(false)), mixer_manager_(id) {
   std::memset(input_headers_, 0, sizeof input_headers_);
   std::memset(output_headers_, 0, sizeof output_headers_);
@@ -69,12 +71,22 @@ AudioDeviceWindowsWave::AudioDeviceWindowsWave(int32_t id)
 }
 
 AudioDeviceWindowsWave::~AudioDeviceWindowsWave() {
-  Terminate();
+  if (Terminate() != 0) {
+    // A level worker that outlived its bounded wait still uses this object: wait it out.
+    SetEvent(reader_shutdown_);
+    SetEvent(writer_shutdown_);
+    if (level_reader_.joinable())
+      level_reader_.join();
+    if (level_writer_.joinable())
+      level_writer_.join();
+  }
   // The devices hold headers inside this object: they must be closed before it goes.
   StopRecording();
   StopPlayout();
   CloseHandle(reader_shutdown_);
   CloseHandle(writer_shutdown_);
+  CloseHandle(reader_exited_);
+  CloseHandle(writer_exited_);
   CloseHandle(set_mic_volume_);
 }
 
@@ -120,8 +132,14 @@ int32_t AudioDeviceWindowsWave::Init() {
       thread_.release(); // still running: it ends on its own
     return -1;
   }
-  level_reader_ = std::thread([this] { LevelReader(); });
-  level_writer_ = std::thread([this] { LevelWriter(); });
+  level_reader_ = std::thread([this] {
+    LevelReader();
+    SetEvent(reader_exited_);
+  });
+  level_writer_ = std::thread([this] {
+    LevelWriter();
+    SetEvent(writer_exited_);
+  });
   initialized_ = true;
   return 0;
 }
@@ -141,16 +159,26 @@ int32_t AudioDeviceWindowsWave::Terminate() {
       return -1;
     }
   }
-  SetEvent(reader_shutdown_);
-  if (level_reader_.joinable())
-    level_reader_.join();
-  SetEvent(writer_shutdown_);
-  if (level_writer_.joinable())
-    level_writer_.join();
+  if (StopLevelWorker(&level_reader_, reader_shutdown_, reader_exited_) != 0 ||
+      StopLevelWorker(&level_writer_, writer_shutdown_, writer_exited_) != 0)
+    return -1;
   time_event_->StopTimer();
   initialized_ = false;
   output_specified_ = false;
   input_specified_ = false;
+  return 0;
+}
+
+int32_t AudioDeviceWindowsWave::StopLevelWorker(std::thread *worker, HANDLE shutdown,
+                                                HANDLE exited) {
+  if (!worker->joinable())
+    return 0;
+  SetEvent(shutdown);
+  // A worker that has not ended in time is kept, not dropped: it still uses this object.
+  if (WaitForSingleObject(exited, kLevelWorkerStopMs) != WAIT_OBJECT_0)
+    return -1;
+  worker->join();
+  ResetEvent(exited);
   return 0;
 }
 

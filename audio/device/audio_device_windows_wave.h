@@ -133,6 +133,9 @@ private:
   int32_t QueryMixer(bool speaker, MixerFlag flag, bool *available);
   void LevelReader();
   void LevelWriter();
+  // Signals the worker's shutdown and waits up to kLevelWorkerStopMs for it: 0, or -1 when it is
+  // still running (it stays joinable).
+  static int32_t StopLevelWorker(std::thread *worker, HANDLE shutdown, HANDLE exited);
   void RestartTimer();
   int64_t Counter() const;
 
@@ -146,6 +149,9 @@ private:
   std::thread level_writer_;
   HANDLE reader_shutdown_;
   HANDLE writer_shutdown_;
+  // Set by each level worker as it ends (manual reset), so that a stop can wait a bounded time.
+  HANDLE reader_exited_;
+  HANDLE writer_exited_;
   HANDLE set_mic_volume_;
 
   std::unique_ptr<ThreadWrapper> thread_;
