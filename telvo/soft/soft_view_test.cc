@@ -36,14 +36,15 @@ TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
   EXPECT_EQ(240, renderer_.Live(window_).last_height);
   EXPECT_GT(browser_.presenter().Presented(kMainId), 0);
 
-  // Two changes before the drawing side pauses: it ends up drawing at the last size.
+  // Two changes before the drawing side pauses: it ends up drawing at the last size. The size
+  // is the main thread's, so a frame can show it before the hand-over: wait for the hand-over.
   ChangeView(kMainId, 400, 300);
   ChangeView(kMainId, 500, 200);
   ASSERT_TRUE(RunUntil([&] {
     const SoftDrawStandIn::Counts counts = renderer_.Live(window_);
-    return counts.last_width == 500 && counts.last_height == 200;
+    return counts.resizes >= 1 && counts.last_width == 500 && counts.last_height == 200 &&
+           Received("voip_resizeDone");
   }));
-  EXPECT_GE(renderer_.Live(window_).resizes, 1);
 
   const int presented_before_removal = browser_.presenter().Presented(kMainId);
   Send(0, 3, {{"command", "voip_mainWindowRemove"}});
