@@ -559,6 +559,19 @@ void Voip2Impl::OnPeerVideoInWindow(void *window, const std::string &peer_id, bo
 void Voip2Impl::OnWindowGeometry(void *window, float a, float b) {
   if (!IsOnWorker())
     return PostToWorker(kMsgLayoutGeometry, [=] { OnWindowGeometry(window, a, b); });
+  MovePointer(a, b);
+}
+
+// A mask that takes pointer events gets them; otherwise they steer the camera, unless the mask
+// keeps the capture to itself.
+void Voip2Impl::MovePointer(double x, double y) {
+  constexpr int kMaskPointerMove = 10;
+  if (!camera_mgr_)
+    return;
+  if (mask_window_option_)
+    camera_mgr_->PointerEvent(kMaskPointerMove, x, y);
+  else if (!mask_capture_flag_)
+    camera_mgr_->SetPointerPosition(x, y);
 }
 
 void Voip2Impl::OnWindowValue(void *window, float value) {

@@ -305,6 +305,7 @@ protected:
   // manager and, around an audio block, the device mutes follow it.
   void SetLocalMediaFlags(const LocalMediaValues &next);
   void ApplyCameraCaptureState(const std::string &device_id, int capture_state);
+  void MovePointer(double x, double y);
   // A mute the flags ask for, applied and reported only when the device is not so already.
   void ApplyDeviceMute(DeviceType type, const MuteRequest &request);
 

@@ -636,8 +636,9 @@ TEST_F(EngineFixture, CaptureStatesOfTheSelectedCameraSetVideoAndReachThePage) {
     engine->StartServiceThread();
     ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
     bool video_sent = false;
-    ON_CALL(*transport_, SetNetworkFlags(_, _))
-        .WillByDefault(Invoke([&](bool, bool video) { video_sent = video; }));
+    ON_CALL(*transport_, SetNetworkFlags(_, _)).WillByDefault(Invoke([&](bool, bool video) {
+      video_sent = video;
+    }));
     engine->EnableOutgoingVideo(true);
     engine->GetDeviceCount(AudioRecording);
     ASSERT_TRUE(video_sent);
@@ -939,9 +940,10 @@ TEST_F(EngineFixture, CameraEventsReachStatisticsAndTheLayout) {
   auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
   ASSERT_TRUE(engine->Init(false, nullptr));
   ASSERT_NE(camera_observer, nullptr);
-  EXPECT_CALL(stat_, OnCaptureDeviceStatus(voip::call_stat::CallStatInt::VideoCaptureDeviceType(2),
-                                           voip::call_stat::CallStatInt::VideoCaptureDeviceLocation(1),
-                                           voip::call_stat::CallStatInt::DeviceStatusCode(3)));
+  EXPECT_CALL(stat_,
+              OnCaptureDeviceStatus(voip::call_stat::CallStatInt::VideoCaptureDeviceType(2),
+                                    voip::call_stat::CallStatInt::VideoCaptureDeviceLocation(1),
+                                    voip::call_stat::CallStatInt::DeviceStatusCode(3)));
   EXPECT_CALL(stat_, OnCaptureDeviceValue(9));
   EXPECT_CALL(*layout_, OnFrame("@preview", _))
       .WillOnce(Invoke([](const std::string &, const webrtc::VideoFrame &frame) {
@@ -1093,8 +1095,8 @@ TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
       engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
       engine->GetDeviceCount(AudioRecording);
       ASSERT_TRUE(host_.WaitForSnaps(2));
-      EXPECT_EQ(host_.Snaps(), (std::vector<std::string>{"snap:s1:4:0:0:null",
-                                                          "snap:s1:6:0:0:null"}));
+      EXPECT_EQ(host_.Snaps(),
+                (std::vector<std::string>{"snap:s1:4:0:0:null", "snap:s1:6:0:0:null"}));
       continue;
     }
     EXPECT_CALL(*camera_, SetCaptureMode(2)).Times(3);
@@ -1110,9 +1112,8 @@ TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
     engine->SnapStart("s4", false, voip::VoipSnapMode(2), 0);
     engine->GetDeviceCount(AudioRecording);
     const std::vector<std::string> expected = {
-        "snap:s1:4:0:0:null", "snap:s1:0:0:0:null", "snap:s1:2:3:4:null",
-        "snap:s2:0:0:0:null", "snap:s2:3:0:0:null", "snap:s3:0:0:0:null",
-        "snap:s3:5:0:0:null", "snap:s4:4:0:0:null"};
+        "snap:s1:4:0:0:null", "snap:s1:0:0:0:null", "snap:s1:2:3:4:null", "snap:s2:0:0:0:null",
+        "snap:s2:3:0:0:null", "snap:s3:0:0:0:null", "snap:s3:5:0:0:null", "snap:s4:4:0:0:null"};
     ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
     EXPECT_EQ(host_.Snaps(), expected);
   }
@@ -1141,6 +1142,37 @@ TEST_F(EngineFixture, MaskPropertiesReachTheLayoutAndTheRefresh) {
   static_cast<webrtc::ViEMaskObserver *>(engine.get())->OnMaskProperties(properties);
   engine->RefreshCameraState();
   engine->GetDeviceCount(AudioRecording);
+}
+
+TEST_F(EngineFixture, PointerInAWindowGoesToTheMaskOrTheCamera) {
+  struct Case {
+    const char *name;
+    bool window_option;
+    bool capture_flag;
+    int mask_events;
+    int camera_positions;
+  };
+  const Case cases[] = {
+      {"mask takes the pointer", true, true, 1, 0},
+      {"mask takes the pointer, capture free", true, false, 1, 0},
+      {"capture free", false, false, 0, 1},
+      {"mask keeps the capture", false, true, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = MakeEngine();
+    ASSERT_TRUE(engine->Init(false, nullptr));
+    mask::MaskProp properties;
+    properties.window_option = c.window_option;
+    properties.capture_flag = c.capture_flag;
+    static_cast<webrtc::ViEMaskObserver *>(engine.get())->OnMaskProperties(properties);
+    EXPECT_CALL(*camera_, PointerEvent(10, 0.25, 0.75)).Times(c.mask_events);
+    EXPECT_CALL(*camera_, SetPointerPosition(0.25, 0.75)).Times(c.camera_positions);
+    int window = 0;
+    static_cast<layout::LayoutMgrObserver *>(engine.get())->OnWindowGeometry(&window, 0.25f, 0.75f);
+    engine->GetDeviceCount(AudioRecording);
+    engine.reset();
+  }
 }
 
 } // namespace
