@@ -182,6 +182,12 @@ bool ThreadPosix::Stop() {
   return ended;
 }
 
+void ThreadPosix::WaitUntilEnded() {
+  // The shared state outlives a detached thread, so this also waits for one Stop left behind.
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->changed.wait(lock, [this] { return state_->dead; });
+}
+
 bool ThreadPosix::Terminate() { return !has_handle_; }
 
 } // namespace webrtc

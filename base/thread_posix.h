@@ -32,6 +32,7 @@ public:
   // a run function that does not return within the stop time-out is left running, detached,
   // and Stop reports false.
   bool Stop() override;
+  void WaitUntilEnded() override;
   // True when there is no thread; false otherwise, as there is no safe forced end.
   bool Terminate() override;
 

@@ -29,6 +29,9 @@ public:
   // Ends the loop and waits for the thread. False when it did not end in time: it is then left
   // running on its own (see ThreadPosix).
   virtual bool Stop() = 0;
+  // Waits, without a limit, until the run function is no longer called, also for a thread a
+  // failed Stop left running. Ask the thread to end first (SetNotAlive or Stop).
+  virtual void WaitUntilEnded() = 0;
   // Ends the thread at once where the system can do that safely.
   virtual bool Terminate();
 };

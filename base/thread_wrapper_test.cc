@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,42 @@ TEST(ThreadWrapperTest, StopReportsFailureWhenTheThreadDoesNotEndInTime) {
   delete thread;
   work.release.set_value();
   work.finished.get_future().wait();
+}
+
+// After a failed Stop the owner can still wait for the run function to be done with its object.
+TEST(ThreadWrapperTest, WaitUntilEndedWaitsForAThreadStopLeftRunning) {
+  struct BlockedWork {
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::atomic<bool> returned{false};
+    static bool Run(void *object) {
+      auto *work = static_cast<BlockedWork *>(object);
+      work->entered.set_value();
+      work->release.get_future().wait();
+      work->returned = true;
+      return true; // only the stop ends the loop
+    }
+  } work;
+  ThreadPosix thread(&BlockedWork::Run, &work, talk_base::kThreadPriorityNormal, "blocked");
+  thread.set_stop_timeout_ms(50);
+  unsigned int id = 0;
+  ASSERT_TRUE(thread.Start(id));
+  work.entered.get_future().wait();
+  EXPECT_FALSE(thread.Stop());
+  std::thread releaser([&work] { work.release.set_value(); });
+  thread.WaitUntilEnded();
+  EXPECT_TRUE(work.returned.load());
+  releaser.join();
+}
+
+TEST(ThreadWrapperTest, WaitUntilEndedReturnsAtOnceWithoutARunningThread) {
+  CountingWork work;
+  auto thread = NewThread(work);
+  thread->WaitUntilEnded(); // never started
+  unsigned int id = 0;
+  ASSERT_TRUE(thread->Start(id));
+  ASSERT_TRUE(thread->Stop());
+  thread->WaitUntilEnded(); // stopped
 }
 
 TEST(ThreadWrapperTest, NamedThreadsTakeTheirNameFromTheTable) {

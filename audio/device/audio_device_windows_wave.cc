@@ -80,6 +80,10 @@ AudioDeviceWindowsWave::~AudioDeviceWindowsWave() {
     if (level_writer_.joinable())
       level_writer_.join();
   }
+  for (auto &thread : unstopped_threads_) {
+    time_event_->Set();
+    thread->WaitUntilEnded();
+  }
   // The devices hold headers inside this object: they must be closed before it goes.
   StopRecording();
   StopPlayout();
@@ -126,10 +130,9 @@ int32_t AudioDeviceWindowsWave::Init() {
     return -1;
   }
   if (!time_event_->StartTimer(true, kTimerMs)) {
-    if (thread_->Stop())
-      thread_.reset();
-    else
-      thread_.release(); // still running: it ends on its own
+    if (!thread_->Stop())
+      unstopped_threads_.push_back(std::move(thread_));
+    thread_.reset();
     return -1;
   }
   level_reader_ = std::thread([this] {
@@ -155,7 +158,8 @@ int32_t AudioDeviceWindowsWave::Terminate() {
     thread->SetNotAlive();
     time_event_->Set();
     if (!thread->Stop()) {
-      thread.release(); // still running: it ends on its own
+      CriticalSectionScoped hold(lock_.get());
+      unstopped_threads_.push_back(std::move(thread));
       return -1;
     }
   }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "audio/device/audio_device_generic.h"
 #include "audio/device/wave_mixer_manager.h"
@@ -155,6 +156,8 @@ private:
   HANDLE set_mic_volume_;
 
   std::unique_ptr<ThreadWrapper> thread_;
+  // "a.playrec" threads whose stop timed out: they still use this object, so destruction waits.
+  std::vector<std::unique_ptr<ThreadWrapper>> unstopped_threads_;
   WaveMixerManager mixer_manager_;
 
   bool using_input_index_ = false;
