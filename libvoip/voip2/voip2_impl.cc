@@ -7,6 +7,7 @@
 #include "base/event.h"
 #include "base/time_utils.h"
 #include "libvoip/voip2/engine_task.h"
+#include "libvoip/voip2/peer_id.h"
 
 namespace voip2 {
 
@@ -224,6 +225,23 @@ void Voip2Impl::ApplyLocalMedia() {
     layout_manager_->SetPreviewFlag(VideoAllowed());
   if (sound_mgr_)
     sound_mgr_->SetOutgoingMedia(local_media_.AudioSent(), local_media_.values().video_on);
+}
+
+void Voip2Impl::UpdateVideoCapture() {
+  if (!camera_mgr_)
+    return;
+  const LocalMediaValues &flags = local_media_.values();
+  bool call_with_video = false;
+  if (calls_) {
+    for (const auto &entry : calls_->sessions())
+      call_with_video = call_with_video || !entry.second->pstn();
+  }
+  if (layout_option_ ||
+      (flags.video_on && !flags.video_block_a && !flags.video_block_b && call_with_video)) {
+    camera_mgr_->StartCamera(calls_ && calls_->Find(kMaskPeerId) && !layout_option_);
+    return;
+  }
+  camera_mgr_->StopCamera();
 }
 
 void Voip2Impl::CheckCameraAutoStop() {
@@ -652,6 +670,7 @@ void Voip2Impl::OnOsState1(bool value) {
   LocalMediaValues next = local_media_.values();
   next.video_block_a = value;
   SetLocalMediaFlags(next);
+  UpdateVideoCapture();
   if (sound_mgr_)
     sound_mgr_->SetVideoBlockA(value);
 }
@@ -662,6 +681,7 @@ void Voip2Impl::OnOsState2(bool value) {
   LocalMediaValues next = local_media_.values();
   next.video_block_b = value;
   SetLocalMediaFlags(next);
+  UpdateVideoCapture();
 }
 
 void Voip2Impl::OnGsmCall(bool interrupted) {

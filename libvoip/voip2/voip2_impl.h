@@ -305,6 +305,9 @@ protected:
   // manager and, around an audio block, the device mutes follow it.
   void SetLocalMediaFlags(const LocalMediaValues &next);
   void ApplyCameraCaptureState(const std::string &device_id, int capture_state);
+  // The camera runs for the preview option, or for video that nothing blocks while a call
+  // other than a telephone one exists.
+  void UpdateVideoCapture();
   void MovePointer(double x, double y);
   // A mute the flags ask for, applied and reported only when the device is not so already.
   void ApplyDeviceMute(DeviceType type, const MuteRequest &request);

@@ -87,6 +87,7 @@ void Voip2Impl::SetLayoutOption(bool on) {
   if (on == layout_option_)
     return;
   layout_option_ = on;
+  UpdateVideoCapture();
   if (layout_manager_)
     layout_manager_->SetLayoutFlag(on);
 }
@@ -288,11 +289,14 @@ void Voip2Impl::EnableOutgoingAudio(bool on) {
 void Voip2Impl::EnableOutgoingVideo(bool on) {
   if (!IsOnWorker())
     return PostToWorker(kMsgEnableOutgoingVideo, [=] { EnableOutgoingVideo(on); });
-  if (on && !local_media_.values().video_on)
+  const bool changed = on != local_media_.values().video_on;
+  if (on && changed)
     video_enabled_time_ = talk_base::Time();
   LocalMediaValues next = local_media_.values();
   next.video_on = on;
   SetLocalMediaFlags(next);
+  if (changed)
+    UpdateVideoCapture();
 }
 
 void Voip2Impl::CallStart(const std::string &peer_id) {

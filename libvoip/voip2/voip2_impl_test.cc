@@ -870,6 +870,58 @@ TEST_F(EngineFixture, LayoutOptionIsToldOnlyWhenItChanges) {
   engine->GetDeviceCount(AudioRecording);
 }
 
+// The camera decision after the last relay of each case: "start0"/"start1" start it outside or
+// in mask mode, "stop" stops it.
+TEST_F(EngineFixture, CameraRunsForThePreviewOrForUnblockedVideoInACall) {
+  struct Case {
+    const char *name;
+    const char *peer; // empty: no call
+    bool video_on;
+    bool preview;
+    bool block_a;
+    bool block_b;
+    const char *camera;
+  };
+  const Case cases[] = {
+      {"nothing asks for it", "", false, false, false, false, "stop"},
+      {"video without a call", "", true, false, false, false, "stop"},
+      {"video in a call", "1002", true, false, false, false, "start0"},
+      {"call without video", "1002", false, false, false, false, "stop"},
+      {"video in a telephone call", "15551234@pstn", true, false, false, false, "stop"},
+      {"video blocked by A", "1002", true, false, true, false, "stop"},
+      {"video blocked by B", "1002", true, false, false, true, "stop"},
+      {"preview alone", "", false, true, false, false, "start0"},
+      {"preview despite both blocks", "1002", true, true, true, true, "start0"},
+      {"video in the masks session", "@Lumo", true, false, false, false, "start1"},
+      {"preview in the masks session", "@Lumo", false, true, false, false, "start0"},
+      {"masks session blocked", "@Lumo", true, false, false, true, "stop"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    talk_base::ScopedFakeClock clock;
+    auto engine = MakeEngine();
+    ASSERT_TRUE(engine->Init(false, nullptr));
+    std::vector<std::string> camera_calls;
+    ON_CALL(*camera_, StartCamera(_)).WillByDefault(Invoke([&](bool mask_mode) {
+      camera_calls.push_back(mask_mode ? "start1" : "start0");
+      return true;
+    }));
+    ON_CALL(*camera_, StopCamera()).WillByDefault(Invoke([&] { camera_calls.push_back("stop"); }));
+    engine->SetAccount("me@example", kAccountNative);
+    if (*c.peer)
+      engine->CallStart(c.peer);
+    engine->EnableOutgoingVideo(c.video_on);
+    engine->SetLayoutOption(c.preview);
+    OsMonitorObserver *os = engine.get();
+    os->OnOsState1(c.block_a);
+    os->OnOsState2(c.block_b);
+    engine->GetDeviceCount(AudioRecording);
+    ASSERT_FALSE(camera_calls.empty());
+    EXPECT_EQ(camera_calls.back(), c.camera);
+    engine.reset();
+  }
+}
+
 TEST_F(EngineFixture, CameraOperationsReachTheCameraManagerAndTheLayout) {
   auto engine = MakeEngine();
   ASSERT_TRUE(engine->Init(false, nullptr));
