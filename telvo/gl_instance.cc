@@ -20,16 +20,10 @@ GlInstance::GlInstance(PP_Instance instance)
 }
 
 GlInstance::~GlInstance() {
-  MyModule *module = MyModule::Get();
   // A view still added: the engine drops the window (its renderer stops drawing) before the
   // engine, the context or the loop go.
-  if (windowAdded_) {
-    if (voip2::Voip2 *engine = Engine())
-      engine->WindowRemove(&view_);
-    windowAdded_ = false;
-    if (module)
-      module->OnViewRemoved(type());
-  }
+  if (windowAdded())
+    RemoveWindow(&view_);
   callbackFactory_.CancelAll();
   // A removal the renderer never finished: its callback is run now, as aborted, so it is freed.
   if (removalStarted_ && !removalDone_)
@@ -144,10 +138,7 @@ void GlInstance::addView() {
     removalStarted_ = false;
     removalDone_ = false;
   }
-  if (voip2::Voip2 *engine = Engine()) {
-    engine->WindowAdd(&view_, &settings());
-    windowAdded_ = true;
-  }
+  AddWindow(&view_);
 }
 
 void GlInstance::removeView() {
@@ -186,11 +177,7 @@ void GlInstance::MainWindowRemove(int32_t result) {
 
 void GlInstance::MainWindowRemove_MainThread(int32_t) {
   TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
-  if (voip2::Voip2 *engine = Engine())
-    engine->WindowRemove(&view_);
-  windowAdded_ = false;
-  if (MyModule *module = MyModule::Get())
-    module->OnViewRemoved(type());
+  RemoveWindow(&view_);
   view_.drawLoop = nullptr;
   drawLoop_.reset();
   const PPB_OpenGLES2 *gl = pp::GLES2Interface();

@@ -51,8 +51,6 @@ private:
   ViewHandle view_;
   std::unique_ptr<pp::MessageLoop> drawLoop_;
   pp::CompletionCallback removeCallback_;
-  // Whether the engine holds a window for view_ (between addView and the removal's end).
-  bool windowAdded_ = false;
   // The current drawing loop's removal: its callback made (and run); drawing thread, or the
   // main thread while no drawing thread runs the loop.
   bool removalStarted_ = false;

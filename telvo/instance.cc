@@ -27,6 +27,21 @@ voip2::Voip2 *MyInstance::Engine() {
   return wrapper ? wrapper->voip() : nullptr;
 }
 
+void MyInstance::AddWindow(void *view) {
+  if (voip2::Voip2 *engine = Engine()) {
+    engine->WindowAdd(view, &settings_);
+    windowAdded_ = true;
+  }
+}
+
+void MyInstance::RemoveWindow(void *view) {
+  if (voip2::Voip2 *engine = Engine())
+    engine->WindowRemove(view);
+  windowAdded_ = false;
+  if (MyModule *module = MyModule::Get())
+    module->OnViewRemoved(type_);
+}
+
 void MyInstance::HandleMessage(const pp::Var &message) {
   if (type_ == 0) {
     HandleFirstMessage(message);

@@ -36,7 +36,12 @@ public:
 protected:
   // The engine, or null while there is none.
   static voip2::Voip2 *Engine();
-  const voip2::WindowSettings &settings() const { return settings_; }
+  // The engine's window for the build's view record: added with the page's settings, and
+  // dropped with the module told that the view is gone.
+  void AddWindow(void *view);
+  void RemoveWindow(void *view);
+  // Whether the engine holds a window (between AddWindow and RemoveWindow).
+  bool windowAdded() const { return windowAdded_; }
   // The role is known: the build's view handle learns it.
   virtual void OnRoleSet() {}
 
@@ -46,6 +51,7 @@ private:
 
   int type_ = 0;
   voip2::WindowSettings settings_;
+  bool windowAdded_ = false;
 };
 
 #endif // TELVO_INSTANCE_H_

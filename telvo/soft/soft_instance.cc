@@ -35,13 +35,8 @@ SoftInstance::SoftInstance(PP_Instance instance) : MyInstance(instance), callbac
 
 SoftInstance::~SoftInstance() {
   // A view still added: the engine drops the window (its drawing stops) before the surfaces go.
-  if (windowAdded_) {
-    if (voip2::Voip2 *engine = Engine())
-      engine->WindowRemove(&view_);
-    windowAdded_ = false;
-    if (MyModule *module = MyModule::Get())
-      module->OnViewRemoved(type());
-  }
+  if (windowAdded())
+    RemoveWindow(&view_);
   callbackFactory_.CancelAll();
   // Callbacks handed to a drawing side that never ran them: run now, as aborted, so they are freed.
   if (removalStarted_ && !removalDone_)
@@ -171,10 +166,7 @@ void SoftInstance::addView() {
     removalStarted_ = false;
     removalDone_ = false;
   }
-  if (voip2::Voip2 *engine = Engine()) {
-    engine->WindowAdd(&view_, &settings());
-    windowAdded_ = true;
-  }
+  AddWindow(&view_);
   viewBusy_ = false;
 }
 
@@ -213,11 +205,7 @@ void SoftInstance::MainWindowRemove(int32_t result) {
 
 void SoftInstance::MainWindowRemove_MainThread(int32_t) {
   TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
-  if (voip2::Voip2 *engine = Engine())
-    engine->WindowRemove(&view_);
-  windowAdded_ = false;
-  if (MyModule *module = MyModule::Get())
-    module->OnViewRemoved(type());
+  RemoveWindow(&view_);
   viewBusy_ = false;
   drawLoopPointer_ = nullptr;
   drawLoop_.reset();

@@ -65,8 +65,6 @@ private:
   pp::CompletionCallback removeCallback_;
   pp::CompletionCallback resizeCallback_;
   PageViewHandle view_;
-  // Whether the engine holds a window for view_ (between addView and the removal's end).
-  bool windowAdded_ = false;
   // The current drawing loop's removal: its callback made (and run); drawing thread, or the
   // main thread while no drawing thread runs the loop.
   bool removalStarted_ = false;
