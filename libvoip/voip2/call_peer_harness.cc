@@ -177,7 +177,7 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     camera_ = made.get();
     return std::unique_ptr<CameraMgr>(std::move(made));
   };
-  c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *, CodecLists *) {
+  c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *, CodecSettings *) {
     auto made = std::make_unique<NiceMock<MockCodecMgr>>();
     ON_CALL(*made, UpdatePeerCodecs(_, _)).WillByDefault(Return(true));
     ON_CALL(*made, ActivatePeer(_)).WillByDefault(Return(true));
@@ -185,7 +185,7 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     return std::unique_ptr<CodecMgr>(std::move(made));
   };
   c.create_transport_mgr = [this](voip::TransportMgrObserver *observer, talk_base::Thread *,
-                                  CodecLists *) {
+                                  CodecSettings *) {
     auto made = std::make_unique<NiceMock<MockTransportMgr>>();
     ON_CALL(*made, CreateTransport(_, _, _, _, _, _, _))
         .WillByDefault(Invoke([this](const std::string &peer, voip::MediaPacketsReceiver *receiver,

@@ -79,6 +79,15 @@ public:
   ConfigField<unsigned> call_accept_timeout_sec{this, "call.accept_timeout_sec", 60};
   ConfigField<unsigned> call_first_connect_timeout_sec{this, "call.first_connect_timeout_sec", 45};
   ConfigField<unsigned> call_reconnect_timeout_sec{this, "call.reconnect_timeout_sec", 30};
+  // Deployment settings of the transport, nothing built in: an unset STUN host means no STUN
+  // server unless a call names one, an unset relay password no relays for servers without a
+  // user name, unset gateway credentials no telephone calls.
+  ConfigField<std::string> transport_stun_host{this, "transport.stun_host", ""};
+  ConfigField<std::string> transport_relay_password{this, "transport.relay_password", ""};
+  ConfigField<std::string> transport_pstn_rtp_user{this, "transport.pstn_rtp_user", ""};
+  ConfigField<std::string> transport_pstn_rtp_password{this, "transport.pstn_rtp_password", ""};
+  ConfigField<std::string> transport_pstn_rtcp_user{this, "transport.pstn_rtcp_user", ""};
+  ConfigField<std::string> transport_pstn_rtcp_password{this, "transport.pstn_rtcp_password", ""};
 
 private:
   Config() = default;

@@ -1,9 +1,70 @@
 #include "libvoip/voip2/engine_components.h"
 
+#include "libvoip/voip2/codec_mgr_impl.h"
+#include "libvoip/voip2/config.h"
+#include "libvoip/voip2/os_monitor_dummy.h"
+#include "libvoip/voip2/voe_wrap_impl.h"
+#include "libvoip/voip2/voip2.h"
+#include "libvoip/voip2/work_directory.h"
+#include "transport/manager/transport_mgr_impl.h"
+#include "transport/zrtp_session.h"
+
 namespace voip2 {
+namespace {
+
+voip::TransportMgrSettings TransportSettings() {
+  const config::Config &settings = config::Config::Instance();
+  voip::TransportMgrSettings made;
+  made.default_stun_host = settings.transport_stun_host;
+  made.relay_password = settings.transport_relay_password;
+  made.gateway.rtp_username = settings.transport_pstn_rtp_user;
+  made.gateway.rtp_password = settings.transport_pstn_rtp_password;
+  made.gateway.rtcp_username = settings.transport_pstn_rtcp_user;
+  made.gateway.rtcp_password = settings.transport_pstn_rtcp_password;
+  made.work_directory = GetWorkDirectory();
+  made.library_build = GetLibraryBuildString();
+  made.client_version = GetClientVersion;
+  made.library_build_number = GetLibraryBuildNumber();
+  made.call_stat = [] {
+    const auto &call_stat = ProcessEngineComponents().call_stat;
+    return call_stat ? static_cast<voip::call_stat::MediaCallStat *>(call_stat()) : nullptr;
+  };
+  return made;
+}
+
+// The components this build has. The video engine with its holder and the camera manager, the
+// sound manager's resampler, the layout manager, the statistics sink, the picture helpers and
+// the MP4 writer come with their own subsystems; until then start-up stops at the first of them.
+EngineComponents BuiltInComponents() {
+  EngineComponents c;
+  c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
+    return std::unique_ptr<webrtc::VoiceEngine>(webrtc::VoiceEngine::Create(network, worker));
+  };
+  c.create_voe_wrap = [](webrtc::VoiceEngine *engine) { return voip::VoEWrapImpl::Create(engine); };
+  c.create_os_monitor = [](OsMonitorObserver *observer) {
+    return std::unique_ptr<OsMonitor>(new OsMonitorDummy(observer));
+  };
+  c.create_codec_mgr = [](CodecMgrObserver *observer, voip::VoEWrap *voe, voip::ViEWrap *vie,
+                          CodecSettings *settings) {
+    return std::unique_ptr<CodecMgr>(new CodecMgrImpl(
+        observer, voe, vie, settings, CodecMgrEnv::FromSystem(ProcessEngineComponents().call_stat)));
+  };
+  c.create_transport_mgr = [](voip::TransportMgrObserver *observer, talk_base::Thread *worker,
+                              CodecSettings *codecs) {
+    return std::unique_ptr<voip::TransportMgr>(
+        new voip::TransportMgrImpl(observer, worker, *codecs, TransportSettings()));
+  };
+  c.create_device_monitoring = [] {
+    return std::unique_ptr<webrtc::DeviceMonitoring>(webrtc::DeviceMonitoring::Create());
+  };
+  c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
+  return c;
+}
+
+} // namespace
 
 EngineComponents &ProcessEngineComponents() {
-  static EngineComponents components;
+  static EngineComponents components = BuiltInComponents();
   return components;
 }
 

@@ -15,6 +15,7 @@
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/voip2/im_msg_queue.h"
 #include "libvoip/voip2/managers.h"
+#include "libvoip/voip2/protocol/codec_settings.h"
 #include "libvoip/voip2/vie_wrap.h"
 #include "recorder/mp4_async_writer.h"
 #include "libvoip/voip2/voe_wrap.h"
@@ -46,10 +47,10 @@ struct EngineComponents {
   std::function<std::unique_ptr<CameraMgr>(webrtc::VideoEngine *, CameraMgrObserver *)>
       create_camera_mgr;
   std::function<std::unique_ptr<CodecMgr>(CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
-                                          CodecLists *)>
+                                          CodecSettings *)>
       create_codec_mgr;
   std::function<std::unique_ptr<voip::TransportMgr>(voip::TransportMgrObserver *,
-                                                    talk_base::Thread *worker, CodecLists *)>
+                                                    talk_base::Thread *worker, CodecSettings *)>
       create_transport_mgr;
   std::function<std::unique_ptr<webrtc::DeviceMonitoring>()> create_device_monitoring;
   // Render-view context as given to the factory, and the outgoing-video flag.

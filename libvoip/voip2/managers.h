@@ -16,12 +16,6 @@
 
 namespace voip2 {
 
-// The ordered voice and video codec lists handed to the codec and transport managers.
-struct CodecLists {
-  std::vector<webrtc::VoiceCodec> voice;
-  std::vector<webrtc::VideoCodec> video;
-};
-
 class SoundMgrObserver {
 public:
   virtual void OnSpeakerphoneChanged(bool on) = 0;

@@ -412,7 +412,9 @@ private:
   std::unique_ptr<talk_base::Thread> network_thread_; // "voip.net"
 
   CreatePrms create_prms_;
-  CodecLists codec_lists_;
+  // Filled by the codec manager, handed on to the transport manager for the "codecs" member of
+  // outgoing signalling data.
+  CodecSettings codec_settings_;
   std::unique_ptr<webrtc::VoiceEngine> voice_engine_;
   std::unique_ptr<voip::VoEWrap> voe_wrap_;
   std::unique_ptr<webrtc::VideoEngine> video_engine_;

@@ -226,11 +226,11 @@ protected:
       return std::unique_ptr<CameraMgr>(Made("camera", &camera_));
     };
     c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
-                                CodecLists *) {
+                                CodecSettings *) {
       return std::unique_ptr<CodecMgr>(Made("codec", &codec_));
     };
     c.create_transport_mgr = [this](voip::TransportMgrObserver *, talk_base::Thread *,
-                                    CodecLists *) {
+                                    CodecSettings *) {
       return std::unique_ptr<voip::TransportMgr>(Made("transport", &transport_));
     };
     c.create_device_monitoring = [this] {
@@ -299,7 +299,7 @@ TEST_F(EngineFixture, StartUpHandsTheLocalMediaFlagsOn) {
   EngineComponents components = Components();
   auto create_transport = components.create_transport_mgr;
   components.create_transport_mgr = [&](voip::TransportMgrObserver *o, talk_base::Thread *t,
-                                        CodecLists *l) {
+                                        CodecSettings *l) {
     auto made = create_transport(o, t, l);
     EXPECT_CALL(*transport_, SetNetworkFlags(true, false));
     return made;
@@ -311,6 +311,32 @@ TEST_F(EngineFixture, StartUpHandsTheLocalMediaFlagsOn) {
   // The refresh at the end of start-up reports both audio device lists, playback first.
   ASSERT_TRUE(host_.WaitForCount(2));
   EXPECT_EQ(host_.names(), (std::vector<std::string>{"list1", "list0"}));
+}
+
+// The codec manager fills the record the transport manager gets, so the signalling data
+// announces the codecs the engine chose.
+TEST_F(EngineFixture, TransportManagerGetsTheCodecManagersSettings) {
+  EngineComponents components = Components();
+  auto create_codec = components.create_codec_mgr;
+  components.create_codec_mgr = [&](CodecMgrObserver *o, voip::VoEWrap *voe, voip::ViEWrap *vie,
+                                     CodecSettings *out) {
+    out->audio = {"opus", "pcma"};
+    out->width = 640;
+    return create_codec(o, voe, vie, out);
+  };
+  std::vector<std::string> transport_audio;
+  uint32_t transport_width = 0;
+  auto create_transport = components.create_transport_mgr;
+  components.create_transport_mgr = [&](voip::TransportMgrObserver *o, talk_base::Thread *t,
+                                        CodecSettings *settings) {
+    transport_audio = settings->audio;
+    transport_width = settings->width;
+    return create_transport(o, t, settings);
+  };
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  EXPECT_EQ(transport_audio, (std::vector<std::string>{"opus", "pcma"}));
+  EXPECT_EQ(transport_width, 640u);
 }
 
 // A component that cannot be made stops the start-up; nothing after it is made, shutdown
