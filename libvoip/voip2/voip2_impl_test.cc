@@ -657,9 +657,12 @@ TEST_F(EngineFixture, CaptureStatesOfTheSelectedCameraSetVideoAndReachThePage) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    host_.Clear();
     auto engine = MakeEngine();
     ASSERT_TRUE(engine->Init(false, nullptr));
     engine->StartServiceThread();
+    // The start-up's two device lists reach the page first; counting starts after them.
+    ASSERT_TRUE(host_.WaitForCount(2));
     ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
     bool video_sent = false;
     ON_CALL(*transport_, SetNetworkFlags(_, _)).WillByDefault(Invoke([&](bool, bool video) {
