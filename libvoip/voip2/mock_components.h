@@ -50,10 +50,6 @@ public:
   MOCK_METHOD(int, StopPlayout, (), (override));
   MOCK_METHOD(bool, StartRecording, (), (override));
   MOCK_METHOD(int, StopRecording, (), (override));
-  MOCK_METHOD(int, CreateChannel, (webrtc::VoiceChannelObserver *, bool), (override));
-  MOCK_METHOD(int, DeleteChannel, (int), (override));
-  MOCK_METHOD(int, StartSend, (int), (override));
-  MOCK_METHOD(int, StopSend, (int), (override));
   MOCK_METHOD(bool, SetAudioModeControl, (int), (override));
   MOCK_METHOD(void, ReceivedRTCPPacket, (int, const void *, unsigned), (override));
   MOCK_METHOD(bool, SendTelephoneEvent, (int, int), (override));
@@ -68,6 +64,16 @@ public:
   MOCK_METHOD(int, NumOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, webrtc::VoiceCodec *), (override));
   MOCK_METHOD(int, SetSendCodec, (const webrtc::VoiceCodec &, bool), (override));
+  MOCK_METHOD(int, CreateVoiceChannel, (webrtc::VoiceChannelObserver *, bool), (override));
+  MOCK_METHOD(void, StartSend, (int), (override));
+  MOCK_METHOD(void, StopSend, (int), (override));
+  MOCK_METHOD(void, DeleteVoiceChannel, (int), (override));
+  MOCK_METHOD(void, SetVoiceRemoteValue, (int, uint32_t), (override));
+  MOCK_METHOD(void, ReceivedVoicePacket, (int, const unsigned char *, unsigned), (override));
+  MOCK_METHOD(void, GetDecodingStatistics,
+              (int, webrtc::DecodingStatistics &, webrtc::DecodingStatistics &), (override));
+  MOCK_METHOD(void, GetEchoStatistics, (webrtc::EchoStatistics &), (override));
+  MOCK_METHOD(void, GetLevelStatistics, (webrtc::LevelStatistics &), (override));
   MOCK_METHOD(void, Die, ());
   ~MockVoEWrap() override { Die(); }
 };
@@ -79,15 +85,19 @@ public:
   MOCK_METHOD(int, NumberOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, webrtc::VideoCodec *), (override));
   MOCK_METHOD(int, SetSendCodec, (const webrtc::VideoCodec &, uint32_t), (override));
-  MOCK_METHOD(int, CreateChannel, (), (override));
-  MOCK_METHOD(int, DeleteChannel, (int), (override));
-  MOCK_METHOD(bool, ConnectAudioChannel, (int, int), (override));
-  MOCK_METHOD(bool, StartSend, (int), (override));
-  MOCK_METHOD(bool, StopSend, (int), (override));
   MOCK_METHOD(bool, StartReceive, (int), (override));
   MOCK_METHOD(bool, StopReceive, (int), (override));
-  MOCK_METHOD(void, ReceivedRTCPPacket, (int, const void *, unsigned), (override));
   MOCK_METHOD(int, SetRecordingCallback, (webrtc::ViERecordingCallback *), (override));
+  MOCK_METHOD(int, CreateVideoChannel, (webrtc::VideoChannelObserver *, webrtc::ViEFrameCallback *),
+              (override));
+  MOCK_METHOD(bool, ConnectAudioChannel, (int, int), (override));
+  MOCK_METHOD(void, DisconnectAudioChannel, (int), (override));
+  MOCK_METHOD(void, SetVideoSend, (int, bool), (override));
+  MOCK_METHOD(void, DeleteVideoChannel, (int), (override));
+  MOCK_METHOD(void, SetVideoRemoteValue, (int, uint32_t), (override));
+  MOCK_METHOD(void, ReceivedVideoPacket, (int, const unsigned char *, unsigned), (override));
+  MOCK_METHOD(void, GetVideoReceiveStats, (int, voip::VideoReceiveStats &), (override));
+  MOCK_METHOD(void, GetVideoBitrates, (int, voip::VideoBitrates &), (override));
   MOCK_METHOD(void, Die, ());
   ~MockViEWrap() override { Die(); }
 };

@@ -17,13 +17,15 @@ public:
   MOCK_METHOD(int, Release, (), (override));
   MOCK_METHOD(int, Init, (ViEMaskObserver *), (override));
   MOCK_METHOD(int, SetVoiceEngine, (VoiceEngine *), (override));
-  MOCK_METHOD(int, CreateChannel, (int &), (override));
+  MOCK_METHOD(int, CreateChannel, (VideoChannelObserver *, ViEFrameCallback *), (override));
   MOCK_METHOD(int, DeleteChannel, (int), (override));
   MOCK_METHOD(int, ConnectAudioChannel, (int, int), (override));
+  MOCK_METHOD(int, DisconnectAudioChannel, (int), (override));
   MOCK_METHOD(int, StartSend, (int), (override));
   MOCK_METHOD(int, StopSend, (int), (override));
   MOCK_METHOD(int, StartReceive, (int), (override));
   MOCK_METHOD(int, StopReceive, (int), (override));
+  MOCK_METHOD(int, SetReceiveOption, (int, uint32_t), (override));
 };
 
 class MockViECodec : public ViECodec {
@@ -37,7 +39,7 @@ public:
 class MockViERTP_RTCP : public ViERTP_RTCP {
 public:
   MOCK_METHOD(int, Release, (), (override));
-  MOCK_METHOD(int, ReceivedRTCPPacket, (int, const void *, unsigned), (override));
+  MOCK_METHOD(int, ReceivedRTPPacket, (int, const void *, unsigned), (override));
 };
 
 class MockViECapture : public ViECapture {

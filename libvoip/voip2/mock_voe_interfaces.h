@@ -6,6 +6,7 @@
 
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_call_report.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_external_media.h"
@@ -148,6 +149,14 @@ public:
   MOCK_METHOD(int, NumOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, VoiceCodec &), (override));
   MOCK_METHOD(int, SetSendCodec, (const VoiceCodec &, bool), (override));
+};
+
+class MockVoECallReport : public VoECallReport {
+public:
+  MOCK_METHOD(int, Release, (), (override));
+  MOCK_METHOD(int, ResetCallReportStatistics, (int), (override));
+  MOCK_METHOD(int, GetEchoMetricSummary, (EchoStatistics &), (override));
+  MOCK_METHOD(int, WriteReportToFile, (const char *), (override));
 };
 
 } // namespace webrtc

@@ -1,9 +1,11 @@
-// The engine's holder of the video engine's sub-interfaces. Created and used on "voip.w".
+// The engine's holder of the video engine's sub-interfaces, with the channel operations of the
+// media channels. Created and used on "voip.w"; received packets come on "network".
 #ifndef LIBVOIP_VOIP2_VIE_WRAP_H_
 #define LIBVOIP_VOIP2_VIE_WRAP_H_
 
 #include <cstdint>
 
+#include "transport/manager/media_engine_channels.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
 
@@ -13,7 +15,7 @@ class VoiceEngine;
 
 namespace voip {
 
-class ViEWrap {
+class ViEWrap : public ViEWrapChannels {
 public:
   virtual ~ViEWrap() = default;
   // True when the video engine accepts the mask observer.
@@ -24,15 +26,8 @@ public:
   virtual int NumberOfCodecs() = 0;
   virtual int GetCodec(int index, webrtc::VideoCodec *codec) = 0;
   virtual int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) = 0;
-  // Video channels: the new channel's id or -1.
-  virtual int CreateChannel() = 0;
-  virtual int DeleteChannel(int channel) = 0;
-  virtual bool ConnectAudioChannel(int video_channel, int voice_channel) = 0;
-  virtual bool StartSend(int channel) = 0;
-  virtual bool StopSend(int channel) = 0;
   virtual bool StartReceive(int channel) = 0;
   virtual bool StopReceive(int channel) = 0;
-  virtual void ReceivedRTCPPacket(int channel, const void *data, unsigned length) = 0;
   // Every captured frame for recording; null removes the callback.
   virtual int SetRecordingCallback(webrtc::ViERecordingCallback *callback) = 0;
 };

@@ -1,5 +1,7 @@
 #include "libvoip/voip2/vie_wrap_impl.h"
 
+#include "libvoip/voip2/media_packet_kind.h"
+
 namespace voip {
 
 ViEWrapImpl::ViEWrapImpl(const ViEInterfaces &interfaces) : engine_(interfaces) {}
@@ -29,31 +31,55 @@ int ViEWrapImpl::SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) {
   return engine_.codec->SetSendCodec(codec, fps);
 }
 
-int ViEWrapImpl::CreateChannel() {
-  int channel = -1;
-  return engine_.base->CreateChannel(channel) == 0 ? channel : -1;
+bool ViEWrapImpl::StartReceive(int channel) { return engine_.base->StartReceive(channel) == 0; }
+
+bool ViEWrapImpl::StopReceive(int channel) { return engine_.base->StopReceive(channel) == 0; }
+
+int ViEWrapImpl::SetRecordingCallback(webrtc::ViERecordingCallback *callback) {
+  return engine_.capture->SetRecordingCallback(callback);
 }
 
-int ViEWrapImpl::DeleteChannel(int channel) { return engine_.base->DeleteChannel(channel); }
+int ViEWrapImpl::CreateVideoChannel(VideoChannelObserver *observer,
+                                    webrtc::ViEFrameCallback *frames) {
+  const int channel = engine_.base->CreateChannel(observer, frames);
+  return channel < 0 ? -1 : channel;
+}
 
 bool ViEWrapImpl::ConnectAudioChannel(int video_channel, int voice_channel) {
   return engine_.base->ConnectAudioChannel(video_channel, voice_channel) == 0;
 }
 
-bool ViEWrapImpl::StartSend(int channel) { return engine_.base->StartSend(channel) == 0; }
-
-bool ViEWrapImpl::StopSend(int channel) { return engine_.base->StopSend(channel) == 0; }
-
-bool ViEWrapImpl::StartReceive(int channel) { return engine_.base->StartReceive(channel) == 0; }
-
-bool ViEWrapImpl::StopReceive(int channel) { return engine_.base->StopReceive(channel) == 0; }
-
-void ViEWrapImpl::ReceivedRTCPPacket(int channel, const void *data, unsigned length) {
-  engine_.rtp->ReceivedRTCPPacket(channel, data, length);
+void ViEWrapImpl::DisconnectAudioChannel(int video_channel) {
+  engine_.base->DisconnectAudioChannel(video_channel);
 }
 
-int ViEWrapImpl::SetRecordingCallback(webrtc::ViERecordingCallback *callback) {
-  return engine_.capture->SetRecordingCallback(callback);
+void ViEWrapImpl::SetVideoSend(int channel, bool on) {
+  if (on)
+    engine_.base->StartSend(channel);
+  else
+    engine_.base->StopSend(channel);
+}
+
+void ViEWrapImpl::DeleteVideoChannel(int channel) { engine_.base->DeleteChannel(channel); }
+
+void ViEWrapImpl::SetVideoRemoteValue(int channel, uint32_t value) {
+  engine_.base->SetReceiveOption(channel, value);
+}
+
+void ViEWrapImpl::ReceivedVideoPacket(int channel, const unsigned char *data, unsigned size) {
+  if (ClassifyMediaPacket(data, size) == MediaPacketKind::kTooShort) {
+    ++dropped_packets_;
+    return;
+  }
+  engine_.rtp->ReceivedRTPPacket(channel, data, size);
+}
+
+void ViEWrapImpl::GetVideoReceiveStats(int /*channel*/, VideoReceiveStats &stats) {
+  stats = VideoReceiveStats();
+}
+
+void ViEWrapImpl::GetVideoBitrates(int /*channel*/, VideoBitrates &bitrates) {
+  bitrates = VideoBitrates();
 }
 
 } // namespace voip

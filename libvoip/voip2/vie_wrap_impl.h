@@ -3,6 +3,9 @@
 #ifndef LIBVOIP_VOIP2_VIE_WRAP_IMPL_H_
 #define LIBVOIP_VOIP2_VIE_WRAP_IMPL_H_
 
+#include <atomic>
+#include <cstdint>
+
 #include "libvoip/voip2/vie_wrap.h"
 #include "video/engine/vie_base.h"
 #include "video/engine/vie_capture.h"
@@ -31,18 +34,27 @@ public:
   int NumberOfCodecs() override;
   int GetCodec(int index, webrtc::VideoCodec *codec) override;
   int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) override;
-  int CreateChannel() override;
-  int DeleteChannel(int channel) override;
-  bool ConnectAudioChannel(int video_channel, int voice_channel) override;
-  bool StartSend(int channel) override;
-  bool StopSend(int channel) override;
   bool StartReceive(int channel) override;
   bool StopReceive(int channel) override;
-  void ReceivedRTCPPacket(int channel, const void *data, unsigned length) override;
   int SetRecordingCallback(webrtc::ViERecordingCallback *callback) override;
+
+  // ViEWrapChannels
+  int CreateVideoChannel(VideoChannelObserver *observer, webrtc::ViEFrameCallback *frames) override;
+  bool ConnectAudioChannel(int video_channel, int voice_channel) override;
+  void DisconnectAudioChannel(int video_channel) override;
+  void SetVideoSend(int channel, bool on) override;
+  void DeleteVideoChannel(int channel) override;
+  void SetVideoRemoteValue(int channel, uint32_t value) override;
+  void ReceivedVideoPacket(int channel, const unsigned char *data, unsigned size) override;
+  void GetVideoReceiveStats(int channel, VideoReceiveStats &stats) override;
+  void GetVideoBitrates(int channel, VideoBitrates &bitrates) override;
+
+  // Received packets too short for the video engine, dropped.
+  uint64_t dropped_packets() const { return dropped_packets_.load(); }
 
 private:
   ViEInterfaces engine_;
+  std::atomic<uint64_t> dropped_packets_{0};
 };
 
 } // namespace voip

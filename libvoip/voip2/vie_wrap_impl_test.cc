@@ -9,10 +9,8 @@ namespace voip {
 namespace {
 
 using ::testing::_;
-using ::testing::DoAll;
 using ::testing::NiceMock;
 using ::testing::Return;
-using ::testing::SetArgReferee;
 
 class ViEWrapImplTest : public testing::Test {
 protected:
@@ -30,16 +28,14 @@ TEST_F(ViEWrapImplTest, AnswersFollowTheVideoEngine) {
   EXPECT_TRUE(wrap.Init(nullptr));
   EXPECT_FALSE(wrap.Init(nullptr));
 
-  EXPECT_CALL(base_, CreateChannel(_))
-      .WillOnce(DoAll(SetArgReferee<0>(7), Return(0)))
-      .WillOnce(DoAll(SetArgReferee<0>(8), Return(-1)));
-  EXPECT_EQ(7, wrap.CreateChannel());
-  EXPECT_EQ(-1, wrap.CreateChannel()) << "a refused channel has no id";
+  EXPECT_CALL(base_, CreateChannel(_, _)).WillOnce(Return(7)).WillOnce(Return(-1));
+  EXPECT_EQ(7, wrap.CreateVideoChannel(nullptr, nullptr));
+  EXPECT_EQ(-1, wrap.CreateVideoChannel(nullptr, nullptr)) << "a refused channel has no id";
 
   EXPECT_CALL(base_, ConnectAudioChannel(7, 2)).WillOnce(Return(0));
   EXPECT_TRUE(wrap.ConnectAudioChannel(7, 2));
-  EXPECT_CALL(base_, StartSend(7)).WillOnce(Return(-1));
-  EXPECT_FALSE(wrap.StartSend(7));
+  EXPECT_CALL(base_, StartSend(7));
+  wrap.SetVideoSend(7, true);
   EXPECT_CALL(codec_, SetSendCodec(_, 30u)).WillOnce(Return(-1));
   EXPECT_EQ(-1, wrap.SetSendCodec(webrtc::VideoCodec(), 30));
   EXPECT_CALL(capture_, SetRecordingCallback(nullptr)).WillOnce(Return(0));

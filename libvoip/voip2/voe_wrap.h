@@ -1,5 +1,6 @@
-// The engine's holder of the voice engine's sub-interfaces, and the device observer it reports
-// to. Created and used on "voip.w"; the observer may be called from the voice engine's threads.
+// The engine's holder of the voice engine's sub-interfaces, with the channel operations of the
+// media channels, and the device observer it reports to. Created and used on "voip.w"; received
+// packets come on "network"; the observer may be called from the voice engine's threads.
 #ifndef LIBVOIP_VOIP2_VOE_WRAP_H_
 #define LIBVOIP_VOIP2_VOE_WRAP_H_
 
@@ -9,6 +10,7 @@
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/voip_types.h"
+#include "transport/manager/media_engine_channels.h"
 
 namespace voip {
 
@@ -26,7 +28,7 @@ protected:
   virtual ~IVoEDeviceObserver() = default;
 };
 
-class VoEWrap {
+class VoEWrap : public VoEWrapChannels {
 public:
   virtual ~VoEWrap() = default;
   virtual bool Init(bool no_device, const voip2::CreatePrms *create_prms) = 0;
@@ -55,12 +57,6 @@ public:
   virtual int StopPlayout() = 0;
   virtual bool StartRecording() = 0;
   virtual int StopRecording() = 0;
-  // A voice channel (its id, or -1); `receive_options` switches the channel's receive-side
-  // high-pass filter and fixed gain on.
-  virtual int CreateChannel(webrtc::VoiceChannelObserver *observer, bool receive_options) = 0;
-  virtual int DeleteChannel(int channel) = 0;
-  virtual int StartSend(int channel) = 0;
-  virtual int StopSend(int channel) = 0;
   virtual bool SetAudioModeControl(int mode) = 0;
   virtual void ReceivedRTCPPacket(int channel, const void *data, unsigned length) = 0;
   // A telephone event of 160 ms at 10 dB on a sending channel.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/voice_engine/voice_engine_impl.h"
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/media_packet_kind.h"
 #include "libvoip/voip2/work_directory.h"
 
 namespace voip {
@@ -52,11 +54,15 @@ VoEInterfaces VoEInterfaces::Take(webrtc::VoiceEngine *engine) {
   taken.dtmf = webrtc::VoEDtmf::GetInterface(engine);
   taken.external_media = webrtc::VoEExternalMedia::GetInterface(engine);
   taken.codec = webrtc::VoECodec::GetInterface(engine);
+  // The call report has no GetInterface of its own; only the engine object hands it out.
+  if (auto *impl = dynamic_cast<webrtc::VoiceEngineImpl *>(engine))
+    taken.call_report = impl->CallReport();
   return taken;
 }
 
 bool VoEInterfaces::complete() const {
-  return base && hardware && volume && processing && rtp && dtmf && external_media && codec;
+  return base && hardware && volume && processing && rtp && dtmf && external_media && codec &&
+         call_report;
 }
 
 std::unique_ptr<VoEWrap> VoEWrapImpl::Create(webrtc::VoiceEngine *engine) {
@@ -81,6 +87,7 @@ VoEWrapImpl::~VoEWrapImpl() {
   ReleaseInterface(engine_.dtmf);
   ReleaseInterface(engine_.external_media);
   ReleaseInterface(engine_.codec);
+  ReleaseInterface(engine_.call_report);
 }
 
 bool VoEWrapImpl::Init(bool no_device, const voip2::CreatePrms *create_prms) {
@@ -239,21 +246,6 @@ bool VoEWrapImpl::StartRecording() { return no_device_ || engine_.hardware->Star
 
 int VoEWrapImpl::StopRecording() { return engine_.hardware->stopRecording(); }
 
-int VoEWrapImpl::CreateChannel(webrtc::VoiceChannelObserver *observer, bool receive_options) {
-  const int channel = engine_.base->CreateChannel(observer);
-  if (channel != -1 && receive_options) {
-    engine_.base->EnableRxHighPassFilter(channel, true);
-    engine_.base->EnableRxFixedAgc(channel, true);
-  }
-  return channel;
-}
-
-int VoEWrapImpl::DeleteChannel(int channel) { return engine_.base->DeleteChannel(channel); }
-
-int VoEWrapImpl::StartSend(int channel) { return engine_.base->StartSend(channel); }
-
-int VoEWrapImpl::StopSend(int channel) { return engine_.base->StopSend(channel); }
-
 bool VoEWrapImpl::SetAudioModeControl(int mode) {
   return engine_.hardware->SetAudioModeControl(mode) == 0;
 }
@@ -332,6 +324,57 @@ void VoEWrapImpl::OnDeviceStatus(int code) {
 void VoEWrapImpl::OnDevicePath(int code) {
   if (IVoEDeviceObserver *observer = device_observer_.load())
     observer->OnAudioPath(code);
+}
+
+int VoEWrapImpl::CreateVoiceChannel(webrtc::VoiceChannelObserver *observer, bool audio_only) {
+  const int channel = engine_.base->CreateChannel(observer);
+  if (channel < 0)
+    return -1;
+  if (audio_only) {
+    engine_.base->EnableRxHighPassFilter(channel, true);
+    engine_.base->EnableRxFixedAgc(channel, true);
+  }
+  return channel;
+}
+
+void VoEWrapImpl::StartSend(int channel) { engine_.base->StartSend(channel); }
+
+void VoEWrapImpl::StopSend(int channel) { engine_.base->StopSend(channel); }
+
+void VoEWrapImpl::DeleteVoiceChannel(int channel) { engine_.base->DeleteChannel(channel); }
+
+void VoEWrapImpl::SetVoiceRemoteValue(int channel, uint32_t value) {
+  engine_.base->SetChannelRtpOption(channel, static_cast<int>(value));
+}
+
+void VoEWrapImpl::ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) {
+  switch (ClassifyMediaPacket(data, size)) {
+  case MediaPacketKind::kTooShort:
+    ++dropped_packets_;
+    return;
+  case MediaPacketKind::kRtcp:
+    ReceivedRTCPPacket(channel, data, size);
+    return;
+  case MediaPacketKind::kRtp:
+    return;
+  }
+}
+
+void VoEWrapImpl::GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
+                                        webrtc::DecodingStatistics &timing) {
+  if (engine_.base->GetChannelDecodingStatistics(channel, current, timing) != 0) {
+    current = webrtc::DecodingStatistics();
+    timing = webrtc::DecodingStatistics();
+  }
+}
+
+void VoEWrapImpl::GetEchoStatistics(webrtc::EchoStatistics &echo) {
+  engine_.call_report->GetEchoMetricSummary(echo);
+}
+
+void VoEWrapImpl::GetLevelStatistics(webrtc::LevelStatistics &levels) {
+  if (engine_.processing->GetLevelStatistics(levels) != 0)
+    levels = webrtc::LevelStatistics();
 }
 
 } // namespace voip

@@ -5,11 +5,13 @@
 #define LIBVOIP_VOIP2_VOE_WRAP_IMPL_H_
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_call_report.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_external_media.h"
@@ -31,6 +33,7 @@ struct VoEInterfaces {
   webrtc::VoEDtmf *dtmf = nullptr;
   webrtc::VoEExternalMedia *external_media = nullptr;
   webrtc::VoECodec *codec = nullptr;
+  webrtc::VoECallReport *call_report = nullptr;
 
   // Takes a reference to each of the engine's sub-interfaces.
   static VoEInterfaces Take(webrtc::VoiceEngine *engine);
@@ -65,10 +68,6 @@ public:
   int StopPlayout() override;
   bool StartRecording() override;
   int StopRecording() override;
-  int CreateChannel(webrtc::VoiceChannelObserver *observer, bool receive_options) override;
-  int DeleteChannel(int channel) override;
-  int StartSend(int channel) override;
-  int StopSend(int channel) override;
   bool SetAudioModeControl(int mode) override;
   void ReceivedRTCPPacket(int channel, const void *data, unsigned length) override;
   bool SendTelephoneEvent(int channel, int event) override;
@@ -83,6 +82,21 @@ public:
   int NumOfCodecs() override;
   int GetCodec(int index, webrtc::VoiceCodec *codec) override;
   int SetSendCodec(const webrtc::VoiceCodec &codec, bool mbm) override;
+
+  // VoEWrapChannels
+  int CreateVoiceChannel(webrtc::VoiceChannelObserver *observer, bool audio_only) override;
+  void StartSend(int channel) override;
+  void StopSend(int channel) override;
+  void DeleteVoiceChannel(int channel) override;
+  void SetVoiceRemoteValue(int channel, uint32_t value) override;
+  void ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) override;
+  void GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
+                             webrtc::DecodingStatistics &timing) override;
+  void GetEchoStatistics(webrtc::EchoStatistics &echo) override;
+  void GetLevelStatistics(webrtc::LevelStatistics &levels) override;
+
+  // Received packets too short for the voice engine, dropped.
+  uint64_t dropped_packets() const { return dropped_packets_.load(); }
 
   // webrtc::VoiceEngineObserver: device kind 1 is recording.
   void OnVolumeChanged(int device_kind, float level) override;
@@ -106,6 +120,7 @@ private:
   bool no_device_ = false;
   Selection playout_;
   Selection recording_;
+  std::atomic<uint64_t> dropped_packets_{0};
 };
 
 } // namespace voip

@@ -52,6 +52,7 @@ protected:
     interfaces.dtmf = &dtmf_;
     interfaces.external_media = &external_media_;
     interfaces.codec = &codec_;
+    interfaces.call_report = &call_report_;
     return interfaces;
   }
 
@@ -83,6 +84,7 @@ protected:
   NiceMock<webrtc::MockVoEDtmf> dtmf_;
   NiceMock<webrtc::MockVoEExternalMedia> external_media_;
   NiceMock<webrtc::MockVoECodec> codec_;
+  NiceMock<webrtc::MockVoECallReport> call_report_;
 };
 
 const std::vector<Device> kDevices = {
@@ -350,8 +352,8 @@ TEST_F(VoEWrapImplTest, ChannelsTonesAndEffectsForward) {
   EXPECT_CALL(base_, CreateChannel(nullptr)).WillOnce(Return(4)).WillOnce(Return(5));
   EXPECT_CALL(base_, EnableRxHighPassFilter(5, true));
   EXPECT_CALL(base_, EnableRxFixedAgc(5, true));
-  EXPECT_EQ(4, wrap->CreateChannel(nullptr, false));
-  EXPECT_EQ(5, wrap->CreateChannel(nullptr, true));
+  EXPECT_EQ(4, wrap->CreateVoiceChannel(nullptr, false));
+  EXPECT_EQ(5, wrap->CreateVoiceChannel(nullptr, true));
 
   EXPECT_CALL(dtmf_, SendTelephoneEvent(5, 11, 160, 10)).WillOnce(Return(0));
   EXPECT_TRUE(wrap->SendTelephoneEvent(5, 11));
@@ -373,6 +375,7 @@ TEST_F(VoEWrapImplTest, DestructorReleasesEveryInterface) {
   EXPECT_CALL(dtmf_, Release());
   EXPECT_CALL(external_media_, Release());
   EXPECT_CALL(codec_, Release());
+  EXPECT_CALL(call_report_, Release());
   MakeWrap();
 }
 

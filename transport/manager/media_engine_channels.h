@@ -8,6 +8,7 @@
 
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "transport/manager/media_channel_stats.h"
+#include "video/engine/video_channel_observer.h"
 #include "video/engine/vie_capture.h"
 
 namespace voip {
@@ -34,14 +35,7 @@ protected:
 };
 
 // The video channel's outgoing packets, from the video engine's threads.
-class VideoChannelObserver {
-public:
-  virtual void SendVideoRtp(const unsigned char *data, int size) = 0;
-  virtual void SendVideoRtcp(const unsigned char *data, int size) = 0;
-
-protected:
-  virtual ~VideoChannelObserver() = default;
-};
+using VideoChannelObserver = webrtc::VideoChannelObserver;
 
 class ViEWrapChannels {
 public:

@@ -4,7 +4,11 @@
 #ifndef VIDEO_ENGINE_VIE_BASE_H_
 #define VIDEO_ENGINE_VIE_BASE_H_
 
+#include <cstdint>
+
+#include "video/engine/video_channel_observer.h"
 #include "video/engine/video_engine.h"
+#include "video/engine/vie_capture.h"
 
 namespace webrtc {
 
@@ -17,14 +21,18 @@ public:
   virtual int Init(ViEMaskObserver *mask_observer) = 0;
   // Null detaches the voice engine.
   virtual int SetVoiceEngine(VoiceEngine *voice_engine) = 0;
-  // 0 with the new channel's id.
-  virtual int CreateChannel(int &channel) = 0;
+  // The new channel's id, or -1. The channel sends its packets to `transport` and hands its
+  // decoded frames to `render`.
+  virtual int CreateChannel(VideoChannelObserver *transport, ViEFrameCallback *render) = 0;
   virtual int DeleteChannel(int channel) = 0;
   virtual int ConnectAudioChannel(int video_channel, int voice_channel) = 0;
+  virtual int DisconnectAudioChannel(int video_channel) = 0;
   virtual int StartSend(int channel) = 0;
   virtual int StopSend(int channel) = 0;
   virtual int StartReceive(int channel) = 0;
   virtual int StopReceive(int channel) = 0;
+  // Passed to the channel's stream decoder and RTP module; -1 for an unknown channel.
+  virtual int SetReceiveOption(int channel, uint32_t value) = 0;
 
 protected:
   virtual ~ViEBase() = default;

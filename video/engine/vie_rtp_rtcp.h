@@ -1,5 +1,6 @@
-// The video engine's RTP/RTCP sub-interface: received RTCP for a video channel. Taken with one
-// more reference, given back with Release; called from "voip.w".
+// The video engine's RTP/RTCP sub-interface: a video channel's received packets. Taken with one
+// more reference, given back with Release; called from "voip.w" and, for received packets,
+// "network".
 #ifndef VIDEO_ENGINE_VIE_RTP_RTCP_H_
 #define VIDEO_ENGINE_VIE_RTP_RTCP_H_
 
@@ -8,7 +9,8 @@ namespace webrtc {
 class ViERTP_RTCP {
 public:
   virtual int Release() = 0;
-  virtual int ReceivedRTCPPacket(int channel, const void *data, unsigned length) = 0;
+  // RTP or RTCP: the channel's RTP module tells them apart. -1 for an unknown channel.
+  virtual int ReceivedRTPPacket(int channel, const void *data, unsigned length) = 0;
 
 protected:
   virtual ~ViERTP_RTCP() = default;
