@@ -70,8 +70,8 @@ struct EngineComponents {
   Mp4AsyncWriterFactory create_mp4_writer;
 };
 
-// The set the factory's engine is built with. Filled by the subsystems that implement the
-// components; replaceable before the engine is created.
+// The set the factory's engine is built with: the components this build has; a subsystem that
+// brings another one fills its creator here before the engine is created.
 EngineComponents &ProcessEngineComponents();
 
 } // namespace voip2
