@@ -16,6 +16,7 @@ int live_instances = 0;
 
 GlInstance::GlInstance(PP_Instance instance)
     : MyInstance(instance), pp::Graphics3DClient(this), callbackFactory_(this) {
+  SetView(&view_);
   ++live_instances;
 }
 
@@ -23,11 +24,9 @@ GlInstance::~GlInstance() {
   // A view still added: the engine drops the window (its renderer stops drawing) before the
   // engine, the context or the loop go.
   if (windowAdded())
-    RemoveWindow(&view_);
+    RemoveWindow();
   callbackFactory_.CancelAll();
-  // A removal the renderer never finished: its callback is run now, as aborted, so it is freed.
-  if (removalStarted_ && !removalDone_)
-    removeCallback_.Run(PP_ERROR_ABORTED);
+  CancelRemoval();
   view_.context = nullptr;
   context_.reset();
   drawLoop_.reset();
@@ -134,11 +133,9 @@ void GlInstance::addView() {
   if (!drawLoop_) {
     drawLoop_ = std::make_unique<pp::MessageLoop>(this);
     view_.drawLoop = drawLoop_.get();
-    view_.removeCallback = nullptr;
-    removalStarted_ = false;
-    removalDone_ = false;
+    ResetRemoval();
   }
-  AddWindow(&view_);
+  AddWindow();
 }
 
 void GlInstance::removeView() {
@@ -149,35 +146,10 @@ void GlInstance::removeView() {
   }
   if (!drawLoop_)
     return;
-  drawLoop_->PostWork(callbackFactory_.NewCallback(&GlInstance::PrepareMainWindowRemove), 0);
+  RequestRemoval(drawLoop_.get());
 }
 
-void GlInstance::PrepareMainWindowRemove(int32_t result) {
-  if (result != 0)
-    TELVO_LOG("result=%d", result);
-  TELVO_LOG("[%d] PrepareMainWindowRemove", type());
-  view_.removePending = true;
-  // One callback per drawing loop: the renderer runs it once, a second one would never run.
-  if (!removalStarted_) {
-    removalStarted_ = true;
-    removeCallback_ = callbackFactory_.NewCallback(&GlInstance::MainWindowRemove);
-    view_.removeCallback = &removeCallback_;
-  }
-}
-
-void GlInstance::MainWindowRemove(int32_t result) {
-  if (result != 0)
-    TELVO_LOG("result=%d", result);
-  TELVO_LOG("[%d] MainWindowRemove", type());
-  removalDone_ = true;
-  view_.removePending = false;
-  pp::MessageLoop::GetForMainThread().PostWork(
-      callbackFactory_.NewCallback(&GlInstance::MainWindowRemove_MainThread), 0);
-}
-
-void GlInstance::MainWindowRemove_MainThread(int32_t) {
-  TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
-  RemoveWindow(&view_);
+void GlInstance::ReleaseDrawing() {
   view_.drawLoop = nullptr;
   drawLoop_.reset();
   const PPB_OpenGLES2 *gl = pp::GLES2Interface();

@@ -24,11 +24,7 @@ public:
   using pp::Instance::DidChangeView;
   void DidChangeView(const pp::Rect &position, const pp::Rect &clip) override;
 
-  // Drawing thread.
-  virtual void PrepareMainWindowRemove(int32_t result);
-  virtual void MainWindowRemove(int32_t result);
   // Main thread.
-  virtual void MainWindowRemove_MainThread(int32_t result);
   virtual void GLClearDone(int32_t result);
   // Drawing thread.
   virtual void ResizeBuffersInDrawingThreadContext(int32_t result);
@@ -43,6 +39,7 @@ public:
 
 private:
   void OnRoleSet() override;
+  void ReleaseDrawing() override;
   void InitGL(int32_t result);
 
   pp::Size size_;
@@ -50,11 +47,6 @@ private:
   std::unique_ptr<pp::Graphics3D> context_;
   ViewHandle view_;
   std::unique_ptr<pp::MessageLoop> drawLoop_;
-  pp::CompletionCallback removeCallback_;
-  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
-  // main thread while no drawing thread runs the loop.
-  bool removalStarted_ = false;
-  bool removalDone_ = false;
 };
 
 #endif // TELVO_GL_INSTANCE_H_

@@ -7,7 +7,7 @@
 #include "telvo/module.h"
 #include "telvo/voip_wrapper.h"
 
-MyInstance::MyInstance(PP_Instance instance) : pp::Instance(instance) {}
+MyInstance::MyInstance(PP_Instance instance) : pp::Instance(instance), removalCallbacks_(this) {}
 
 MyInstance::~MyInstance() {
   MyModule *module = MyModule::Get();
@@ -27,19 +27,64 @@ voip2::Voip2 *MyInstance::Engine() {
   return wrapper ? wrapper->voip() : nullptr;
 }
 
-void MyInstance::AddWindow(void *view) {
+void MyInstance::AddWindow() {
   if (voip2::Voip2 *engine = Engine()) {
-    engine->WindowAdd(view, &settings_);
+    engine->WindowAdd(view_, &settings_);
     windowAdded_ = true;
   }
 }
 
-void MyInstance::RemoveWindow(void *view) {
+void MyInstance::RemoveWindow() {
   if (voip2::Voip2 *engine = Engine())
-    engine->WindowRemove(view);
+    engine->WindowRemove(view_);
   windowAdded_ = false;
   if (MyModule *module = MyModule::Get())
     module->OnViewRemoved(type_);
+}
+
+void MyInstance::ResetRemoval() {
+  *viewRemoveCallback_ = nullptr;
+  removalStarted_ = false;
+  removalDone_ = false;
+}
+
+void MyInstance::RequestRemoval(pp::MessageLoop *drawLoop) {
+  drawLoop->PostWork(removalCallbacks_.NewCallback(&MyInstance::PrepareMainWindowRemove), 0);
+}
+
+void MyInstance::PrepareMainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] PrepareMainWindowRemove", type_);
+  *removePending_ = true;
+  // One callback per drawing loop: the drawing side runs it once, a second one would never run.
+  if (!removalStarted_) {
+    removalStarted_ = true;
+    removeCallback_ = removalCallbacks_.NewCallback(&MyInstance::MainWindowRemove);
+    *viewRemoveCallback_ = &removeCallback_;
+  }
+}
+
+void MyInstance::MainWindowRemove(int32_t result) {
+  if (result != 0)
+    TELVO_LOG("result=%d", result);
+  TELVO_LOG("[%d] MainWindowRemove", type_);
+  removalDone_ = true;
+  *removePending_ = false;
+  pp::MessageLoop::GetForMainThread().PostWork(
+      removalCallbacks_.NewCallback(&MyInstance::MainWindowRemove_MainThread), 0);
+}
+
+void MyInstance::MainWindowRemove_MainThread(int32_t) {
+  TELVO_LOG("[%d] MainWindowRemove_MainThread", type_);
+  RemoveWindow();
+  ReleaseDrawing();
+}
+
+void MyInstance::CancelRemoval() {
+  removalCallbacks_.CancelAll();
+  if (removalStarted_ && !removalDone_)
+    removeCallback_.Run(PP_ERROR_ABORTED);
 }
 
 void MyInstance::HandleMessage(const pp::Var &message) {

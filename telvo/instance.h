@@ -8,7 +8,9 @@
 
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/voip_types.h"
+#include "platform/pepper/completion_callback.h"
 #include "platform/pepper/instance.h"
+#include "platform/pepper/message_loop.h"
 #include "platform/pepper/var.h"
 #include "telvo/nacl_bridge.h"
 
@@ -31,17 +33,41 @@ public:
   virtual void removeView() = 0;
   virtual bool IsGLAvailable() = 0;
 
+  // The view's removal. Drawing thread.
+  virtual void PrepareMainWindowRemove(int32_t result);
+  virtual void MainWindowRemove(int32_t result);
+  // Main thread.
+  virtual void MainWindowRemove_MainThread(int32_t result);
+
   int type() const { return type_; }
 
 protected:
   // The engine, or null while there is none.
   static voip2::Voip2 *Engine();
-  // The engine's window for the build's view record: added with the page's settings, and
-  // dropped with the module told that the view is gone.
-  void AddWindow(void *view);
-  void RemoveWindow(void *view);
+  // The build's view record: its address is the engine's window, and its removal flag and
+  // callback are what the drawing side reads. Set once, before any view is added.
+  template <class Handle> void SetView(Handle *view) {
+    view_ = view;
+    removePending_ = &view->removePending;
+    viewRemoveCallback_ = &view->removeCallback;
+  }
+  // The engine's window for the view record: added with the page's settings, and dropped with
+  // the module told that the view is gone.
+  void AddWindow();
+  void RemoveWindow();
   // Whether the engine holds a window (between AddWindow and RemoveWindow).
   bool windowAdded() const { return windowAdded_; }
+  // A new drawing loop: no removal has been asked of it yet.
+  void ResetRemoval();
+  // Asks the drawing side on the loop to let go of the view; the removal ends in
+  // MainWindowRemove_MainThread, which then calls ReleaseDrawing.
+  void RequestRemoval(pp::MessageLoop *drawLoop);
+  // Destruction: removal steps not yet run run nothing, and a removal callback the drawing side
+  // never ran is run now, as aborted, so it is freed.
+  void CancelRemoval();
+  // Main thread, once the engine has dropped the window: the build lets go of its drawing loop
+  // and blanks its element.
+  virtual void ReleaseDrawing() = 0;
   // The role is known: the build's view handle learns it.
   virtual void OnRoleSet() {}
 
@@ -52,6 +78,15 @@ private:
   int type_ = 0;
   voip2::WindowSettings settings_;
   bool windowAdded_ = false;
+  void *view_ = nullptr;
+  bool *removePending_ = nullptr;
+  pp::CompletionCallback **viewRemoveCallback_ = nullptr;
+  pp::CompletionCallbackFactory<MyInstance> removalCallbacks_;
+  pp::CompletionCallback removeCallback_;
+  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
+  // main thread while no drawing thread runs the loop.
+  bool removalStarted_ = false;
+  bool removalDone_ = false;
 };
 
 #endif // TELVO_INSTANCE_H_

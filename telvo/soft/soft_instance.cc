@@ -31,16 +31,18 @@ EGLSurface CreatePbuffer(EGLDisplay display, EGLConfig config, const pp::Size &s
 
 } // namespace
 
-SoftInstance::SoftInstance(PP_Instance instance) : MyInstance(instance), callbackFactory_(this) {}
+SoftInstance::SoftInstance(PP_Instance instance) : MyInstance(instance), callbackFactory_(this) {
+  SetView(&view_);
+}
 
 SoftInstance::~SoftInstance() {
   // A view still added: the engine drops the window (its drawing stops) before the surfaces go.
   if (windowAdded())
-    RemoveWindow(&view_);
+    RemoveWindow();
   callbackFactory_.CancelAll();
-  // Callbacks handed to a drawing side that never ran them: run now, as aborted, so they are freed.
-  if (removalStarted_ && !removalDone_)
-    removeCallback_.Run(PP_ERROR_ABORTED);
+  CancelRemoval();
+  // A resize callback handed to a drawing side that never ran it: run now, as aborted, so it is
+  // freed.
   if (view_.resizeCallback)
     resizeCallback_.Run(PP_ERROR_ABORTED);
   view_.graphics = nullptr;
@@ -162,11 +164,9 @@ void SoftInstance::addView() {
   if (!drawLoop_) {
     drawLoop_ = std::make_unique<pp::MessageLoop>(this);
     drawLoopPointer_ = drawLoop_.get();
-    view_.removeCallback = nullptr;
-    removalStarted_ = false;
-    removalDone_ = false;
+    ResetRemoval();
   }
-  AddWindow(&view_);
+  AddWindow();
   viewBusy_ = false;
 }
 
@@ -177,35 +177,10 @@ void SoftInstance::removeView() {
     viewBusy_ = false;
     return;
   }
-  drawLoop_->PostWork(callbackFactory_.NewCallback(&SoftInstance::PrepareMainWindowRemove), 0);
+  RequestRemoval(drawLoop_.get());
 }
 
-void SoftInstance::PrepareMainWindowRemove(int32_t result) {
-  if (result != 0)
-    TELVO_LOG("result=%d", result);
-  TELVO_LOG("[%d] PrepareMainWindowRemove", type());
-  view_.removePending = true;
-  // One callback per drawing loop: the drawing side runs it once, a second one would never run.
-  if (!removalStarted_) {
-    removalStarted_ = true;
-    removeCallback_ = callbackFactory_.NewCallback(&SoftInstance::MainWindowRemove);
-    view_.removeCallback = &removeCallback_;
-  }
-}
-
-void SoftInstance::MainWindowRemove(int32_t result) {
-  if (result != 0)
-    TELVO_LOG("result=%d", result);
-  TELVO_LOG("[%d] MainWindowRemove", type());
-  removalDone_ = true;
-  view_.removePending = false;
-  pp::MessageLoop::GetForMainThread().PostWork(
-      callbackFactory_.NewCallback(&SoftInstance::MainWindowRemove_MainThread), 0);
-}
-
-void SoftInstance::MainWindowRemove_MainThread(int32_t) {
-  TELVO_LOG("[%d] MainWindowRemove_MainThread", type());
-  RemoveWindow(&view_);
+void SoftInstance::ReleaseDrawing() {
   viewBusy_ = false;
   drawLoopPointer_ = nullptr;
   drawLoop_.reset();

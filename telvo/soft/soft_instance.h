@@ -29,11 +29,7 @@ public:
   void removeView() override;
   bool IsGLAvailable() override;
 
-  // Drawing thread.
-  virtual void PrepareMainWindowRemove(int32_t result);
-  virtual void MainWindowRemove(int32_t result);
   // Main thread.
-  virtual void MainWindowRemove_MainThread(int32_t result);
   virtual void ResizeEGLSurfaceAndGraphics2D(int32_t result);
   virtual void RecreateGraphics2D(int32_t result);
   virtual void GraphicsClearDone(int32_t result);
@@ -46,6 +42,7 @@ public:
   const PageViewHandle &view() const { return view_; }
 
 private:
+  void ReleaseDrawing() override;
   void SetUpEGL();
   void DestroySurface();
   void ClearPage();
@@ -62,13 +59,8 @@ private:
   std::unique_ptr<pp::Graphics2D> graphics_;
   std::unique_ptr<pp::MessageLoop> drawLoop_;
   pp::MessageLoop *drawLoopPointer_ = nullptr; // what the handle points at
-  pp::CompletionCallback removeCallback_;
   pp::CompletionCallback resizeCallback_;
   PageViewHandle view_;
-  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
-  // main thread while no drawing thread runs the loop.
-  bool removalStarted_ = false;
-  bool removalDone_ = false;
 };
 
 #endif // TELVO_SOFT_SOFT_INSTANCE_H_
