@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -791,33 +792,57 @@ TEST_F(OneEngineTest, TelephoneGatewayConnectsByCallingIn) {
   engine.manager->DestroyTransport("+15550100");
 }
 
+// The first description is full and later ones carry only what was gathered since. Gathering
+// goes on after the first announcement (TCP a second after the peer's first candidate), so
+// the test reads a description at each announcement, as the peer would, until the TCP batch
+// is in.
 TEST_F(OneEngineTest, DescriptionsAreFullFirstThenIncremental) {
   Engine engine(&engine_thread_, folder_, "127.0.0.1");
   ASSERT_TRUE(engine.manager->CreateTransport("peer", &engine, 1, false, false, no_servers_));
   EXPECT_FALSE(engine.manager->CreateTransport("peer", &engine, 1, false, false, no_servers_))
       << "one transport per peer";
   EXPECT_EQ(engine.manager->GetLocalDescription("nobody", true), "");
-  ASSERT_TRUE(Pump([&] { return engine.description_due["peer"]; }));
-  struct Case {
-    const char *what;
-    bool force;
-    bool full;
-  } cases[] = {{"first", false, true}, {"next", false, false}, {"forced", true, true}};
-  size_t first_candidates = 0;
-  for (const Case &c : cases) {
-    const Json::Value root = Parse(engine.manager->GetLocalDescription("peer", c.force));
-    EXPECT_EQ(root["useragent"]["state"].asInt(), TransportMgrImpl::kFlagsStarted) << c.what;
+  // The candidates of one description by name, protocol and address.
+  auto read = [&](const std::string &what, bool force, bool full) {
+    const Json::Value root = Parse(engine.manager->GetLocalDescription("peer", force));
+    EXPECT_EQ(root["useragent"]["state"].asInt(), TransportMgrImpl::kFlagsStarted) << what;
     for (const char *member : {"audio", "jb_flags", "zrtp-hash"})
-      EXPECT_EQ(root.isMember(member), c.full) << c.what << ": " << member;
-    EXPECT_EQ(root["useragent"].isMember("caps"), c.full) << c.what;
-    if (c.full && !first_candidates)
-      first_candidates = root["candidate"].size();
-    if (c.full)
-      EXPECT_EQ(root["candidate"].size(), first_candidates) << c.what << ": all candidates";
-    else
-      EXPECT_EQ(root["candidate"].size(), 0u) << c.what << ": only new candidates";
+      EXPECT_EQ(root.isMember(member), full) << what << ": " << member;
+    EXPECT_EQ(root["useragent"].isMember("caps"), full) << what;
+    std::set<std::string> candidates;
+    for (const Json::Value &c : root["candidate"])
+      candidates.insert(c["name"].asString() + " " + c["proto"].asString() + " " +
+                        c["ip"].asString() + ":" + c["port"].asString());
+    return candidates;
+  };
+  auto announced_once = [&] {
+    const bool due = engine.description_due["peer"];
+    engine.description_due["peer"] = false;
+    return due;
+  };
+
+  ASSERT_TRUE(Pump(announced_once));
+  std::set<std::string> announced = read("first", false, true);
+  EXPECT_FALSE(announced.empty());
+  // The peer's candidate starts the later gathering phases.
+  engine.manager->OnRemoteSignalingData(
+      "peer", R"({"candidate":[{"name":"audio_rtp","proto":"udp","ip":"127.0.0.1","port":"9",)"
+              R"("type":"local","username":"peeruser00000000","password":"peerpass00000000",)"
+              R"("generation":0,"priority":1.0}]})");
+  auto has_tcp = [&] {
+    return std::any_of(announced.begin(), announced.end(), [](const std::string &candidate) {
+      return candidate.find(" tcp ") != std::string::npos;
+    });
+  };
+  for (int update = 1; !has_tcp(); ++update) {
+    const std::string what = "update " + std::to_string(update);
+    ASSERT_TRUE(Pump(announced_once)) << what << ": the TCP candidates announced";
+    for (const std::string &candidate : read(what, false, false))
+      EXPECT_TRUE(announced.insert(candidate).second)
+          << what << ": only new candidates, not " << candidate;
   }
-  EXPECT_GT(first_candidates, 0u);
+  EXPECT_EQ(read("forced", true, true), announced) << "all candidates";
+  EXPECT_TRUE(read("next", false, false).empty()) << "nothing new since";
   engine.manager->SetNetworkFlags(true, false);
   EXPECT_EQ(Parse(engine.manager->GetLocalDescription("peer", false))["useragent"]["state"].asInt(),
             TransportMgrImpl::kFlagsStarted | TransportMgrImpl::kFlagAudio);
