@@ -51,6 +51,11 @@ void CallController::SetAccount(const std::string &account_id, int32_t account_t
   account_type_ = account_type;
 }
 
+LumoChannel *CallController::MaskChannel() {
+  CallSession *session = FindSession(kMaskPeerId);
+  return session ? session->mask_channel() : nullptr;
+}
+
 CallSession *CallController::FindSession(const std::string &peer_id) {
   auto it = sessions_.find(peer_id);
   return it == sessions_.end() ? nullptr : &As(*it->second);
@@ -90,8 +95,13 @@ int CallController::LookupCall(const std::string &peer_id, const im::SessionGuid
 std::unique_ptr<CallSession> CallController::MakeSession(SessionStateValue state,
                                                          const std::string &peer_id, bool pstn,
                                                          uint32_t call_id) {
+  SessionChannel channel;
+  if (IsMaskPeer(peer_id) && env_.make_mask_channel)
+    channel.mask = env_.make_mask_channel();
+  else if (!IsMaskPeer(peer_id) && env_.make_media_channel)
+    channel.media = env_.make_media_channel(peer_id, call_id, pstn);
   auto session = CallSession::Create(state, env_.writer_sink, account_id_, peer_id, pstn,
-                                     account_type_, call_id, env_.early_media);
+                                     account_type_, call_id, env_.early_media, std::move(channel));
   if (!session) {
     if (auto *stat = Stat())
       stat->OnCallEnded(static_cast<int>(call_id), kEndCreateFailed);
@@ -181,6 +191,11 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
     env_.drop_queued(std::string(reinterpret_cast<const char *>(id.data()), im::SessionGuid::kSize),
                      session->writer_peer);
   Event(*session, id, code);
+  if (LumoChannel *mask = session->mask_channel()) {
+    if (env_.mask_session_ending)
+      env_.mask_session_ending(*mask);
+  }
+  session->StopChannel();
   env_.transport->DestroyTransport(peer_id);
   const uint32_t call_id = session->call_id();
   session.reset();
@@ -280,6 +295,7 @@ void CallController::StartCall(const std::string &peer_id) {
     session.active.remote_video = true;
     session.active.confirmed = true;
     session.SetState(kSessionActive);
+    ApplyLocalMediaToSession(session);
     SessionsChanged();
     if (!SetupSessionMedia(session, false, false, im::SessionAllocPrms()))
       RemoveAndEnd(peer_id, kEndMediaSetupFailed, true, true);
@@ -348,11 +364,12 @@ bool CallController::SetupSessionMedia(CallSession &session, bool flag_a, bool f
   if (IsMaskPeer(session.peer_id())) {
     if (env_.layout)
       env_.layout->SetPeerState(session.peer_id(), kLayoutPeerReady);
-    return true;
+  } else if (!env_.transport->CreateTransport(session.peer_id(), &session,
+                                              static_cast<int>(session.call_id()), session.pstn(),
+                                              flag_b, allocation, flag_a)) {
+    return false;
   }
-  return env_.transport->CreateTransport(session.peer_id(), &session,
-                                         static_cast<int>(session.call_id()), session.pstn(),
-                                         flag_b, allocation, flag_a);
+  return session.StartChannel();
 }
 
 void CallController::OnTransportReady(const std::string &peer_id) {
@@ -454,6 +471,7 @@ void CallController::ActivateOutgoingSession(CallSession &session, bool remote_v
   session.active.invited_by.clear();
   session.active.accept_handled = accept_received;
   session.SetState(kSessionActive);
+  ApplyLocalMediaToSession(session);
   SessionsChanged();
 
   const std::string peer_id = session.peer_id();
@@ -502,6 +520,35 @@ void CallController::ArmConnectTimer(const CallSession &session) {
             [this, peer_id, id, count, stamp] { OnConnectTimer(peer_id, id, count, stamp); });
 }
 
+void CallController::SetAudioSend(CallSession &session, bool on) {
+  auto *stat = Stat();
+  if (session.SetAudioSend(on) && stat)
+    stat->OnAudioSendChanged(static_cast<int>(session.call_id()), on);
+}
+
+void CallController::SetVideoSend(CallSession &session, bool on) {
+  auto *stat = Stat();
+  if (session.SetVideoSend(on) && stat)
+    stat->OnVideoSendChanged(static_cast<int>(session.call_id()), on);
+}
+
+void CallController::ApplyLocalMediaToSession(CallSession &session) {
+  SetAudioSend(session, env_.audio_sent && env_.audio_sent());
+  SetVideoSend(session, env_.video_sent && env_.video_sent());
+  session.SetRemoteVideoVisible(session.media.values().remote_video);
+}
+
+void CallController::ApplySending(bool audio_changed, bool video_changed) {
+  const bool audio = env_.audio_sent && env_.audio_sent();
+  const bool video = env_.video_sent && env_.video_sent();
+  for (auto &entry : sessions_) {
+    if (video_changed)
+      SetVideoSend(As(*entry.second), video);
+    if (audio_changed)
+      SetAudioSend(As(*entry.second), audio);
+  }
+}
+
 // The user's call control.
 
 void CallController::Accept(const std::string &peer_id) {
@@ -528,6 +575,7 @@ void CallController::Accept(const std::string &peer_id) {
   session->active.joined = true;
   session->active.invited_by.clear();
   session->SetState(kSessionActive);
+  ApplyLocalMediaToSession(*session);
   SessionsChanged();
 
   const bool connected = session->IsMediaConnected();
@@ -591,6 +639,8 @@ void CallController::SendDtmf(const std::string &peer_id, int code, int value_a,
   if (!session || !session->pstn() ||
       (session->state() != kSessionCalling && session->state() != kSessionActive))
     return;
+  if (env_.voice && session->voice_channel() >= 0)
+    env_.voice->SendTelephoneEvent(session->voice_channel(), code);
   if (env_.sound)
     env_.sound->PlayDtmfTone(code, value_a, value_b);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "libvoip/voip2/protocol/conf_peer.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
 #include "libvoip/voip2/sefa_duplicate_filter.h"
+#include "libvoip/voip2/voe_wrap.h"
 #include "libvoip/voip2/voip_connection_int.h"
 #include "render/layout_manager.h"
 #include "transport/transport_mgr.h"
@@ -43,6 +45,15 @@ struct CallEnvironment {
   layout::TLayoutManager *layout = nullptr;
   DisplayWatchdog *display = nullptr; // on while any session exists
   voip::MediaChannelObserver *early_media = nullptr;
+  // A session's channel: the media channel of (peer, statistics call id, PSTN), the mask channel
+  // of the masks peer; null when it cannot be made.
+  std::function<std::unique_ptr<voip::MediaChannel>(const std::string &, uint32_t, bool)>
+      make_media_channel;
+  std::function<std::unique_ptr<LumoChannel>()> make_mask_channel;
+  // The masks session is about to stop its channel.
+  std::function<void(LumoChannel &)> mask_session_ending;
+  // Telephone events go out on a session's voice channel.
+  voip::VoEWrap *voice = nullptr;
   std::function<voip::call_stat::CallStatInt *()> call_stat;
   // Drops the messages still queued for the messenger for a session (16 bytes) and peer.
   std::function<void(const std::string &, const std::string &)> drop_queued;
@@ -99,6 +110,9 @@ public:
   void OnConnectionQuality(const std::string &peer_id, int32_t quality);
   void OnRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
   void OnEarlyMedia(const std::string &peer_id);
+  void OnRemoteStreamValue(const std::string &peer_id, uint32_t value);
+  // The local media flags changed what is sent: every session follows.
+  void ApplySending(bool audio_changed, bool video_changed);
   // The engine stopped the camera on the video engine's report: the first active call is told.
   void ReportCameraStopped();
 
@@ -106,6 +120,8 @@ public:
   bool HasSessions() const { return !sessions_.empty(); }
   const SessionMap<SessionBase> &sessions() const { return sessions_; }
   const CallSession *Find(const std::string &peer_id) const;
+  // The masks session's channel; null without that session.
+  LumoChannel *MaskChannel();
   std::vector<std::string> SessionPeers(const std::string &peer_id) const;
   std::string Sas(const std::string &peer_id) const;
   const CallInputCounts &input_counts() const { return input_counts_; }
@@ -155,6 +171,11 @@ private:
   // refuse it.
   bool ApplyRemoteSignaling(const std::string &peer_id, const std::string &text);
   void ArmConnectTimer(const CallSession &session);
+  // When a session turns active: it sends what the local media flags send, and shows the remote
+  // video as the peer has it.
+  void ApplyLocalMediaToSession(CallSession &session);
+  void SetAudioSend(CallSession &session, bool on);
+  void SetVideoSend(CallSession &session, bool on);
 
   // Incoming messages.
   void Dispatch(const ProtocolReaderResult &message);

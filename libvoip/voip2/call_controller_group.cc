@@ -157,6 +157,7 @@ bool CallController::CreateConferencePeerSession(const std::string &peer_id, boo
   session.active.joined = true;
   session.active.invited_by = invited_by;
   sessions_[peer_id] = std::move(created);
+  ApplyLocalMediaToSession(session);
   SessionsChanged();
   const im::SessionGuid id = session.active.session_id;
   Event(session, id, kEventMemberSession + video);

@@ -74,7 +74,9 @@ void CallController::UpdatePeerMediaState(const std::string &peer_id,
   CallSession *session = FindSession(peer_id);
   if (!session)
     return;
-  ApplyMediaUpdate(*session, session->media.Update(values, session->state() == kSessionActive));
+  const MediaStateUpdate update = session->media.Update(values, session->state() == kSessionActive);
+  session->SetRemoteVideoVisible(values.remote_video);
+  ApplyMediaUpdate(*session, update);
 }
 
 void CallController::ReannounceMediaState(CallSession &session) {
@@ -95,6 +97,8 @@ void CallController::ApplyMediaUpdate(CallSession &session, const MediaStateUpda
     PostTimer(config::Config::Instance().call_reconnect_timeout_sec,
               [this, peer_id, id, count, stamp] { OnConnectTimer(peer_id, id, count, stamp); });
   }
+  if (update.video_receive_changed)
+    session.SetVideoReceive(update.video_receive_on);
   if (update.connected_changed && env_.layout)
     env_.layout->SetPeerState(peer_id, update.connected ? kLayoutConnected : kLayoutConnecting);
   if (env_.layout && update.remote_audio_reported)
@@ -128,6 +132,11 @@ void CallController::OnConnectionQuality(const std::string &peer_id, int32_t qua
   SessionEvent event;
   if (session && QualityEvent(quality, &event))
     Event(*session, session->active.session_id, event);
+}
+
+void CallController::OnRemoteStreamValue(const std::string &peer_id, uint32_t value) {
+  if (CallSession *session = FindSession(peer_id))
+    session->SetRemoteSsrc(value);
 }
 
 void CallController::OnLocalDescriptionChanged(const std::string &peer_id) {

@@ -52,15 +52,6 @@ private:
 
 void Drain(talk_base::Thread *thread) { Barrier(thread).Wait(); }
 
-class RunTask : public talk_base::MessageHandler {
-public:
-  explicit RunTask(std::function<void()> work) : work_(std::move(work)) {}
-  void OnMessage(talk_base::Message *) override { work_(); }
-
-private:
-  std::function<void()> work_;
-};
-
 class ReadExecutionState : public talk_base::MessageHandler {
 public:
   void OnMessage(talk_base::Message *) override { state = power_stand_in::CurrentThreadState(); }
@@ -146,17 +137,46 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
   c.create_voice_engine = [](talk_base::Thread *, talk_base::Thread *) {
     return std::unique_ptr<webrtc::VoiceEngine>(new NiceMock<MockVoiceEngine>());
   };
-  c.create_voe_wrap = [](webrtc::VoiceEngine *) {
+  c.create_voe_wrap = [this](webrtc::VoiceEngine *) {
     auto wrap = std::make_unique<NiceMock<MockVoEWrap>>();
     ON_CALL(*wrap, Init(_, _)).WillByDefault(Return(true));
+    ON_CALL(*wrap, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
+    ON_CALL(*wrap, CreateVoiceChannel(_, _))
+        .WillByDefault(Invoke([this](webrtc::VoiceChannelObserver *observer, bool) {
+          std::lock_guard<std::mutex> hold(mutex_);
+          if (refuse_voice_channels_)
+            return -1;
+          const int channel = 10 + static_cast<int>(voice_channels_made_.size());
+          voice_channels_made_.push_back(channel);
+          voice_observers_[channel] = observer;
+          return channel;
+        }));
+    ON_CALL(*wrap, ReceivedVoicePacket(_, _, _))
+        .WillByDefault(Invoke([this](int channel, const unsigned char *data, unsigned size) {
+          RecordPacket("audio", channel, data, size);
+        }));
+    voe_ = wrap.get();
     return std::unique_ptr<voip::VoEWrap>(std::move(wrap));
   };
   c.create_video_engine = [](webrtc::VideoEngineObserver *, talk_base::Thread *) {
     return std::unique_ptr<webrtc::VideoEngine>(new NiceMock<MockVideoEngine>());
   };
-  c.create_vie_wrap = [](webrtc::VideoEngine *) {
+  c.create_vie_wrap = [this](webrtc::VideoEngine *) {
     auto wrap = std::make_unique<NiceMock<MockViEWrap>>();
     ON_CALL(*wrap, Init(_)).WillByDefault(Return(true));
+    ON_CALL(*wrap, ConnectAudioChannel(_, _)).WillByDefault(Return(true));
+    ON_CALL(*wrap, CreateVideoChannel(_, _))
+        .WillByDefault(Invoke([this](webrtc::VideoChannelObserver *, webrtc::ViEFrameCallback *) {
+          std::lock_guard<std::mutex> hold(mutex_);
+          const int channel = 50 + static_cast<int>(video_channels_made_.size());
+          video_channels_made_.push_back(channel);
+          return channel;
+        }));
+    ON_CALL(*wrap, ReceivedVideoPacket(_, _, _))
+        .WillByDefault(Invoke([this](int channel, const unsigned char *data, unsigned size) {
+          RecordPacket("video", channel, data, size);
+        }));
+    vie_ = wrap.get();
     return std::unique_ptr<voip::ViEWrap>(std::move(wrap));
   };
   c.create_sound_mgr = [this](SoundMgrObserver *, voip::VoEWrap *, talk_base::Thread *) {
@@ -177,7 +197,8 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     camera_ = made.get();
     return std::unique_ptr<CameraMgr>(std::move(made));
   };
-  c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *, CodecSettings *) {
+  c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
+                              CodecSettings *) {
     auto made = std::make_unique<NiceMock<MockCodecMgr>>();
     ON_CALL(*made, UpdatePeerCodecs(_, _)).WillByDefault(Return(true));
     ON_CALL(*made, ActivatePeer(_)).WillByDefault(Return(true));
@@ -190,13 +211,16 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     ON_CALL(*made, CreateTransport(_, _, _, _, _, _, _))
         .WillByDefault(Invoke([this](const std::string &peer, voip::MediaPacketsReceiver *receiver,
                                      int, bool, bool, const im::SessionAllocPrms &, bool) {
-          std::lock_guard<std::mutex> hold(mutex_);
-          transports_made_.push_back(peer);
+          {
+            std::lock_guard<std::mutex> hold(mutex_);
+            transports_made_.push_back(peer);
+          }
+          std::lock_guard<std::mutex> gate(receive_gate_);
           media_receivers_[peer] = receiver;
           return true;
         }));
     ON_CALL(*made, DestroyTransport(_)).WillByDefault(Invoke([this](const std::string &peer) {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::lock_guard<std::mutex> gate(receive_gate_);
       media_receivers_.erase(peer);
     }));
     ON_CALL(*made, GetLocalDescription(_, _)).WillByDefault(Return("{}"));
@@ -230,18 +254,43 @@ void CallPeer::ReportRtcpApp(const std::string &peer_id, const char name[4],
 }
 
 void CallPeer::ReceiveMedia(const std::string &peer_id, bool is_audio, const std::string &bytes) {
-  RunOnWorker([this, peer_id, is_audio, bytes] {
-    voip::MediaPacketsReceiver *receiver = nullptr;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      auto it = media_receivers_.find(peer_id);
-      if (it != media_receivers_.end())
-        receiver = it->second;
-    }
-    if (receiver)
-      receiver->OnMediaPacket(peer_id, is_audio, reinterpret_cast<const uint8_t *>(bytes.data()),
+  std::lock_guard<std::mutex> gate(receive_gate_);
+  auto it = media_receivers_.find(peer_id);
+  if (it != media_receivers_.end())
+    it->second->OnMediaPacket(peer_id, is_audio, reinterpret_cast<const uint8_t *>(bytes.data()),
                               bytes.size());
-  });
+}
+
+void CallPeer::RecordPacket(const char *kind, int channel, const unsigned char *data,
+                            unsigned size) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  received_packets_.push_back(std::string(kind) + " " + std::to_string(channel) + " " +
+                              std::string(reinterpret_cast<const char *>(data), size));
+}
+
+void CallPeer::ReportRemoteStreamValue(const std::string &peer_id, unsigned value) {
+  transport_observer_->OnRemoteStreamValue(peer_id, value);
+}
+
+std::vector<int> CallPeer::voice_channels_made() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return voice_channels_made_;
+}
+
+std::vector<int> CallPeer::video_channels_made() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return video_channels_made_;
+}
+
+webrtc::VoiceChannelObserver *CallPeer::voice_channel_observer(int channel) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = voice_observers_.find(channel);
+  return it == voice_observers_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> CallPeer::received_packets() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return received_packets_;
 }
 
 void CallPeer::ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
@@ -250,11 +299,6 @@ void CallPeer::ReportQuality(const std::string &peer_id, voip::ConnectionQuality
 
 void CallPeer::ReportVideoEngineEvent() {
   static_cast<webrtc::VideoEngineObserver *>(engine_.get())->OnVideoEngineEvent();
-}
-
-void CallPeer::RunOnWorker(std::function<void()> work) {
-  RunTask task(std::move(work));
-  engine_->worker_thread()->Send(&task);
 }
 
 std::vector<CallPeer::Event> CallPeer::events() {

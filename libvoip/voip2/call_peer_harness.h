@@ -45,14 +45,28 @@ public:
   ::testing::NiceMock<MockCodecMgr> &codec() { return *codec_; }
   ::testing::NiceMock<MockSoundMgr> &sound() { return *sound_; }
   ::testing::NiceMock<MockCameraMgr> &camera() { return *camera_; }
+  ::testing::NiceMock<MockVoEWrap> &voe() { return *voe_; }
+  ::testing::NiceMock<MockViEWrap> &vie() { return *vie_; }
+
+  // The media engines' channels that the engine's media channels made, in order: voice ids
+  // count from 10, video ids from 50. A test sets `refuse_voice_channels` before the call.
+  std::vector<int> voice_channels_made();
+  std::vector<int> video_channels_made();
+  void refuse_voice_channels() { refuse_voice_channels_ = true; }
+  // The media channel a voice channel reports to, as the voice engine sees it.
+  webrtc::VoiceChannelObserver *voice_channel_observer(int channel);
+  // The packets the media engines were handed, as "audio <channel> <bytes>" or "video ...".
+  std::vector<std::string> received_packets();
 
   // Transport and media channel reports, as they come from their own threads.
   void ReportReady(const std::string &peer_id);
   void ReportConnected(const std::string &peer_id);
   void ReportDisconnected(const std::string &peer_id);
   void ReportRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
-  // A media packet of the peer, handed to its session as the transport does on "voip.w".
+  // A media packet of the peer, handed to its session on the calling thread as the transport
+  // does on its network thread, under a gate that the transport's removal takes.
   void ReceiveMedia(const std::string &peer_id, bool is_audio, const std::string &bytes);
+  void ReportRemoteStreamValue(const std::string &peer_id, unsigned value);
   void ReportQuality(const std::string &peer_id, voip::ConnectionQuality quality);
   // The video engine's periodic report, on which the engine checks the camera.
   void ReportVideoEngineEvent();
@@ -102,8 +116,7 @@ public:
 
 private:
   EngineComponents Components(voip::call_stat::CallStatInt *stat);
-  // Runs `work` on "voip.w" and waits for it.
-  void RunOnWorker(std::function<void()> work);
+  void RecordPacket(const char *kind, int channel, const unsigned char *data, unsigned size);
 
   CallNetwork *const network_;
   const std::string account_;
@@ -111,6 +124,8 @@ private:
   ::testing::NiceMock<MockCodecMgr> *codec_ = nullptr;
   ::testing::NiceMock<MockSoundMgr> *sound_ = nullptr;
   ::testing::NiceMock<MockCameraMgr> *camera_ = nullptr;
+  ::testing::NiceMock<MockVoEWrap> *voe_ = nullptr;
+  ::testing::NiceMock<MockViEWrap> *vie_ = nullptr;
   voip::TransportMgrObserver *transport_observer_ = nullptr;
   std::unique_ptr<Voip2Impl> engine_;
 
@@ -118,7 +133,14 @@ private:
   std::vector<Event> events_;
   std::map<std::string, std::vector<int32_t>> sound_end_codes_;
   std::vector<std::string> transports_made_;
+  // Held while a packet reaches a session, and while a transport goes.
+  std::mutex receive_gate_;
   std::map<std::string, voip::MediaPacketsReceiver *> media_receivers_;
+  bool refuse_voice_channels_ = false;
+  std::vector<int> voice_channels_made_;
+  std::vector<int> video_channels_made_;
+  std::map<int, webrtc::VoiceChannelObserver *> voice_observers_;
+  std::vector<std::string> received_packets_;
   size_t missed_calls_ = 0;
 };
 

@@ -6,32 +6,100 @@
 
 namespace voip2 {
 
-std::unique_ptr<CallSession> CallSession::Create(SessionStateValue state, VoipConnectionInt *sink,
-                                                 const std::string &account_id,
-                                                 const std::string &peer_id, bool pstn,
-                                                 int32_t account_type, uint32_t call_id,
-                                                 voip::MediaChannelObserver *early_media) {
+std::unique_ptr<CallSession>
+CallSession::Create(SessionStateValue state, VoipConnectionInt *sink, const std::string &account_id,
+                    const std::string &peer_id, bool pstn, int32_t account_type, uint32_t call_id,
+                    voip::MediaChannelObserver *early_media, SessionChannel channel) {
   std::unique_ptr<ProtocolWriter> writer = ProtocolWriter::Create(account_type, sink, account_id);
-  if (!writer)
+  const bool channel_fits =
+      IsMaskPeer(peer_id) ? channel.mask && !channel.media : channel.media && !channel.mask;
+  if (!writer || !channel_fits)
     return nullptr;
-  return std::unique_ptr<CallSession>(
-      new CallSession(state, std::move(writer), account_id, peer_id, pstn, call_id, early_media));
+  return std::unique_ptr<CallSession>(new CallSession(state, std::move(writer), account_id, peer_id,
+                                                      pstn, call_id, early_media,
+                                                      std::move(channel)));
 }
 
 CallSession::CallSession(SessionStateValue state, std::unique_ptr<ProtocolWriter> writer,
                          const std::string &account_id, const std::string &peer_id, bool pstn,
-                         uint32_t call_id, voip::MediaChannelObserver *early_media)
+                         uint32_t call_id, voip::MediaChannelObserver *early_media,
+                         SessionChannel channel)
     : SessionBase(account_id, peer_id, pstn, state, call_id), writer_(std::move(writer)),
-      early_media_(early_media) {}
+      early_media_(early_media), channel_(std::move(channel)) {}
+
+CallSession::~CallSession() = default;
+
+bool CallSession::StartChannel() {
+  if (channel_.mask)
+    return channel_.mask->Start();
+  std::lock_guard<std::mutex> hold(receive_lock_);
+  if (!channel_.media->Start())
+    return false;
+  // The voice holder sends only on enabled channels: a send request made before the start
+  // takes effect now.
+  channel_.media->SetAudioEnabled(true);
+  return true;
+}
+
+void CallSession::StopChannel() {
+  if (channel_.mask)
+    return channel_.mask->Stop();
+  std::lock_guard<std::mutex> hold(receive_lock_);
+  channel_.media->Stop();
+}
+
+bool CallSession::SetAudioSend(bool on) {
+  if (!channel_.media)
+    return false;
+  channel_.media->SetAudioSend(on);
+  return true;
+}
+
+bool CallSession::SetVideoSend(bool on) {
+  if (!channel_.media)
+    return false;
+  channel_.media->SetVideoSend(on);
+  return true;
+}
+
+void CallSession::SetRemoteVideoVisible(bool on) {
+  if (channel_.media)
+    channel_.media->SetVideoVisible(on);
+}
+
+void CallSession::SetRemoteSsrc(uint32_t value) {
+  if (channel_.media)
+    channel_.media->SetRemoteSsrc(value);
+}
+
+void CallSession::SetVideoReceive(bool on) {
+  if (channel_.media)
+    channel_.media->SetVideoReceive(on);
+}
+
+int CallSession::voice_channel() const {
+  return channel_.media ? channel_.media->voice_channel() : -1;
+}
 
 void CallSession::OnMediaPacket(const std::string &peer_id, bool is_audio, const uint8_t *data,
                                 size_t length) {
-  if (IsMaskPeer(peer_id) || state() != kSessionCalling || !IsEarlyMediaPacket(data, length))
+  if (!channel_.media)
     return;
-  bool &seen = is_audio ? early_audio_seen_ : early_video_seen_;
-  if (seen)
+  const SessionStateValue now = state();
+  if (now == kSessionActive) {
+    std::lock_guard<std::mutex> hold(receive_lock_);
+    const unsigned size = static_cast<unsigned>(length);
+    if (is_audio)
+      channel_.media->ReceivedAudioPacket(data, size);
+    else
+      channel_.media->ReceivedVideoPacket(data, size);
     return;
-  seen = true;
+  }
+  if (now != kSessionCalling || !IsEarlyMediaPacket(data, length))
+    return;
+  std::atomic<bool> &seen = is_audio ? early_audio_seen_ : early_video_seen_;
+  if (seen.exchange(true))
+    return;
   if (early_media_)
     early_media_->OnEarlyMediaPacket(peer_id, is_audio);
 }

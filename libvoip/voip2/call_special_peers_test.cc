@@ -187,7 +187,8 @@ TEST_F(SpecialPeersTest, TheRunningCallHearsWhenTheEngineStopsTheCamera) {
   Connect(a, c);
   a.engine().EnableOutgoingVideo(true);
   net_.Settle();
-  EXPECT_CALL(a.camera(), StopCamera());
+  // The camera decision runs again when the unanswered call to b times out meanwhile.
+  EXPECT_CALL(a.camera(), StopCamera()).Times(::testing::AtLeast(1));
   clock_.AdvanceTimeMillis(Voip2Impl::kCameraAutoStopMs);
   a.ReportVideoEngineEvent();
   net_.Settle();

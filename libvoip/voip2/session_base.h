@@ -5,6 +5,7 @@
 #ifndef LIBVOIP_VOIP2_SESSION_BASE_H_
 #define LIBVOIP_VOIP2_SESSION_BASE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -79,7 +80,8 @@ public:
   const std::string &account_id() const { return account_id_; }
   bool pstn() const { return pstn_; }
   uint32_t call_id() const { return call_id_; }
-  SessionStateValue state() const { return state_; }
+  // Also read by the packet path on the transport's thread.
+  SessionStateValue state() const { return state_.load(); }
   // Only upwards; false (and no change) for a step back.
   bool SetState(SessionStateValue state);
 
@@ -111,7 +113,7 @@ private:
   const std::string peer_id_;
   const bool pstn_;
   const uint32_t call_id_;
-  SessionStateValue state_;
+  std::atomic<SessionStateValue> state_;
 };
 
 // Sessions by peer id; std::string orders by plain byte comparison, as the engine iterates.

@@ -125,7 +125,6 @@ void Voip2Impl::Shutdown() {
   }
   CallStopAll();
   calls_.reset();
-  FollowMaskSession();
   packet_capture_.reset();
   if (layout_option_) {
     layout_option_ = false;
@@ -353,6 +352,8 @@ void Voip2Impl::OnRemoteMediaChanged(const std::string &peer_id, bool audio_on, 
 void Voip2Impl::OnRemoteStreamValue(const std::string &peer_id, unsigned value) {
   if (!IsOnWorker())
     return PostToWorker(kMsgTransportRemoteStream, [=] { OnRemoteStreamValue(peer_id, value); });
+  if (calls_)
+    calls_->OnRemoteStreamValue(peer_id, value);
 }
 
 void Voip2Impl::OnZrtpStateChanged(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
@@ -380,10 +381,23 @@ void Voip2Impl::OnConnectionQuality(const std::string &peer_id, voip::Connection
     calls_->OnConnectionQuality(peer_id, quality);
 }
 
+// The media channels' outgoing packets, on the media engines' threads. The channels stop before
+// the transport manager goes.
 void Voip2Impl::OnTransportData(const std::string &peer_id, const uint8_t *data, size_t length) {
-  // Called on "voip.w" by the media channel.
   if (length != 0 && transport_mgr_)
     transport_mgr_->SendTransportMsg(peer_id, data, length);
+}
+
+void Voip2Impl::SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp,
+                                const uint8_t *data, size_t length) {
+  if (length != 0 && transport_mgr_)
+    transport_mgr_->SendMediaPacket(peer_id, audio, rtcp, data, length);
+}
+
+// On the video engine's decoding threads, as the preview frames come on the capture thread.
+void Voip2Impl::OnRemoteFrame(const std::string &peer_id, const webrtc::VideoFrame &frame) {
+  if (layout_manager_)
+    layout_manager_->OnFrame(peer_id, frame);
 }
 
 void Voip2Impl::OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) {
@@ -743,8 +757,8 @@ void Voip2Impl::OnMaskLoadStatus(const std::string &mask_path, int32_t status) {
 void Voip2Impl::OnMaskProperties(const mask::MaskProp &properties) {
   if (!IsOnWorker())
     return PostToWorker(kMsgMaskProperties, [=] { OnMaskProperties(properties); });
-  if (mask_channel_)
-    mask_channel_->ApplyMaskEffects(properties);
+  if (LumoChannel *mask = MaskChannel())
+    mask->ApplyMaskEffects(properties);
   mask_capture_flag_ = properties.capture_flag;
   mask_window_option_ = properties.window_option;
   if (layout_manager_)

@@ -22,6 +22,7 @@
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_connection_int.h"
 #include "libvoip/voip2/voip_observer.h"
+#include "transport/manager/remote_frame_sink.h"
 #include "transport/media_channel_observer.h"
 
 namespace voip2 {
@@ -156,6 +157,7 @@ class Voip2Impl : public talk_base::MessageHandler,
                   public VoipConnectionInt,
                   public voip::TransportMgrObserver,
                   public voip::MediaChannelObserver,
+                  public voip::RemoteFrameSink,
                   public LumoChannelObserver,
                   public voip::IVoEDeviceObserver,
                   public CameraMgrObserver,
@@ -316,9 +318,9 @@ private:
   bool StartUp(const CreatePrms &create_prms);
   std::unique_ptr<CallController> CreateCallController();
   void OnSessionsChanged();
-  // Makes and starts the mask channel when the masks session appears, stops and deletes it when
-  // the session has gone.
-  void FollowMaskSession();
+  // The masks session's channel, null without it; its running snap ends with the session.
+  LumoChannel *MaskChannel();
+  void OnMaskSessionEnding(LumoChannel &mask);
   void ReportSnap(const std::string &snap_id, int status, unsigned value_a = 0,
                   unsigned value_b = 0);
   void Shutdown();
@@ -342,6 +344,10 @@ private:
                          const std::string &data) override;
   void OnConnectionQuality(const std::string &peer_id, voip::ConnectionQuality quality) override;
   void OnTransportData(const std::string &peer_id, const uint8_t *data, size_t length) override;
+  void SendMediaPacket(const std::string &peer_id, bool audio, bool rtcp, const uint8_t *data,
+                       size_t length) override;
+  // RemoteFrameSink
+  void OnRemoteFrame(const std::string &peer_id, const webrtc::VideoFrame &frame) override;
   void OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) override;
   // LumoChannelObserver
   void OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width, unsigned height) override;
@@ -451,8 +457,7 @@ private:
   unsigned playback_device_count_ = 0;
   unsigned capture_device_count_ = 0;
   std::unique_ptr<PacketCapture> packet_capture_;
-  // The masks session's channel and the id of its running snap (empty when none).
-  std::unique_ptr<LumoChannel> mask_channel_;
+  // The id of the masks session's running snap (empty when none).
   std::string mask_snap_id_;
   std::string account_id_;
   AccountType account_type_ = kAccountNative;

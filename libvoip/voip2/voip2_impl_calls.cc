@@ -21,6 +21,17 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
       im_msg_queue_->DropPending(session_id, peer_id);
   };
   env.early_media = this;
+  env.make_media_channel = [this](const std::string &peer_id, uint32_t call_id, bool pstn) {
+    return std::make_unique<voip::MediaChannel>(voe_wrap_.get(), vie_wrap_.get(),
+                                                static_cast<int>(call_id), pstn, peer_id, this,
+                                                this, CallStat());
+  };
+  env.make_mask_channel = [this] {
+    return std::make_unique<LumoChannel>(voe_wrap_.get(), vie_wrap_.get(), worker_thread_.get(),
+                                         this, components_.create_mp4_writer);
+  };
+  env.mask_session_ending = [this](LumoChannel &mask) { OnMaskSessionEnding(mask); };
+  env.voice = voe_wrap_.get();
   env.call_stat = [this] { return CallStat(); };
   env.post_delayed = [this](int delay_ms, std::function<void()> task) {
     // The controller may be gone when a timer fires during shutdown.

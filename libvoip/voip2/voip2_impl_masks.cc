@@ -19,21 +19,11 @@ constexpr int kSnapCaptureMode = 2;
 
 } // namespace
 
-void Voip2Impl::FollowMaskSession() {
-  const bool session = calls_ && calls_->Find(kMaskPeerId);
-  if (session == (mask_channel_ != nullptr))
-    return;
-  if (session) {
-    mask_channel_ = std::make_unique<LumoChannel>(voe_wrap_.get(), vie_wrap_.get(),
-                                                  worker_thread_.get(), this,
-                                                  components_.create_mp4_writer);
-    mask_channel_->Start();
-    return;
-  }
-  if (mask_channel_->recording())
+LumoChannel *Voip2Impl::MaskChannel() { return calls_ ? calls_->MaskChannel() : nullptr; }
+
+void Voip2Impl::OnMaskSessionEnding(LumoChannel &mask) {
+  if (mask.recording())
     ReportSnap(mask_snap_id_, kSnapSessionEnded);
-  mask_channel_->Stop();
-  mask_channel_.reset();
   mask_snap_id_.clear();
 }
 
@@ -46,14 +36,15 @@ void Voip2Impl::SnapStart(const std::string &snap_id, bool thumbnail, voip::Voip
                           int duration_s) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSnapStart, [=] { SnapStart(snap_id, thumbnail, mode, duration_s); });
-  if (!mask_channel_)
+  LumoChannel *mask = MaskChannel();
+  if (!mask)
     return ReportSnap(snap_id, kSnapNoMasksSession);
   if (snap_id == mask_snap_id_)
     return;
   if (camera_mgr_)
     camera_mgr_->SetCaptureMode(kSnapCaptureMode);
   // A snap that did not start keeps no id, so the page may try it again.
-  if (!mask_channel_->StartSnap(snap_id, thumbnail, mode, duration_s))
+  if (!mask->StartSnap(snap_id, thumbnail, mode, duration_s))
     return ReportSnap(snap_id, kSnapNotStarted);
   mask_snap_id_ = snap_id;
   ReportSnap(snap_id, kSnapStarted);
@@ -62,19 +53,20 @@ void Voip2Impl::SnapStart(const std::string &snap_id, bool thumbnail, voip::Voip
 void Voip2Impl::SnapStop(const std::string &snap_id, bool cancel) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSnapStop, [=] { SnapStop(snap_id, cancel); });
-  if (!mask_channel_)
+  LumoChannel *mask = MaskChannel();
+  if (!mask)
     return;
   const std::string id = snap_id.empty() ? mask_snap_id_ : snap_id;
   if (id.empty() || id != mask_snap_id_)
     return;
   mask_snap_id_.clear();
   if (cancel) {
-    mask_channel_->CancelSnap(0);
+    mask->CancelSnap(0);
     return ReportSnap(id, kSnapCancelled);
   }
   unsigned value_a = 0;
   unsigned value_b = 0;
-  if (mask_channel_->StopSnap(&value_a, &value_b))
+  if (mask->StopSnap(&value_a, &value_b))
     ReportSnap(id, kSnapWritten, value_a, value_b);
   else
     ReportSnap(id, kSnapNothingWritten);
@@ -84,7 +76,7 @@ void Voip2Impl::SnapStop(const std::string &snap_id, bool cancel) {
 void Voip2Impl::RefreshCameraState() {
   if (!IsOnWorker())
     return PostToWorker(kMsgRefreshCameraState, [=] { RefreshCameraState(); });
-  if (mask_channel_ && camera_mgr_)
+  if (MaskChannel() && camera_mgr_)
     camera_mgr_->Refresh(mask_capture_flag_);
 }
 

@@ -76,7 +76,7 @@ void Voip2Impl::EnableRtpDump(bool on) {
 
 // The packet capture follows the running calls, the mask channel the masks session.
 void Voip2Impl::OnSessionsChanged() {
-  FollowMaskSession();
+  UpdateVideoCapture();
   if (packet_capture_ && calls_)
     packet_capture_->Follow(calls_->sessions());
 }
@@ -163,6 +163,8 @@ void Voip2Impl::SetLocalMediaFlags(const LocalMediaValues &next) {
     return;
   if (change.video_sent_changed && layout_manager_)
     layout_manager_->SetPreviewFlag(VideoAllowed());
+  if (calls_)
+    calls_->ApplySending(change.audio_sent_changed, change.video_sent_changed);
   if ((change.audio_sent_changed || change.video_sent_changed) && transport_mgr_)
     transport_mgr_->SetNetworkFlags(local_media_.AudioSent(), VideoAllowed());
   if (sound_mgr_) {
@@ -504,8 +506,8 @@ void Voip2Impl::SetCameraOption2(const std::string &text) {
 void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffect, [=] { SetAudioEffect(slot, effect); });
-  if (mask_channel_)
-    mask_channel_->SetAudioEffect(slot, effect);
+  if (LumoChannel *mask = MaskChannel())
+    mask->SetAudioEffect(slot, effect);
   if (voe_wrap_)
     voe_wrap_->SetAudioEffect(slot, effect);
 }
@@ -513,8 +515,8 @@ void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
 void Voip2Impl::SetAudioEffectLevel(float level) {
   if (!IsOnWorker())
     return PostToWorker(kMsgSetAudioEffectLevel, [=] { SetAudioEffectLevel(level); });
-  if (mask_channel_)
-    mask_channel_->SetAudioEffectLevel(level);
+  if (LumoChannel *mask = MaskChannel())
+    mask->SetAudioEffectLevel(level);
   if (voe_wrap_)
     voe_wrap_->SetAudioEffectLevel(level);
 }

@@ -199,6 +199,7 @@ protected:
       auto wrap = Made("voe", &voe_);
       if (wrap) {
         ON_CALL(*wrap, Init(_, _)).WillByDefault(Return(true));
+        ON_CALL(*wrap, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
         ON_CALL(*wrap, GetDeviceCount(_, _))
             .WillByDefault(Invoke([this](voip::AudioDeviceType, unsigned *count) {
               *count = audio_devices_;
@@ -212,8 +213,10 @@ protected:
     };
     c.create_vie_wrap = [this](webrtc::VideoEngine *) {
       auto wrap = Made("vie", &vie_);
-      if (wrap)
+      if (wrap) {
         ON_CALL(*wrap, Init(_)).WillByDefault(Return(true));
+        ON_CALL(*wrap, ConnectAudioChannel(_, _)).WillByDefault(Return(true));
+      }
       return std::unique_ptr<voip::ViEWrap>(std::move(wrap));
     };
     c.create_sound_mgr = [this](SoundMgrObserver *, voip::VoEWrap *, talk_base::Thread *) {
@@ -319,7 +322,7 @@ TEST_F(EngineFixture, TransportManagerGetsTheCodecManagersSettings) {
   EngineComponents components = Components();
   auto create_codec = components.create_codec_mgr;
   components.create_codec_mgr = [&](CodecMgrObserver *o, voip::VoEWrap *voe, voip::ViEWrap *vie,
-                                     CodecSettings *out) {
+                                    CodecSettings *out) {
     out->audio = {"opus", "pcma"};
     out->width = 640;
     return create_codec(o, voe, vie, out);
