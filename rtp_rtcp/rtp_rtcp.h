@@ -1,10 +1,12 @@
-// The RTP/RTCP module of one voice channel as the voice engine drives it, and the two interfaces
-// it calls back: the channel's packet transport and its audio feedback. The module runs on the
-// RTP thread; calls made elsewhere are carried there.
+// The RTP/RTCP module of one media channel as the voice and video engines drive it, the records
+// it fills, and the two interfaces it calls back: the channel's packet transport and its audio
+// feedback. The module runs on the RTP thread; calls made elsewhere are carried there.
 #ifndef RTP_RTCP_RTP_RTCP_H_
 #define RTP_RTCP_RTP_RTCP_H_
 
 #include <cstdint>
+
+#include "rtp_rtcp/rtp_header.h"
 
 namespace webrtc {
 
@@ -27,6 +29,51 @@ struct RtpStatistics {
   uint32_t bytes_received = 0;
   uint32_t packets_lost = 0;
   uint32_t jitter = 0;
+};
+
+// Per-second rates in kbit/s over a call: mean, extremes and percentiles.
+struct RateSummary {
+  int32_t mean = 0;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t p5 = 0;
+  int32_t p25 = 0;
+  int32_t p50 = 0;
+  int32_t p75 = 0;
+  int32_t p95 = 0;
+};
+
+// The path measurements of one module for the call statistics; read once, at the call's end
+// (reading clears the estimator and the rate samples).
+struct BwEstimatorStatisticReport {
+  int32_t confident_ms = 0;
+  int32_t unconfident_ms = 0;
+  int32_t mean_estimate = 0;
+  int32_t minimum_estimate = 0;
+  int32_t maximum_estimate = 0;
+  int32_t mean_fifth_output = 0;
+  int32_t mean_fourth_output = 0;
+  int32_t maximum_fifth_output = 0;
+  int32_t maximum_fourth_output = 0;
+  int32_t minimum_rtt_ms = 0;
+  int32_t maximum_rtt_ms = 0;
+  int32_t average_rtt_ms = 0;
+  RateSummary send_rate;
+  RateSummary receive_rate;
+};
+
+// Sequence numbers the peer asked again for, and the requests answered; cleared when read.
+struct VideoRetransmitStatistics {
+  uint32_t requested = 0;
+  uint32_t answered = 0;
+};
+
+// A sender report's NTP time and the NTP time it arrived.
+struct NTPTimers {
+  uint32_t sender_seconds = 0;
+  uint32_t sender_fraction = 0;
+  uint32_t arrival_seconds = 0;
+  uint32_t arrival_fraction = 0;
 };
 
 class Transport {
@@ -52,6 +99,13 @@ public:
   // Null unregisters.
   virtual int32_t RegisterAudioCallback(RtpAudioChannelFeedback *feedback) = 0;
   virtual int32_t RegisterSendTransport(Transport *transport) = 0;
+  // Parses one received packet, RTP or RTCP. For RTP: whether the remote stream changed, the
+  // header and the payload to decode (pointing into `packet`; length 0 when there is nothing to
+  // decode). For RTCP: the sender report's timing when one came. -1 for a packet it cannot use.
+  virtual int32_t IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t arrival_ms,
+                                 bool *remote_changed, WebRtcRTPHeader *header,
+                                 const uint8_t **payload, uint32_t *payload_length,
+                                 NTPTimers *timing, bool *sender_report_received) = 0;
   // Parses one received RTCP packet: a timing block when a sender report came, whether the
   // kept timing is no longer valid, and a report for the receive side when one came.
   virtual int32_t IncomingRtcpPacket(const uint8_t *packet, int length, uint32_t now_ms,

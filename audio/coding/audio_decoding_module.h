@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "rtp_rtcp/rtp_header.h"
+
 namespace webrtc {
 
 class AudioFrame;
@@ -24,6 +26,9 @@ struct DecodingStatistics {
 class AudioDecodingModule {
 public:
   virtual ~AudioDecodingModule() = default;
+  // One received payload with its parsed header and arrival time; -1 for a negative length.
+  virtual int32_t IncomingPacket(const uint8_t *payload, int length, const WebRtcRTPHeader &header,
+                                 uint32_t arrival_ms) = 0;
   // One 10 ms frame at `frequency`; 0, or -1 when nothing can be played.
   virtual int32_t GetAudio(int frequency, uint32_t now_ms, int option_a, int option_b,
                            AudioFrame *frame) = 0;

@@ -1,5 +1,7 @@
 #include "audio/voice_engine/channel.h"
 
+#include <cstdint>
+
 #include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_frame_operations.h"
 #include "audio/voice_engine/output_mixer.h"
@@ -357,6 +359,30 @@ int Channel::ReceivedRTCPPacket(const void *data, int length, uint32_t now_ms) {
   if (has_report)
     receive_->IncomingReport(report);
   return 0;
+}
+
+int Channel::ReceivedRTPPacket(const void *data, int length, uint32_t now_ms) {
+  if (length < 0 || length > UINT16_MAX)
+    return -1;
+  const auto *packet = static_cast<const uint8_t *>(data);
+  bool remote_changed = false;
+  WebRtcRTPHeader header;
+  const uint8_t *payload = nullptr;
+  uint32_t payload_length = 0;
+  NTPTimers timing;
+  bool sender_report = false;
+  if (rtp_->IncomingPacket(packet, static_cast<uint16_t>(length), now_ms, &remote_changed, &header,
+                           &payload, &payload_length, &timing, &sender_report) != 0)
+    return -1;
+  if (payload == nullptr || payload_length == 0)
+    return 0;
+  // The payload must lie inside the packet the module was given.
+  const uintptr_t start = reinterpret_cast<uintptr_t>(packet);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(payload);
+  const uintptr_t size = static_cast<uintptr_t>(length);
+  if (at < start || at - start > size || payload_length > size - (at - start))
+    return -1;
+  return receive_->IncomingPacket(payload, static_cast<int>(payload_length), header, now_ms);
 }
 
 void Channel::GetRtpStatistics(RtpStatistics &statistics) { rtp_->GetStatistics(statistics); }

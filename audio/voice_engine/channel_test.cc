@@ -1,5 +1,6 @@
 #include "audio/voice_engine/channel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "audio/voice_engine/channel_manager.h"
@@ -216,6 +217,98 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
   EXPECT_EQ(8, observer_.rtp_bytes);
   EXPECT_EQ(4, observer_.rtcp_bytes);
   EXPECT_EQ(std::vector<int32_t>{9}, observer_.feedback);
+}
+
+class MockRtpRtcp : public RtpRtcp {
+public:
+  MOCK_METHOD(int32_t, RegisterAudioCallback, (RtpAudioChannelFeedback *), (override));
+  MOCK_METHOD(int32_t, RegisterSendTransport, (Transport *), (override));
+  MOCK_METHOD(int32_t, IncomingPacket,
+              (const uint8_t *, uint16_t, uint32_t, bool *, WebRtcRTPHeader *, const uint8_t **,
+               uint32_t *, NTPTimers *, bool *),
+              (override));
+  MOCK_METHOD(int32_t, IncomingRtcpPacket,
+              (const uint8_t *, int, uint32_t, RtcpTimingBlock *, bool *, bool *,
+               RtcpReceiveReport *, bool *),
+              (override));
+  MOCK_METHOD(void, GetStatistics, (RtpStatistics &), (override));
+  MOCK_METHOD(int32_t, SendTelephoneEvent, (uint8_t, uint16_t, uint8_t), (override));
+  MOCK_METHOD(int32_t, SetSendingStatus, (bool), (override));
+  MOCK_METHOD(int32_t, SetOption, (int), (override));
+};
+
+// What the RTP module makes of one received packet: its answer and where the payload lies.
+struct ParsedPacket {
+  const char *name;
+  int32_t result;
+  int payload_offset;
+  int payload_length;
+  int expected_result;
+  bool reaches_decoder;
+};
+
+TEST(ChannelReceiveTest, RtpPayloadReachesTheDecoderWithHeaderAndArrival) {
+  const uint8_t packet[20] = {0x80, 0x61, 0x12, 0x34, 0, 0, 0x01, 0x00, 0xde, 0xad,
+                              0xbe, 0xef, 1,    2,    3, 4, 5,    6,    7,    8};
+  const ParsedPacket cases[] = {
+      {"payload after the header", 0, 12, 8, 0, true},
+      {"module refuses the packet", -1, 12, 8, -1, false},
+      {"nothing to decode (an event packet)", 0, 12, 0, 0, false},
+      {"payload running past the packet", 0, 12, 9, -1, false},
+      {"payload before the packet", 0, -1, 4, -1, false},
+  };
+  for (const ParsedPacket &c : cases) {
+    test::TestMediaModules modules;
+    Statistics statistics;
+    std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
+    testing::NiceMock<MockRtpRtcp> rtp;
+    test::FakeChannelObserver observer;
+    Channel channel(2, statistics, output_mixer.get(), &rtp, &observer, modules);
+    ASSERT_EQ(0, channel.Init());
+    test::FakeDecodingModule *decoder = modules.decoding.back();
+
+    WebRtcRTPHeader parsed;
+    parsed.payload_type = 97;
+    parsed.sequence_number = 0x1234;
+    parsed.ssrc = 0xdeadbeef;
+    EXPECT_CALL(rtp, IncomingPacket(packet, sizeof(packet), 5000u, testing::_, testing::_,
+                                    testing::_, testing::_, testing::_, testing::_))
+        .WillOnce([&](const uint8_t *data, uint16_t, uint32_t, bool *, WebRtcRTPHeader *header,
+                      const uint8_t **payload, uint32_t *payload_length, NTPTimers *, bool *) {
+          *header = parsed;
+          // Only compared, never read, when it lies outside the packet.
+          *payload = reinterpret_cast<const uint8_t *>(reinterpret_cast<uintptr_t>(data) +
+                                                       static_cast<uintptr_t>(c.payload_offset));
+          *payload_length = static_cast<uint32_t>(c.payload_length);
+          return c.result;
+        });
+    EXPECT_EQ(c.expected_result, channel.ReceivedRTPPacket(packet, sizeof(packet), 5000)) << c.name;
+    ASSERT_EQ(c.reaches_decoder ? 1u : 0u, decoder->packets.size()) << c.name;
+    if (!c.reaches_decoder)
+      continue;
+    const test::FakeDecodingModule::Packet &got = decoder->packets[0];
+    EXPECT_EQ(std::vector<uint8_t>(packet + 12, packet + 20), got.payload) << c.name;
+    EXPECT_EQ(97, got.header.payload_type) << c.name;
+    EXPECT_EQ(0x1234, got.header.sequence_number) << c.name;
+    EXPECT_EQ(0xdeadbeefu, got.header.ssrc) << c.name;
+    EXPECT_EQ(5000u, got.arrival_ms) << c.name;
+  }
+}
+
+TEST(ChannelReceiveTest, LengthsTheModuleCannotTakeNeverReachIt) {
+  test::TestMediaModules modules;
+  Statistics statistics;
+  std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
+  testing::StrictMock<MockRtpRtcp> rtp;
+  EXPECT_CALL(rtp, RegisterAudioCallback(testing::_)).Times(testing::AnyNumber());
+  EXPECT_CALL(rtp, RegisterSendTransport(testing::_)).Times(testing::AnyNumber());
+  EXPECT_CALL(rtp, SetSendingStatus(testing::_)).Times(testing::AnyNumber());
+  test::FakeChannelObserver observer;
+  Channel channel(2, statistics, output_mixer.get(), &rtp, &observer, modules);
+  ASSERT_EQ(0, channel.Init());
+  const uint8_t packet[12] = {0x80};
+  EXPECT_EQ(-1, channel.ReceivedRTPPacket(packet, -1, 0));
+  EXPECT_EQ(-1, channel.ReceivedRTPPacket(packet, 65536, 0)) << "beyond the module's 16 bits";
 }
 
 TEST(ChannelManagerTest, IdPool) {

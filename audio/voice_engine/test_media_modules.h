@@ -331,7 +331,8 @@ private:
 };
 
 // Plays back the 16-bit samples handed to it (as a decoder of L16 would), 10 ms at a time,
-// converted to the asked rate; silence marked passive when nothing is left.
+// converted to the asked rate; silence marked passive when nothing is left. Keeps every received
+// payload with its header and arrival time.
 class FakeDecodingModule : public AudioDecodingModule {
 public:
   void Deliver(const int16_t *samples, int count, int rate) {
@@ -361,6 +362,12 @@ public:
     frame->samples_per_channel_ = out;
     return 0;
   }
+  int32_t IncomingPacket(const uint8_t *payload, int length, const WebRtcRTPHeader &header,
+                         uint32_t arrival_ms) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packets.push_back({std::vector<uint8_t>(payload, payload + length), header, arrival_ms});
+    return 0;
+  }
   void IncomingReport(const RtcpReceiveReport &) override { ++reports; }
   int32_t SetDecoderOption(int, int) override { return 0; }
   void SetSending(bool sending) override {
@@ -372,6 +379,12 @@ public:
     return 0;
   }
 
+  struct Packet {
+    std::vector<uint8_t> payload;
+    WebRtcRTPHeader header;
+    uint32_t arrival_ms;
+  };
+  std::vector<Packet> packets;
   bool fail = false, sending = false;
   int vad_override = -1, reports = 0, sending_changes = 0, last_option_a = 0;
 

@@ -26,6 +26,26 @@ public:
     transport = send_transport;
     return 0;
   }
+  // Parses only the RFC 3550 fixed header; the rest of the packet is the payload.
+  int32_t IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t, bool *remote_changed,
+                         WebRtcRTPHeader *header, const uint8_t **payload, uint32_t *payload_length,
+                         NTPTimers *, bool *sender_report) override {
+    ++rtp_packets;
+    *remote_changed = false;
+    *sender_report = false;
+    if (length < kFixedHeaderSize)
+      return -1;
+    *header = WebRtcRTPHeader();
+    header->marker_bit = packet[1] >> 7;
+    header->payload_type = packet[1] & 0x7f;
+    header->sequence_number = static_cast<uint16_t>(LoadBigEndian(packet + 2, 2));
+    header->timestamp = LoadBigEndian(packet + 4, 4);
+    header->ssrc = LoadBigEndian(packet + 8, 4);
+    header->header_length = kFixedHeaderSize;
+    *payload = packet + kFixedHeaderSize;
+    *payload_length = length - kFixedHeaderSize;
+    return 0;
+  }
   int32_t IncomingRtcpPacket(const uint8_t *, int, uint32_t, RtcpTimingBlock *timing,
                              bool *has_timing, bool *timing_invalid, RtcpReceiveReport *,
                              bool *has_report) override {
@@ -71,12 +91,19 @@ public:
   Transport *transport = nullptr;
   RtcpTimingBlock next_timing;
   bool give_timing = false, invalidate_timing = false, give_report = false, sending = false;
-  int rtcp_packets = 0, sending_changes = 0, option = 0;
+  int rtp_packets = 0, rtcp_packets = 0, sending_changes = 0, option = 0;
   uint16_t sequence_number = 0;
   uint32_t ssrc = 0x5eed;
   std::vector<int> events;
 
 private:
+  static constexpr uint16_t kFixedHeaderSize = 12;
+  static uint32_t LoadBigEndian(const uint8_t *bytes, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+      value = value << 8 | bytes[i];
+    return value;
+  }
   static void AppendBigEndian(std::vector<uint8_t> &out, uint32_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
       out.push_back(static_cast<uint8_t>(value >> shift));

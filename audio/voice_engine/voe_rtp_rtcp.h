@@ -1,5 +1,5 @@
-// The RTP/RTCP sub-interface: received RTCP packets for a channel and its RTP statistics.
-// Called from the call engine's threads.
+// The RTP/RTCP sub-interface: received RTP and RTCP packets for a channel and its RTP
+// statistics. Called from the call engine's threads; received packets come on "network".
 #ifndef AUDIO_VOICE_ENGINE_VOE_RTP_RTCP_H_
 #define AUDIO_VOICE_ENGINE_VOE_RTP_RTCP_H_
 
@@ -16,6 +16,8 @@ public:
   virtual int ReceivedRTCPPacket(int channel, const void *data, unsigned int length) = 0;
   // Leaves `statistics` alone for an unknown channel.
   virtual void GetRtpStatistics(int channel, RtpStatistics &statistics) = 0;
+  // The RTP twin of ReceivedRTCPPacket, with the same error rules.
+  virtual int ReceivedRTPPacket(int channel, const void *data, unsigned int length) = 0;
 
 protected:
   virtual ~VoERTP_RTCP() = default;

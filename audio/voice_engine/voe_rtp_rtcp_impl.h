@@ -18,8 +18,15 @@ public:
   int Release() override { return shared_.ReleaseInterface(references_); }
   int ReceivedRTCPPacket(int channel, const void *data, unsigned int length) override;
   void GetRtpStatistics(int channel, RtpStatistics &statistics) override;
+  int ReceivedRTPPacket(int channel, const void *data, unsigned int length) override;
 
 private:
+  using PacketEntry = int (voe::Channel::*)(const void *data, int length, uint32_t now_ms);
+  // Checks the engine, the length and the channel, recording the error, then hands the packet
+  // to the channel's entry with the current time.
+  int DeliverPacket(int channel, const void *data, unsigned int length, unsigned int min_length,
+                    const char *length_error, PacketEntry entry);
+
   voe::SharedData &shared_;
   voe::RefCount references_;
 };

@@ -169,6 +169,7 @@ TEST_F(SubInterfacesTest, EverythingNeedsInit) {
       {"SendTelephoneEvent", [&] { return dtmf_->SendTelephoneEvent(0, 1, 160, 10); }},
       {"PlayDtmfTone", [&] { return dtmf_->PlayDtmfTone(1, 160, 10); }},
       {"ReceivedRTCPPacket", [&] { return rtp_->ReceivedRTCPPacket(0, packet, 4); }},
+      {"ReceivedRTPPacket", [&] { return rtp_->ReceivedRTPPacket(0, packet, 12); }},
       {"RegisterExternalMediaProcessing",
        [&] { return media_->RegisterExternalMediaProcessing(-1, 1, process); }},
   };
@@ -310,6 +311,43 @@ TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
   EXPECT_EQ(0u, statistics.packets_sent) << "unknown channel: untouched";
   rtp_->GetRtpStatistics(channel_, statistics);
   EXPECT_EQ(7u, statistics.packets_sent);
+
+  struct RtpCase {
+    const char *name;
+    int channel; // -1: the test's channel
+    const uint8_t *data;
+    unsigned length;
+    int result;
+    int error;
+  };
+  const uint8_t rtp[16] = {0x80, 97, 0, 1, 0, 0, 0, 160, 0, 0, 0x5e, 0xed, 9, 8, 7, 6};
+  const RtpCase rtp_cases[] = {
+      {"no data", -1, nullptr, 16, -1, VE_INVALID_PACKET},
+      {"shorter than the fixed header", -1, rtp, 11, -1, VE_INVALID_PACKET},
+      {"longer than a packet can be", -1, rtp, 65536, -1, VE_INVALID_PACKET},
+      {"unknown channel", 9, rtp, 16, -1, VE_CHANNEL_NOT_VALID},
+      {"header only", -1, rtp, 12, 0, 0},
+      {"header and payload", -1, rtp, 16, 0, 0},
+  };
+  test::FakeDecodingModule *decoder = modules_.decoding.back();
+  int delivered = 0;
+  for (const RtpCase &c : rtp_cases) {
+    // Another code first, so that a success is seen recording nothing.
+    ASSERT_EQ(-1, hardware_->SetAudioDeviceLayer(99));
+    const int before = base_->LastError();
+    ASSERT_EQ(-1, hardware_->SetAudioDeviceLayer(99));
+    EXPECT_EQ(c.result,
+              rtp_->ReceivedRTPPacket(c.channel < 0 ? channel_ : c.channel, c.data, c.length))
+        << c.name;
+    EXPECT_EQ(c.error == 0 ? before : c.error, base_->LastError()) << c.name;
+    if (c.result == 0)
+      ++delivered;
+    EXPECT_EQ(delivered, channel_rtp_->rtp_packets) << c.name;
+  }
+  ASSERT_EQ(1u, decoder->packets.size()) << "a header without payload decodes nothing";
+  EXPECT_EQ((std::vector<uint8_t>{9, 8, 7, 6}), decoder->packets[0].payload);
+  EXPECT_EQ(97, decoder->packets[0].header.payload_type);
+  EXPECT_EQ(0x5eedu, decoder->packets[0].header.ssrc);
 
   sync_->SetChannelSyncValue(channel_, 12);
   sync_->SetChannelSyncValue(9, 12);

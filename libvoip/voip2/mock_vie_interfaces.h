@@ -26,6 +26,10 @@ public:
   MOCK_METHOD(int, StartReceive, (int), (override));
   MOCK_METHOD(int, StopReceive, (int), (override));
   MOCK_METHOD(int, SetReceiveOption, (int, uint32_t), (override));
+  MOCK_METHOD(int, GetReceiveStatistics, (int, JitterAndLostStatistics &, VideoDecoderStatistics &),
+              (override));
+  MOCK_METHOD(void, GetRtpStatistics,
+              (int, BwEstimatorStatisticReport &, VideoRetransmitStatistics &), (override));
 };
 
 class MockViECodec : public ViECodec {
@@ -40,6 +44,8 @@ class MockViERTP_RTCP : public ViERTP_RTCP {
 public:
   MOCK_METHOD(int, Release, (), (override));
   MOCK_METHOD(int, ReceivedRTPPacket, (int, const void *, unsigned), (override));
+  MOCK_METHOD(void, GetRtpStatistics,
+              (int, BwEstimatorStatisticReport &, VideoRetransmitStatistics &), (override));
 };
 
 class MockViECapture : public ViECapture {

@@ -127,6 +127,7 @@ public:
   MOCK_METHOD(int, Release, (), (override));
   MOCK_METHOD(int, ReceivedRTCPPacket, (int, const void *, unsigned int), (override));
   MOCK_METHOD(void, GetRtpStatistics, (int, RtpStatistics &), (override));
+  MOCK_METHOD(int, ReceivedRTPPacket, (int, const void *, unsigned int), (override));
 };
 
 class MockVoEDtmf : public VoEDtmf {

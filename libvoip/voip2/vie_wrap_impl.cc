@@ -1,5 +1,7 @@
 #include "libvoip/voip2/vie_wrap_impl.h"
 
+#include <algorithm>
+
 #include "libvoip/voip2/media_packet_kind.h"
 
 namespace voip {
@@ -74,12 +76,23 @@ void ViEWrapImpl::ReceivedVideoPacket(int channel, const unsigned char *data, un
   engine_.rtp->ReceivedRTPPacket(channel, data, size);
 }
 
-void ViEWrapImpl::GetVideoReceiveStats(int /*channel*/, VideoReceiveStats &stats) {
+void ViEWrapImpl::GetVideoReceiveStats(int channel, VideoReceiveStats &stats) {
   stats = VideoReceiveStats();
+  webrtc::JitterAndLostStatistics jitter;
+  webrtc::VideoDecoderStatistics decoder;
+  if (engine_.base->GetReceiveStatistics(channel, jitter, decoder) != 0)
+    return;
+  stats.cumulative_lost = static_cast<uint32_t>(std::max(0, jitter.lost_packets));
+  stats.jitter = static_cast<uint32_t>(std::max(0, jitter.mean_spread_ms));
 }
 
-void ViEWrapImpl::GetVideoBitrates(int /*channel*/, VideoBitrates &bitrates) {
-  bitrates = VideoBitrates();
+void ViEWrapImpl::GetVideoBitrates(int channel, VideoBitrates &bitrates) {
+  // One read: it clears the module's rate samples.
+  webrtc::BwEstimatorStatisticReport report;
+  webrtc::VideoRetransmitStatistics retransmits;
+  engine_.rtp->GetRtpStatistics(channel, report, retransmits);
+  bitrates.sent_kbps = static_cast<uint32_t>(std::max(0, report.send_rate.mean));
+  bitrates.received_kbps = static_cast<uint32_t>(std::max(0, report.receive_rate.mean));
 }
 
 } // namespace voip

@@ -356,6 +356,7 @@ void VoEWrapImpl::ReceivedVoicePacket(int channel, const unsigned char *data, un
     ReceivedRTCPPacket(channel, data, size);
     return;
   case MediaPacketKind::kRtp:
+    engine_.rtp->ReceivedRTPPacket(channel, data, size);
     return;
   }
 }

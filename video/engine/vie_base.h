@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "rtp_rtcp/rtp_rtcp.h"
 #include "video/engine/video_channel_observer.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
+#include "video/engine/vie_receive_statistics.h"
 
 namespace webrtc {
 
@@ -33,6 +35,12 @@ public:
   virtual int StopReceive(int channel) = 0;
   // Passed to the channel's stream decoder and RTP module; -1 for an unknown channel.
   virtual int SetReceiveOption(int channel, uint32_t value) = 0;
+  // The stream decoder's records; -1, leaving them alone, for an unknown channel.
+  virtual int GetReceiveStatistics(int channel, JitterAndLostStatistics &jitter,
+                                   VideoDecoderStatistics &decoder) = 0;
+  // The channel's RTP module records; left alone for an unknown channel.
+  virtual void GetRtpStatistics(int channel, BwEstimatorStatisticReport &report,
+                                VideoRetransmitStatistics &retransmits) = 0;
 
 protected:
   virtual ~ViEBase() = default;

@@ -1,0 +1,45 @@
+// The parsed header of one received RTP packet (RFC 3550 fixed header, CSRC list and a short
+// header extension) with the codec-specific part the receive side completes. A plain value.
+#ifndef RTP_RTCP_RTP_HEADER_H_
+#define RTP_RTCP_RTP_HEADER_H_
+
+#include <cstdint>
+
+namespace webrtc {
+
+// Filled by the video payload parsers; audio leaves it as the header parser cleared it.
+struct RTPCodecHeader {
+  uint8_t start_of_picture = 0;
+  int32_t codec = 0; // 2 H.264, 8 VP8, 0 none
+  int32_t vp8_partition_id = 0;
+  uint8_t vp8_start_of_partition = 0;
+  int16_t picture_id = -1;
+  int16_t layer_index = -1;
+  uint8_t extension_byte = 0;
+  uint8_t extension_flags[2] = {};
+  int32_t frame_type = 0; // 3 key, 4 delta, 5 golden
+};
+
+struct WebRtcRTPHeader {
+  static constexpr int kMaxCsrcs = 15;
+  static constexpr int kMaxExtensionBytes = 8;
+
+  uint8_t marker_bit = 0;
+  uint8_t payload_type = 0;
+  uint16_t sequence_number = 0;
+  uint32_t timestamp = 0;
+  uint32_t ssrc = 0;
+  uint8_t csrc_count = 0;
+  uint32_t csrcs[kMaxCsrcs] = {};
+  uint8_t padding_length = 0;
+  uint16_t header_length = 0;
+  bool extension_present = false;
+  uint16_t extension_profile = 0;
+  uint16_t extension_length = 0;
+  uint8_t extension[kMaxExtensionBytes] = {};
+  RTPCodecHeader codec_header;
+};
+
+} // namespace webrtc
+
+#endif // RTP_RTCP_RTP_HEADER_H_
