@@ -42,6 +42,83 @@ TEST_F(ViEWrapImplTest, AnswersFollowTheVideoEngine) {
   EXPECT_EQ(0, wrap.SetRecordingCallback(nullptr));
 }
 
+// The video channel's RTP module tells RTP from RTCP itself; only what no module can use stops.
+TEST_F(ViEWrapImplTest, ReceivedPacketsReachTheChannelUnlessTooShort) {
+  struct Case {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"RTP", {0x80, 0x78, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0x10}, true},
+      {"RTCP sender report", {0x80, 200, 0, 6, 0, 0, 0, 1}, true},
+      {"RTCP header only", {0x80, 201, 0, 0}, true},
+      {"three bytes", {0x80, 0x78, 0}, false},
+      {"empty", {}, false},
+  };
+  ViEWrapImpl wrap(Interfaces());
+  uint64_t dropped = 0;
+  for (const Case &c : cases) {
+    const unsigned size = static_cast<unsigned>(c.bytes.size());
+    const unsigned char *data = c.bytes.empty() ? nullptr : c.bytes.data();
+    EXPECT_CALL(rtp_, ReceivedRTPPacket(2, data, size)).Times(c.delivered ? 1 : 0);
+    wrap.ReceivedVideoPacket(2, data, size);
+    if (!c.delivered)
+      ++dropped;
+    EXPECT_EQ(dropped, wrap.dropped_packets()) << c.name;
+    testing::Mock::VerifyAndClearExpectations(&rtp_);
+  }
+}
+
+TEST_F(ViEWrapImplTest, ChannelOperationsForward) {
+  ViEWrapImpl wrap(Interfaces());
+  testing::InSequence order;
+  EXPECT_CALL(base_, StartSend(4));
+  EXPECT_CALL(base_, StopSend(4));
+  EXPECT_CALL(base_, SetReceiveOption(4, 0xdeadbeefu));
+  EXPECT_CALL(base_, DisconnectAudioChannel(4));
+  EXPECT_CALL(base_, DeleteChannel(4));
+  wrap.SetVideoSend(4, true);
+  wrap.SetVideoSend(4, false);
+  wrap.SetVideoRemoteValue(4, 0xdeadbeefu);
+  wrap.DisconnectAudioChannel(4);
+  wrap.DeleteVideoChannel(4);
+}
+
+TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
+  ViEWrapImpl wrap(Interfaces());
+  EXPECT_CALL(base_, GetReceiveStatistics(4, _, _))
+      .WillOnce([](int, webrtc::JitterAndLostStatistics &jitter, webrtc::VideoDecoderStatistics &) {
+        jitter.lost_packets = 17;
+        jitter.mean_spread_ms = 23;
+        return 0;
+      });
+  EXPECT_CALL(base_, GetReceiveStatistics(9, _, _)).WillOnce(Return(-1));
+  EXPECT_CALL(rtp_, GetRtpStatistics(4, _, _))
+      .WillOnce(
+          [](int, webrtc::BwEstimatorStatisticReport &report, webrtc::VideoRetransmitStatistics &) {
+            report.send_rate.mean = 512;
+            report.receive_rate.mean = 384;
+          });
+  EXPECT_CALL(rtp_, GetRtpStatistics(9, _, _)).Times(1);
+
+  VideoReceiveStats receive;
+  wrap.GetVideoReceiveStats(4, receive);
+  EXPECT_EQ(17u, receive.cumulative_lost);
+  EXPECT_EQ(23u, receive.jitter);
+  VideoBitrates bitrates;
+  wrap.GetVideoBitrates(4, bitrates);
+  EXPECT_EQ(512u, bitrates.sent_kbps);
+  EXPECT_EQ(384u, bitrates.received_kbps);
+
+  receive.cumulative_lost = 5;
+  bitrates.sent_kbps = 5;
+  wrap.GetVideoReceiveStats(9, receive);
+  wrap.GetVideoBitrates(9, bitrates);
+  EXPECT_EQ(0u, receive.cumulative_lost) << "unknown channel: zero record";
+  EXPECT_EQ(0u, bitrates.sent_kbps) << "unknown channel: zero record";
+}
+
 TEST_F(ViEWrapImplTest, DestructorReleasesEveryInterface) {
   EXPECT_CALL(base_, Release());
   EXPECT_CALL(capture_, Release());

@@ -366,6 +366,121 @@ TEST_F(VoEWrapImplTest, ChannelsTonesAndEffectsForward) {
       << "no processor";
 }
 
+// The second byte tells RTCP (packet types 192-223, RFC 5761) from RTP.
+TEST_F(VoEWrapImplTest, ReceivedPacketsGoToTheirEngineEntry) {
+  enum Entry { kRtp, kRtcp, kDropped };
+  struct Case {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    Entry entry;
+  };
+  const std::vector<unsigned char> rtp_header = {0x80, 0x61, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+  const Case cases[] = {
+      {"RTP, payload type 97", rtp_header, kRtp},
+      {"RTP with the marker bit, payload type 0", {0x80, 0x80, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, kRtp},
+      {"RTP, payload type 63 beside the RTCP range", {0x80, 0xbf, 0, 1}, kRtp},
+      {"RTP, payload type 96 above it", {0x80, 0xe0, 0, 1}, kRtp},
+      {"sender report", {0x80, 200, 0, 6, 0, 0, 0, 1}, kRtcp},
+      {"receiver report", {0x81, 201, 0, 7}, kRtcp},
+      {"APP", {0x80, 204, 0, 2}, kRtcp},
+      {"lowest RTCP type", {0x80, 192, 0, 1}, kRtcp},
+      {"highest RTCP type", {0x80, 223, 0, 1}, kRtcp},
+      {"three bytes", {0x80, 200, 0}, kDropped},
+      {"one byte", {0x80}, kDropped},
+      {"empty", {}, kDropped},
+  };
+  auto wrap = MakeWrap();
+  uint64_t dropped = 0;
+  for (const Case &c : cases) {
+    const unsigned size = static_cast<unsigned>(c.bytes.size());
+    const unsigned char *data = c.bytes.empty() ? nullptr : c.bytes.data();
+    EXPECT_CALL(rtp_, ReceivedRTPPacket(6, data, size)).Times(c.entry == kRtp ? 1 : 0);
+    EXPECT_CALL(rtp_, ReceivedRTCPPacket(6, data, size)).Times(c.entry == kRtcp ? 1 : 0);
+    wrap->ReceivedVoicePacket(6, data, size);
+    if (c.entry == kDropped)
+      ++dropped;
+    EXPECT_EQ(dropped, wrap->dropped_packets()) << c.name;
+    testing::Mock::VerifyAndClearExpectations(&rtp_);
+  }
+}
+
+TEST_F(VoEWrapImplTest, VoiceChannelCreationAndItsReceiveOptions) {
+  struct Case {
+    const char *name;
+    int engine_id;
+    bool audio_only;
+    int result;
+    int options_switched;
+  };
+  const Case cases[] = {
+      {"audio and video call", 4, false, 4, 0},
+      {"audio-only call", 5, true, 5, 1},
+      {"first channel id", 0, true, 0, 1},
+      {"refused channel", -1, true, -1, 0},
+  };
+  auto wrap = MakeWrap();
+  for (const Case &c : cases) {
+    EXPECT_CALL(base_, CreateChannel(nullptr)).WillOnce(Return(c.engine_id));
+    EXPECT_CALL(base_, EnableRxHighPassFilter(c.engine_id, true)).Times(c.options_switched);
+    EXPECT_CALL(base_, EnableRxFixedAgc(c.engine_id, true)).Times(c.options_switched);
+    EXPECT_EQ(c.result, wrap->CreateVoiceChannel(nullptr, c.audio_only)) << c.name;
+    testing::Mock::VerifyAndClearExpectations(&base_);
+  }
+}
+
+TEST_F(VoEWrapImplTest, FinalStatisticsOfAnUnknownChannelAreZero) {
+  auto wrap = MakeWrap();
+  auto scribble = [](int, webrtc::DecodingStatistics &current, webrtc::DecodingStatistics &timing) {
+    current.packet_loss_rate = 99;
+    timing.expand_rate = 98;
+    return -1;
+  };
+  EXPECT_CALL(base_, GetChannelDecodingStatistics(9, _, _)).WillOnce(Invoke(scribble));
+  webrtc::DecodingStatistics current, timing;
+  current.current_buffer_size_ms = 77;
+  wrap->GetDecodingStatistics(9, current, timing);
+  EXPECT_EQ(0, current.packet_loss_rate);
+  EXPECT_EQ(0, current.current_buffer_size_ms) << "a stale value of the caller";
+  EXPECT_EQ(0, timing.expand_rate);
+
+  EXPECT_CALL(base_, GetChannelDecodingStatistics(2, _, _))
+      .WillOnce(Invoke([](int, webrtc::DecodingStatistics &current, webrtc::DecodingStatistics &) {
+        current.packet_loss_rate = 40;
+        return 0;
+      }));
+  wrap->GetDecodingStatistics(2, current, timing);
+  EXPECT_EQ(40, current.packet_loss_rate);
+
+  EXPECT_CALL(call_report_, GetEchoMetricSummary(_))
+      .WillOnce(Invoke([](webrtc::EchoStatistics &echo) {
+        echo.erle.average = -100;
+        return 0;
+      }));
+  webrtc::EchoStatistics echo;
+  wrap->GetEchoStatistics(echo);
+  EXPECT_EQ(-100, echo.erle.average) << "the engine's own record";
+  EXPECT_CALL(processing_, GetLevelStatistics(_))
+      .WillOnce(Invoke([](webrtc::LevelStatistics &levels) {
+        levels.playout_rms = 7;
+        return 0;
+      }));
+  webrtc::LevelStatistics levels;
+  wrap->GetLevelStatistics(levels);
+  EXPECT_EQ(7, levels.playout_rms);
+}
+
+TEST_F(VoEWrapImplTest, ChannelOperationsForward) {
+  auto wrap = MakeWrap();
+  EXPECT_CALL(base_, StartSend(3));
+  EXPECT_CALL(base_, StopSend(3));
+  EXPECT_CALL(base_, SetChannelRtpOption(3, 0x12345678));
+  EXPECT_CALL(base_, DeleteChannel(3));
+  wrap->StartSend(3);
+  wrap->StopSend(3);
+  wrap->SetVoiceRemoteValue(3, 0x12345678u);
+  wrap->DeleteVoiceChannel(3);
+}
+
 TEST_F(VoEWrapImplTest, DestructorReleasesEveryInterface) {
   EXPECT_CALL(base_, Release());
   EXPECT_CALL(hardware_, Release());
