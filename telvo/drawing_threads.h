@@ -10,6 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/pepper/completion_callback.h"
+#include "platform/pepper/message_loop.h"
+
 // A drawing step's removal check: once the view's removal is pending, the drawing stops for good
 // and runs the removal callback once. True when the step is to draw nothing.
 template <class Handle>
@@ -26,6 +29,20 @@ bool StopForRemoval(Handle *view, bool *stopped, std::atomic<int> *removal_callb
   }
   return true;
 }
+
+// A drawing side stuck before its next drawing step: it runs the work posted to the view's loop
+// but never reads the view, so a removal asked of it never finishes. A Mark, like any work, runs
+// after everything posted to the loop before it. `DrawLoopOf(handle)` is the view's loop.
+template <class Handle> struct StuckDrawing {
+  explicit StuckDrawing(Handle *handle) : loop(DrawLoopOf(handle)) {}
+  void Step(int32_t) {}
+  void Mark(int32_t) { ++marks; }
+
+  pp::MessageLoop loop;
+  pp::CompletionCallbackFactory<StuckDrawing> factory{this};
+  std::thread thread;
+  std::atomic<int> marks{0};
+};
 
 template <class Drawing, class Handle> class DrawingThreads {
 public:

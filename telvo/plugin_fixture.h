@@ -1,7 +1,7 @@
 // The plugin in process, on the host's own interfaces (tools/pepper_host), with a GMock engine
 // whose windows go to a stand-in for the renderer (StandIn: Add, Remove and RemoveAll of
 // windows): instances made, viewed and sent page messages, the host's main loop run until a
-// condition holds.
+// condition holds, and an instance destroyed in the middle of its view's removal.
 #ifndef TELVO_PLUGIN_FIXTURE_H_
 #define TELVO_PLUGIN_FIXTURE_H_
 
@@ -13,8 +13,10 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "telvo/drawing_threads.h"
 #include "telvo/mock_voip2.h"
 #include "telvo/voip_wrapper.h"
 #include "tools/pepper_host/browser.h"
@@ -122,6 +124,66 @@ protected:
     poll.loop->Run();
     return poll.met;
   }
+
+  // Waits for work on other threads while the main loop stands still, so what they post to it
+  // waits too.
+  static bool WaitWithoutMainLoop(const std::function<bool()> &done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
+
+  // Adds the secondary instance's view, asks for its removal and destroys the instance in the
+  // middle of it: with `stuck`, the drawing side took the removal but never finishes it;
+  // otherwise it finished (`finished` holds) and the main thread's step is still to run. Then
+  // the main loop runs what was posted to it. The engine must drop the window once, and the
+  // page hear of it once.
+  template <class Handle>
+  void DestroySecondaryDuringItsRemoval(bool stuck, const std::function<bool()> &finished) {
+    using Stuck = StuckDrawing<Handle>;
+    DrawingThreads<Stuck, Handle> stuck_drawings;
+    if (stuck) {
+      EXPECT_CALL(engine_, WindowAdd(::testing::_, ::testing::_))
+          .WillOnce([&](void *window, const voip2::WindowSettings *) {
+            stuck_drawings.Start(static_cast<Handle *>(window));
+          });
+      EXPECT_CALL(engine_, WindowRemove(::testing::_)).WillOnce([&](void *window) {
+        stuck_drawings.Stop(window);
+      });
+    } else {
+      EXPECT_CALL(engine_, WindowRemove(::testing::_))
+          .WillOnce(::testing::Invoke(&renderer_, &StandIn::Remove));
+    }
+    Create(kSecondaryId, 200, 100);
+    Post(kSecondaryId, R"({"instance_type":"secondary"})");
+    Send(0, 2, {{"command", "voip_secondaryWindowAdd"}});
+    Send(0, 3, {{"command", "voip_secondaryWindowRemove"}});
+    if (stuck) {
+      stuck_drawings.ForEach([](const Handle *, Stuck &drawing) {
+        drawing.loop.PostWork(drawing.factory.NewCallback(&Stuck::Mark), 0);
+      });
+      EXPECT_TRUE(WaitWithoutMainLoop([&] {
+        int marks = 0;
+        stuck_drawings.ForEach([&](const Handle *, Stuck &drawing) { marks += drawing.marks; });
+        return marks > 0;
+      })) << "the removal reached the drawing side";
+    } else {
+      EXPECT_TRUE(WaitWithoutMainLoop(finished)) << "the drawing side finished the removal";
+    }
+    // Whatever the waits found: the engine's actions above use this call's drawings.
+    Destroy(kSecondaryId);
+    EXPECT_TRUE(RunUntil([] { return true; }));
+    ::testing::Mock::VerifyAndClearExpectations(&engine_);
+    const std::vector<nlohmann::json> payloads = TakePayloads();
+    EXPECT_EQ(1, std::count(
+                     payloads.begin(), payloads.end(),
+                     nlohmann::json({{"command", "voip_viewRemoved"}, {"type", 2}, {"views", 0}})));
+  }
+
   bool Received(const std::string &command) {
     for (const auto &message : browser_.MessagesSince(0)) {
       if (message.text.find(command) != std::string::npos)

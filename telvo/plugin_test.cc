@@ -338,6 +338,19 @@ TEST_F(PluginTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   EXPECT_TRUE(renderer_.context_present_at_removal);
 }
 
+// The instance may go at any point of its view's removal: the removal's steps still to come do
+// nothing, and its callbacks are freed (the sanitizers see one leaked or run late).
+TEST_F(PluginTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
+  StartMain();
+  for (bool stuck : {true, false}) {
+    SCOPED_TRACE(stuck ? "drawing side stuck" : "main thread's step pending");
+    const int callbacks = renderer_.RemovalCallbacks();
+    DestroySecondaryDuringItsRemoval<ViewHandle>(
+        stuck, [&] { return renderer_.RemovalCallbacks() > callbacks; });
+    EXPECT_EQ(0u, renderer_.Windows());
+  }
+}
+
 TEST_F(PluginTest, LostContextIsRebuiltOnTheMainThread) {
   StartMain();
   const PP_Resource first = browser_.BoundContext(kMainId);

@@ -15,10 +15,12 @@
 #include "telvo/drawing_threads.h"
 #include "telvo/view_handle.h"
 
+inline pp::MessageLoop DrawLoopOf(ViewHandle *view) { return *view->drawLoop; }
+
 class RendererStandIn {
 public:
   struct Drawing {
-    explicit Drawing(ViewHandle *handle) : view(handle), loop(*handle->drawLoop) {}
+    explicit Drawing(ViewHandle *handle) : view(handle), loop(DrawLoopOf(handle)) {}
 
     void Step(int32_t) {
       if (StopForRemoval(view, &stopped, &removal_callbacks))

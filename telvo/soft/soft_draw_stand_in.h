@@ -21,10 +21,12 @@
 #include "telvo/drawing_threads.h"
 #include "telvo/soft/page_view_handle.h"
 
+inline pp::MessageLoop DrawLoopOf(PageViewHandle *view) { return **view->drawLoop; }
+
 class SoftDrawStandIn {
 public:
   struct Drawing {
-    explicit Drawing(PageViewHandle *handle) : view(handle), loop(**handle->drawLoop) {}
+    explicit Drawing(PageViewHandle *handle) : view(handle), loop(DrawLoopOf(handle)) {}
 
     void Step(int32_t) {
       // A paused drawing goes on from Resume.

@@ -87,6 +87,15 @@ TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
   EXPECT_EQ(480, renderer_.Live(renderer_.last_window).last_height);
 }
 
+// As in the 3D build, with the drawing side stuck before the removal's end: the removal callback
+// is freed. (This drawing side steps on flushes that the main loop completes, so it cannot
+// finish a removal while that loop stands still.)
+TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
+  StartMain();
+  DestroySecondaryDuringItsRemoval<PageViewHandle>(true, nullptr);
+  EXPECT_EQ(0u, renderer_.Windows());
+}
+
 TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   AddDrawnView();
   EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &SoftDrawStandIn::Remove));
