@@ -283,6 +283,8 @@ void CallController::StartCall(const std::string &peer_id) {
   }
   sessions_[peer_id] = std::move(created);
   SessionsChanged();
+  if (mask && env_.turn_video_on)
+    env_.turn_video_on();
   if (env_.layout)
     env_.layout->AddPeer(peer_id, mask || (local_video && !IsGroupChatPeer(peer_id)),
                          mask ? kLayoutMask : kLayoutOutgoing, nullptr);

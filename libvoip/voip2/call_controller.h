@@ -50,6 +50,8 @@ struct CallEnvironment {
   std::function<std::unique_ptr<voip::MediaChannel>(const std::string &, uint32_t, bool)>
       make_media_channel;
   std::function<std::unique_ptr<LumoChannel>()> make_mask_channel;
+  // The masks session starts with outgoing video on.
+  std::function<void()> turn_video_on;
   // The masks session is about to stop its channel.
   std::function<void(LumoChannel &)> mask_session_ending;
   // Telephone events go out on a session's voice channel.

@@ -11,6 +11,7 @@
 
 #include "libvoip/voip2/call_peer_harness.h"
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/protocol/signaling_data_writer.h"
 
 namespace voip2 {
 namespace {
@@ -219,6 +220,21 @@ TEST_F(CallMediaTest, SendingFollowsTheLocalMediaAndTheConnectedVideoPath) {
   Connect(a, b);
 }
 
+// A member's session is active before its channel starts: what it was asked to send must still
+// go out once the channel runs.
+TEST_F(CallMediaTest, GroupMemberSessionSendsAudioFromItsStart) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  Talk(a, b);
+  const im::SessionGuid id = b.SessionId(a.account(), 6);
+  EXPECT_CALL(a.voe(), StartSend(11)).Times(::testing::AtLeast(1));
+  SignalingDataWriter invited;
+  invited.WriteInvitedPeer("1003", 60, false);
+  SendAs(b.account(), a.account(),
+         [&](ProtocolWriter &w) { w.WriteTransportMsg(a.account(), id, invited.ToString()); });
+  EXPECT_EQ(a.voice_channels_made(), (std::vector<int>{10, 11}));
+}
+
 TEST_F(CallMediaTest, TelephoneToneGoesOutOnTheVoiceChannel) {
   CallPeer &a = net_.Add("1001");
   a.engine().CallStart(kNumber);
@@ -234,6 +250,8 @@ TEST_F(CallMediaTest, MasksSessionGetsAMaskChannelAndNoMediaChannel) {
   CallPeer &a = net_.Add("1001");
   EXPECT_CALL(a.voe(), RegisterExternalMediaProcessing(-1, webrtc::kRecordingPreprocessing, _))
       .WillOnce(Return(true));
+  // Outgoing video goes on with the masks session.
+  EXPECT_CALL(a.camera(), StartCamera(true)).Times(::testing::AtLeast(1));
   a.engine().CallStart(kMask);
   net_.Settle();
   EXPECT_TRUE(a.voice_channels_made().empty());

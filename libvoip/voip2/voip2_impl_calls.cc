@@ -30,6 +30,11 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
     return std::make_unique<LumoChannel>(voe_wrap_.get(), vie_wrap_.get(), worker_thread_.get(),
                                          this, components_.create_mp4_writer);
   };
+  env.turn_video_on = [this] {
+    LocalMediaValues next = local_media_.values();
+    next.video_on = true;
+    SetLocalMediaFlags(next);
+  };
   env.mask_session_ending = [this](LumoChannel &mask) { OnMaskSessionEnding(mask); };
   env.voice = voe_wrap_.get();
   env.call_stat = [this] { return CallStat(); };
