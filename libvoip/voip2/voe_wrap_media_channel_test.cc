@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/voice_engine/test_media_modules.h"
@@ -74,6 +75,7 @@ protected:
   std::unique_ptr<ViEWrapImpl> video_;
   SentPackets observer_;
   NoFrames frames_;
+  webrtc::test::FakeChannelObserver observer_sink_;
 };
 
 TEST_F(MediaChannelOverHoldersTest, ReceivedPacketsReachTheEngineEntries) {
@@ -135,6 +137,34 @@ TEST_F(MediaChannelOverHoldersTest, AudioOnlyChannelGetsTheReceiveOptions) {
   EXPECT_EQ(webrtc::GainControl::kFixedDigital, far_end->gain.mode_value);
   EXPECT_EQ(-1, channel.video_channel());
   channel.Stop();
+}
+
+// Received packets come on "network" while "voip.w" makes and deletes the channels they are for.
+TEST_F(MediaChannelOverHoldersTest, PacketsFromTheNetworkThreadWhileChannelsComeAndGo) {
+  constexpr int kRounds = 300;
+  constexpr int kPacketsPerRound = 4;
+  const unsigned char rtp[] = {0x80, 97, 0, 7, 0, 0, 1, 64, 0, 0, 0x5e, 0xed, 0xa1};
+  const unsigned char rtcp[] = {0x81, 201, 0, 1, 0, 0, 0x5e, 0xed};
+  const unsigned char short_packet[] = {0x80, 97};
+  std::thread network([&] {
+    for (int i = 0; i < kRounds * kPacketsPerRound; ++i) {
+      const int channel = i % 3; // sometimes one that never exists
+      voice_->ReceivedVoicePacket(channel, rtp, sizeof(rtp));
+      voice_->ReceivedVoicePacket(channel, rtcp, sizeof(rtcp));
+      voice_->ReceivedVoicePacket(channel, short_packet, sizeof(short_packet));
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    const int first = voice_->CreateVoiceChannel(&observer_sink_, round % 2 == 0);
+    const int second = voice_->CreateVoiceChannel(&observer_sink_, false);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    voice_->DeleteVoiceChannel(first);
+    voice_->DeleteVoiceChannel(second);
+  }
+  network.join();
+  EXPECT_EQ(static_cast<uint64_t>(kRounds * kPacketsPerRound),
+            static_cast<VoEWrapImpl *>(voice_.get())->dropped_packets());
 }
 
 } // namespace
