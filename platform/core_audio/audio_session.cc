@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/core_audio/volume_control.h"
+
 namespace core_audio {
 
 namespace {
@@ -19,32 +21,14 @@ struct SessionKey {
 
 class SimpleVolume : public ComObject<ISimpleAudioVolume> {
 public:
-  explicit SimpleVolume(std::shared_ptr<AudioSession> session) : session_(std::move(session)) {}
-  HRESULT SetMasterVolume(float level, const GUID *) override {
-    if (level < 0.0f || level > 1.0f)
-      return E_INVALIDARG;
-    session_->SetVolume(level);
-    return S_OK;
-  }
-  HRESULT GetMasterVolume(float *level) override {
-    if (!level)
-      return E_POINTER;
-    *level = session_->Volume();
-    return S_OK;
-  }
-  HRESULT SetMute(bool mute, const GUID *) override {
-    session_->SetMute(mute);
-    return S_OK;
-  }
-  HRESULT GetMute(bool *mute) override {
-    if (!mute)
-      return E_POINTER;
-    *mute = session_->Mute();
-    return S_OK;
-  }
+  explicit SimpleVolume(std::shared_ptr<AudioSession> session) : volume_(std::move(session)) {}
+  HRESULT SetMasterVolume(float level, const GUID *) override { return volume_.SetLevel(level); }
+  HRESULT GetMasterVolume(float *level) override { return volume_.GetLevel(level); }
+  HRESULT SetMute(bool mute, const GUID *) override { return volume_.SetMute(mute); }
+  HRESULT GetMute(bool *mute) override { return volume_.GetMute(mute); }
 
 private:
-  const std::shared_ptr<AudioSession> session_;
+  const VolumeControl<AudioSession> volume_;
 };
 
 class SessionControl : public ComObject<IAudioSessionControl> {

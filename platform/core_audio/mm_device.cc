@@ -3,6 +3,7 @@
 #include "platform/core_audio/audio_client_api.h"
 #include "platform/core_audio/audio_session.h"
 #include "platform/core_audio/shared_audio_client.h"
+#include "platform/core_audio/volume_control.h"
 
 namespace core_audio {
 
@@ -55,32 +56,16 @@ private:
 class EndpointVolume : public ComObject<IAudioEndpointVolume> {
 public:
   explicit EndpointVolume(std::shared_ptr<VirtualEndpoint> endpoint)
-      : endpoint_(std::move(endpoint)) {}
+      : volume_(std::move(endpoint)) {}
   HRESULT SetMasterVolumeLevelScalar(float level, const GUID *) override {
-    if (level < 0.0f || level > 1.0f)
-      return E_INVALIDARG;
-    endpoint_->SetVolume(level);
-    return S_OK;
+    return volume_.SetLevel(level);
   }
-  HRESULT GetMasterVolumeLevelScalar(float *level) override {
-    if (!level)
-      return E_POINTER;
-    *level = endpoint_->Volume();
-    return S_OK;
-  }
-  HRESULT SetMute(bool mute, const GUID *) override {
-    endpoint_->SetMute(mute);
-    return S_OK;
-  }
-  HRESULT GetMute(bool *mute) override {
-    if (!mute)
-      return E_POINTER;
-    *mute = endpoint_->Mute();
-    return S_OK;
-  }
+  HRESULT GetMasterVolumeLevelScalar(float *level) override { return volume_.GetLevel(level); }
+  HRESULT SetMute(bool mute, const GUID *) override { return volume_.SetMute(mute); }
+  HRESULT GetMute(bool *mute) override { return volume_.GetMute(mute); }
 
 private:
-  const std::shared_ptr<VirtualEndpoint> endpoint_;
+  const VolumeControl<VirtualEndpoint> volume_;
 };
 
 } // namespace
