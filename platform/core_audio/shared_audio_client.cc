@@ -8,12 +8,6 @@ namespace core_audio {
 
 namespace {
 
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 bool ToEndpointFormat(const WAVEFORMATEX *format, EndpointFormat *out) {
   if (!format || format->wFormatTag != WAVE_FORMAT_PCM || format->wBitsPerSample != 16 ||
       format->nChannels == 0 || format->nSamplesPerSec == 0 ||
@@ -236,7 +230,7 @@ HRESULT SharedAudioClient::Start() {
     return AUDCLNT_E_NOT_STOPPED;
   if (event_driven_ && !event_)
     return AUDCLNT_E_EVENTHANDLE_NOT_SET;
-  if (!endpoint_->Start(format_, NowUs()))
+  if (!endpoint_->Start(format_, SteadyNowUs()))
     return AUDCLNT_E_DEVICE_INVALIDATED;
   QueryPerformanceCounter(&start_qpc_);
   start_qpc_ -= int64_t(position_ * 10000000 / uint64_t(format_.sample_rate));
@@ -292,7 +286,7 @@ void SharedAudioClient::RunDevice() {
     next += std::chrono::microseconds(kDevicePeriod / 10);
     if (wake_.wait_until(hold, next, [this] { return stopping_; }))
       break;
-    MoveFrames(NowUs());
+    MoveFrames(SteadyNowUs());
     if (event_)
       SetEvent(event_);
   }

@@ -5,12 +5,19 @@
 #include "platform/core_audio/pcm_wav.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
 
 namespace core_audio {
+
+int64_t SteadyNowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

@@ -20,6 +20,9 @@ class MonoTimeline;
 
 enum class EndpointKind { kRender, kCapture };
 
+// The clock the sound layer's streams give their endpoints: steady time in microseconds.
+int64_t SteadyNowUs();
+
 struct EndpointFormat {
   int sample_rate = 48000;
   int channels = 2;

@@ -1,7 +1,6 @@
 #include "platform/core_audio/voice_capture_media_object.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "platform/core_audio/audio_client_api.h"
@@ -32,12 +31,6 @@ HRESULT MoFreeMediaType(DMO_MEDIA_TYPE *type) {
 namespace core_audio {
 
 namespace {
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // How long the canceller waits for the played audio of a moment before it takes silence.
 constexpr int64_t kPlayedWaitTicks = MonoTimeline::kRate / 20;
@@ -159,7 +152,7 @@ HRESULT VoiceCaptureMediaObject::AllocateStreamingResources() {
   EndpointFormat format{MonoTimeline::kRate, 1};
   if (capture->CheckFormat(format, nullptr) != FormatSupport::kExact)
     format = capture->MixFormat();
-  int64_t now = NowUs();
+  int64_t now = SteadyNowUs();
   if (!capture->Start(format, now))
     return AUDCLNT_E_DEVICE_INVALIDATED;
   canceller_ = std::move(canceller);
@@ -230,7 +223,7 @@ HRESULT VoiceCaptureMediaObject::ProcessOutput(uint32_t, uint32_t count,
     return DMO_E_TYPE_NOT_SET;
   *status = 0;
   buffers[0].dwStatus = 0;
-  int64_t now = NowUs();
+  int64_t now = SteadyNowUs();
   Capture(now);
   CancelEcho(now);
   uint8_t *data = nullptr;

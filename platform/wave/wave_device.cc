@@ -21,6 +21,7 @@
 using core_audio::EndpointFormat;
 using core_audio::EndpointKind;
 using core_audio::EndpointRegistry;
+using core_audio::SteadyNowUs;
 using core_audio::VirtualEndpoint;
 using wave::CopyName;
 using wave::EndpointFor;
@@ -42,12 +43,6 @@ struct WaveDevice {
 namespace {
 
 constexpr int kTickUs = 5000;
-
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::mutex &HandlesLock() {
   static std::mutex lock;
@@ -157,7 +152,7 @@ void RunDevice(WaveDevice *device) {
       break;
     if (!device->streaming)
       continue;
-    int64_t due = device->endpoint->FramesDue(NowUs());
+    int64_t due = device->endpoint->FramesDue(SteadyNowUs());
     if (due <= 0)
       continue;
     if (device->kind == EndpointKind::kRender)
@@ -262,7 +257,7 @@ MMRESULT Queue(WaveDevice *device, WAVEHDR *header) {
   device->queue.push_back(header);
   // Output starts with its first block; time before it is not owed to the endpoint.
   if (device->kind == EndpointKind::kRender && !device->streaming) {
-    if (!device->endpoint->Start(device->format, NowUs()))
+    if (!device->endpoint->Start(device->format, SteadyNowUs()))
       return MMSYSERR_ERROR;
     device->streaming = true;
   }
@@ -326,6 +321,20 @@ MMRESULT Message(EndpointKind kind, uintptr_t device, uint32_t message, uintptr_
   return MMSYSERR_NOTSUPPORTED;
 }
 
+// The capabilities both directions report: the endpoint's name and two channels.
+template <class Caps>
+MMRESULT DevCaps(EndpointKind kind, uintptr_t device, Caps *caps, uint32_t size) {
+  if (!caps || size < sizeof *caps)
+    return MMSYSERR_INVALPARAM;
+  std::shared_ptr<VirtualEndpoint> endpoint = EndpointFor(kind, device);
+  if (!endpoint)
+    return MMSYSERR_BADDEVICEID;
+  *caps = Caps();
+  CopyName(endpoint->friendly_name(), caps->szPname);
+  caps->wChannels = 2;
+  return MMSYSERR_NOERROR;
+}
+
 MMRESULT ErrorText(MMRESULT error, char *text, uint32_t size) {
   if (!text || size == 0)
     return MMSYSERR_INVALPARAM;
@@ -341,16 +350,10 @@ uint32_t waveOutGetNumDevs() {
 }
 
 MMRESULT waveOutGetDevCapsW(uintptr_t device, WAVEOUTCAPSW *caps, uint32_t size) {
-  if (!caps || size < sizeof *caps)
-    return MMSYSERR_INVALPARAM;
-  std::shared_ptr<VirtualEndpoint> endpoint = EndpointFor(EndpointKind::kRender, device);
-  if (!endpoint)
-    return MMSYSERR_BADDEVICEID;
-  *caps = WAVEOUTCAPSW();
-  CopyName(endpoint->friendly_name(), caps->szPname);
-  caps->wChannels = 2;
-  caps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
-  return MMSYSERR_NOERROR;
+  const MMRESULT result = DevCaps(EndpointKind::kRender, device, caps, size);
+  if (result == MMSYSERR_NOERROR)
+    caps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
+  return result;
 }
 
 MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t,
@@ -413,15 +416,7 @@ uint32_t waveInGetNumDevs() {
 }
 
 MMRESULT waveInGetDevCapsW(uintptr_t device, WAVEINCAPSW *caps, uint32_t size) {
-  if (!caps || size < sizeof *caps)
-    return MMSYSERR_INVALPARAM;
-  std::shared_ptr<VirtualEndpoint> endpoint = EndpointFor(EndpointKind::kCapture, device);
-  if (!endpoint)
-    return MMSYSERR_BADDEVICEID;
-  *caps = WAVEINCAPSW();
-  CopyName(endpoint->friendly_name(), caps->szPname);
-  caps->wChannels = 2;
-  return MMSYSERR_NOERROR;
+  return DevCaps(EndpointKind::kCapture, device, caps, size);
 }
 
 MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t,
@@ -449,7 +444,7 @@ MMRESULT waveInStart(HWAVEIN device) {
   std::lock_guard<std::mutex> hold(device->lock);
   if (device->streaming)
     return MMSYSERR_NOERROR;
-  if (!device->endpoint->Start(device->format, NowUs()))
+  if (!device->endpoint->Start(device->format, SteadyNowUs()))
     return MMSYSERR_ERROR;
   device->streaming = true;
   return MMSYSERR_NOERROR;
