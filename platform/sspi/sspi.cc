@@ -58,6 +58,16 @@ template <class T> T *FromHandle(const SecHandle *handle) {
   return handle ? reinterpret_cast<T *>(handle->dwLower) : nullptr;
 }
 
+// Deletes what a handle of ours holds and clears the handle.
+template <class T> SECURITY_STATUS DeleteHandle(SecHandle *handle) {
+  T *doomed = FromHandle<T>(handle);
+  if (!doomed)
+    return SEC_E_INVALID_HANDLE;
+  delete doomed;
+  handle->dwLower = 0;
+  return SEC_E_OK;
+}
+
 SECURITY_STATUS WriteToken(const uint8_t *data, size_t length, SecBufferDesc *output) {
   if (!output || output->cBuffers < 1 || !output->pBuffers)
     return SEC_E_INTERNAL_ERROR;
@@ -238,19 +248,9 @@ SECURITY_STATUS CompleteAuthToken(CtxtHandle *context, SecBufferDesc *) {
 }
 
 SECURITY_STATUS DeleteSecurityContext(CtxtHandle *context) {
-  Context *doomed = FromHandle<Context>(context);
-  if (!doomed)
-    return SEC_E_INVALID_HANDLE;
-  delete doomed;
-  context->dwLower = 0;
-  return SEC_E_OK;
+  return DeleteHandle<Context>(context);
 }
 
 SECURITY_STATUS FreeCredentialsHandle(CredHandle *credential) {
-  Credential *doomed = FromHandle<Credential>(credential);
-  if (!doomed)
-    return SEC_E_INVALID_HANDLE;
-  delete doomed;
-  credential->dwLower = 0;
-  return SEC_E_OK;
+  return DeleteHandle<Credential>(credential);
 }
