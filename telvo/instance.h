@@ -1,6 +1,7 @@
 // One plugin element of the page: main (the page's commands and the call window) or secondary
 // (a view of its own), learnt from its first message. How its view reaches the screen belongs to
-// the build (3D context or software 2D images). Main thread.
+// the build (3D context or software 2D images); the removal of the view from its drawing side is
+// shared. Main thread, except the removal steps noted below.
 #ifndef TELVO_INSTANCE_H_
 #define TELVO_INSTANCE_H_
 
@@ -62,8 +63,9 @@ protected:
   // Asks the drawing side on the loop to let go of the view; the removal ends in
   // MainWindowRemove_MainThread, which then calls ReleaseDrawing.
   void RequestRemoval(pp::MessageLoop *drawLoop);
-  // Destruction: removal steps not yet run run nothing, and a removal callback the drawing side
-  // never ran is run now, as aborted, so it is freed.
+  // From the build's destructor, before its view record and loop go: removal steps not yet run
+  // run nothing, and a removal callback the drawing side never ran is run now, as aborted, so it
+  // is freed.
   void CancelRemoval();
   // Main thread, once the engine has dropped the window: the build lets go of its drawing loop
   // and blanks its element.
