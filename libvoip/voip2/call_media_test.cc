@@ -195,6 +195,19 @@ TEST_F(CallMediaTest, ChannelPacketsGoToThePeersTransport) {
   net_.Settle();
 }
 
+TEST_F(CallMediaTest, DecodedFramesReachTheLayoutUnderTheirPeer) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  Talk(a, b);
+  webrtc::ViEFrameCallback *frames = a.video_frame_callback(50);
+  ASSERT_NE(frames, nullptr);
+  webrtc::VideoFrame frame;
+  frame.width = 4;
+  frame.height = 2;
+  EXPECT_CALL(a.layout(), OnFrame(b.account(), ::testing::Field(&webrtc::VideoFrame::width, 4u)));
+  frames->DeliverFrame(frame);
+}
+
 TEST_F(CallMediaTest, SendingFollowsTheLocalMediaAndTheConnectedVideoPath) {
   CallPeer &a = net_.Add("1001");
   CallPeer &b = net_.Add("1002");
@@ -204,6 +217,8 @@ TEST_F(CallMediaTest, SendingFollowsTheLocalMediaAndTheConnectedVideoPath) {
     EXPECT_CALL(a.voe(), StopSend(10));
     EXPECT_CALL(a.voe(), StartSend(10));
   }
+  EXPECT_CALL(net_.stat(), OnAudioSendChanged(_, false)).Times(1);
+  EXPECT_CALL(net_.stat(), OnAudioSendChanged(_, true)).Times(1);
   a.engine().EnableOutgoingAudio(false);
   a.engine().EnableOutgoingAudio(true);
   net_.Settle();

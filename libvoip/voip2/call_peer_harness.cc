@@ -166,12 +166,14 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     ON_CALL(*wrap, Init(_)).WillByDefault(Return(true));
     ON_CALL(*wrap, ConnectAudioChannel(_, _)).WillByDefault(Return(true));
     ON_CALL(*wrap, CreateVideoChannel(_, _))
-        .WillByDefault(Invoke([this](webrtc::VideoChannelObserver *, webrtc::ViEFrameCallback *) {
-          std::lock_guard<std::mutex> hold(mutex_);
-          const int channel = 50 + static_cast<int>(video_channels_made_.size());
-          video_channels_made_.push_back(channel);
-          return channel;
-        }));
+        .WillByDefault(
+            Invoke([this](webrtc::VideoChannelObserver *, webrtc::ViEFrameCallback *frames) {
+              std::lock_guard<std::mutex> hold(mutex_);
+              const int channel = 50 + static_cast<int>(video_channels_made_.size());
+              video_channels_made_.push_back(channel);
+              video_frame_callbacks_[channel] = frames;
+              return channel;
+            }));
     ON_CALL(*wrap, ReceivedVideoPacket(_, _, _))
         .WillByDefault(Invoke([this](int channel, const unsigned char *data, unsigned size) {
           RecordPacket("video", channel, data, size);
@@ -227,6 +229,11 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     transport_ = made.get();
     transport_observer_ = observer;
     return std::unique_ptr<voip::TransportMgr>(std::move(made));
+  };
+  c.create_layout_manager = [this](layout::LayoutMgrObserver *, void *, bool) {
+    auto made = std::make_unique<NiceMock<MockLayoutManager>>();
+    layout_ = made.get();
+    return std::unique_ptr<layout::TLayoutManager>(std::move(made));
   };
   c.call_stat = [stat] { return stat; };
   return c;
@@ -286,6 +293,12 @@ webrtc::VoiceChannelObserver *CallPeer::voice_channel_observer(int channel) {
   std::lock_guard<std::mutex> hold(mutex_);
   auto it = voice_observers_.find(channel);
   return it == voice_observers_.end() ? nullptr : it->second;
+}
+
+webrtc::ViEFrameCallback *CallPeer::video_frame_callback(int channel) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = video_frame_callbacks_.find(channel);
+  return it == video_frame_callbacks_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> CallPeer::received_packets() {

@@ -47,6 +47,7 @@ public:
   ::testing::NiceMock<MockCameraMgr> &camera() { return *camera_; }
   ::testing::NiceMock<MockVoEWrap> &voe() { return *voe_; }
   ::testing::NiceMock<MockViEWrap> &vie() { return *vie_; }
+  ::testing::NiceMock<MockLayoutManager> &layout() { return *layout_; }
 
   // The media engines' channels that the engine's media channels made, in order: voice ids
   // count from 10, video ids from 50. A test sets `refuse_voice_channels` before the call.
@@ -55,6 +56,8 @@ public:
   void refuse_voice_channels() { refuse_voice_channels_ = true; }
   // The media channel a voice channel reports to, as the voice engine sees it.
   webrtc::VoiceChannelObserver *voice_channel_observer(int channel);
+  // Where a video channel hands its decoded frames.
+  webrtc::ViEFrameCallback *video_frame_callback(int channel);
   // The packets the media engines were handed, as "audio <channel> <bytes>" or "video ...".
   std::vector<std::string> received_packets();
 
@@ -126,6 +129,7 @@ private:
   ::testing::NiceMock<MockCameraMgr> *camera_ = nullptr;
   ::testing::NiceMock<MockVoEWrap> *voe_ = nullptr;
   ::testing::NiceMock<MockViEWrap> *vie_ = nullptr;
+  ::testing::NiceMock<MockLayoutManager> *layout_ = nullptr;
   voip::TransportMgrObserver *transport_observer_ = nullptr;
   std::unique_ptr<Voip2Impl> engine_;
 
@@ -140,6 +144,7 @@ private:
   std::vector<int> voice_channels_made_;
   std::vector<int> video_channels_made_;
   std::map<int, webrtc::VoiceChannelObserver *> voice_observers_;
+  std::map<int, webrtc::ViEFrameCallback *> video_frame_callbacks_;
   std::vector<std::string> received_packets_;
   size_t missed_calls_ = 0;
 };
