@@ -10,13 +10,8 @@ namespace {
 
 // Version 1.1 only adds scaling, which is not used: its table is read as 1.0.
 const PPB_Graphics2D_1_0 *GraphicsInterface() {
-  Module *module = Module::Get();
-  if (!module)
-    return nullptr;
-  if (const void *table = module->GetBrowserInterface(PPB_GRAPHICS_2D_INTERFACE_1_1))
-    return static_cast<const PPB_Graphics2D_1_0 *>(table);
-  return static_cast<const PPB_Graphics2D_1_0 *>(
-      module->GetBrowserInterface(PPB_GRAPHICS_2D_INTERFACE_1_0));
+  return BrowserInterface<PPB_Graphics2D_1_0>(
+      {PPB_GRAPHICS_2D_INTERFACE_1_1, PPB_GRAPHICS_2D_INTERFACE_1_0});
 }
 
 PP_Resource Create(Instance *instance, const Size &size, bool is_always_opaque) {

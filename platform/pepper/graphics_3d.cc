@@ -8,10 +8,7 @@ namespace pp {
 namespace {
 
 const PPB_Graphics3D_1_0 *GraphicsInterface() {
-  Module *module = Module::Get();
-  return module ? static_cast<const PPB_Graphics3D_1_0 *>(
-                      module->GetBrowserInterface(PPB_GRAPHICS_3D_INTERFACE_1_0))
-                : nullptr;
+  return BrowserInterface<PPB_Graphics3D_1_0>({PPB_GRAPHICS_3D_INTERFACE_1_0});
 }
 
 } // namespace

@@ -8,10 +8,7 @@ namespace pp {
 namespace {
 
 const PPB_ImageData_1_0 *ImageInterface() {
-  Module *module = Module::Get();
-  return module ? static_cast<const PPB_ImageData_1_0 *>(
-                      module->GetBrowserInterface(PPB_IMAGEDATA_INTERFACE_1_0))
-                : nullptr;
+  return BrowserInterface<PPB_ImageData_1_0>({PPB_IMAGEDATA_INTERFACE_1_0});
 }
 
 PP_Resource Create(Instance *instance, PP_ImageDataFormat format, const Size &size,

@@ -7,11 +7,8 @@ namespace pp {
 namespace {
 
 PP_Resource CheckedEvent(PP_Resource event) {
-  Module *module = Module::Get();
   // Fetched with each event; a host without it delivers no usable events.
-  const auto *events = module ? static_cast<const PPB_InputEvent_1_0 *>(
-                                    module->GetBrowserInterface(PPB_INPUT_EVENT_INTERFACE_1_0))
-                              : nullptr;
+  const auto *events = BrowserInterface<PPB_InputEvent_1_0>({PPB_INPUT_EVENT_INTERFACE_1_0});
   return events && events->IsInputEvent(event) == PP_TRUE ? event : 0;
 }
 

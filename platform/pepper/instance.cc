@@ -31,15 +31,9 @@ bool Instance::HandleInputEvent(const InputEvent &) { return false; }
 void Instance::HandleMessage(const Var &) {}
 
 void Instance::PostMessage(const Var &message) {
-  Module *module = Module::Get();
-  if (!module)
-    return;
   // 1.2 begins with the 1.0 members.
-  auto messaging = static_cast<const PPB_Messaging_1_0 *>(
-      module->GetBrowserInterface(PPB_MESSAGING_INTERFACE_1_2));
-  if (!messaging)
-    messaging = static_cast<const PPB_Messaging_1_0 *>(
-        module->GetBrowserInterface(PPB_MESSAGING_INTERFACE_1_0));
+  const auto *messaging = BrowserInterface<PPB_Messaging_1_0>(
+      {PPB_MESSAGING_INTERFACE_1_2, PPB_MESSAGING_INTERFACE_1_0});
   if (messaging)
     messaging->PostMessage(pp_instance_, message.pp_var());
 }
@@ -53,10 +47,7 @@ bool Instance::BindGraphics(const Graphics2D &graphics) {
 }
 
 bool Instance::BindDevice(PP_Resource device) {
-  Module *module = Module::Get();
-  auto instance_interface = module ? static_cast<const PPB_Instance_1_0 *>(
-                                         module->GetBrowserInterface(PPB_INSTANCE_INTERFACE_1_0))
-                                   : nullptr;
+  const auto *instance_interface = BrowserInterface<PPB_Instance_1_0>({PPB_INSTANCE_INTERFACE_1_0});
   return instance_interface && instance_interface->BindGraphics(pp_instance_, device) == PP_TRUE;
 }
 

@@ -8,10 +8,7 @@ namespace pp {
 namespace {
 
 const PPB_MessageLoop_1_0 *LoopInterface() {
-  Module *module = Module::Get();
-  return module ? static_cast<const PPB_MessageLoop_1_0 *>(
-                      module->GetBrowserInterface(PPB_MESSAGELOOP_INTERFACE_1_0))
-                : nullptr;
+  return BrowserInterface<PPB_MessageLoop_1_0>({PPB_MESSAGELOOP_INTERFACE_1_0});
 }
 
 } // namespace

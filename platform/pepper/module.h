@@ -4,6 +4,7 @@
 #ifndef PLATFORM_PEPPER_MODULE_H_
 #define PLATFORM_PEPPER_MODULE_H_
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -54,6 +55,19 @@ private:
 
 // Made by the plugin: the module the entry point initialises.
 Module *CreateModule();
+
+// The host's table for the first of `names` it offers, read as `Table` (a later version of a
+// table begins with the earlier one's members); null without a module or a table.
+template <class Table> const Table *BrowserInterface(std::initializer_list<const char *> names) {
+  Module *module = Module::Get();
+  if (!module)
+    return nullptr;
+  for (const char *name : names) {
+    if (const void *table = module->GetBrowserInterface(name))
+      return static_cast<const Table *>(table);
+  }
+  return nullptr;
+}
 
 } // namespace pp
 

@@ -16,17 +16,9 @@ struct VarInterface {
 
 VarInterface FindVarInterface() {
   VarInterface found;
-  Module *module = Module::Get();
-  if (!module)
-    return found;
-  found.current =
-      static_cast<const PPB_Var_1_1 *>(module->GetBrowserInterface(PPB_VAR_INTERFACE_1_2));
+  found.current = BrowserInterface<PPB_Var_1_1>({PPB_VAR_INTERFACE_1_2, PPB_VAR_INTERFACE_1_1});
   if (!found.current)
-    found.current =
-        static_cast<const PPB_Var_1_1 *>(module->GetBrowserInterface(PPB_VAR_INTERFACE_1_1));
-  if (!found.current)
-    found.oldest =
-        static_cast<const PPB_Var_1_0 *>(module->GetBrowserInterface(PPB_VAR_INTERFACE_1_0));
+    found.oldest = BrowserInterface<PPB_Var_1_0>({PPB_VAR_INTERFACE_1_0});
   return found;
 }
 

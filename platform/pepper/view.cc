@@ -8,15 +8,8 @@ namespace {
 
 // Every version starts with the 1.0 members.
 const PPB_View_1_0 *ViewInterface() {
-  Module *module = Module::Get();
-  if (!module)
-    return nullptr;
-  for (const char *name :
-       {PPB_VIEW_INTERFACE_1_2, PPB_VIEW_INTERFACE_1_1, PPB_VIEW_INTERFACE_1_0}) {
-    if (auto table = static_cast<const PPB_View_1_0 *>(module->GetBrowserInterface(name)))
-      return table;
-  }
-  return nullptr;
+  return BrowserInterface<PPB_View_1_0>(
+      {PPB_VIEW_INTERFACE_1_2, PPB_VIEW_INTERFACE_1_1, PPB_VIEW_INTERFACE_1_0});
 }
 
 } // namespace
