@@ -60,6 +60,7 @@ public:
   MOCK_METHOD(bool, DeRegisterExternalMediaProcessing, (int, webrtc::ProcessingTypes), (override));
   MOCK_METHOD(bool, PlayDtmfTone, (int, int, int), (override));
   MOCK_METHOD(bool, SetLoudspeakerStatus, (bool), (override));
+  MOCK_METHOD(bool, SetLoudspeakerStatus, (int), (override));
   MOCK_METHOD(bool, GetLoudspeakerStatus, (bool *), (override));
   MOCK_METHOD(int, NumOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, webrtc::VoiceCodec *), (override));

@@ -70,7 +70,10 @@ public:
   virtual bool DeRegisterExternalMediaProcessing(int channel, webrtc::ProcessingTypes type) = 0;
   // A local tone on the playout: tone 0-15, 100-60000 ms, 0-36 dB.
   virtual bool PlayDtmfTone(int tone, int duration_ms, int attenuation_db) = 0;
+  // The voice engine's two loudspeaker switches: the bool form answers the same before and after
+  // the engine's start-up, the int form (non-zero: on) only once the engine is initialised.
   virtual bool SetLoudspeakerStatus(bool on) = 0;
+  virtual bool SetLoudspeakerStatus(int on) = 0;
   virtual bool GetLoudspeakerStatus(bool *on) = 0;
   // The voice engine's codec table and its send codec (0 on success).
   virtual int NumOfCodecs() = 0;

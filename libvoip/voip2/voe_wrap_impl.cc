@@ -285,6 +285,10 @@ bool VoEWrapImpl::SetLoudspeakerStatus(bool on) {
   return engine_.hardware->SetLoudspeakerStatus(on) == 0;
 }
 
+bool VoEWrapImpl::SetLoudspeakerStatus(int on) {
+  return engine_.hardware->SetLoudspeakerStatus2(on != 0) == 0;
+}
+
 // The voice engine has no reading of the loudspeaker route.
 bool VoEWrapImpl::GetLoudspeakerStatus(bool * /*on*/) { return false; }
 

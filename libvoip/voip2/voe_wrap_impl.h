@@ -78,6 +78,7 @@ public:
   bool DeRegisterExternalMediaProcessing(int channel, webrtc::ProcessingTypes type) override;
   bool PlayDtmfTone(int tone, int duration_ms, int attenuation_db) override;
   bool SetLoudspeakerStatus(bool on) override;
+  bool SetLoudspeakerStatus(int on) override;
   bool GetLoudspeakerStatus(bool *on) override;
   int NumOfCodecs() override;
   int GetCodec(int index, webrtc::VoiceCodec *codec) override;

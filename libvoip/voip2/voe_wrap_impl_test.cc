@@ -366,6 +366,40 @@ TEST_F(VoEWrapImplTest, ChannelsTonesAndEffectsForward) {
       << "no processor";
 }
 
+// Each form reaches its own engine switch; only the engine's 0 is a success.
+TEST_F(VoEWrapImplTest, LoudspeakerFormsReachTheirEngineSwitch) {
+  enum Form { kBoolForm, kIntForm };
+  struct Case {
+    const char *name;
+    Form form;
+    int value;
+    bool engine_on;
+    int engine_answer;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"bool form on, refused", kBoolForm, 1, true, -1, false},
+      {"bool form off, accepted", kBoolForm, 0, false, 0, true},
+      {"int form on, refused", kIntForm, 1, true, -1, false},
+      {"int form off, accepted", kIntForm, 0, false, 0, true},
+      {"int form, any non-zero value is on", kIntForm, -7, true, 0, true},
+  };
+  auto wrap = MakeWrap();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_CALL(hardware_, SetLoudspeakerStatus(c.engine_on))
+        .Times(c.form == kBoolForm ? 1 : 0)
+        .WillRepeatedly(Return(c.engine_answer));
+    EXPECT_CALL(hardware_, SetLoudspeakerStatus2(c.engine_on))
+        .Times(c.form == kIntForm ? 1 : 0)
+        .WillRepeatedly(Return(c.engine_answer));
+    const bool answer = c.form == kBoolForm ? wrap->SetLoudspeakerStatus(c.value != 0)
+                                            : wrap->SetLoudspeakerStatus(c.value);
+    EXPECT_EQ(c.expected, answer);
+    testing::Mock::VerifyAndClearExpectations(&hardware_);
+  }
+}
+
 // The second byte tells RTCP (packet types 192-223, RFC 5761) from RTP.
 TEST_F(VoEWrapImplTest, ReceivedPacketsGoToTheirEngineEntry) {
   enum Entry { kRtp, kRtcp, kDropped };

@@ -127,6 +127,39 @@ TEST_F(MediaChannelOverHoldersTest, ReceivedPacketsReachTheEngineEntries) {
   base->Release();
 }
 
+// This platform has no loudspeaker route: both forms refuse; the int form needs a started device
+// engine, so without one it reports the engine as not initialised.
+TEST_F(MediaChannelOverHoldersTest, LoudspeakerFormsAreRefusedByTheVoiceEngine) {
+  webrtc::VoiceEngine *engine = webrtc::VoiceEngine::Create(nullptr, nullptr);
+  ASSERT_NE(nullptr, engine);
+  std::unique_ptr<VoEWrap> voice = VoEWrapImpl::Create(engine);
+  ASSERT_NE(nullptr, voice);
+  webrtc::VoEBase *base = webrtc::VoEBase::GetInterface(engine);
+  struct Case {
+    const char *name;
+    bool int_form;
+    int error;
+  };
+  const Case before_init[] = {{"bool form", false, VE_FUNC_NOT_SUPPORTED},
+                              {"int form", true, VE_NOT_INITED}};
+  const Case after_init[] = {{"bool form", false, VE_FUNC_NOT_SUPPORTED},
+                             {"int form, no device", true, VE_NOT_INITED}};
+  auto check = [&](const Case &c) {
+    const bool answer =
+        c.int_form ? voice->SetLoudspeakerStatus(1) : voice->SetLoudspeakerStatus(true);
+    EXPECT_FALSE(answer) << c.name;
+    EXPECT_EQ(c.error, base->LastError()) << c.name;
+  };
+  for (const Case &c : before_init)
+    check(c);
+  ASSERT_TRUE(voice->Init(true, nullptr));
+  for (const Case &c : after_init)
+    check(c);
+  base->Release();
+  voice.reset();
+  EXPECT_TRUE(webrtc::VoiceEngine::Delete(engine, false));
+}
+
 TEST_F(MediaChannelOverHoldersTest, AudioOnlyChannelGetsTheReceiveOptions) {
   MediaChannel channel(voice_.get(), video_.get(), 2, true, "peer", &observer_, &frames_);
   EXPECT_CALL(base_, CreateChannel(_, _)).Times(0);
