@@ -544,6 +544,9 @@ void CallController::ApplySending(bool audio_changed, bool video_changed) {
   const bool audio = env_.audio_sent && env_.audio_sent();
   const bool video = env_.video_sent && env_.video_sent();
   for (auto &entry : sessions_) {
+    // A call that is not answered yet sends nothing: it starts sending when it turns active.
+    if (entry.second->state() != kSessionActive)
+      continue;
     if (video_changed)
       SetVideoSend(As(*entry.second), video);
     if (audio_changed)

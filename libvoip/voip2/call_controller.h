@@ -113,7 +113,7 @@ public:
   void OnRtcpApp(const std::string &peer_id, const char name[4], const std::string &data);
   void OnEarlyMedia(const std::string &peer_id);
   void OnRemoteStreamValue(const std::string &peer_id, uint32_t value);
-  // The local media flags changed what is sent: every session follows.
+  // The local media flags changed what is sent: every active session follows.
   void ApplySending(bool audio_changed, bool video_changed);
   // The engine stopped the camera on the video engine's report: the first active call is told.
   void ReportCameraStopped();

@@ -235,6 +235,27 @@ TEST_F(CallMediaTest, SendingFollowsTheLocalMediaAndTheConnectedVideoPath) {
   Connect(a, b);
 }
 
+// Turning audio off and on again while a call rings must not open the microphone to a peer that
+// has not been answered.
+TEST_F(CallMediaTest, UnansweredCallsSendNothingWhenTheLocalMediaChange) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  Ring(a, b);
+  ASSERT_EQ(a.voice_channels_made(), std::vector<int>{10});
+  ASSERT_EQ(b.voice_channels_made(), std::vector<int>{10});
+  for (CallPeer *peer : {&a, &b}) {
+    EXPECT_CALL(peer->voe(), StartSend(_)).Times(0);
+    peer->engine().EnableOutgoingAudio(false);
+    peer->engine().EnableOutgoingAudio(true);
+  }
+  net_.Settle();
+  ::testing::Mock::VerifyAndClearExpectations(&a.voe());
+  ::testing::Mock::VerifyAndClearExpectations(&b.voe());
+  EXPECT_CALL(b.voe(), StartSend(10)).Times(::testing::AtLeast(1));
+  b.engine().CallAccept(a.account());
+  net_.Settle();
+}
+
 // A member's session is active before its channel starts: what it was asked to send must still
 // go out once the channel runs.
 TEST_F(CallMediaTest, GroupMemberSessionSendsAudioFromItsStart) {
