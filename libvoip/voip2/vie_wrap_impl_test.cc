@@ -119,7 +119,8 @@ TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
   EXPECT_EQ(0u, bitrates.sent_kbps) << "unknown channel: zero record";
 }
 
-TEST_F(ViEWrapImplTest, DestructorReleasesEveryInterface) {
+TEST_F(ViEWrapImplTest, DestructorReleasesEveryInterfaceInOrder) {
+  testing::InSequence order;
   EXPECT_CALL(base_, Release());
   EXPECT_CALL(capture_, Release());
   EXPECT_CALL(rtp_, Release());

@@ -109,9 +109,8 @@ bool VoEWrapImpl::Init(bool no_device, const voip2::CreatePrms *create_prms) {
   // The file device plays the speaker into this file.
   if (!speaker_file.empty() && engine_.base->StartPlayoutFileRecording(speaker_file.c_str()) == -1)
     return false;
-  if (engine_.base->RegisterVoiceEngineObserver(*this) != 0)
-    return false;
-  observer_registered_ = true;
+  // A refused registration only loses the device events; the engine still works.
+  observer_registered_ = engine_.base->RegisterVoiceEngineObserver(*this) == 0;
   if (no_device || apm_out_file.empty())
     return true;
   const std::string apm_path = voip2::GetWorkDirectory() + apm_out_file;

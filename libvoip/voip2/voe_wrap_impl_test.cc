@@ -273,6 +273,17 @@ TEST_F(VoEWrapImplTest, InitFollowsFilesAndSettings) {
   voip2::SetWorkDirectory("");
 }
 
+TEST_F(VoEWrapImplTest, RefusedObserverRegistrationStillStartsTheEngine) {
+  voip2::SetWorkDirectory("/work-dir/");
+  config::Config::Instance().audio_apm_out_file.set("apm.dump");
+  EXPECT_CALL(base_, RegisterVoiceEngineObserver(_)).WillOnce(Return(-1));
+  EXPECT_CALL(base_, StartProcessingDebugRecording(StrEq("/work-dir/apm.dump")))
+      .WillOnce(Return(0));
+  EXPECT_CALL(base_, DeRegisterVoiceEngineObserver()).Times(0);
+  EXPECT_TRUE(MakeWrap()->Init(false, nullptr));
+  voip2::SetWorkDirectory("");
+}
+
 TEST_F(VoEWrapImplTest, NoDeviceModeSkipsDevicesAndProcessing) {
   auto wrap = MakeWrap();
   ASSERT_TRUE(wrap->Init(true, nullptr));
@@ -515,7 +526,8 @@ TEST_F(VoEWrapImplTest, ChannelOperationsForward) {
   wrap->DeleteVoiceChannel(3);
 }
 
-TEST_F(VoEWrapImplTest, DestructorReleasesEveryInterface) {
+TEST_F(VoEWrapImplTest, DestructorReleasesEveryInterfaceInOrder) {
+  testing::InSequence order;
   EXPECT_CALL(base_, Release());
   EXPECT_CALL(hardware_, Release());
   EXPECT_CALL(volume_, Release());
