@@ -3,6 +3,7 @@
 // deleted when it ends; what the channel sends reaches the peer's transport.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -233,6 +234,12 @@ TEST_F(CallMediaTest, SendingFollowsTheLocalMediaAndTheConnectedVideoPath) {
   EXPECT_CALL(a.vie(), SetVideoSend(50, false)).Times(AnyNumber());
   EXPECT_CALL(a.vie(), SetVideoSend(50, true)).Times(1);
   Connect(a, b);
+  ::testing::Mock::VerifyAndClearExpectations(&a.vie());
+  // The path drops: video stops going out.
+  EXPECT_CALL(a.vie(), SetVideoSend(50, false)).Times(::testing::AtLeast(1));
+  a.ReportDisconnected(b.account());
+  net_.Settle();
+  EXPECT_TRUE(::testing::Mock::VerifyAndClearExpectations(&a.vie()));
 }
 
 // Turning audio off and on again while a call rings must not open the microphone to a peer that
@@ -269,6 +276,24 @@ TEST_F(CallMediaTest, GroupMemberSessionSendsAudioFromItsStart) {
   SendAs(b.account(), a.account(),
          [&](ProtocolWriter &w) { w.WriteTransportMsg(a.account(), id, invited.ToString()); });
   EXPECT_EQ(a.voice_channels_made(), (std::vector<int>{10, 11}));
+}
+
+// The voice channel's reports, as its media channel hands them on from the engine's threads.
+TEST_F(CallMediaTest, ChannelQualityAndGatewayPacketsReachTheTelephoneCall) {
+  CallPeer &a = net_.Add("1001");
+  a.engine().CallStart(kNumber);
+  net_.Settle();
+  auto *channel = dynamic_cast<voip::MediaChannel *>(a.voice_channel_observer(10));
+  ASSERT_NE(channel, nullptr);
+  channel->OnQuality(200);
+  channel->OnQuality(210);
+  net_.Settle();
+  const Codes codes = a.Codes(kNumber);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 46), 1) << "one report per band";
+  const std::string busy = "BUSY";
+  channel->OnVoiceEvent(0, 'B' | 'Y' << 8 | 'E' << 16 | ' ' << 24, busy.data(), 4);
+  net_.Settle();
+  EXPECT_EQ(a.EndCodes(kNumber), Codes{130});
 }
 
 TEST_F(CallMediaTest, TelephoneToneGoesOutOnTheVoiceChannel) {
