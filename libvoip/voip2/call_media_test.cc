@@ -188,7 +188,7 @@ TEST_F(CallMediaTest, ChannelPacketsGoToThePeersTransport) {
   Talk(a, b);
   webrtc::VoiceChannelObserver *voice = a.voice_channel_observer(10);
   ASSERT_NE(voice, nullptr);
-  const std::string rtp = "\x80\x00payload";
+  const std::string rtp("\x80\x00payload", 9);
   EXPECT_CALL(a.transport(), SendTransportMsg(b.account(), _, rtp.size()));
   EXPECT_EQ(voice->SendRtpPacket(10, rtp.data(), static_cast<int>(rtp.size())),
             static_cast<int>(rtp.size()));
