@@ -42,6 +42,29 @@ TEST_F(ViEWrapImplTest, AnswersFollowTheVideoEngine) {
   EXPECT_EQ(0, wrap.SetRecordingCallback(nullptr));
 }
 
+// Switches answer true only for the engine's 0; the attach and the codec setter hand the answer on.
+TEST_F(ViEWrapImplTest, ResultsOfEachOperation) {
+  struct Case {
+    const char *name;
+    int engine_answer;
+    int expected;
+  };
+  const Case cases[] = {{"accepted", 0, 1}, {"refused", -1, 0}, {"odd answer", 3, 0}};
+  ViEWrapImpl wrap(Interfaces());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_CALL(base_, StartReceive(2)).WillOnce(Return(c.engine_answer));
+    EXPECT_CALL(base_, StopReceive(2)).WillOnce(Return(c.engine_answer));
+    EXPECT_CALL(base_, ConnectAudioChannel(2, 1)).WillOnce(Return(c.engine_answer));
+    EXPECT_CALL(base_, SetVoiceEngine(nullptr)).WillOnce(Return(c.engine_answer));
+    EXPECT_EQ(c.expected != 0, wrap.StartReceive(2));
+    EXPECT_EQ(c.expected != 0, wrap.StopReceive(2));
+    EXPECT_EQ(c.expected != 0, wrap.ConnectAudioChannel(2, 1));
+    EXPECT_EQ(c.engine_answer, wrap.SetVoiceEngine(nullptr)) << "detach at shutdown";
+    testing::Mock::VerifyAndClearExpectations(&base_);
+  }
+}
+
 // The video channel's RTP module tells RTP from RTCP itself; only what no module can use stops.
 TEST_F(ViEWrapImplTest, ReceivedPacketsReachTheChannelUnlessTooShort) {
   struct Case {

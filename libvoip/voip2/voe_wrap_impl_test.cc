@@ -155,6 +155,24 @@ TEST_F(VoEWrapImplTest, SetDeviceSelectsByIdAndRemembers) {
   }
 }
 
+// A list that cannot be read selects nothing; a device whose name cannot be read is passed over.
+TEST_F(VoEWrapImplTest, SetDeviceOverAnUnreadableList) {
+  ListDevices(kDevices);
+  auto wrap = MakeWrap();
+  EXPECT_CALL(hardware_, PlayoutDeviceCount(_)).WillOnce(Return(-1));
+  EXPECT_CALL(hardware_, SetPlayoutDevice(_)).Times(0);
+  EXPECT_FALSE(wrap->SetDevice(kAudioDevicePlayback, "{guid-dock}"));
+  std::string id = "untouched";
+  EXPECT_EQ(-1, wrap->GetSelectedDevice(kAudioDevicePlayback, &id));
+  EXPECT_EQ("", id);
+
+  ON_CALL(hardware_, GetRecordingDeviceName(1, _, _)).WillByDefault(Return(-1));
+  EXPECT_CALL(hardware_, SetRecordingDevice(2, 2)).WillOnce(Return(0));
+  EXPECT_TRUE(wrap->SetDevice(kAudioDeviceRecording, "{guid-dock}"));
+  EXPECT_EQ(2, wrap->GetSelectedDevice(kAudioDeviceRecording, &id));
+  EXPECT_EQ("{guid-dock}", id);
+}
+
 TEST_F(VoEWrapImplTest, UnknownDeviceKindNeverReachesTheEngine) {
   StrictMock<webrtc::MockVoEHardware> hardware;
   StrictMock<webrtc::MockVoEVolumeControl> volume;
