@@ -492,6 +492,8 @@ void Voip2Impl::ApplyCameraCaptureState(const std::string &device_id, int captur
   const int status = DeviceStatusOfCaptureState(capture_state);
   if (status < 0)
     return;
+  if (status == 2 || status == 5)
+    CancelSnapForCameraChange();
   LocalMediaValues next = local_media_.values();
   if (status == 5)
     next.video_on = false;

@@ -321,6 +321,10 @@ private:
   // The masks session's channel, null without it; its running snap ends with the session.
   LumoChannel *MaskChannel();
   void OnMaskSessionEnding(LumoChannel &mask);
+  // Ends the running snap without writing it and reports `status` for it.
+  void CancelRunningSnap(LumoChannel &mask, int status);
+  // A failed or lost camera leaves nothing to record: the running snap is cancelled.
+  void CancelSnapForCameraChange();
   void ReportSnap(const std::string &snap_id, int status, unsigned value_a = 0,
                   unsigned value_b = 0);
   void Shutdown();

@@ -13,6 +13,7 @@ constexpr int kSnapCancelled = 3;
 constexpr int kSnapNoMasksSession = 4;
 constexpr int kSnapSessionEnded = 5;
 constexpr int kSnapNotStarted = 6;
+constexpr int kSnapCameraChanged = 7;
 constexpr int kSnapNothingWritten = 8;
 // The capture path's mode while a snap records.
 constexpr int kSnapCaptureMode = 2;
@@ -59,17 +60,28 @@ void Voip2Impl::SnapStop(const std::string &snap_id, bool cancel) {
   const std::string id = snap_id.empty() ? mask_snap_id_ : snap_id;
   if (id.empty() || id != mask_snap_id_)
     return;
+  if (cancel)
+    return CancelRunningSnap(*mask, kSnapCancelled);
   mask_snap_id_.clear();
-  if (cancel) {
-    mask->CancelSnap(0);
-    return ReportSnap(id, kSnapCancelled);
-  }
   unsigned value_a = 0;
   unsigned value_b = 0;
   if (mask->StopSnap(&value_a, &value_b))
     ReportSnap(id, kSnapWritten, value_a, value_b);
   else
     ReportSnap(id, kSnapNothingWritten);
+}
+
+void Voip2Impl::CancelRunningSnap(LumoChannel &mask, int status) {
+  const std::string id = mask_snap_id_;
+  mask_snap_id_.clear();
+  mask.CancelSnap(0);
+  ReportSnap(id, status);
+}
+
+void Voip2Impl::CancelSnapForCameraChange() {
+  LumoChannel *mask = MaskChannel();
+  if (mask && !mask_snap_id_.empty())
+    CancelRunningSnap(*mask, kSnapCameraChanged);
 }
 
 // Only the masks session's capture device has a flag to refresh.

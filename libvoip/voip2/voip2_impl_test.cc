@@ -247,6 +247,7 @@ protected:
     return c;
   }
 
+  std::unique_ptr<Voip2Impl> MasksEngine(bool with_writer);
   std::unique_ptr<Voip2Impl> MakeEngine() {
     return std::make_unique<Voip2Impl>(&host_, &host_, nullptr, Components());
   }
@@ -1155,24 +1156,33 @@ public:
   bool SetAudioEffectLevel(float) override { return true; }
 };
 
+// An engine ready for snaps: started, its start-up reports gone, an account set.
+std::unique_ptr<Voip2Impl> EngineFixture::MasksEngine(bool with_writer) {
+  host_.Clear();
+  EngineComponents components = Components();
+  if (with_writer)
+    components.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
+      return std::make_unique<FinishingWriter>();
+    };
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  if (!engine->Init(false, nullptr))
+    return nullptr;
+  ON_CALL(*voe_, SetAudioModeControl(_)).WillByDefault(Return(true));
+  ON_CALL(*voe_, StartRecording()).WillByDefault(Return(true));
+  ON_CALL(*voe_, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
+  engine->StartServiceThread();
+  if (!host_.WaitForCount(2))
+    return nullptr;
+  host_.Clear();
+  engine->SetAccount("me", kAccountNative);
+  return engine;
+}
+
 TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
   for (bool with_writer : {true, false}) {
     SCOPED_TRACE(with_writer ? "with a writer" : "without a writer");
-    host_.Clear();
-    EngineComponents components = Components();
-    if (with_writer)
-      components.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
-        return std::make_unique<FinishingWriter>();
-      };
-    auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
-    ASSERT_TRUE(engine->Init(false, nullptr));
-    ON_CALL(*voe_, SetAudioModeControl(_)).WillByDefault(Return(true));
-    ON_CALL(*voe_, StartRecording()).WillByDefault(Return(true));
-    ON_CALL(*voe_, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
-    engine->StartServiceThread();
-    ASSERT_TRUE(host_.WaitForCount(2));
-    host_.Clear();
-    engine->SetAccount("me", kAccountNative);
+    auto engine = MasksEngine(with_writer);
+    ASSERT_TRUE(engine);
     engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
     engine->CallStart("@Lumo");
     if (!with_writer) {
@@ -1201,6 +1211,30 @@ TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
     ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
     EXPECT_EQ(host_.Snaps(), expected);
   }
+}
+
+// A selected camera that fails or goes away cancels the running snap (status 7); one that
+// works again or another camera's trouble leaves it running.
+TEST_F(EngineFixture, CameraTroubleCancelsTheRunningSnap) {
+  auto engine = MasksEngine(true);
+  ASSERT_TRUE(engine);
+  ON_CALL(*camera_, CurrentDeviceId()).WillByDefault(Return("cam"));
+  engine->CallStart("@Lumo");
+  CameraMgrObserver *camera_events = engine.get();
+  engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+  camera_events->OnCameraState("cam", 1, 0); // failed
+  engine->SnapStart("s2", false, voip::VoipSnapMode(1), 0);
+  camera_events->OnCameraState("cam", 3, 0); // taken away
+  engine->SnapStart("s3", false, voip::VoipSnapMode(1), 0);
+  camera_events->OnCameraState("cam", 2, 0);   // works again
+  camera_events->OnCameraState("other", 1, 0); // not the selected camera
+  engine->SnapStop("", false);
+  engine->GetDeviceCount(AudioRecording);
+  const std::vector<std::string> expected = {
+      "snap:s1:0:0:0:null", "snap:s1:7:0:0:null", "snap:s2:0:0:0:null",
+      "snap:s2:7:0:0:null", "snap:s3:0:0:0:null", "snap:s3:2:3:4:null"};
+  ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
+  EXPECT_EQ(host_.Snaps(), expected);
 }
 
 TEST_F(EngineFixture, MaskPropertiesReachTheLayoutAndTheRefresh) {
