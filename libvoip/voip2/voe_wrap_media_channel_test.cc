@@ -17,6 +17,7 @@
 #include "libvoip/voip2/vie_wrap_impl.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "transport/manager/media_channel.h"
+#include "transport/manager/recording_media_channel_observer.h"
 
 namespace voip {
 namespace {
@@ -26,21 +27,6 @@ using ::testing::NiceMock;
 using ::testing::Return;
 
 constexpr int kVideoChannel = 4;
-
-class SentPackets : public MediaChannelObserver {
-public:
-  void OnRtcpAppReceived(const std::string &, uint8_t, const char *, const std::string &) override {
-  }
-  void OnConnectionQuality(const std::string &, ConnectionQuality) override {}
-  void OnTransportData(const std::string &, const uint8_t *, size_t) override {}
-  void OnEarlyMediaPacket(const std::string &, bool) override {}
-  void SendMediaPacket(const std::string &peer, bool audio, bool rtcp, const unsigned char *,
-                       size_t size) override {
-    sent.push_back(peer + (audio ? " audio" : " video") + (rtcp ? " rtcp " : " rtp ") +
-                   std::to_string(size));
-  }
-  std::vector<std::string> sent;
-};
 
 class NoFrames : public RemoteFrameSink {
 public:
@@ -73,7 +59,7 @@ protected:
   NiceMock<webrtc::MockViERTP_RTCP> rtp_;
   NiceMock<webrtc::MockViECodec> codec_;
   std::unique_ptr<ViEWrapImpl> video_;
-  SentPackets observer_;
+  RecordingMediaChannelObserver observer_;
   NoFrames frames_;
   webrtc::test::FakeChannelObserver observer_sink_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/manager/recording_media_channel_observer.h"
+
 namespace voip {
 namespace {
 
@@ -67,28 +69,6 @@ public:
   bool link_ok = true;
   webrtc::ViEFrameCallback *frames = nullptr;
   std::vector<std::string> log;
-};
-
-class Observer : public MediaChannelObserver {
-public:
-  void OnRtcpAppReceived(const std::string &peer, uint8_t subtype, const char *name,
-                         const std::string &data) override {
-    apps.push_back(peer + " " + std::to_string(subtype) + " [" + std::string(name, 4) + "] " +
-                   data);
-  }
-  void OnConnectionQuality(const std::string &, ConnectionQuality band) override {
-    bands.push_back(band);
-  }
-  void OnTransportData(const std::string &, const uint8_t *, size_t) override {}
-  void OnEarlyMediaPacket(const std::string &, bool) override {}
-  void SendMediaPacket(const std::string &peer, bool audio, bool rtcp, const unsigned char *,
-                       size_t size) override {
-    sent.push_back(peer + (audio ? " audio" : " video") + (rtcp ? " rtcp " : " rtp ") +
-                   std::to_string(size));
-  }
-  std::vector<int> bands;
-  std::vector<std::string> sent;
-  std::vector<std::string> apps;
 };
 
 class QualityStats : public call_stat::MediaCallStat {
@@ -159,7 +139,7 @@ protected:
   }
   FakeVoice voice_;
   FakeVideo video_;
-  Observer observer_;
+  RecordingMediaChannelObserver observer_;
   Frames frames_;
   QualityStats stats_;
   std::vector<std::string> histogram_;
