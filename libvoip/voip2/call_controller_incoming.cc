@@ -51,6 +51,17 @@ void CallController::Dispatch(const ProtocolReaderResult &m) {
   switch (m.kind) {
   case ProtocolReaderResult::kConfigReply:
     return HandleAllocationReply(m.alloc);
+  case ProtocolReaderResult::kIceConfig:
+    return HandleIceConfig(m.alloc.relay_id, m.alloc);
+  default:
+    break;
+  }
+  // The masks session is ours alone: no peer speaks for it.
+  if (IsMaskPeer(m.peer)) {
+    ++input_counts_.unexpected;
+    return;
+  }
+  switch (m.kind) {
   case ProtocolReaderResult::kInvite:
     return HandleInvite(m);
   case ProtocolReaderResult::kAccept:
@@ -63,8 +74,6 @@ void CallController::Dispatch(const ProtocolReaderResult &m) {
     return HandleSignalingData(m.peer, m.session, m.signaling_data);
   case ProtocolReaderResult::kMissedCall:
     return HandleMissedCall(m.peer, m.timestamp, m.session, m.decline_reason);
-  case ProtocolReaderResult::kIceConfig:
-    return HandleIceConfig(m.alloc.relay_id, m.alloc);
   default:
     ++input_counts_.unexpected;
   }

@@ -331,6 +331,33 @@ TEST_F(CallMediaTest, MaskChannelThatCannotStartEndsTheMasksSession) {
   EXPECT_EQ(a.EndCodes(kMask), Codes{139});
 }
 
+// The masks session is local: a call message that names it as its sender comes from outside and
+// must neither reach nor make the masks session.
+TEST_F(CallMediaTest, CallMessagesFromTheMasksPeerAreDropped) {
+  CallPeer &a = net_.Add("1001");
+  EXPECT_CALL(a.voe(), RegisterExternalMediaProcessing(_, _, _)).Times(0);
+  SendAs(kMask, a.account(), [&](ProtocolWriter &w) {
+    w.WriteInvite(a.account(), im::SessionGuid(), std::string(), im::SessionAllocPrms(), false);
+  });
+  EXPECT_TRUE(a.Codes(kMask).empty()) << "no session for the invite";
+  ::testing::Mock::VerifyAndClearExpectations(&a.voe());
+
+  EXPECT_CALL(a.voe(), RegisterExternalMediaProcessing(_, _, _)).WillOnce(Return(true));
+  a.engine().CallStart(kMask);
+  net_.Settle();
+  const uint64_t unexpected = a.input_counts().unexpected;
+  SendAs(kMask, a.account(),
+         [&](ProtocolWriter &w) { w.WriteAccept(a.account(), im::SessionGuid(), "", false); });
+  SendAs(kMask, a.account(), [&](ProtocolWriter &w) {
+    w.WriteDecline(a.account(), im::SessionGuid(), std::string(), false);
+  });
+  EXPECT_TRUE(a.EndCodes(kMask).empty()) << "the masks session runs on";
+  EXPECT_EQ(a.input_counts().unexpected, unexpected + 2);
+  a.engine().CallStopAll();
+  net_.Settle();
+  EXPECT_EQ(a.EndCodes(kMask), Codes{142});
+}
+
 // Packets keep coming on the transport's thread while the call ends on "voip.w".
 TEST_F(CallMediaTest, PacketsDuringHangUpNeverReachADeletedChannel) {
   CallPeer &a = net_.Add("1001");
