@@ -23,8 +23,14 @@ constexpr int kSnapCaptureMode = 2;
 LumoChannel *Voip2Impl::MaskChannel() { return calls_ ? calls_->MaskChannel() : nullptr; }
 
 void Voip2Impl::OnMaskSessionEnding(LumoChannel &mask) {
-  if (mask.recording())
+  if (mask.recording()) {
+    // Nobody will ask for this snap's file: the writer is closed and the voice engine leaves its
+    // recording mode before the channel goes.
+    unsigned value_a = 0;
+    unsigned value_b = 0;
+    mask.StopSnap(&value_a, &value_b);
     ReportSnap(mask_snap_id_, kSnapSessionEnded);
+  }
   mask_snap_id_.clear();
 }
 

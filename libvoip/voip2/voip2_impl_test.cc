@@ -20,6 +20,7 @@ namespace voip2 {
 namespace {
 
 using ::testing::_;
+using ::testing::AnyNumber;
 using ::testing::Invoke;
 using ::testing::NiceMock;
 using ::testing::Return;
@@ -1211,6 +1212,22 @@ TEST_F(EngineFixture, SnapsRecordOnlyInTheMasksSession) {
     ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
     EXPECT_EQ(host_.Snaps(), expected);
   }
+}
+
+// A snap still running when the masks session ends is stopped with it: the voice engine leaves
+// its recording mode, and the page hears status 5 only.
+TEST_F(EngineFixture, EndingTheMasksSessionStopsItsRunningSnap) {
+  auto engine = MasksEngine(true);
+  ASSERT_TRUE(engine);
+  EXPECT_CALL(*voe_, SetAudioModeControl(_)).Times(AnyNumber()).WillRepeatedly(Return(true));
+  EXPECT_CALL(*voe_, SetAudioModeControl(1)).WillOnce(Return(true));
+  engine->CallStart("@Lumo");
+  engine->SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+  engine->CallStopAll();
+  engine->GetDeviceCount(AudioRecording);
+  const std::vector<std::string> expected = {"snap:s1:0:0:0:null", "snap:s1:5:0:0:null"};
+  ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
+  EXPECT_EQ(host_.Snaps(), expected);
 }
 
 // A selected camera that fails or goes away cancels the running snap (status 7); one that
