@@ -54,6 +54,8 @@ struct CallEnvironment {
   std::function<void()> turn_video_on;
   // The masks session is about to stop its channel.
   std::function<void(LumoChannel &)> mask_session_ending;
+  // An incoming call ends the masks session's running snap.
+  std::function<void()> stop_running_snap;
   // Telephone events go out on a session's voice channel.
   voip::VoEWrap *voice = nullptr;
   std::function<voip::call_stat::CallStatInt *()> call_stat;

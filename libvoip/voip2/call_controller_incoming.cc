@@ -140,6 +140,8 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
   }
   if (busy)
     return SendBusyDecline(m.peer, m.session, call_id);
+  if (env_.stop_running_snap)
+    env_.stop_running_snap();
 
   std::unique_ptr<CallSession> created =
       MakeSession(kSessionRinging, m.peer, false, static_cast<uint32_t>(call_id));

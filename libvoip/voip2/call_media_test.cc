@@ -358,6 +358,21 @@ TEST_F(CallMediaTest, CallMessagesFromTheMasksPeerAreDropped) {
   EXPECT_EQ(a.EndCodes(kMask), Codes{142});
 }
 
+// An incoming call ends the masks session's running snap, written as far as it got.
+TEST_F(CallMediaTest, IncomingCallStopsTheRunningSnap) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  ON_CALL(a.voe(), RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
+  ON_CALL(a.voe(), SetAudioModeControl(_)).WillByDefault(Return(true));
+  ON_CALL(a.voe(), StartRecording()).WillByDefault(Return(true));
+  a.engine().CallStart(kMask);
+  a.engine().SnapStart("s1", false, voip::VoipSnapMode(1), 0);
+  net_.Settle();
+  ASSERT_EQ(a.snaps(), std::vector<std::string>{"s1:0"});
+  Ring(b, a);
+  EXPECT_EQ(a.snaps(), (std::vector<std::string>{"s1:0", "s1:2"}));
+}
+
 // Packets keep coming on the transport's thread while the call ends on "voip.w".
 TEST_F(CallMediaTest, PacketsDuringHangUpNeverReachADeletedChannel) {
   CallPeer &a = net_.Add("1001");

@@ -9,6 +9,7 @@
 
 #include "base/text_encoding.h"
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/finishing_mp4_writer.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
 #include "libvoip/voip2/protocol/recording_sink.h"
 #include "platform/power/power.h"
@@ -235,6 +236,9 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     layout_ = made.get();
     return std::unique_ptr<layout::TLayoutManager>(std::move(made));
   };
+  c.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
+    return std::make_unique<FinishingWriter>();
+  };
   c.call_stat = [stat] { return stat; };
   return c;
 }
@@ -357,6 +361,17 @@ CallInputCounts CallPeer::input_counts() { return engine_->GetCallInputCounts();
 std::vector<std::string> CallPeer::transports_made() {
   std::lock_guard<std::mutex> hold(mutex_);
   return transports_made_;
+}
+
+std::vector<std::string> CallPeer::snaps() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return snaps_;
+}
+
+void CallPeer::SnapRecordingStatusChanged(const char *snap_id, SnapRecordingStatus status,
+                                          unsigned, unsigned, const unsigned char *, unsigned) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  snaps_.push_back(std::string(snap_id) + ":" + std::to_string(status));
 }
 
 size_t CallPeer::missed_calls() {

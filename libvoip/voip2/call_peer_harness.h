@@ -84,6 +84,8 @@ public:
   // The end codes the sound manager was told for the peer, in order.
   std::vector<int32_t> SoundEndCodes(const std::string &peer_id);
   std::vector<std::string> transports_made();
+  // The snap statuses the page was told, as "<snap id>:<status>".
+  std::vector<std::string> snaps();
   size_t missed_calls();
   // The engine's count of incoming call messages dropped for their sender or their session.
   CallInputCounts input_counts();
@@ -113,8 +115,8 @@ public:
   void InterruptByGsmCall(bool) override {}
   void MinimalBandwidthMode_StateChanged(bool) override {}
   void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SnapRecordingStatusChanged(const char *, SnapRecordingStatus, unsigned, unsigned,
-                                  const unsigned char *, unsigned) override {}
+  void SnapRecordingStatusChanged(const char *snap_id, SnapRecordingStatus status, unsigned,
+                                  unsigned, const unsigned char *, unsigned) override;
   void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
 
 private:
@@ -137,6 +139,7 @@ private:
   std::vector<Event> events_;
   std::map<std::string, std::vector<int32_t>> sound_end_codes_;
   std::vector<std::string> transports_made_;
+  std::vector<std::string> snaps_;
   // Held while a packet reaches a session, and while a transport goes.
   std::mutex receive_gate_;
   std::map<std::string, voip::MediaPacketsReceiver *> media_receivers_;

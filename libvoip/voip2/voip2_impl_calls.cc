@@ -36,6 +36,7 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
     SetLocalMediaFlags(next);
   };
   env.mask_session_ending = [this](LumoChannel &mask) { OnMaskSessionEnding(mask); };
+  env.stop_running_snap = [this] { SnapStop(std::string(), false); };
   env.voice = voe_wrap_.get();
   env.call_stat = [this] { return CallStat(); };
   env.post_delayed = [this](int delay_ms, std::function<void()> task) {

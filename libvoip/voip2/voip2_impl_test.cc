@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/event.h"
+#include "libvoip/voip2/finishing_mp4_writer.h"
 #include "libvoip/voip2/mock_components.h"
 #include "testing/fake_clock.h"
 
@@ -1139,23 +1140,6 @@ TEST_F(EngineFixture, FirstRefreshUnmutesAMutedMicrophone) {
   EXPECT_FALSE(engine->GetDeviceMute(AudioRecording));
   EXPECT_EQ(host_.names(), (std::vector<std::string>{"list1", "list0"}));
 }
-
-// A writer that records nothing and reports a written file with the counters 3 and 4.
-class FinishingWriter : public Mp4AsyncWriter {
-public:
-  void SetQualityMode(voip::VoipSnapMode) override {}
-  void PutAudio(const int16_t *, size_t, int) override {}
-  void PutVideo(const webrtc::VideoFrame &) override {}
-  void Prepare() override {}
-  bool Flush(int) override { return true; }
-  bool Stop(unsigned *a, unsigned *b) override {
-    *a = 3;
-    *b = 4;
-    return true;
-  }
-  bool SetAudioEffect(int, voip::e_AudioEffect) override { return true; }
-  bool SetAudioEffectLevel(float) override { return true; }
-};
 
 // An engine ready for snaps: started, its start-up reports gone, an account set.
 std::unique_ptr<Voip2Impl> EngineFixture::MasksEngine(bool with_writer) {
