@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rtp_rtcp/rtp_header.h"
+#include "media/rtp_header.h"
 
 namespace webrtc {
 

@@ -1,7 +1,7 @@
 // The parsed header of one received RTP packet (RFC 3550 fixed header, CSRC list and a short
 // header extension) with the codec-specific part the receive side completes. A plain value.
-#ifndef RTP_RTCP_RTP_HEADER_H_
-#define RTP_RTCP_RTP_HEADER_H_
+#ifndef MEDIA_RTP_HEADER_H_
+#define MEDIA_RTP_HEADER_H_
 
 #include <cstdint>
 
@@ -42,4 +42,4 @@ struct WebRtcRTPHeader {
 
 } // namespace webrtc
 
-#endif // RTP_RTCP_RTP_HEADER_H_
+#endif // MEDIA_RTP_HEADER_H_
