@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_frame_manipulator.h"
-#include "audio/voice_engine/audio_frame_operations.h"
 #include "audio/voice_engine/memory_pool.h"
+#include "media/audio_frame.h"
+#include "media/audio_frame_operations.h"
 
 namespace webrtc {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_frame_manipulator.h"
 #include "audio/voice_engine/test_media_modules.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/voice_engine/audio_frame.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/signal_processing_library.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 namespace voe {

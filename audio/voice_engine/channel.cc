@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "audio/voice_engine/audio_frame.h"
-#include "audio/voice_engine/audio_frame_operations.h"
 #include "audio/voice_engine/output_mixer.h"
 #include "audio/voice_engine/statistics.h"
 #include "audio/voice_engine/voe_errors.h"
+#include "media/audio_frame.h"
+#include "media/audio_frame_operations.h"
 
 namespace webrtc {
 namespace voe {

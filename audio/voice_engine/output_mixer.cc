@@ -4,7 +4,7 @@
 #include <new>
 
 #include "audio/voice_engine/audio_conference_mixer_impl.h"
-#include "audio/voice_engine/audio_frame_operations.h"
+#include "media/audio_frame_operations.h"
 
 namespace webrtc {
 namespace voe {

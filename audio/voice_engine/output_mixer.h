@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "audio/voice_engine/audio_conference_mixer.h"
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_level.h"
 #include "audio/voice_engine/dtmf_inband.h"
 #include "audio/voice_engine/media_module_factory.h"
 #include "audio/voice_engine/voe_media_process.h"
 #include "base/critical_section_wrapper.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 namespace voe {

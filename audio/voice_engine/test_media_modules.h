@@ -12,10 +12,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/media_module_factory.h"
 #include "audio/voice_engine/test_rtp_rtcp.h"
 #include "audio/voice_engine/voice_engine.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 namespace test {

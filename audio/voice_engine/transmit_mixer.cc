@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "audio/voice_engine/audio_frame_operations.h"
 #include "base/tick_time.h"
+#include "media/audio_frame_operations.h"
 
 namespace webrtc {
 namespace voe {

@@ -9,13 +9,13 @@
 #include <memory>
 
 #include "audio/coding/audio_coding_module.h"
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/audio_level.h"
 #include "audio/voice_engine/media_module_factory.h"
 #include "audio/voice_engine/voe_media_process.h"
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "media/audio_frame.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
 
 namespace webrtc {

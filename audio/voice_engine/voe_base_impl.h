@@ -8,10 +8,10 @@
 
 #include "audio/device/audio_device_observer.h"
 #include "audio/device/audio_transport.h"
-#include "audio/voice_engine/audio_frame.h"
 #include "audio/voice_engine/shared_data.h"
 #include "audio/voice_engine/voe_base.h"
 #include "base/voe_ref_count.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 

@@ -1,9 +1,9 @@
 // In-place channel conversions, gain and mute on an AudioFrame. Run on the audio threads every
 // 10 ms; they allocate nothing.
-#ifndef AUDIO_VOICE_ENGINE_AUDIO_FRAME_OPERATIONS_H_
-#define AUDIO_VOICE_ENGINE_AUDIO_FRAME_OPERATIONS_H_
+#ifndef MEDIA_AUDIO_FRAME_OPERATIONS_H_
+#define MEDIA_AUDIO_FRAME_OPERATIONS_H_
 
-#include "audio/voice_engine/audio_frame.h"
+#include "media/audio_frame.h"
 
 namespace webrtc {
 
@@ -20,4 +20,4 @@ public:
 
 } // namespace webrtc
 
-#endif // AUDIO_VOICE_ENGINE_AUDIO_FRAME_OPERATIONS_H_
+#endif // MEDIA_AUDIO_FRAME_OPERATIONS_H_

@@ -1,8 +1,8 @@
-#include "audio/voice_engine/audio_frame.h"
+#include "media/audio_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "audio/voice_engine/audio_frame_operations.h"
+#include "media/audio_frame_operations.h"
 
 namespace webrtc {
 namespace {

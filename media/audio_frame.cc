@@ -1,4 +1,4 @@
-#include "audio/voice_engine/audio_frame.h"
+#include "media/audio_frame.h"
 
 #include <algorithm>
 #include <cstring>

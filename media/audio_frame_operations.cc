@@ -1,4 +1,4 @@
-#include "audio/voice_engine/audio_frame_operations.h"
+#include "media/audio_frame_operations.h"
 
 #include <algorithm>
 #include <cstring>

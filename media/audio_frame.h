@@ -1,7 +1,7 @@
 // One block of 16-bit linear PCM, normally 10 ms, as it moves between the capture path, the
 // mixers and the coding modules. A plain value: owned by one thread at a time, never locked.
-#ifndef AUDIO_VOICE_ENGINE_AUDIO_FRAME_H_
-#define AUDIO_VOICE_ENGINE_AUDIO_FRAME_H_
+#ifndef MEDIA_AUDIO_FRAME_H_
+#define MEDIA_AUDIO_FRAME_H_
 
 #include <cstdint>
 
@@ -41,4 +41,4 @@ private:
 
 } // namespace webrtc
 
-#endif // AUDIO_VOICE_ENGINE_AUDIO_FRAME_H_
+#endif // MEDIA_AUDIO_FRAME_H_
