@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio/voice_engine/voice_engine.h"
+#include "audio/coding/codec_description.h"
 
 namespace webrtc {
 
 class AudioFrame;
-
-using CodecInst = VoiceCodec;
 
 enum FrameType { kFrameEmpty = 0, kAudioFrameSpeech = 1, kAudioFrameCN = 2 };
 
@@ -29,30 +27,31 @@ struct EncodedAudioFrame {
 
 class AudioCodingModule {
 public:
+  // The codec table's row count (24) and the description of a row, null outside it.
+  static int NumberOfCodecs();
+  static const CodecDescription *Codec(int row);
+
   virtual ~AudioCodingModule() = default;
 
-  // The built-in codec table.
-  virtual int NumberOfCodecs() const = 0;
-  // 0 with row `index`, -1 outside the table.
-  virtual int Codec(int index, CodecInst &codec) const = 0;
-  // The row `codec` fits, or -1.
-  virtual int CodecNumber(const CodecInst &codec) const = 0;
-  virtual bool IsRedCodec(int index) const = 0;
-
+  // Forgets the send codec and releases every encoder.
   virtual int32_t ResetSender() = 0;
-  virtual int32_t SetREDPayloadType(int payload_type) = 0;
-  virtual int32_t RegisterSendCodec(const CodecInst &codec) = 0;
+  virtual int32_t SetREDPayloadType(uint8_t payload_type) = 0;
+  // 0, or -1 for a description that is not a valid sendable row.
+  virtual int32_t SetSendCodec(const CodecDescription &codec) = 0;
   // -1 without a send codec.
-  virtual int32_t SendFrequency() const = 0;
-  // Takes 8, 16, 32 or 48 kHz frames of rate / 100 samples a channel. The size of the encoded
-  // frame now ready (written to `encoded`), 0 when the codec needs more audio, or negative.
-  virtual int32_t Add10MsData(const AudioFrame &frame, uint32_t timestamp,
-                              EncodedAudioFrame &encoded) = 0;
-  virtual int32_t SetCongestion(bool congested, int64_t now_ms) = 0;
-  virtual int32_t SetAdaptation(int32_t a, int32_t b, int64_t now_ms) = 0;
-  virtual int32_t SetMode(bool flag, int64_t now_ms) = 0;
-  // A change of the value resets the rate state.
-  virtual int32_t SetSwitch(bool value) = 0;
+  virtual int32_t SendSampleRate() const = 0;
+  // Takes 8, 16, 32 or 48 kHz frames of rate / 100 samples a channel, `timestamp` on the RTP
+  // clock of the frame's rate. The size of the encoded frame now ready (written to `encoded`),
+  // 0 when the codec needs more audio, or negative.
+  virtual int32_t EncodeAudioBlock(const AudioFrame &frame, uint32_t timestamp,
+                                   EncodedAudioFrame &encoded) = 0;
+  // The network's loss feedback; the times are the caller's clock.
+  virtual int32_t SetRedundancy(bool enable, uint32_t now_ms) = 0;
+  virtual int32_t OnLossReport(uint32_t fraction_lost, uint32_t packet_spacing_ms,
+                               uint32_t now_ms) = 0;
+  virtual int32_t SetLowRateMode(bool on, uint32_t now_ms) = 0;
+  // A change of the mode resets the rate state.
+  virtual int32_t SetLossDrivenMode(bool on) = 0;
 };
 
 } // namespace webrtc

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 #include <vector>
 
 #include "audio/voice_engine/media_module_factory.h"
@@ -396,17 +395,12 @@ private:
 };
 
 // An encoder whose payload is the frame's own samples (L16, network byte order as RFC 3551
-// gives it), one frame a packet.
+// gives it), one frame a packet. The codec table is the real one.
 class FakeCodingModule : public AudioCodingModule {
 public:
-  FakeCodingModule() {
-    table.push_back(Row(97, "L16", 16000, 160, 1, 256000));
-    table.push_back(Row(98, "L16", 32000, 320, 1, 512000));
-    table.push_back(Row(99, "L16", 16000, 160, 2, 512000));
-    table.push_back(Row(127, "red", 8000, 0, 1, 0));
-  }
-  static CodecInst Row(int pt, const char *name, int freq, int size, int channels, int rate) {
-    CodecInst codec;
+  static CodecDescription Row(int pt, const char *name, int freq, int size, int channels,
+                              int rate) {
+    CodecDescription codec;
     codec.pltype = pt;
     std::strncpy(codec.plname, name, sizeof(codec.plname) - 1);
     codec.plfreq = freq;
@@ -415,43 +409,24 @@ public:
     codec.rate = rate;
     return codec;
   }
-  int NumberOfCodecs() const override { return static_cast<int>(table.size()); }
-  int Codec(int index, CodecInst &codec) const override {
-    if (index < 0 || index >= NumberOfCodecs())
-      return -1;
-    codec = table[static_cast<size_t>(index)];
-    return 0;
-  }
-  int CodecNumber(const CodecInst &codec) const override {
-    for (size_t i = 0; i < table.size(); ++i) {
-      const CodecInst &row = table[i];
-      if (strcasecmp(row.plname, codec.plname) == 0 && row.plfreq == codec.plfreq &&
-          row.channels == codec.channels && codec.pltype <= 127)
-        return static_cast<int>(i);
-    }
-    return -1;
-  }
-  bool IsRedCodec(int index) const override {
-    return index >= 0 && index < NumberOfCodecs() && strcasecmp(table[index].plname, "red") == 0;
-  }
   int32_t ResetSender() override {
     ++resets;
     return 0;
   }
-  int32_t SetREDPayloadType(int payload_type) override {
+  int32_t SetREDPayloadType(uint8_t payload_type) override {
     red_payload_type = payload_type;
     return 0;
   }
-  int32_t RegisterSendCodec(const CodecInst &codec) override {
+  int32_t SetSendCodec(const CodecDescription &codec) override {
     if (refuse_codec)
       return -1;
     send_codec = codec;
     has_codec = true;
     return 0;
   }
-  int32_t SendFrequency() const override { return has_codec ? send_codec.plfreq : -1; }
-  int32_t Add10MsData(const AudioFrame &frame, uint32_t timestamp,
-                      EncodedAudioFrame &encoded) override {
+  int32_t SendSampleRate() const override { return has_codec ? send_codec.plfreq : -1; }
+  int32_t EncodeAudioBlock(const AudioFrame &frame, uint32_t timestamp,
+                           EncodedAudioFrame &encoded) override {
     if (fail_encode)
       return -1;
     const size_t bytes = sizeof(int16_t) * frame.samples_per_channel_ * frame.num_channels_;
@@ -467,30 +442,29 @@ public:
     ++encoded_frames;
     return static_cast<int32_t>(bytes);
   }
-  int32_t SetCongestion(bool congested, int64_t) override {
-    last_congested = congested;
-    ++congestion_calls;
+  int32_t SetRedundancy(bool enable, uint32_t) override {
+    last_redundancy = enable;
+    ++redundancy_calls;
     return 0;
   }
-  int32_t SetAdaptation(int32_t a, int32_t, int64_t) override {
-    last_adaptation = a;
+  int32_t OnLossReport(uint32_t fraction_lost, uint32_t, uint32_t) override {
+    last_loss_report = static_cast<int>(fraction_lost);
     return 0;
   }
-  int32_t SetMode(bool flag, int64_t) override {
-    mode_flag = flag;
+  int32_t SetLowRateMode(bool on, uint32_t) override {
+    low_rate_mode = on;
     return 0;
   }
-  int32_t SetSwitch(bool value) override {
-    switch_value = value;
+  int32_t SetLossDrivenMode(bool on) override {
+    loss_driven_mode = on;
     return 0;
   }
 
-  std::vector<CodecInst> table;
-  CodecInst send_codec;
-  bool has_codec = false, refuse_codec = false, fail_encode = false, mode_flag = false;
-  bool last_congested = false, switch_value = false;
-  int resets = 0, red_payload_type = -1, encoded_frames = 0, congestion_calls = 0;
-  int last_adaptation = 0;
+  CodecDescription send_codec;
+  bool has_codec = false, refuse_codec = false, fail_encode = false, low_rate_mode = false;
+  bool last_redundancy = false, loss_driven_mode = false;
+  int resets = 0, red_payload_type = -1, encoded_frames = 0, redundancy_calls = 0;
+  int last_loss_report = 0;
 };
 
 // Keeps a pointer to every processing module it made, for the tests to look at.

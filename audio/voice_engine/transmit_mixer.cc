@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "audio/coding/audio_codec_table.h"
 #include "base/tick_time.h"
 #include "media/audio_frame_operations.h"
 
@@ -10,10 +11,14 @@ namespace voe {
 
 namespace {
 
-// RTP feedback of this kind adapts the encoder; every other kind reports congestion.
+// Network reports of this mode go to the encoder's loss adaptation; the others only switch
+// redundancy.
 constexpr int kAdaptationFeedback = 2;
-// Round-trip values above this count as congestion.
-constexpr int32_t kCongestionThreshold = 25;
+// A fraction lost above this asks for redundancy.
+constexpr int32_t kRedundancyLossThreshold = 25;
+
+// The coding module keeps its times in 32 bits.
+uint32_t NowMs() { return static_cast<uint32_t>(TickTime::MillisecondTimestamp()); }
 
 } // namespace
 
@@ -46,10 +51,10 @@ TransmitMixer::TransmitMixer(talk_base::Thread *worker, std::unique_ptr<Resample
 void TransmitMixer::Configure() {
   send_manager_->RegisterAudioFeedback(this);
   coding_->ResetSender();
-  CodecInst codec;
-  for (int i = 0; i < coding_->NumberOfCodecs(); ++i) {
-    if (coding_->IsRedCodec(i) && coding_->Codec(i, codec) == 0)
-      coding_->SetREDPayloadType(codec.pltype);
+  for (int row = 0; row < AudioCodingModule::NumberOfCodecs(); ++row) {
+    const CodecDescription &codec = *AudioCodingModule::Codec(row);
+    if (IsCodecRED(codec))
+      coding_->SetREDPayloadType(static_cast<uint8_t>(codec.pltype));
   }
 }
 
@@ -79,7 +84,7 @@ int32_t TransmitMixer::ProcessRecordedData(const int16_t *samples, uint32_t samp
                          channels == 2);
   }
   CriticalSectionScoped lock(processing_lock_.get());
-  codec_rate_ = coding_->SendFrequency();
+  codec_rate_ = coding_->SendSampleRate();
   if (GenerateAudioFrame(samples, samples_per_channel, channels, samples_per_sec, codec_rate_) != 0)
     return -1;
   if (frame_.samples_per_channel_ == 0)
@@ -101,7 +106,7 @@ int32_t TransmitMixer::ProcessRecordedData(const int16_t *samples, uint32_t samp
     return 0;
 
   rms_->Process(frame_);
-  const int32_t size = coding_->Add10MsData(frame_, timestamp, encoded_);
+  const int32_t size = coding_->EncodeAudioBlock(frame_, timestamp, encoded_);
   if (size == 0)
     return 0;
   if (size < 0)
@@ -158,11 +163,11 @@ int32_t TransmitMixer::SetAudioProcessingModule(AudioProcessing *near_end) {
   return 0;
 }
 
-int32_t TransmitMixer::SetSendCodec(const CodecInst &codec, bool flag) {
+int32_t TransmitMixer::SetSendCodec(const CodecDescription &codec, bool low_rate) {
   CriticalSectionScoped lock(processing_lock_.get());
-  if (coding_->RegisterSendCodec(codec) != 0)
+  if (coding_->SetSendCodec(codec) != 0)
     return -1;
-  if (coding_->SetMode(flag, TickTime::MillisecondTimestamp()) != 0)
+  if (coding_->SetLowRateMode(low_rate, NowMs()) != 0)
     return -1;
   if (near_end_ == nullptr)
     return 0;
@@ -236,14 +241,17 @@ void TransmitMixer::DeRegisterVoiceEngineObserver() {
   observer_ = nullptr;
 }
 
-int32_t TransmitMixer::SetCodingModuleSwitch(bool value) { return coding_->SetSwitch(value); }
+int32_t TransmitMixer::SetCodingModuleSwitch(bool value) {
+  return coding_->SetLossDrivenMode(value);
+}
 
 void TransmitMixer::OnReceivedFeedback(int32_t a, int32_t b, int kind, int64_t now_ms) {
   CriticalSectionScoped lock(processing_lock_.get());
   if (kind == kAdaptationFeedback)
-    coding_->SetAdaptation(a, b, now_ms);
+    coding_->OnLossReport(static_cast<uint32_t>(a), static_cast<uint32_t>(b),
+                          static_cast<uint32_t>(now_ms));
   else
-    coding_->SetCongestion(a > kCongestionThreshold, now_ms);
+    coding_->SetRedundancy(a > kRedundancyLossThreshold, static_cast<uint32_t>(now_ms));
 }
 
 } // namespace voe

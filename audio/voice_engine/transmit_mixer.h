@@ -38,7 +38,7 @@ public:
   // The microphone level near-end gain control proposed after the last block.
   uint32_t CaptureLevel() const;
   int32_t SetAudioProcessingModule(AudioProcessing *near_end);
-  int32_t SetSendCodec(const CodecInst &codec, bool flag);
+  int32_t SetSendCodec(const CodecDescription &codec, bool low_rate);
   void SetMute(bool mute);
   bool Mute() const;
   void StartSend();

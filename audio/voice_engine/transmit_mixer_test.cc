@@ -10,6 +10,9 @@ namespace webrtc {
 namespace voe {
 namespace {
 
+// L16 at 16000 Hz, mono, in the codec table.
+constexpr int kL16Mono16k = 2;
+
 class RecordingHook : public VoEMediaProcess {
 public:
   void Process(int channel, int type, int16_t *samples, int samples_per_channel, int rate,
@@ -34,10 +37,8 @@ protected:
     ASSERT_NE(nullptr, mixer_);
     mixer_->SetAudioProcessingModule(&near_end_);
   }
-  void SetCodec(int index) {
-    CodecInst codec;
-    ASSERT_EQ(0, modules_.coding->Codec(index, codec));
-    ASSERT_EQ(0, mixer_->SetSendCodec(codec, true));
+  void SetCodec(int row) {
+    ASSERT_EQ(0, mixer_->SetSendCodec(*AudioCodingModule::Codec(row), true));
   }
   int32_t Capture(int rate, int channels, int16_t value) {
     std::vector<int16_t> samples(static_cast<size_t>(rate / 100 * channels), value);
@@ -68,8 +69,8 @@ TEST_F(TransmitMixerTest, NoSendCodecDropsTheBlock) {
 }
 
 TEST_F(TransmitMixerTest, CaptureIsConvertedToTheCodecRateAndProcessed) {
-  SetCodec(0); // L16 16000 mono
-  EXPECT_TRUE(modules_.coding->mode_flag);
+  SetCodec(kL16Mono16k);
+  EXPECT_TRUE(modules_.coding->low_rate_mode);
   EXPECT_EQ(1, near_end_.output_channels) << "the codec's channel count";
   mixer_->RegisterExternalMediaProcessing(kRecordingAllChannelsMixed, &processed_);
   mixer_->RegisterExternalMediaProcessing(kRecordingPreprocessing, &raw_);
@@ -102,7 +103,7 @@ TEST_F(TransmitMixerTest, CaptureIsConvertedToTheCodecRateAndProcessed) {
 }
 
 TEST_F(TransmitMixerTest, SendingMutingAndTimestamps) {
-  SetCodec(0);
+  SetCodec(kL16Mono16k);
   ASSERT_EQ(0, Capture(16000, 1, 900));
   ASSERT_EQ(0, Capture(16000, 1, 900));
   EXPECT_EQ(0, modules_.coding->encoded_frames) << "sending off: nothing encoded";
@@ -132,24 +133,23 @@ TEST_F(TransmitMixerTest, SendingMutingAndTimestamps) {
 
 TEST_F(TransmitMixerTest, SettingsFeedbackAndObserver) {
   modules_.coding->refuse_codec = true;
-  CodecInst codec;
-  modules_.coding->Codec(0, codec);
+  CodecDescription codec = *AudioCodingModule::Codec(kL16Mono16k);
   EXPECT_EQ(-1, mixer_->SetSendCodec(codec, false));
 
   mixer_->OnReceivedFeedback(40, 0, 1, 0);
-  EXPECT_TRUE(modules_.coding->last_congested);
+  EXPECT_TRUE(modules_.coding->last_redundancy) << "loss above 25 asks for redundancy";
   mixer_->OnReceivedFeedback(25, 0, 0, 0);
-  EXPECT_FALSE(modules_.coding->last_congested);
+  EXPECT_FALSE(modules_.coding->last_redundancy);
   mixer_->OnReceivedFeedback(77, 1, 2, 0);
-  EXPECT_EQ(77, modules_.coding->last_adaptation);
-  EXPECT_EQ(2, modules_.coding->congestion_calls);
+  EXPECT_EQ(77, modules_.coding->last_loss_report) << "mode 2 is a loss report";
+  EXPECT_EQ(2, modules_.coding->redundancy_calls);
 
   mixer_->SetParticipantCount(1);
   EXPECT_TRUE(near_end_.gain.single_participant);
   mixer_->SetParticipantCount(2);
   EXPECT_FALSE(near_end_.gain.single_participant);
   EXPECT_EQ(0, mixer_->SetCodingModuleSwitch(true));
-  EXPECT_TRUE(modules_.coding->switch_value);
+  EXPECT_TRUE(modules_.coding->loss_driven_mode);
 
   auto *observer = reinterpret_cast<VoiceEngineObserver *>(&codec);
   EXPECT_EQ(0, mixer_->RegisterVoiceEngineObserver(observer));

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "audio/coding/audio_codec_table.h"
+#include "audio/coding/audio_coding_module.h"
 #include "audio/voice_engine/voe_errors.h"
 
 namespace webrtc {
@@ -19,13 +21,16 @@ bool NameIs(const VoiceCodec &codec, const char *name) {
 
 int VoECodecImpl::Release() { return shared_.ReleaseInterface(references_); }
 
-int VoECodecImpl::NumOfCodecs() { return shared_.transmit_mixer->CodingModule().NumberOfCodecs(); }
+int VoECodecImpl::NumOfCodecs() { return AudioCodingModule::NumberOfCodecs(); }
 
+// A row whose codec this program does not build is answered like one outside the table.
 int VoECodecImpl::GetCodec(int index, VoiceCodec &codec) {
-  if (shared_.transmit_mixer->CodingModule().Codec(index, codec) != 0) {
+  const CodecDescription *row = AudioCodingModule::Codec(index);
+  if (row == nullptr || !IsCodecBuilt(index)) {
     shared_.statistics.SetLastError(VE_INVALID_LISTNR, kTraceError, "GetCodec() invalid index");
     return -1;
   }
+  codec = *row;
   return 0;
 }
 
@@ -48,7 +53,7 @@ int VoECodecImpl::SetSendCodec(const VoiceCodec &codec, bool mbm) {
                        "setSendCodec() invalid number of channels");
     return -1;
   }
-  if (shared_.transmit_mixer->CodingModule().CodecNumber(codec) == -1) {
+  if (CodecNumber(codec) == -1) {
     stats.SetLastError(VE_INVALID_ARGUMENT, kTraceError, "setSendCodec() invalid codec");
     return -1;
   }

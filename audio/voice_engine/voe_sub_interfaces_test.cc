@@ -358,7 +358,7 @@ TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
   sync_->GetChannelSyncInfo(channel_, timing, value);
   EXPECT_EQ(0, value);
   EXPECT_EQ(0, sync_->SetCodingModuleSwitch(true));
-  EXPECT_TRUE(modules_.coding->switch_value);
+  EXPECT_TRUE(modules_.coding->loss_driven_mode);
 }
 
 } // namespace

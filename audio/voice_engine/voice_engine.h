@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "audio/coding/codec_description.h"
+
 namespace talk_base {
 class Thread;
 }
@@ -16,14 +18,8 @@ namespace voe {
 class MediaModuleFactory;
 }
 
-struct VoiceCodec {
-  int pltype = 0;
-  char plname[32] = {};
-  int plfreq = 0;
-  int pacsize = 0;
-  int channels = 0;
-  int rate = 0;
-};
+// The engine's codec settings are the coding module's codec description itself.
+using VoiceCodec = CodecDescription;
 
 class VoiceEngine {
 public:

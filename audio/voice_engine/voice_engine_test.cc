@@ -135,7 +135,7 @@ TEST_F(EngineTest, BeforeInit) {
   EXPECT_EQ(VE_FUNC_NOT_SUPPORTED, base_->LastError());
   EXPECT_EQ(-1, base_->Init(false)) << "layer 7 has no back-end";
   EXPECT_EQ(VE_NO_MEMORY, base_->LastError());
-  EXPECT_EQ(4, codec_->NumOfCodecs()) << "the coding module's table";
+  EXPECT_EQ(24, codec_->NumOfCodecs()) << "the codec table";
 }
 
 TEST_F(EngineTest, InitWithoutDevices) {
@@ -231,15 +231,30 @@ TEST_F(EngineTest, SendCodecChecks) {
       EXPECT_EQ(c.error, base_->LastError()) << c.name;
     }
   }
-  EXPECT_EQ(16000, modules_.coding->SendFrequency());
+  EXPECT_EQ(16000, modules_.coding->SendSampleRate());
   modules_.coding->refuse_codec = true;
   EXPECT_EQ(-1, codec_->SetSendCodec(codec, false));
   EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base_->LastError());
-  VoiceCodec row;
-  EXPECT_EQ(0, codec_->GetCodec(0, row));
-  EXPECT_STREQ("L16", row.plname);
-  EXPECT_EQ(-1, codec_->GetCodec(4, row));
-  EXPECT_EQ(VE_INVALID_LISTNR, base_->LastError());
+}
+
+// Rows whose codec is not built (iSAC, iLBC) are answered like rows outside the table.
+TEST_F(EngineTest, GetCodecOffersOnlyBuiltRows) {
+  struct Case {
+    int index;
+    const char *name;
+  };
+  const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "L16"},  {7, "PCMU"},
+                        {11, nullptr}, {15, "opus"}, {23, "red"}, {24, nullptr}};
+  for (const Case &c : cases) {
+    VoiceCodec row;
+    if (c.name == nullptr) {
+      EXPECT_EQ(-1, codec_->GetCodec(c.index, row)) << c.index;
+      EXPECT_EQ(VE_INVALID_LISTNR, base_->LastError()) << c.index;
+    } else {
+      ASSERT_EQ(0, codec_->GetCodec(c.index, row)) << c.index;
+      EXPECT_STREQ(c.name, row.plname) << c.index;
+    }
+  }
 }
 
 // The far end of the call: every RTP packet the channel sends comes back to the channel's

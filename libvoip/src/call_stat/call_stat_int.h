@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/voice_engine/voice_engine.h"
 #include "libvoip/src/call_stat/media_call_stat.h"
 
 namespace webrtc {
 struct VideoCodec;
-struct VoiceCodec;
 } // namespace webrtc
 
 namespace voip {
