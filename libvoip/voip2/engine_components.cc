@@ -1,5 +1,6 @@
 #include "libvoip/voip2/engine_components.h"
 
+#include "audio/voice_engine/built_in_media_modules.h"
 #include "libvoip/voip2/codec_mgr_impl.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/os_monitor_dummy.h"
@@ -38,6 +39,7 @@ voip::TransportMgrSettings TransportSettings() {
 EngineComponents BuiltInComponents() {
   EngineComponents c;
   c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
+    webrtc::VoiceEngine::SetDefaultMediaModules(&webrtc::voe::BuiltInMediaModules::Process());
     return std::unique_ptr<webrtc::VoiceEngine>(webrtc::VoiceEngine::Create(network, worker));
   };
   c.create_voe_wrap = [](webrtc::VoiceEngine *engine) { return voip::VoEWrapImpl::Create(engine); };
@@ -46,8 +48,9 @@ EngineComponents BuiltInComponents() {
   };
   c.create_codec_mgr = [](CodecMgrObserver *observer, voip::VoEWrap *voe, voip::ViEWrap *vie,
                           CodecSettings *settings) {
-    return std::unique_ptr<CodecMgr>(new CodecMgrImpl(
-        observer, voe, vie, settings, CodecMgrEnv::FromSystem(ProcessEngineComponents().call_stat)));
+    return std::unique_ptr<CodecMgr>(
+        new CodecMgrImpl(observer, voe, vie, settings,
+                         CodecMgrEnv::FromSystem(ProcessEngineComponents().call_stat)));
   };
   c.create_transport_mgr = [](voip::TransportMgrObserver *observer, talk_base::Thread *worker,
                               CodecSettings *codecs) {

@@ -1,0 +1,36 @@
+#include "audio/voice_engine/built_in_media_modules.h"
+
+namespace webrtc {
+namespace voe {
+
+BuiltInMediaModules &BuiltInMediaModules::Process() {
+  // Leaked on purpose: an engine may still hold it while static objects are destroyed.
+  static BuiltInMediaModules *const modules = new BuiltInMediaModules;
+  return *modules;
+}
+
+std::unique_ptr<AudioProcessing> BuiltInMediaModules::CreateAudioProcessing(int /*id*/) {
+  return nullptr;
+}
+
+std::unique_ptr<Resampler> BuiltInMediaModules::CreateResampler() { return nullptr; }
+
+std::unique_ptr<RmsLevelEstimator> BuiltInMediaModules::CreateRmsLevelEstimator() {
+  return nullptr;
+}
+
+std::unique_ptr<AudioDecodingModule>
+BuiltInMediaModules::CreateAudioDecodingModule(int /*channel_id*/) {
+  return nullptr;
+}
+
+std::unique_ptr<AudioCodingModule> BuiltInMediaModules::CreateAudioCodingModule() {
+  return nullptr;
+}
+
+std::unique_ptr<RtpRtcpMgr> BuiltInMediaModules::CreateRtpRtcpMgr(talk_base::Thread * /*network*/) {
+  return nullptr;
+}
+
+} // namespace voe
+} // namespace webrtc
