@@ -7,17 +7,30 @@
 
 namespace webrtc {
 
-// Filled by the video payload parsers; audio leaves it as the header parser cleared it.
+// The codec a video packet carries, as the payload parser found it.
+enum RtpVideoCodec : int32_t {
+  kRtpVideoNone = 0,
+  kRtpVideoH264 = 2,
+  kRtpVideoVp8 = 8,
+};
+
+// Filled by the payload parsers: the video fields by the video parser, the last two by the audio
+// parser; the rest stays as the header parser cleared it.
 struct RTPCodecHeader {
   uint8_t start_of_picture = 0;
-  int32_t codec = 0; // 2 H.264, 8 VP8, 0 none
+  int32_t codec = kRtpVideoNone; // RtpVideoCodec
   int32_t vp8_partition_id = 0;
   uint8_t vp8_start_of_partition = 0;
   int16_t picture_id = -1;
   int16_t layer_index = -1;
   uint8_t extension_byte = 0;
   uint8_t extension_flags[2] = {};
-  int32_t frame_type = 0; // 3 key, 4 delta, 5 golden
+  int32_t frame_type = 0; // VideoFrameType, 0 when no video parser set it
+  // The picture size a VP8 key frame gives.
+  uint16_t width = 0;
+  uint16_t height = 0;
+  bool comfort_noise = false;
+  uint8_t channels = 0;
 };
 
 struct WebRtcRTPHeader {
