@@ -127,6 +127,8 @@ void GlInstance::addView() {
     TELVO_ERROR("addView: GL is not available");
     return;
   }
+  if (RefuseSecondAdd())
+    return;
   MyModule *module = MyModule::Get();
   if (module)
     module->OnViewAdded(type());

@@ -28,18 +28,26 @@ voip2::Voip2 *MyInstance::Engine() {
 }
 
 void MyInstance::AddWindow() {
-  if (voip2::Voip2 *engine = Engine()) {
+  windowAdded_ = true;
+  if (voip2::Voip2 *engine = Engine())
     engine->WindowAdd(view_, &settings_);
-    windowAdded_ = true;
-  }
 }
 
 void MyInstance::RemoveWindow() {
+  if (!windowAdded_)
+    return;
+  windowAdded_ = false;
   if (voip2::Voip2 *engine = Engine())
     engine->WindowRemove(view_);
-  windowAdded_ = false;
   if (MyModule *module = MyModule::Get())
     module->OnViewRemoved(type_);
+}
+
+bool MyInstance::RefuseSecondAdd() const {
+  if (!windowAdded_)
+    return false;
+  TELVO_LOG("[%d] addView: the view is already added", type_);
+  return true;
 }
 
 void MyInstance::ResetRemoval() {
@@ -104,15 +112,12 @@ void MyInstance::HandleFirstMessage(const pp::Var &message) {
     return;
   }
   nlohmann::json object;
-  try {
-    object = nlohmann::json::parse(message.AsString());
-  } catch (const std::exception &error) {
-    TELVO_ERROR("[MyInstance::HandleMessage] json payload parser error: %s", error.what());
+  std::string error;
+  if (!telvo::ParsePageJson(message.AsString(), &object, &error)) {
+    TELVO_ERROR("[MyInstance::HandleMessage] json payload parser error: %s", error.c_str());
     return;
   }
   const std::string instance_type = GetJsonString(object, "instance_type");
-  const std::string voip_path = GetJsonString(object, "voip_path");
-  TELVO_LOG("voip_path = %s", voip_path.c_str());
   MyModule *module = MyModule::Get();
   if (!module)
     return;
@@ -120,7 +125,15 @@ void MyInstance::HandleFirstMessage(const pp::Var &message) {
     SetRole(kMain);
     module->bridge()->AttachInstance(this);
     module->RegisterInstance(kMain, this);
-    module->InitVoip(voip_path);
+    // The page names its data folder; one it cannot have meant (no text, empty, cut at a NUL)
+    // makes no engine, and every call is answered that there is none.
+    try {
+      const std::string voip_path = telvo::RequireName(object, "voip_path");
+      TELVO_LOG("voip_path = %s", voip_path.c_str());
+      module->InitVoip(voip_path);
+    } catch (const telvo::FieldError &refused) {
+      TELVO_ERROR("[MyInstance::HandleMessage] voip_path refused: %s", refused.what());
+    }
   } else if (instance_type == "secondary") {
     SetRole(kSecondary);
     module->RegisterInstance(kSecondary, this);

@@ -52,12 +52,15 @@ protected:
     removePending_ = &view->removePending;
     viewRemoveCallback_ = &view->removeCallback;
   }
-  // The engine's window for the view record: added with the page's settings, and dropped with
-  // the module told that the view is gone.
+  // The engine's window for the view record: added with the page's settings, and dropped once
+  // with the module told that the view is gone.
   void AddWindow();
   void RemoveWindow();
-  // Whether the engine holds a window (between AddWindow and RemoveWindow).
+  // Whether the view is added (between AddWindow and RemoveWindow, removal included): the
+  // module counts the views that are, so each add and removal is counted once.
   bool windowAdded() const { return windowAdded_; }
+  // A view already added is not added again (nor counted, nor given to the engine twice).
+  bool RefuseSecondAdd() const;
   // A new drawing loop: no removal has been asked of it yet.
   void ResetRemoval();
   // Asks the drawing side on the loop to let go of the view; the removal ends in

@@ -47,4 +47,84 @@ TEST(JsonFieldsTest, CompactTextSortsKeysKeepsUtf8AndReplacesBadBytes) {
             telvo::ToCompactText(value));
 }
 
+TEST(JsonFieldsTest, PageTextsNestedTooDeepAreRefusedWithoutQuotingThem) {
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const Case cases[] = {
+      {nested(telvo::kMaxPageJsonDepth), true},
+      {nested(telvo::kMaxPageJsonDepth + 1), false},
+      {"{\"a\":" + nested(telvo::kMaxPageJsonDepth - 1) + "}", true},
+      {"{\"a\":" + nested(telvo::kMaxPageJsonDepth) + "}", false},
+      {nested(100000), false},
+      {"{\"pwd\":\"secret-value\"", false},
+  };
+  for (const Case &test : cases) {
+    nlohmann::json value;
+    std::string error;
+    EXPECT_EQ(test.read, telvo::ParsePageJson(test.text, &value, &error)) << test.text.size();
+    EXPECT_EQ(std::string::npos, error.find("secret")) << error;
+    if (!test.read) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(value.is_null());
+    }
+  }
+}
+
+TEST(JsonFieldsTest, StrictReadersRefuseWhatTheyWouldHaveToCoerce) {
+  const nlohmann::json object = nlohmann::json::parse(R"({
+    "text": "abc", "empty": "", "nul": "a\u0000b", "whole": 42, "fraction": 3.9,
+    "top": 2147483647, "bottom": -2147483648, "over": 2147483648, "under": -2147483649,
+    "huge": 18446744073709551615, "vast": 1e300, "yes": true, "nothing": null, "list": []
+  })");
+  struct Case {
+    const char *key;
+    const char *text; // RequireName's answer, or nullptr: refused
+    int64_t number;   // OptionalInt's answer, or INT64_MIN: refused
+    int flag;         // OptionalBool's answer, or -1: refused
+  };
+  const int64_t refused = INT64_MIN;
+  const Case cases[] = {
+      {"text", "abc", refused, -1},
+      {"empty", nullptr, refused, -1},
+      {"nul", nullptr, refused, -1},
+      {"whole", nullptr, 42, -1},
+      {"fraction", nullptr, 3, -1},
+      {"top", nullptr, 2147483647, -1},
+      {"bottom", nullptr, -2147483648LL, -1},
+      {"over", nullptr, refused, -1},
+      {"under", nullptr, refused, -1},
+      {"huge", nullptr, refused, -1},
+      {"vast", nullptr, refused, -1},
+      {"yes", nullptr, refused, 1},
+      {"nothing", nullptr, refused, -1},
+      {"list", nullptr, refused, -1},
+      {"missing", nullptr, 7, 0},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.key);
+    try {
+      EXPECT_EQ(test.text, telvo::RequireName(object, test.key));
+      EXPECT_NE(nullptr, test.text);
+    } catch (const telvo::FieldError &) {
+      EXPECT_EQ(nullptr, test.text);
+    }
+    try {
+      EXPECT_EQ(test.number, telvo::OptionalInt(object, test.key, 7));
+    } catch (const telvo::FieldError &) {
+      EXPECT_EQ(refused, test.number);
+    }
+    try {
+      EXPECT_EQ(test.flag == 1, telvo::OptionalBool(object, test.key, false));
+      EXPECT_NE(-1, test.flag);
+    } catch (const telvo::FieldError &) {
+      EXPECT_EQ(-1, test.flag);
+    }
+  }
+  EXPECT_EQ("", telvo::RequireNameOrEmpty(object, "empty"));
+  EXPECT_THROW(telvo::RequireNameOrEmpty(object, "nul"), telvo::FieldError);
+}
+
 } // namespace

@@ -1,11 +1,15 @@
 // The plugin's log lines: "<file>:<line>: " and the text, to standard output (TELVO_LOG) or
-// standard error (TELVO_ERROR). Any thread.
+// standard error (TELVO_ERROR). Any thread. A line's text is cut after kMaxLoggedText bytes
+// (with its full length noted) and control characters in it become '?'.
 #ifndef TELVO_LOG_H_
 #define TELVO_LOG_H_
 
+#include <cstddef>
 #include <cstdio>
 
 namespace telvo {
+
+constexpr size_t kMaxLoggedText = 400;
 
 void WriteLogLine(FILE *stream, const char *file, int line, const char *format, ...)
     __attribute__((format(printf, 4, 5)));

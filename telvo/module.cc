@@ -59,6 +59,6 @@ void MyModule::OnResizeDone(int type) {
 }
 
 void MyModule::OnReply(const nlohmann::json &data, int32_t seq) {
-  std::printf("reply received; seq=%d, message=%s\n", seq, telvo::ToCompactText(data).c_str());
-  std::fflush(stdout);
+  // The log line cuts a long reply; the bridge refused any nested too deep to be written.
+  TELVO_LOG("reply received; seq=%d, message=%s", seq, telvo::ToCompactText(data).c_str());
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "libvoip/voip2/voip2.h"
 #include "platform/pepper/module.h"
 #include "telvo/nacl_bridge.h"
 #include "telvo/nacl_bridge_listener.h"
@@ -48,11 +49,19 @@ public:
   VoipWrapper *voip_wrapper() const { return voipWrapper_.get(); }
 
 private:
-  // The command table's two halves.
-  bool HandleTestCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
-                         const ReplyFunction &reply);
-  void HandlePageCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
-                         const ReplyFunction &reply);
+  // Runs a page message's command; the reason when it failed or is unknown, else empty.
+  std::string RunCommand(const nlohmann::json &data, bool expectsReply,
+                         const ReplyFunction &answer);
+  // The command table's two halves; false for a command that is not theirs. answer is empty
+  // unless the page expects a reply. Failures are thrown.
+  bool HandleTestCommand(const std::string &command, const nlohmann::json &data,
+                         const ReplyFunction &answer);
+  bool HandlePageCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
+                         const ReplyFunction &answer);
+  void AnswerDeviceList(voip2::DeviceType type, const ReplyFunction &answer);
+  voip2::DeviceType ReadDeviceType(const nlohmann::json &data, bool quote_name) const;
+  voip2::Voip2 &Engine() const;
+  MyInstance &RegisteredInstance(int type) const;
   MyInstance *FindInstance(int type) const;
 
   const InstanceFactory newInstance_;

@@ -1,6 +1,6 @@
 #include "telvo/nacl_bridge.h"
 
-#include <stdexcept>
+#include <cstdint>
 
 #include "platform/pepper/var.h"
 #include "telvo/json_fields.h"
@@ -9,6 +9,33 @@
 namespace {
 
 constexpr int32_t kLastSeq = 0x10000;
+constexpr size_t kMaxLoggedCommand = 64;
+
+// A whole number within [low, high]: kinds and sequence numbers are never narrowed or rounded
+// into range.
+bool WholeNumber(const nlohmann::json &value, int64_t low, int64_t high, int64_t *number) {
+  if (!value.is_number_integer())
+    return false;
+  if (value.is_number_unsigned()) {
+    const uint64_t whole = value.get<uint64_t>();
+    if (whole > static_cast<uint64_t>(INT64_MAX))
+      return false;
+    *number = static_cast<int64_t>(whole);
+  } else {
+    *number = value.get<int64_t>();
+  }
+  return *number >= low && *number <= high;
+}
+
+// The command's name as the log shows it: a string, shortened.
+std::string CommandForLog(const nlohmann::json &data) {
+  const auto command = data.find("command");
+  if (command == data.end())
+    return "(none)";
+  if (!command->is_string())
+    return "(not a text)";
+  return command->get_ref<const std::string &>().substr(0, kMaxLoggedCommand);
+}
 
 } // namespace
 
@@ -63,51 +90,67 @@ void NaclBridge::HandleText(const std::string &text) {
     TELVO_ERROR("message received but no listener set");
     return;
   }
-  TELVO_LOG("%s", text.c_str());
-
-  int32_t kind = 0;
-  int32_t seq = 0;
+  int64_t kind = 0;
+  int64_t seq = 0;
   std::string payload_text;
-  try {
-    const nlohmann::json envelope = nlohmann::json::parse(text);
+  {
+    nlohmann::json envelope;
+    std::string error;
+    if (!telvo::ParsePageJson(text, &envelope, &error)) {
+      TELVO_ERROR("json payload parser error: %s (%zu bytes)", error.c_str(), text.size());
+      return;
+    }
     if (!envelope.is_array() || envelope.size() != 3)
-      throw std::invalid_argument("the envelope is not an array of three elements");
-    if (!envelope[0].is_number_integer() || !envelope[1].is_number_integer() ||
-        !envelope[2].is_string())
-      throw std::invalid_argument("the envelope holds [integer, integer, string]");
-    kind = envelope[0].get<int32_t>();
-    seq = envelope[1].get<int32_t>();
+      error = "the envelope is not an array of three elements";
+    else if (!envelope[2].is_string())
+      error = "the envelope's payload is not a string";
+    else if (!WholeNumber(envelope[0], INT32_MIN, INT32_MAX, &kind))
+      error = "the envelope's kind is not a 32-bit integer";
+    else if (!WholeNumber(envelope[1], 0, INT32_MAX, &seq))
+      error = "the envelope's sequence number is not an integer from 0 to 2^31-1";
+    if (!error.empty()) {
+      TELVO_ERROR("json payload parser error: %s (%zu bytes)", error.c_str(), text.size());
+      return;
+    }
     payload_text = envelope[2].get<std::string>();
-  } catch (const std::exception &error) {
-    TELVO_ERROR("json payload parser error: %s", error.what());
-    return;
   }
 
+  // A call whose payload is refused is still answered: the page waits for its seq.
+  const auto refuse_payload = [&](const std::string &error) {
+    if (kind == kCall)
+      Reply({{"error", error}}, static_cast<int32_t>(seq));
+  };
   nlohmann::json data;
-  try {
-    data = nlohmann::json::parse(payload_text);
-  } catch (const std::exception &error) {
-    TELVO_ERROR("json data parse error: %s", error.what());
+  std::string error;
+  if (!telvo::ParsePageJson(payload_text, &data, &error)) {
+    TELVO_ERROR("json data parse error: %s (kind %d, seq %d, %zu bytes)", error.c_str(),
+                static_cast<int>(kind), static_cast<int>(seq), text.size());
+    refuse_payload("the payload is not JSON: " + error);
     return;
   }
   if (!data.is_object()) {
     TELVO_ERROR("data is expected to be object");
+    refuse_payload("the payload is not an object");
     return;
   }
+  // Never the payload: "voip_data" bodies carry the peers' ICE credentials and ZRTP hashes.
+  TELVO_LOG("page message: kind %d, seq %d, command %s, %zu bytes", static_cast<int>(kind),
+            static_cast<int>(seq), CommandForLog(data).c_str(), text.size());
 
   switch (kind) {
   case kMessage:
     listener_->OnMessage(data, false, ReplyFunction());
     break;
   case kCall:
-    listener_->OnMessage(data, true,
-                         [this, seq](const nlohmann::json &reply) { Reply(reply, seq); });
+    listener_->OnMessage(data, true, [this, seq](const nlohmann::json &reply) {
+      Reply(reply, static_cast<int32_t>(seq));
+    });
     break;
   case kReply:
-    listener_->OnReply(data, seq);
+    listener_->OnReply(data, static_cast<int32_t>(seq));
     break;
   default:
-    TELVO_ERROR("unknown payload type %d", kind);
+    TELVO_ERROR("unknown payload type %d", static_cast<int>(kind));
   }
 }
 

@@ -3,8 +3,11 @@
 // engine is the real one, whose start-up fails while its media components are missing.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ struct HostRun {
   std::vector<nlohmann::json> messages; // what the page received, in order
   std::string out;
   std::string err;
+  std::set<std::string> entries; // what the run's working folder holds at its end
 
   std::vector<nlohmann::json> Payloads() const {
     std::vector<nlohmann::json> payloads;
@@ -37,15 +41,23 @@ HostRun RunHost(const std::string &script, const std::string &options = "",
   for (size_t at; (at = text.find("DATA")) != std::string::npos;)
     text.replace(at, 4, folder.path() + "data");
   EXPECT_TRUE(folder.WriteFile("script.txt", text));
-  const std::string command = std::string(PEPPER_HOST_PATH) + " " + options + " --messages " +
-                              folder.path() + "messages.txt " + plugin + " " + folder.path() +
-                              "script.txt >" + folder.path() + "out.txt 2>" + folder.path() +
-                              "err.txt";
+  // The host runs in the folder, so that anything made outside the data folder shows there.
+  const std::string command = "cd " + folder.path() + " && " + std::string(PEPPER_HOST_PATH) + " " +
+                              options + " --messages " + folder.path() + "messages.txt " + plugin +
+                              " " + folder.path() + "script.txt >" + folder.path() + "out.txt 2>" +
+                              folder.path() + "err.txt";
   HostRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = folder.ReadFile("out.txt");
   run.err = folder.ReadFile("err.txt");
+  if (DIR *listing = opendir(folder.path().c_str())) {
+    while (const dirent *entry = readdir(listing)) {
+      if (entry->d_name[0] != '.')
+        run.entries.insert(entry->d_name);
+    }
+    closedir(listing);
+  }
   std::istringstream lines(folder.ReadFile("messages.txt"));
   for (std::string line; std::getline(lines, line);)
     run.messages.push_back(nlohmann::json::parse(line));
@@ -150,7 +162,7 @@ TEST(PluginHostTest, BadPageInputIsReportedAndDropped) {
   }
 }
 
-TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
+TEST(PluginHostTest, EveryCallIsAnsweredOnce) {
   struct Case {
     nlohmann::json call;
     std::vector<nlohmann::json> payloads; // what the page got: replies and events
@@ -159,48 +171,247 @@ TEST(PluginHostTest, WrongTypedArgumentsGetTheTablesAnswer) {
   // A view added by a command; the script's end removes it with its instance.
   const nlohmann::json view_added = {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}};
   const nlohmann::json view_removed = {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}};
+  const nlohmann::json done = nlohmann::json::object();
+  auto refused = [](const char *reason) { return nlohmann::json({{"error", reason}}); };
   const Case cases[] = {
-      {{{"command", "voip_muteMic"}, {"mute", "true"}}, {{{"muted", false}}}, ""},
+      {{{"command", "voip_muteMic"}, {"mute", "true"}},
+       {refused("mute is not a boolean")},
+       "command voip_muteMic failed: mute is not a boolean"},
       {{{"command", "voip_isMicMuted"}, {"x", 1}}, {{{"muted", false}}}, ""},
-      {{{"command", "voip_enumDevices"}, {"device_type", 2}}, {}, "device_type is not supported"},
+      {{{"command", "voip_enumDevices"}, {"device_type", 2}},
+       {refused("device_type is not a text")},
+       ""},
+      {{{"command", "voip_enumDevices"}, {"device_type", "speaker"}},
+       {refused("device_type is not supported")},
+       "device_type is not supported"},
       {{{"command", "voip_enumDevices"}, {"device_type", "video_capturing"}},
        {nlohmann::json::array()},
        ""},
-      {{{"command", "voip_setDevice"}, {"device_type", true}, {"uid", 5}},
-       {},
-       "device_type 'true' is not supported"},
-      {{{"command", "voip_getSAS"}, {"id", false}}, {}, ""},
-      {{{"command", "voip_callStart"}, {"video", "true"}, {"id", 42}}, {}, ""},
-      {{{"command", "voip_callDecline"}, {"busy", "yes"}, {"id", 4.5}}, {}, ""},
-      {{{"command", "voip_setSound"}, {"sound_event", "3"}, {"filename", 1}}, {}, ""},
-      {{{"command", "voip_secondaryWindowAdd"}}, {}, "secondary instance not found"},
-      {{{"command", "voip_mainWindowRemove"}}, {}, ""},
-      {{{"command", "test_int"}, {"int", "seven"}}, {}, ""},
-      {{{"command", "voip_setAccount"}, {"id", {{"a", 1}}}}, {}, ""},
-      {{{"command", "voip_data"}, {"data", 7}}, {}, ""},
-      {{{"command", "voip_callAccept"}, {"video", "true"}, {"id", nullptr}}, {}, ""},
-      {{{"command", "voip_callStop"}, {"all", "yes"}}, {}, ""},
-      {{{"command", "voip_enableOutgoingVideo"}, {"enable", 1}}, {}, ""},
-      {{{"command", "voip_enableOutgoingAudio"}, {"enable", "false"}}, {}, ""},
-      {{{"command", "voip_enableRtpDump"}, {"enable", nullptr}}, {}, ""},
-      {{{"command", "voip_mainWindowAdd"}, {"type", "2"}}, {view_added, view_removed}, ""},
-      {{{"command", "voip_secondaryWindowRemove"}, {"force", "true"}},
-       {},
+      {{{"command", "voip_setDevice"}, {"device_type", "speaker"}, {"uid", "5"}},
+       {refused("device_type 'speaker' is not supported")},
+       "device_type 'speaker' is not supported"},
+      {{{"command", "voip_setDevice"}, {"device_type", "audio_playback"}, {"uid", ""}},
+       {refused("uid is empty")},
+       ""},
+      {{{"command", "voip_getSAS"}, {"id", false}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_getSAS"}, {"id", "nobody"}},
+       {refused("no short authentication string for the peer")},
+       ""},
+      {{{"command", "voip_callStart"}, {"video", "true"}, {"id", "bob"}},
+       {refused("video is not a boolean")},
+       ""},
+      {{{"command", "voip_callStart"}, {"id", 42}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_callStart"}, {"id", ""}}, {refused("id is empty")}, ""},
+      {{{"command", "voip_callDecline"}, {"busy", "yes"}, {"id", "bob"}},
+       {refused("busy is not a boolean")},
+       ""},
+      {{{"command", "voip_callDecline"}, {"id", 4.5}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_setSound"}, {"sound_event", "3"}, {"filename", "a.wav"}},
+       {refused("sound_event is not a number")},
+       ""},
+      {{{"command", "voip_setSound"}, {"sound_event", 1e10}, {"filename", "a.wav"}},
+       {refused("sound_event is out of range")},
+       ""},
+      {{{"command", "voip_setSound"}, {"filename", std::string("a\0.wav", 6)}},
+       {refused("filename holds a NUL")},
+       ""},
+      {{{"command", "voip_setSound"}, {"filename", ""}}, {done}, ""},
+      {{{"command", "voip_secondaryWindowAdd"}},
+       {refused("secondary instance not found")},
        "secondary instance not found"},
-      {{{"command", "test_callandwait"}, {"wait", "yes"}}, {{{"command", "reply_something"}}}, ""},
-      {{{"command", "call_start"}, {"video", "true"}}, {view_added, view_removed}, ""},
-      {{{"command", "call_stop"}, {"all", 1}}, {}, ""},
-      {{{"command", "enum_devices"}, {"device_type", true}}, {}, ""},
+      {{{"command", "voip_mainWindowRemove"}}, {done}, ""},
+      {{{"command", "test_int"}, {"int", "seven"}}, {done}, ""},
+      {{{"command", "voip_setAccount"}, {"id", {{"a", 1}}}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_setAccount"}, {"id", true}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_setAccount"}, {"id", nullptr}}, {refused("id is not a text")}, ""},
+      {{{"command", "voip_setAccount"}, {"id", nlohmann::json::array()}},
+       {refused("id is not a text")},
+       ""},
+      {{{"command", "voip_setAccount"}}, {refused("id is missing")}, ""},
+      {{{"command", "voip_setAccount"}, {"id", std::string("a\0b@x", 5)}},
+       {refused("id holds a NUL")},
+       ""},
+      {{{"command", "voip_setAccount"}, {"id", "me@x"}}, {done}, ""},
+      {{{"command", "voip_data"}, {"data", 7}}, {refused("data is not a text")}, ""},
+      {{{"command", "voip_data"}, {"data", ""}}, {refused("data is empty")}, ""},
+      {{{"command", "voip_callAccept"}, {"video", true}, {"id", nullptr}},
+       {refused("id is not a text")},
+       ""},
+      {{{"command", "voip_callStop"}, {"all", "yes"}}, {done}, ""},
+      {{{"command", "voip_enableOutgoingVideo"}, {"enable", 1}},
+       {refused("enable is not a boolean")},
+       ""},
+      {{{"command", "voip_enableOutgoingAudio"}, {"enable", "false"}},
+       {refused("enable is not a boolean")},
+       ""},
+      {{{"command", "voip_enableRtpDump"}, {"enable", nullptr}},
+       {refused("enable is not a boolean")},
+       ""},
+      {{{"command", "voip_mainWindowAdd"}, {"type", "2"}}, {view_added, done, view_removed}, ""},
+      {{{"command", "voip_secondaryWindowRemove"}, {"force", "true"}},
+       {refused("secondary instance not found")},
+       "secondary instance not found"},
+      {{{"command", "test_callandwait"}, {"wait", "yes"}},
+       {{{"command", "reply_something"}}, done},
+       ""},
+      {{{"command", "call_start"}, {"video", "true"}}, {view_added, done, view_removed}, ""},
+      {{{"command", "call_stop"}, {"all", 1}}, {done}, ""},
+      {{{"command", "enum_devices"}, {"device_type", true}}, {done}, ""},
+      {{{"command", "voip_nothing"}}, {refused("unknown command")}, ""},
+      {{{"command", 5}}, {refused("command is not a text")}, ""},
+      {{{"no_command", 1}}, {refused("no command")}, ""},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.call.dump());
     const HostRun run = RunHost(std::string(kMain) + "\n" + Envelope(1, 5, test.call) + "\n");
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ(test.payloads, run.Payloads());
+    for (const auto &message : run.messages) {
+      if (message["kind"] == 2) {
+        EXPECT_EQ(5, message["seq"]);
+      }
+    }
     if (!test.error.empty()) {
       EXPECT_NE(std::string::npos, run.err.find(test.error)) << run.err;
     }
   }
+}
+
+// Hostile page input of every class: the host stays up, the page gets the answer the rules give
+// (none for envelopes whose kind or seq cannot be trusted), and nothing appears outside the data
+// folder.
+TEST(PluginHostTest, HostileInputLeavesTheHostStanding) {
+  struct Case {
+    const char *name;
+    std::string script;                   // after "!new", DATA: the run's data folder
+    std::vector<nlohmann::json> payloads; // what the page got
+    std::string error;                    // on standard error
+  };
+  auto nested = [](int depth) {
+    return "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  };
+  auto raw = [](const std::string &kind, const std::string &seq, const std::string &payload) {
+    return "[" + kind + "," + seq + "," + nlohmann::json(payload).dump() + "]";
+  };
+  const std::string deep = nested(5000);
+  const std::string call = R"({"command":"reply_something"})";
+  const nlohmann::json answer = {
+      {"id", 1}, {"name", "Ada Lovelace"}, {"text", "this is reply from nacl"}};
+  const nlohmann::json no_engine = {{"error", "no engine"}};
+  const std::string stop = Envelope(1, 8, {{"command", "voip_callStop"}});
+  const std::string main_with = R"({"instance_type":"main","voip_path":)";
+  const std::string too_deep = "nested deeper than 64 levels";
+  const nlohmann::json done = nlohmann::json::object();
+  const Case cases[] = {
+      {"a deep reply", std::string(kMain) + "\n" + raw("2", "2", deep), {}, too_deep},
+      {"a deep message", std::string(kMain) + "\n" + raw("0", "2", deep), {}, too_deep},
+      {"a deep call is answered",
+       std::string(kMain) + "\n" + raw("1", "2", deep),
+       {{{"error", "the payload is not JSON: " + too_deep}}},
+       too_deep},
+      {"a deep envelope", std::string(kMain) + "\n" + std::string(5000, '[') + "0", {}, too_deep},
+      {"a deep first message, then a good one",
+       nested(5000) + "\n" + kMain + "\n" + raw("1", "3", call),
+       {answer},
+       too_deep},
+      {"nesting at the limit is read",
+       std::string(kMain) + "\n" + raw("2", "2", nested(63)),
+       {},
+       ""},
+      {"a kind beyond 32 bits",
+       std::string(kMain) + "\n" + raw("4294967297", "3", call),
+       {},
+       "kind is not a 32-bit integer"},
+      {"a kind of 2^63",
+       std::string(kMain) + "\n" + raw("9223372036854775808", "3", call),
+       {},
+       "kind is not a 32-bit integer"},
+      {"a kind of 2^64",
+       std::string(kMain) + "\n" + raw("18446744073709551616", "3", call),
+       {},
+       "kind is not a 32-bit integer"},
+      {"a negative kind",
+       std::string(kMain) + "\n" + raw("-1", "3", call),
+       {},
+       "unknown payload type -1"},
+      {"a seq beyond 32 bits",
+       std::string(kMain) + "\n" + raw("1", "4294967306", call),
+       {},
+       "sequence number is not an integer"},
+      {"a negative seq",
+       std::string(kMain) + "\n" + raw("1", "-1", call),
+       {},
+       "sequence number is not an integer"},
+      {"a fractional seq",
+       std::string(kMain) + "\n" + raw("1", "3.5", call),
+       {},
+       "sequence number is not an integer"},
+      {"the largest seq", std::string(kMain) + "\n" + raw("1", "2147483647", call), {answer}, ""},
+      {"a number for voip_path", main_with + "5}\n" + stop, {no_engine}, "voip_path refused"},
+      {"an empty voip_path", main_with + "\"\"}\n" + stop, {no_engine}, "voip_path refused"},
+      {"no voip_path", "{\"instance_type\":\"main\"}\n" + stop, {no_engine}, "voip_path refused"},
+      {"a NUL in voip_path",
+       main_with + "\"n\\u0000b\"}\n" + stop,
+       {no_engine},
+       "voip_path holds a NUL"},
+      {"a list for voip_path", main_with + "[\"x\"]}\n" + stop, {no_engine}, "voip_path refused"},
+      {"a voip_path too long to make",
+       main_with + "\"DATA/" + std::string(5000, 'p') + "\"}\n" + stop,
+       {no_engine},
+       "Failed to initialize voip"},
+      {"a relative voip_path is the page's choice", main_with + "\"made\"}\n" + stop, {done}, ""},
+      {"a view added three times and removed once",
+       std::string(kMain) + "\n" + Envelope(0, 2, {{"command", "voip_mainWindowAdd"}}) + "\n" +
+           Envelope(0, 3, {{"command", "voip_mainWindowAdd"}}) + "\n" +
+           Envelope(0, 4, {{"command", "voip_mainWindowAdd"}}) + "\n" +
+           Envelope(0, 5, {{"command", "voip_mainWindowRemove"}}),
+       {{{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}},
+        {{"command", "voip_viewRemoved"}, {"type", 1}, {"views", 0}}},
+       ""},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    const HostRun run = RunHost("!new\n" + test.script + "\n");
+    ASSERT_EQ(0, run.status) << run.err.substr(0, 2000);
+    EXPECT_EQ(test.payloads, run.Payloads());
+    EXPECT_NE(std::string::npos, run.err.find(test.error)) << run.err.substr(0, 2000);
+    std::set<std::string> allowed = {"script.txt", "messages.txt", "out.txt", "err.txt", "data"};
+    if (std::string(test.name).find("relative") != std::string::npos)
+      allowed.insert("made");
+    for (const std::string &entry : run.entries)
+      EXPECT_EQ(1u, allowed.count(entry)) << entry;
+  }
+}
+
+// The log shows each message's kind, seq, command and length, never a signalling body, and no
+// line of it grows with the page's text.
+TEST(PluginHostTest, TheLogKeepsSignallingOutAndLinesShort) {
+  const std::string secret = "a=ice-pwd:Zk9secretPwd a=zrtp-hash:1.10 0f1e2d3c4b5a";
+  const std::string huge(10 << 20, 'x');
+  const HostRun run =
+      RunHost(std::string(kMain) + "\n" +
+              Envelope(0, 2, {{"command", "voip_data"}, {"data", "{\"sdp\":\"" + secret + "\"}"}}) +
+              "\n" + Envelope(0, 3, {{"command", "voip_data"}, {"data", "{\"sdp\":\"" + secret}}) +
+              "\n" + "[0,4,\"{\\\"command\\\":\\\"voip_data\\\",\\\"data\\\":\\\"" + secret +
+              "\"]\n" + Envelope(1, 5, {{"command", "reply_something"}, {"blob", huge}}) + "\n" +
+              Envelope(0, 6, {{"command", huge}}) + "\n" +
+              Envelope(0, 7, {{"command", "voip_setAccount"}, {"id", "line\nbreak@x"}}) + "\n" +
+              "[2,8,\"{\\\"blob\\\":\\\"" + huge + "\\\"}\"]\n");
+  ASSERT_EQ(0, run.status) << run.err.substr(0, 2000);
+  for (const std::string *log : {&run.out, &run.err}) {
+    EXPECT_EQ(std::string::npos, log->find("secretPwd"));
+    EXPECT_EQ(std::string::npos, log->find("0f1e2d3c4b5a"));
+    EXPECT_EQ(std::string::npos, log->find("line\n"));
+    std::istringstream lines(*log);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_GT(600u, line.size()) << line.substr(0, 100);
+  }
+  EXPECT_NE(std::string::npos, run.out.find("page message: kind 0, seq 2, command voip_data"));
+  EXPECT_NE(std::string::npos,
+            run.out.find("page message: kind 1, seq 5, command reply_something"));
+  EXPECT_NE(std::string::npos, run.out.find("reply received; seq=8"));
+  ASSERT_EQ(1u, run.messages.size());
+  EXPECT_EQ("this is reply from nacl", run.messages[0]["payload"]["text"]);
 }
 
 TEST(PluginHostTest, RefusedContextLeavesGLUnavailable) {

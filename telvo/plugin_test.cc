@@ -63,7 +63,8 @@ TEST_F(PluginTest, CommandsWithoutAnEngineFailWithoutCallingOne) {
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, errors.find("command voip_callStop failed: no engine")) << errors;
   EXPECT_NE(std::string::npos, errors.find("command call_start failed: no engine")) << errors;
-  EXPECT_TRUE(TakePayloads().empty());
+  // Each call still gets its one answer, which says why nothing ran.
+  EXPECT_EQ(std::vector<nlohmann::json>(7, {{"error", "no engine"}}), TakePayloads());
 }
 
 TEST_F(PluginTest, EngineCallbacksBecomePageEvents) {
@@ -155,18 +156,37 @@ TEST_F(PluginTest, PageCommandsReachTheEngineWithTheirFieldsRead) {
     std::function<void()> expect;
   };
   const Case cases[] = {
-      {{{"command", "voip_callStart"}, {"video", 1}, {"id", 42}},
-       [&] {
-         InSequence order;
-         EXPECT_CALL(engine_, EnableOutgoingVideo(false));
-         EXPECT_CALL(engine_, CallStart(StrEq("42"), _, _));
-       }},
-      {{{"command", "voip_callAccept"}, {"video", true}, {"id", 4.5}},
+      {{{"command", "voip_callStart"}, {"video", true}, {"id", "bob"}},
        [&] {
          InSequence order;
          EXPECT_CALL(engine_, EnableOutgoingVideo(true));
-         EXPECT_CALL(engine_, CallAccept(StrEq("4.500000")));
+         EXPECT_CALL(engine_, CallStart(StrEq("bob"), _, _));
        }},
+      {{{"command", "voip_callAccept"}, {"id", "bob"}},
+       [&] {
+         InSequence order;
+         EXPECT_CALL(engine_, EnableOutgoingVideo(false));
+         EXPECT_CALL(engine_, CallAccept(StrEq("bob")));
+       }},
+      // Fields of the wrong type, empty ids and ids cut by a NUL run nothing.
+      {{{"command", "voip_callStart"}, {"video", 1}, {"id", "bob"}},
+       [&] {
+         EXPECT_CALL(engine_, EnableOutgoingVideo(_)).Times(0);
+         EXPECT_CALL(engine_, CallStart(_, _, _)).Times(0);
+       }},
+      {{{"command", "voip_callAccept"}, {"video", true}, {"id", 4.5}},
+       [&] {
+         EXPECT_CALL(engine_, EnableOutgoingVideo(_)).Times(0);
+         EXPECT_CALL(engine_, CallAccept(_)).Times(0);
+       }},
+      {{{"command", "voip_callStart"}, {"id", ""}},
+       [&] { EXPECT_CALL(engine_, CallStart(_, _, _)).Times(0); }},
+      {{{"command", "voip_setAccount"}, {"id", std::string("a\0b@x", 5)}},
+       [&] { EXPECT_CALL(engine_, SetAccount(_, _)).Times(0); }},
+      {{{"command", "voip_setAccount"}, {"id", nullptr}},
+       [&] { EXPECT_CALL(engine_, SetAccount(_, _)).Times(0); }},
+      {{{"command", "voip_setDevice"}, {"device_type", "audio_playback"}, {"uid", true}},
+       [&] { EXPECT_CALL(engine_, SetDevice(_, _)).Times(0); }},
       {{{"command", "voip_callDecline"}, {"id", "p"}, {"busy", true}},
        [&] { EXPECT_CALL(engine_, CallDecline(StrEq("p"), true)); }},
       {{{"command", "voip_setAccount"}, {"id", "me@x"}},
@@ -188,7 +208,8 @@ TEST_F(PluginTest, PageCommandsReachTheEngineWithTheirFieldsRead) {
         {"uid", std::string(512, 'u')}},
        [&] { EXPECT_CALL(engine_, SetDevice(_, _)).Times(0); }},
       {{{"command", "voip_enableRtpDump"}, {"enable", "true"}},
-       [&] { EXPECT_CALL(engine_, EnableRtpDump(false)); }},
+       [&] { EXPECT_CALL(engine_, EnableRtpDump(_)).Times(0); }},
+      {{{"command", "voip_enableRtpDump"}}, [&] { EXPECT_CALL(engine_, EnableRtpDump(false)); }},
       {{{"command", "voip_enableOutgoingAudio"}, {"enable", false}},
        [&] { EXPECT_CALL(engine_, EnableOutgoingAudio(false)); }},
       {{{"command", "voip_muteMic"}, {"mute", true}},
@@ -248,7 +269,10 @@ TEST_F(PluginTest, CallsAskingForDataAreAnsweredOnlyAsCalls) {
   Send(0, 7, {{"command", "voip_getSAS"}, {"id", "peer"}});
   Send(1, 8, {{"command", "voip_muteMic"}, {"mute", true}});
   Send(0, 9, {{"command", "reply_something"}});
-  const std::vector<nlohmann::json> expected = {{{"sas", "ab12"}}, {{"muted", true}}};
+  const std::vector<nlohmann::json> expected = {
+      {{"sas", "ab12"}},
+      {{"error", "no short authentication string for the peer"}},
+      {{"muted", true}}};
   EXPECT_EQ(expected, TakePayloads());
 }
 
@@ -278,6 +302,7 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   StartMain();
   EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
   Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}}); // already added: neither counted nor passed on
   EXPECT_EQ(1, renderer_.last_settings.no_self_view);
   EXPECT_EQ(0, renderer_.last_settings.self_view_only);
   EXPECT_EQ(1, renderer_.last_settings.themes[0].hide_self_view);
@@ -304,6 +329,9 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
   Send(0, 5, {{"command", "voip_mainWindowAdd"}});
   EXPECT_EQ(1u, renderer_.Windows());
+  const std::vector<nlohmann::json> added_again = {
+      {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}}};
+  EXPECT_EQ(added_again, TakePayloads());
 }
 
 TEST_F(PluginTest, ResizeWithoutAViewIsDoneAtOnce) {

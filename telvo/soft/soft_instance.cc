@@ -157,6 +157,8 @@ bool SoftInstance::IsGLAvailable() { return eglReady_ && eglContext_ != EGL_NO_C
 
 void SoftInstance::addView() {
   TELVO_LOG("[%d] addView", type());
+  if (RefuseSecondAdd())
+    return;
   viewBusy_ = true;
   ResizeEGLSurfaceAndGraphics2D(0);
   if (MyModule *module = MyModule::Get())
