@@ -13,8 +13,9 @@ struct OpusInst;
 
 enum OpusApplicationKind { kOpusSpeech = 0, kOpusAudio = 1 };
 
-// Store a new encoder (decoder) for `rate` Hz (8000, 12000, 16000, 24000, 32000 or 48000) in
-// *instance; 0, or -1 with nothing left allocated.
+// Store a new encoder (decoder) for `rate` Hz (8000, 12000, 16000, 24000, 32000 or 48000) and
+// one or two channels (one at 32000 Hz, whose resampler keeps one history) in *instance; 0,
+// or -1 with nothing left allocated.
 int16_t Opus_EncoderCreate(OpusInst **instance, int32_t rate, int32_t channels,
                            int32_t application);
 int16_t Opus_DecoderCreate(OpusInst **instance, int32_t rate, int32_t channels);
@@ -32,7 +33,7 @@ int16_t Opus_SetPacketLossRate(OpusInst *instance, int32_t percent);
 
 // Decoder entry. Length 0 is a lost packet (one frame of concealment, speech type 2 while in
 // comfort-noise mode, else 0); a one-byte packet reports speech type 2, longer ones 0. The
-// number of samples at the caller's rate, or -1.
+// number of samples per channel at the caller's rate, or -1.
 int16_t Opus_Decode(void *instance, const uint8_t *payload, int16_t length, int16_t *samples,
                     int16_t *speech_type);
 // Conceal entry: nothing (0) after a CELT-only packet or beyond eight concealed frames.
