@@ -9,6 +9,7 @@
 
 #include "audio/codecs/g711.h"
 #include "audio/codecs/g722.h"
+#include "audio/codecs/g729.h"
 #include "audio/codecs/pcm16b.h"
 #include "audio/codecs/peer_files.h"
 #include "testing/ffmpeg_tool.h"
@@ -203,6 +204,41 @@ TEST_F(CodecPeersTest, G722StreamsDecodeAlikeWithFfmpeg) {
     // Both encoders quantise the same way.
     EXPECT_EQ(theirs, ours) << name;
   }
+}
+
+// SNR in dB of `b` against `a` over their common length, after `skip` samples.
+double Snr(const std::vector<int16_t> &a, const std::vector<int16_t> &b, size_t skip) {
+  double signal = 0, noise = 0;
+  for (size_t n = skip; n < std::min(a.size(), b.size()); ++n) {
+    signal += double(a[n]) * a[n];
+    noise += (double(a[n]) - b[n]) * (double(a[n]) - b[n]);
+  }
+  return 10 * std::log10(signal / std::max(noise, 1.0));
+}
+
+// ffmpeg's own G.729 decoder plays our stream: its audio follows ours closely (the two
+// decoders' post-filters may round differently; the bound is set from a first measurement).
+TEST_F(CodecPeersTest, G729StreamDecodesWithFfmpeg) {
+  const std::vector<int16_t> input = TestSignal(8000, 16000, 12000);
+  std::unique_ptr<G729EncInst, void (*)(G729EncInst *)> encoder(G729_CreateEnc(), G729_FreeEnc);
+  std::unique_ptr<G729DecInst, void (*)(G729DecInst *)> decoder(G729_CreateDec(), G729_FreeDec);
+  std::vector<uint8_t> stream(input.size() / 8);
+  ASSERT_EQ(
+      static_cast<int>(stream.size()),
+      G729_Encode(encoder.get(), input.data(), static_cast<int16_t>(input.size()), stream.data()));
+  std::vector<int16_t> ours(input.size());
+  for (size_t f = 0; f < stream.size() / kG729FrameBytes; ++f) {
+    int16_t speech_type;
+    ASSERT_EQ(kG729FrameSamples,
+              G729_Decode(decoder.get(), stream.data() + f * kG729FrameBytes, kG729FrameBytes,
+                          ours.data() + f * kG729FrameSamples, &speech_type));
+  }
+  ASSERT_TRUE(Write("ours.g729", AsString(stream)));
+  const std::vector<int16_t> theirs = FfmpegDecode("-f g729", "ours.g729");
+  ASSERT_EQ(ours.size(), theirs.size());
+  const double snr = Snr(ours, theirs, 800);
+  RecordProperty("snr_db", std::to_string(snr));
+  EXPECT_GT(snr, 20); // 26.7 dB measured
 }
 
 TEST(G722SpandspTest, SameBytesAndSamplesAsSpandsp) {
