@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/voice_engine/signal_processing_library.h"
+#include "audio/processing/signal_processing_library.h"
 #include "media/audio_frame.h"
 
 namespace webrtc {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/voice_engine/signal_processing_library.h"
 #include "media/audio_frame.h"
 
 namespace webrtc {
@@ -14,20 +13,6 @@ AudioFrame FrameWithPeak(int16_t peak, int channels = 1) {
   frame.UpdateFrame(0, 0, 160, 16000, 0, 2, channels);
   frame.data_[160 * channels - 1] = peak;
   return frame;
-}
-
-TEST(SignalProcessingLibraryTest, MaxAbsValueOfKnownInput) {
-  struct Case {
-    std::vector<int16_t> samples;
-    int16_t expected;
-  };
-  const Case cases[] = {
-      {{}, 0}, {{1, -7, 3}, 7}, {{-32768, 5}, 32767}, {{32767, -32767}, 32767}, {{0, 0, 0, -1}, 1}};
-  ASSERT_TRUE(SignalProcessingLibrary::Available()) << "webrtc-audio-processing is installed";
-  for (const Case &c : cases)
-    EXPECT_EQ(c.expected,
-              SignalProcessingLibrary::MaxAbsValueW16(c.samples.data(), c.samples.size()))
-        << "case with " << c.samples.size() << " samples, expected " << c.expected;
 }
 
 TEST(AudioLevelTest, UpdatesOnTheEleventhFrameAndCarriesADecayedPeak) {

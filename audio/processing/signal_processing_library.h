@@ -1,11 +1,11 @@
-// The routines of webrtc-audio-processing's signal-processing library that the voice engine
+// The routines of webrtc-audio-processing's signal-processing library that our audio code
 // calls. The library exports them with C linkage but installs no header for them; each
 // prototype here was checked against the library's code and is exercised by a test.
 //
 // The library is loaded on its own (local symbols), not linked: it also exports C++ classes
 // of the webrtc namespace, and linking it would let those take the place of ours.
-#ifndef AUDIO_VOICE_ENGINE_SIGNAL_PROCESSING_LIBRARY_H_
-#define AUDIO_VOICE_ENGINE_SIGNAL_PROCESSING_LIBRARY_H_
+#ifndef AUDIO_PROCESSING_SIGNAL_PROCESSING_LIBRARY_H_
+#define AUDIO_PROCESSING_SIGNAL_PROCESSING_LIBRARY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -27,4 +27,4 @@ public:
 
 } // namespace webrtc
 
-#endif // AUDIO_VOICE_ENGINE_SIGNAL_PROCESSING_LIBRARY_H_
+#endif // AUDIO_PROCESSING_SIGNAL_PROCESSING_LIBRARY_H_

@@ -1,4 +1,4 @@
-#include "audio/voice_engine/signal_processing_library.h"
+#include "audio/processing/signal_processing_library.h"
 
 #include <dlfcn.h>
 
