@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "audio/codecs/decoder_functions.h"
 #include "audio/codecs/g711.h"
 #include "audio/codecs/g722.h"
 #include "audio/codecs/g729.h"
+#include "audio/codecs/opus_interface.h"
 #include "audio/codecs/pcm16b.h"
 #include "audio/codecs/peer_files.h"
+#include "audio/codecs/speex_interface.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 
@@ -239,6 +243,103 @@ TEST_F(CodecPeersTest, G729StreamDecodesWithFfmpeg) {
   const double snr = Snr(ours, theirs, 800);
   RecordProperty("snr_db", std::to_string(snr));
   EXPECT_GT(snr, 20); // 26.7 dB measured
+}
+
+// ffmpeg's native Opus decoder (not libopus) plays our packets from an Ogg Opus file; the two
+// decoders are not bit-exact by design, so the bound is set from a first measurement.
+TEST_F(CodecPeersTest, OpusPacketsInOggDecodeWithFfmpegsNativeDecoder) {
+  struct Case {
+    int rate;
+    double min_snr_db;
+  };
+  const Case cases[] = {{48000, 20}, {32000, 20}, {16000, 20}};
+  for (const Case &c : cases) {
+    OpusInst *encoder = nullptr;
+    OpusInst *decoder = nullptr;
+    ASSERT_EQ(0, Opus_EncoderCreate(&encoder, c.rate, 1, kOpusSpeech));
+    ASSERT_EQ(0, Opus_DecoderCreate(&decoder, 48000, 1));
+    const int frame = c.rate / 50;
+    const std::vector<int16_t> input = TestSignal(c.rate, c.rate * 2, 12000);
+    std::vector<peer_files::OggPacket> packets;
+    std::vector<int16_t> ours;
+    int64_t granule = 0;
+    for (size_t start = 0; start + frame <= input.size(); start += frame) {
+      std::vector<uint8_t> packet(1500);
+      const int16_t bytes = Opus_Encode(encoder, input.data() + start, static_cast<int16_t>(frame),
+                                        1500, packet.data());
+      ASSERT_GT(bytes, 0);
+      std::vector<int16_t> decoded(kMaxDecodedSamples);
+      int16_t speech_type;
+      const int16_t count =
+          Opus_Decode(decoder, packet.data(), bytes, decoded.data(), &speech_type);
+      ASSERT_EQ(960, count);
+      ours.insert(ours.end(), decoded.begin(), decoded.begin() + count);
+      granule += count;
+      packets.push_back({std::string(packet.begin(), packet.begin() + bytes), granule});
+    }
+    Opus_Free(encoder);
+    Opus_Free(decoder);
+    const std::string name = "ours" + std::to_string(c.rate) + ".opus";
+    ASSERT_TRUE(Write(name, peer_files::OggOpusFile(1, c.rate, packets)));
+    const std::vector<int16_t> theirs = FfmpegDecode("-c:a opus", name);
+    ASSERT_EQ(ours.size(), theirs.size()) << c.rate;
+    const double snr = Snr(ours, theirs, 960);
+    RecordProperty("snr_db_" + std::to_string(c.rate), std::to_string(snr));
+    EXPECT_GT(snr, c.min_snr_db) << c.rate;
+  }
+}
+
+// speexdec (libspeex's own tool) plays our packets of one, two and three frames from an Ogg
+// Speex file exactly as our decoder does.
+TEST_F(CodecPeersTest, SpeexPacketsInOggDecodeWithSpeexdec) {
+  if (std::system("speexdec --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "speexdec is not installed (package speex)";
+  }
+  struct Case {
+    int rate;
+    int frames;
+    int bit_rate;
+  };
+  const Case cases[] = {{8000, 1, 11000},  {8000, 2, 11000},  {8000, 3, 11000},
+                        {16000, 1, 22000}, {16000, 3, 22000}, {32000, 2, 28000}};
+  for (const Case &c : cases) {
+    SpeexInst *encoder = nullptr;
+    SpeexInst *decoder = nullptr;
+    ASSERT_EQ(0, Speex_CreateEnc(&encoder, c.rate));
+    ASSERT_EQ(0, Speex_EncoderInit(encoder, 0, 3, 0));
+    ASSERT_EQ(0, Speex_CreateDec(&decoder, c.rate, 1));
+    ASSERT_EQ(0, Speex_DecoderInit(decoder));
+    const int frame = c.rate / 50;
+    const std::vector<int16_t> input = TestSignal(c.rate, c.rate, 12000);
+    std::vector<peer_files::OggPacket> packets;
+    std::vector<int16_t> ours;
+    const int packet_samples = frame * c.frames;
+    for (size_t start = 0; start + packet_samples <= input.size(); start += packet_samples) {
+      for (int f = 0; f < c.frames; ++f) {
+        ASSERT_GE(Speex_Encode(encoder, input.data() + start + f * frame, c.bit_rate), 0);
+      }
+      std::vector<uint8_t> packet(kSpeexMaxPacketBytes);
+      const int16_t bytes = Speex_GetBitstream(encoder, packet.data());
+      ASSERT_GT(bytes, 0);
+      std::vector<int16_t> decoded(kMaxDecodedSamples);
+      int16_t speech_type;
+      ASSERT_EQ(packet_samples,
+                Speex_Decode(decoder, packet.data(), bytes, decoded.data(), &speech_type));
+      ours.insert(ours.end(), decoded.begin(), decoded.begin() + packet_samples);
+      packets.push_back(
+          {std::string(packet.begin(), packet.begin() + bytes), static_cast<int64_t>(ours.size())});
+    }
+    Speex_FreeEnc(encoder);
+    Speex_FreeDec(decoder);
+    const std::string name = "ours" + std::to_string(c.rate) + "x" + std::to_string(c.frames);
+    ASSERT_TRUE(Write(name + ".spx", peer_files::OggSpeexFile(c.rate, c.frames, packets)));
+    ASSERT_EQ(0, std::system(("speexdec --enh '" + Path(name + ".spx") + "' '" +
+                              Path(name + ".raw") + "' >/dev/null 2>&1")
+                                 .c_str()))
+        << name;
+    const std::vector<int16_t> theirs = FromS16Le(Read(name + ".raw"));
+    EXPECT_EQ(ours, theirs) << name;
+  }
 }
 
 TEST(G722SpandspTest, SameBytesAndSamplesAsSpandsp) {
