@@ -14,9 +14,9 @@ std::string TsharkMissing() {
 }
 
 bool TsharkFields(const std::string &path, const std::string &fields, std::string *output,
-                  std::string *error) {
+                  std::string *error, const std::string &options) {
   TempFolder folder;
-  std::string command = "tshark -r '" + path + "' -T fields -E separator=,";
+  std::string command = "tshark -r '" + path + "' " + options + " -T fields -E separator=,";
   size_t start = 0;
   while (start < fields.size()) {
     size_t end = fields.find(' ', start);

@@ -9,10 +9,11 @@ namespace talk_base {
 
 // Empty when tshark is installed, else the reason a test skips.
 std::string TsharkMissing();
-// `tshark -r path -T fields -E separator=, -e field...`: one line per packet. False with
-// tshark's complaint in `error` when it cannot read the file.
+// `tshark -r path [options] -T fields -E separator=, -e field...`: one line per packet. False
+// with tshark's complaint in `error` when it cannot read the file. `options` are further tshark
+// arguments, such as decode-as entries ("-d udp.port==5004,rtp").
 bool TsharkFields(const std::string &path, const std::string &fields, std::string *output,
-                  std::string *error);
+                  std::string *error, const std::string &options = std::string());
 
 } // namespace talk_base
 
