@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace talk_base {
@@ -41,7 +42,8 @@ int FreePort() {
 
 } // namespace
 
-CoturnServer::CoturnServer() = default;
+CoturnServer::CoturnServer(std::vector<std::string> extra_args)
+    : extra_args_(std::move(extra_args)) {}
 
 CoturnServer::~CoturnServer() {
   if (pid_ > 0) {
@@ -78,6 +80,7 @@ bool CoturnServer::Start(std::string *reason) {
                                    "--userdb=" + folder_.path() + "/turndb",
                                    "--min-port=40000",
                                    "--max-port=60000"};
+  args.insert(args.end(), extra_args_.begin(), extra_args_.end());
   pid_ = fork();
   if (pid_ == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "base/socket_address.h"
 #include "testing/temp_folder.h"
@@ -19,7 +20,8 @@ public:
   static constexpr char kUser[] = "telvo";
   static constexpr char kPassword[] = "s3cret-test";
 
-  CoturnServer();
+  // `extra_args` go to turnserver after the fixture's own, e.g. "--max-allocate-lifetime=10".
+  explicit CoturnServer(std::vector<std::string> extra_args = {});
   ~CoturnServer();
   CoturnServer(const CoturnServer &) = delete;
   CoturnServer &operator=(const CoturnServer &) = delete;
@@ -33,6 +35,7 @@ public:
 private:
   bool AnswersBinding() const;
 
+  std::vector<std::string> extra_args_;
   TempFolder folder_;
   SocketAddress address_;
   pid_t pid_ = -1;

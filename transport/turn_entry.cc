@@ -25,6 +25,7 @@ void TurnEntry::SendCreatePermissionRequest(int delay_ms) {
 void TurnEntry::OnChannelBindFailed() {
   state_ = STATE_BINDING;
   SendCreatePermissionRequest(0);
+  SendChannelBindRequest(TurnPort::kChannelRebindMs);
 }
 
 void TurnEntry::SendChannelBindRequest(int delay_ms) {

@@ -30,7 +30,8 @@ public:
   // Nothing while a permission request is already out or planned.
   void SendCreatePermissionRequest(int delay_ms);
   void OnPermissionRequestDone() { permission_request_out_ = false; }
-  // A failed (re)bind: back to indications, and the permission must be kept alive again.
+  // A failed (re)bind: back to indications, the permission kept alive again, and the bind
+  // tried again at the next renewal.
   void OnChannelBindFailed();
   void SendChannelBindRequest(int delay_ms);
   // The socket's result, -1 without socket.

@@ -1,9 +1,12 @@
 #include "transport/turn_port.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 #include "base/byte_buffer.h"
 #include "base/socket_error.h"
+#include "base/time_utils.h"
 #include "transport/proxy_connection.h"
 #include "transport/turn_message.h"
 #include "transport/turn_requests.h"
@@ -168,19 +171,48 @@ bool TurnPort::TakeRealmAndNonce(const StunMessage *response) {
   return true;
 }
 
+int TurnPort::RefreshDelayMs(int lifetime) {
+  if (lifetime >= kMinRefreshLifetimeS)
+    return (lifetime - kRefreshAheadS) * 1000;
+  return std::min(lifetime * 500, (lifetime - 1) * 1000);
+}
+
 void TurnPort::PlanRefresh(int lifetime) {
-  if (lifetime < kMinRefreshLifetimeS)
+  if (lifetime < 0)
+    lifetime = lifetime_s_;
+  // 0 (or more than 2^31 on the wire): the server keeps nothing for us to refresh.
+  if (lifetime <= 0 || !allocated_)
     return;
-  requests_.SendDelayed(new TurnRefreshRequest(this, -1), (lifetime - kRefreshAheadS) * 1000);
+  lifetime_s_ = lifetime = std::min(lifetime, kMaxLifetimeS);
+  allocation_end_ms_ = talk_base::Time() + static_cast<uint32_t>(lifetime) * 1000;
+  thread()->Clear(this, MSG_ALLOCATION_LAPSED);
+  thread()->PostDelayed(lifetime * 1000, this, MSG_ALLOCATION_LAPSED);
+  requests_.SendDelayed(new TurnRefreshRequest(this, -1), RefreshDelayMs(lifetime));
 }
 
 void TurnPort::OnRefreshFailed() {
-  if (++refresh_failures_ <= kMaxRefreshRetries) {
-    requests_.SendDelayed(new TurnRefreshRequest(this, -1), kRefreshRetryMs);
+  if (!allocated_)
     return;
-  }
-  // The server will let the allocation expire: say so rather than relay into nothing.
+  const int left_ms = static_cast<int>(allocation_end_ms_ - talk_base::Time());
+  if (left_ms > 1000)
+    requests_.SendDelayed(new TurnRefreshRequest(this, -1), std::min(kRefreshRetryMs, left_ms / 2));
+}
+
+// The server has dropped the allocation: relaying into it would report lost data as sent.
+void TurnPort::OnAllocationLapsed() {
+  if (!allocated_)
+    return;
   allocated_ = false;
+  lapsed_ = true;
+  error_ = talk_base::kSocketErrorNotConnected;
+  requests_.Clear();
+  std::fprintf(stderr, "TURN port %s: the allocation on %s lapsed after %d s without a refresh\n",
+               name().c_str(), server_address_.ToString().c_str(), lifetime_s_);
+  std::vector<Connection *> connections;
+  for (const auto &entry : this->connections())
+    connections.push_back(entry.second);
+  for (Connection *connection : connections)
+    connection->Destroy();
   SignalAddressError(this);
 }
 
@@ -193,6 +225,9 @@ void TurnPort::OnMessage(talk_base::Message *message) {
     break;
   case MSG_TRY_NEXT_SERVER:
     TryNextServer();
+    break;
+  case MSG_ALLOCATION_LAPSED:
+    OnAllocationLapsed();
     break;
   default:
     Port::OnMessage(message);
@@ -327,6 +362,10 @@ void TurnPort::OnConnectionDestroyed(Connection *connection) {
 
 int TurnPort::SendTo(const void *data, size_t size, const talk_base::SocketAddress &address,
                      bool payload) {
+  if (lapsed_) {
+    error_ = talk_base::kSocketErrorNotConnected;
+    return -1;
+  }
   TurnEntry *entry = FindEntryByAddress(address);
   if (!entry)
     return 0;

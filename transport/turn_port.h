@@ -24,16 +24,21 @@ public:
     MSG_ALLOCATE_FAILED = 100,
     MSG_ALLOCATE_MISMATCH = 101,
     MSG_TRY_NEXT_SERVER = 103,
+    MSG_ALLOCATION_LAPSED = 104,
   };
   static constexpr int kDefaultServerPort = 3478;
+  // From this lifetime up a refresh leaves kRefreshAheadS before the end; shorter allocations
+  // are refreshed at half their lifetime, and at least 1 s before the end.
   static constexpr int kMinRefreshLifetimeS = 120;
   static constexpr int kRefreshAheadS = 60;
+  // Longer grants are taken as a day: timers stay within their range.
+  static constexpr int kMaxLifetimeS = 86400;
   static constexpr int kChannelRebindMs = 240000;
   // Permissions live 300 s (RFC 5766); unbound entries renew theirs ahead of that.
   static constexpr int kPermissionRefreshMs = 240000;
-  // A failed refresh is tried again this often before the allocation is given up for lost.
+  // A failed refresh is tried again this often (sooner when the lifetime ends first) until the
+  // allocation's lifetime is over; then the allocation counts as lost.
   static constexpr int kRefreshRetryMs = 5000;
-  static constexpr int kMaxRefreshRetries = 5;
   static constexpr int kMaxAllocateRetries = 2;
   static constexpr uint16_t kFirstChannel = 0x4000;
 
@@ -53,6 +58,10 @@ public:
 
   const talk_base::SocketAddress &server_address() const { return server_address_; }
   bool allocated() const { return allocated_; }
+  // The allocation ended without a successful refresh: sends fail, the connections are gone.
+  bool lapsed() const { return lapsed_; }
+  // What the server granted last, in seconds; 0 before the allocation.
+  int lifetime_s() const { return lifetime_s_; }
   const std::string &realm() const { return realm_; }
   const std::string &nonce() const { return nonce_; }
   const std::string &key() const { return key_; }
@@ -66,9 +75,11 @@ public:
   void OnAllocateSuccess(const talk_base::SocketAddress &relayed, int lifetime);
   void OnAllocateError(int code, StunMessage *response);
   void OnAllocateTimeout();
+  // Plans the refresh of an allocation granted (or renewed) for `lifetime` seconds, and its lapse
+  // at the lifetime's end unless a refresh succeeds first. A negative lifetime: the last one.
   void PlanRefresh(int lifetime);
   void OnRefreshFailed();
-  void OnRefreshSucceeded() { refresh_failures_ = 0; }
+  static int RefreshDelayMs(int lifetime);
   // USERNAME, REALM, NONCE and MESSAGE-INTEGRITY, once a key exists.
   void AddRequestAuth(StunMessage *message) const;
   bool TakeRealmAndNonce(const StunMessage *response);
@@ -85,6 +96,7 @@ private:
   void SetRealm(const std::string &realm);
   void RetryAllocation();
   void TryNextServer();
+  void OnAllocationLapsed();
   void ReceiveChannelData(uint16_t channel, const char *data, size_t size);
   void ReceiveDataIndication(const char *data, size_t size);
   void DeliverFromPeer(const char *data, size_t size, const talk_base::SocketAddress &peer);
@@ -108,7 +120,9 @@ private:
   std::list<std::unique_ptr<TurnEntry>> entries_;
   bool allocated_ = false;
   int allocate_retries_ = 0;
-  int refresh_failures_ = 0;
+  bool lapsed_ = false;
+  int lifetime_s_ = 0;
+  uint32_t allocation_end_ms_ = 0; // on talk_base::Time()
 };
 
 } // namespace cricket

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/byte_buffer.h"
+#include "base/socket_error.h"
 #include "base/thread.h"
 #include "testing/fake_clock.h"
 #include "transport/basic_packet_socket_factory.h"
@@ -50,6 +52,16 @@ public:
     for (const auto &message : received)
       count += message->type() == type;
     return count;
+  }
+
+  // Requests of `type` apart from their retransmissions.
+  size_t Transactions(uint16_t type) const {
+    std::set<std::string> ids;
+    for (const auto &message : received) {
+      if (message->type() == type)
+        ids.insert(message->transaction_id());
+    }
+    return ids.size();
   }
 
   // Answers the latest request of `type`; attributes come from `fill`.
@@ -106,6 +118,24 @@ protected:
   }
 
   void OnAddressError(Port *) { ++address_errors_; }
+
+public:
+  void OnConnectionDestroyed(Connection *) { ++connections_destroyed_; }
+
+protected:
+  // A fresh port towards the same server, which forgets what it received so far.
+  void NewPort() {
+    port_.reset();
+    Drain();
+    server_.received.clear();
+    address_errors_ = 0;
+    ProtocolAddress address;
+    address.address = server_.address();
+    port_ = std::make_unique<TurnPort>(&thread_, &factory_, &network_, kLoopbackIp, 0, 0,
+                                       std::vector<ProtocolAddress>{address},
+                                       RelayCredentials{kUser, kPassword});
+    port_->SignalAddressError.connect(this, &TurnPortScriptedTest::OnAddressError);
+  }
   void OnPacket(Connection *, const char *data, size_t size) {
     delivered_.emplace_back(data, size);
   }
@@ -132,6 +162,17 @@ protected:
   void Advance(int ms) {
     for (int step = 0; step < ms; step += 100) {
       clock_.AdvanceTimeMillis(std::min(100, ms - step));
+      thread_.ProcessMessages(0);
+    }
+  }
+
+  // Moves the test clock and lets the packets in flight arrive.
+  void Step(int ms) {
+    clock_.AdvanceTimeMillis(ms);
+    thread_.ProcessMessages(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+      thread_.socketserver()->Wait(1, true);
       thread_.ProcessMessages(0);
     }
   }
@@ -192,11 +233,12 @@ protected:
   ScriptedTurnServer server_;
   std::unique_ptr<TurnPort> port_;
   int address_errors_ = 0;
+  int connections_destroyed_ = 0;
   std::vector<std::string> delivered_;
 };
 
 TEST_F(TurnPortScriptedTest, UnboundEntriesRenewTheirPermissionBeforeItLapses) {
-  Allocate(600);
+  Allocate(3600); // no refresh needed within the test
   ASSERT_NE(ConnectToPeer(), nullptr);
   ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 1; }));
   for (size_t renewal = 2; renewal <= 4; ++renewal) {
@@ -235,17 +277,104 @@ TEST_F(TurnPortScriptedTest, RefreshIsPlannedAheadAndAFailedOneIsRetried) {
   EXPECT_EQ(address_errors_, 0);
 }
 
-TEST_F(TurnPortScriptedTest, RefreshThatKeepsFailingIsReported) {
-  Allocate(120);
-  for (int attempt = 0; attempt <= TurnPort::kMaxRefreshRetries; ++attempt) {
-    Advance(attempt == 0 ? 60000 : TurnPort::kRefreshRetryMs);
-    ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) == size_t(attempt + 1); }));
-    server_.Answer(
-        TURN_REFRESH_REQUEST, 0x0114, [](StunMessage *m) { AddError(m, 4, 37); }, false);
-    Drain();
+TEST_F(TurnPortScriptedTest, RefreshLeavesAheadOfTheLifetimesEnd) {
+  struct Case {
+    uint32_t lifetime_s;
+    int delay_ms;
+  };
+  // From 120 s up a minute ahead; below, at half the lifetime.
+  const Case cases[] = {{600, 540000}, {120, 60000}, {119, 59500}, {90, 45000},
+                        {30, 15000},   {3, 1500},    {2, 1000}};
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.lifetime_s);
+    NewPort();
+    Allocate(test.lifetime_s);
+    Advance(test.delay_ms - 100);
+    EXPECT_EQ(server_.Count(TURN_REFRESH_REQUEST), 0u);
+    Advance(100);
+    ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) == 1; }));
   }
+}
+
+TEST_F(TurnPortScriptedTest, AllocationWithoutASuccessfulRefreshLapsesAtItsEnd) {
+  Allocate(30);
+  Connection *connection = ConnectToPeer();
+  ASSERT_NE(connection, nullptr);
+  connection->SignalDestroyed.connect(this, &TurnPortScriptedTest::OnConnectionDestroyed);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 1; }));
+  AnswerPermission();
+  // Every refresh is refused; the port keeps trying until the lifetime is over.
+  int elapsed_ms = 0;
+  size_t answered = 0;
+  while (!port_->lapsed() && elapsed_ms < 31000) {
+    Step(100);
+    elapsed_ms += 100;
+    if (server_.Transactions(TURN_REFRESH_REQUEST) > answered) {
+      ++answered;
+      server_.Answer(
+          TURN_REFRESH_REQUEST, 0x0114, [](StunMessage *m) { AddError(m, 4, 3); }, false);
+    }
+    if (elapsed_ms < 30000) {
+      ASSERT_EQ(address_errors_, 0) << elapsed_ms;
+      ASSERT_EQ(port_->SendTo("x", 1, kPeer, true), 1) << elapsed_ms;
+    }
+  }
+  EXPECT_EQ(elapsed_ms, 30000);
+  EXPECT_GE(answered, 3u) << "retried before the end";
   EXPECT_EQ(address_errors_, 1);
   EXPECT_FALSE(port_->allocated());
+  EXPECT_EQ(port_->SendTo("x", 1, kPeer, true), -1);
+  EXPECT_EQ(port_->GetError(), talk_base::kSocketErrorNotConnected);
+  ASSERT_TRUE(Pump([&] { return connections_destroyed_ == 1; }));
+  EXPECT_TRUE(port_->connections().empty());
+}
+
+TEST_F(TurnPortScriptedTest, ASuccessfulRefreshPutsTheLapseOff) {
+  Allocate(30);
+  Advance(15000);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) == 1; }));
+  server_.Answer(
+      TURN_REFRESH_REQUEST, 0x0104,
+      [](StunMessage *m) {
+        m->AddAttribute(std::make_unique<StunUInt32Attribute>(STUN_ATTR_LIFETIME, 30));
+      },
+      true);
+  Drain();
+  Advance(20000);
+  EXPECT_TRUE(port_->allocated()) << "renewed at 15 s until 45 s";
+  EXPECT_EQ(address_errors_, 0);
+  ASSERT_TRUE(Pump([&] { return server_.Transactions(TURN_REFRESH_REQUEST) == 2; }));
+}
+
+TEST_F(TurnPortScriptedTest, RefusedPermissionAndChannelBindAreTriedAgainAtTheNextRenewal) {
+  Allocate(600);
+  ASSERT_NE(ConnectToPeer(), nullptr);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 1; }));
+  server_.Answer(
+      TURN_CREATE_PERMISSION_REQUEST, 0x0118, [](StunMessage *m) { AddError(m, 5, 8); }, false);
+  Drain();
+  Advance(TurnPort::kPermissionRefreshMs - 100);
+  EXPECT_EQ(server_.Count(TURN_CREATE_PERMISSION_REQUEST), 1u);
+  Advance(100);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 2; }));
+  AnswerPermission();
+  Drain();
+
+  ASSERT_EQ(port_->SendTo("media", 5, kPeer, true), 5);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CHANNEL_BIND_REQUEST) == 1; }));
+  server_.Answer(
+      TURN_CHANNEL_BIND_REQUEST, 0x0119, [](StunMessage *m) { AddError(m, 5, 0); }, false);
+  Drain();
+  TurnEntry *entry = port_->FindEntryByAddress(kPeer);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->state(), TurnEntry::STATE_BINDING) << "still sending indications";
+  Advance(TurnPort::kChannelRebindMs - 100);
+  EXPECT_EQ(server_.Count(TURN_CHANNEL_BIND_REQUEST), 1u);
+  Advance(100);
+  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CHANNEL_BIND_REQUEST) == 2; }));
+  server_.Answer(
+      TURN_CHANNEL_BIND_REQUEST, 0x0109, [](StunMessage *) {}, true);
+  ASSERT_TRUE(Pump([&] { return entry->state() == TurnEntry::STATE_BOUND; }));
 }
 
 TEST_F(TurnPortScriptedTest, ChannelDataLengthIsChecked) {

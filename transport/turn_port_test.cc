@@ -4,40 +4,149 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/byte_buffer.h"
+#include "base/socket_error.h"
 #include "base/thread.h"
 #include "base/time_utils.h"
 #include "testing/coturn_server.h"
+#include "testing/fake_clock.h"
 #include "transport/basic_packet_socket_factory.h"
 #include "transport/connection.h"
+#include "transport/turn_message.h"
 
 namespace cricket {
 namespace {
 
 constexpr uint32_t kLoopbackIp = 0x7F000001;
 
+// Sits between TURN ports and coturn on the test's thread: passes every datagram on, except
+// the requests `refuse` picks, which it answers itself with an error of that code (0: pass on).
+class RefusingRelay : public sigslot::has_slots {
+public:
+  RefusingRelay(talk_base::PacketSocketFactory *factory, const talk_base::SocketAddress &server)
+      : factory_(factory), server_(server),
+        front_(factory->CreateUdpSocket(talk_base::SocketAddress(kLoopbackIp, 0), 0, 0)) {
+    front_->SignalReadPacket.connect(this, &RefusingRelay::FromClient);
+  }
+
+  talk_base::SocketAddress address() const { return front_->GetLocalAddress(); }
+
+  std::function<int(uint16_t type)> refuse = [](uint16_t) { return 0; };
+  int refused = 0;
+
+private:
+  void FromClient(talk_base::AsyncPacketSocket *, const char *data, size_t size,
+                  const talk_base::SocketAddress &client) {
+    talk_base::ByteBuffer buffer(data, size);
+    TurnMessage request;
+    const int code = request.Read(&buffer) ? refuse(request.type()) : 0;
+    if (code) {
+      ++refused;
+      TurnMessage answer;
+      answer.SetType(static_cast<uint16_t>(StunErrorResponseType(request.type())));
+      answer.SetTransactionId(request.transaction_id());
+      auto error = CreateStunErrorCodeAttribute();
+      error->SetErrorClass(static_cast<uint8_t>(code / 100));
+      error->SetNumber(static_cast<uint8_t>(code % 100));
+      answer.AddAttribute(std::move(error));
+      talk_base::ByteBuffer bytes;
+      answer.Write(&bytes);
+      front_->SendTo(bytes.Data(), bytes.Length(), client);
+      return;
+    }
+    std::unique_ptr<talk_base::AsyncPacketSocket> &upstream = upstream_[client];
+    if (!upstream) {
+      upstream.reset(factory_->CreateUdpSocket(talk_base::SocketAddress(kLoopbackIp, 0), 0, 0));
+      upstream->SignalReadPacket.connect(this, &RefusingRelay::FromServer);
+    }
+    upstream->SendTo(data, size, server_);
+  }
+
+  void FromServer(talk_base::AsyncPacketSocket *socket, const char *data, size_t size,
+                  const talk_base::SocketAddress &) {
+    for (const auto &entry : upstream_) {
+      if (entry.second.get() == socket)
+        front_->SendTo(data, size, entry.first);
+    }
+  }
+
+  talk_base::PacketSocketFactory *factory_;
+  talk_base::SocketAddress server_;
+  std::unique_ptr<talk_base::AsyncPacketSocket> front_;
+  std::map<talk_base::SocketAddress, std::unique_ptr<talk_base::AsyncPacketSocket>> upstream_;
+};
+
+// Two relayed ports with a connection each way, both writable.
+struct RelayedCall : sigslot::has_slots {
+  std::unique_ptr<TurnPort> a;
+  std::unique_ptr<TurnPort> b;
+  Connection *ab = nullptr;
+  Connection *ba = nullptr;
+  size_t at_a = 0;
+  size_t at_b = 0;
+  bool ab_destroyed = false;
+  int a_errors = 0;
+
+  void OnAtA(Connection *, const char *, size_t) { ++at_a; }
+  void OnAtB(Connection *, const char *, size_t) { ++at_b; }
+  void OnAbDestroyed(Connection *) { ab_destroyed = true; }
+  void OnAError(Port *) { ++a_errors; }
+};
+
 class TurnPortCoturnTest : public ::testing::Test, public sigslot::has_slots {
 protected:
   void SetUp() override {
     if (!talk_base::CoturnServer::Available())
       GTEST_SKIP() << "coturn missing (Debian package coturn)";
+    coturn_ = std::make_unique<talk_base::CoturnServer>(CoturnArgs());
     std::string reason;
-    ASSERT_TRUE(coturn_.Start(&reason)) << reason;
+    ASSERT_TRUE(coturn_->Start(&reason)) << reason;
     network_.name = "0";
     network_.ip = kLoopbackIp;
   }
+  virtual std::vector<std::string> CoturnArgs() const { return {}; }
 
-  std::unique_ptr<TurnPort> MakePort(const std::string &password) {
+  // `server`: where the port sends its TURN traffic, coturn itself unless given.
+  std::unique_ptr<TurnPort> MakePort(const std::string &password,
+                                     const talk_base::SocketAddress &server_address = {}) {
     ProtocolAddress server;
-    server.address = coturn_.address();
+    server.address = server_address.IsNil() ? coturn_->address() : server_address;
     RelayCredentials credentials{talk_base::CoturnServer::kUser, password};
     auto port = std::make_unique<TurnPort>(&thread_, &factory_, &network_, kLoopbackIp, 0, 0,
                                            std::vector<ProtocolAddress>{server}, credentials);
     port->set_name("audio_rtp");
     return port;
+  }
+
+  // Allocates both ports (a through `a_server` when given) and makes both connections
+  // writable.
+  void StartCall(RelayedCall *call, const talk_base::SocketAddress &a_server = {}) {
+    call->a = MakePort(talk_base::CoturnServer::kPassword, a_server);
+    call->b = MakePort(talk_base::CoturnServer::kPassword);
+    call->a->SignalAddressError.connect(call, &RelayedCall::OnAError);
+    call->a->PrepareAddress();
+    call->b->PrepareAddress();
+    ASSERT_TRUE(
+        Pump([&] { return !call->a->candidates().empty() && !call->b->candidates().empty(); }));
+    call->ab = call->a->CreateConnection(call->b->candidates()[0], ORIGIN_MESSAGE);
+    call->ba = call->b->CreateConnection(call->a->candidates()[0], ORIGIN_MESSAGE);
+    ASSERT_TRUE(call->ab && call->ba);
+    call->ab->SignalReadPacket.connect(call, &RelayedCall::OnAtA);
+    call->ba->SignalReadPacket.connect(call, &RelayedCall::OnAtB);
+    call->ab->SignalDestroyed.connect(call, &RelayedCall::OnAbDestroyed);
+    ASSERT_TRUE(Pump([&] {
+      for (Connection *connection : {call->ab, call->ba}) {
+        if (!connection->writable() || !connection->readable())
+          connection->Ping(talk_base::Time());
+      }
+      return call->ab->writable() && call->ba->writable() && call->ab->readable() &&
+             call->ba->readable();
+    }));
   }
 
   bool Pump(const std::function<bool()> &done, int timeout_ms = 5000) {
@@ -51,7 +160,7 @@ protected:
     return false;
   }
 
-  talk_base::CoturnServer coturn_;
+  std::unique_ptr<talk_base::CoturnServer> coturn_;
   talk_base::AutoThread thread_;
   talk_base::BasicPacketSocketFactory factory_{&thread_};
   talk_base::Network network_;
@@ -65,7 +174,7 @@ TEST_F(TurnPortCoturnTest, AllocatesARelayedCandidate) {
   EXPECT_EQ(candidate.type(), "turn");
   EXPECT_EQ(candidate.protocol(), "udp");
   EXPECT_EQ(candidate.address().ip(), kLoopbackIp);
-  EXPECT_NE(candidate.address().port(), coturn_.address().port());
+  EXPECT_NE(candidate.address().port(), coturn_->address().port());
   EXPECT_TRUE(port->allocated());
   EXPECT_EQ(port->realm(), talk_base::CoturnServer::kRealm);
   std::string key;
@@ -123,6 +232,98 @@ TEST_F(TurnPortCoturnTest, TwoRelayedPortsExchangeMediaThroughAChannel) {
   ASSERT_EQ(ab->Send("second", 6), 6);
   ASSERT_TRUE(Pump([&] { return at_b.size() == 2; }));
   EXPECT_EQ(at_b[1], "second") << "as ChannelData";
+}
+
+class TurnPortLifetimeTest : public TurnPortCoturnTest {
+protected:
+  static constexpr int kLifetimeS = 10;
+  std::vector<std::string> CoturnArgs() const override {
+    return {"--max-allocate-lifetime=" + std::to_string(kLifetimeS)};
+  }
+};
+
+// Data every 100 ms both ways through allocations that coturn grants for 10 s each: the port
+// refreshes at half the lifetime, and data still flows after three lifetimes.
+TEST_F(TurnPortLifetimeTest, DataOutlivesThreeShortLifetimes) {
+  RelayedCall call;
+  StartCall(&call);
+  EXPECT_EQ(call.a->lifetime_s(), kLifetimeS) << "coturn's grant";
+  const auto start = std::chrono::steady_clock::now();
+  for (int window = 0; window < 3 * kLifetimeS / 2; ++window) {
+    const size_t at_a = call.at_a;
+    const size_t at_b = call.at_b;
+    const auto window_end = start + std::chrono::seconds(2 * (window + 1));
+    while (std::chrono::steady_clock::now() < window_end) {
+      ASSERT_GT(call.ab->Send("a to b", 6), 0) << "window " << window;
+      ASSERT_GT(call.ba->Send("b to a", 6), 0) << "window " << window;
+      Pump([] { return false; }, 100);
+    }
+    EXPECT_GT(call.at_b, at_b) << "a to b in seconds " << 2 * window << " to " << 2 * window + 2;
+    EXPECT_GT(call.at_a, at_a) << "b to a in seconds " << 2 * window << " to " << 2 * window + 2;
+  }
+  EXPECT_TRUE(call.a->allocated() && call.b->allocated());
+  EXPECT_EQ(call.a_errors, 0);
+}
+
+// Every refresh of a's allocation is refused: by the end of its lifetime a stops taking sends,
+// its connection is gone and its candidate is reported failed.
+TEST_F(TurnPortLifetimeTest, RefusedRefreshesEndTheAllocationWithinItsLifetime) {
+  RefusingRelay relay(&factory_, coturn_->address());
+  relay.refuse = [](uint16_t type) { return type == TURN_REFRESH_REQUEST ? 403 : 0; };
+  RelayedCall call;
+  StartCall(&call, relay.address());
+  const auto allocated = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Pump(
+      [&] {
+        if (!call.ab_destroyed)
+          call.ab->Send("a to b", 6);
+        return call.a_errors > 0;
+      },
+      (kLifetimeS + 2) * 1000));
+  const auto reported = std::chrono::steady_clock::now() - allocated;
+  EXPECT_LE(reported, std::chrono::seconds(kLifetimeS));
+  EXPECT_GE(reported, std::chrono::seconds(kLifetimeS - 1)) << "not before the lifetime's end";
+  EXPECT_GE(relay.refused, 2) << "refused, retried, refused";
+  EXPECT_GT(call.at_b, 0u) << "data flowed while the allocation lived";
+  EXPECT_TRUE(call.a->lapsed());
+  EXPECT_EQ(call.a->SendTo("x", 1, call.b->candidates()[0].address(), true), -1);
+  EXPECT_EQ(call.a->GetError(), talk_base::kSocketErrorNotConnected);
+  EXPECT_TRUE(Pump([&] { return call.ab_destroyed; }));
+  EXPECT_TRUE(call.b->allocated()) << "the other port refreshes as usual";
+}
+
+// coturn's default lifetimes on the test clock: a ChannelBind that fails once is tried again at
+// the next renewal, and the data keeps flowing as Send indications until then.
+TEST_F(TurnPortCoturnTest, ChannelBindThatFailsOnceIsBoundAtTheNextRenewal) {
+  talk_base::ScopedFakeClock clock;
+  RefusingRelay relay(&factory_, coturn_->address());
+  relay.refuse = [&relay](uint16_t type) {
+    return type == TURN_CHANNEL_BIND_REQUEST && relay.refused == 0 ? 500 : 0;
+  };
+  RelayedCall call;
+  StartCall(&call, relay.address());
+  TurnEntry *entry = call.a->FindEntryByAddress(call.b->candidates()[0].address());
+  ASSERT_NE(entry, nullptr);
+  ASSERT_GT(call.ab->Send("first", 5), 0);
+  ASSERT_TRUE(Pump([&] { return relay.refused == 1 && call.at_b > 0; }));
+  EXPECT_EQ(entry->state(), TurnEntry::STATE_BINDING) << "the bind was refused";
+
+  int bound_after_ms = -1;
+  size_t at_b = call.at_b;
+  for (int elapsed_ms = 100; elapsed_ms <= TurnPort::kChannelRebindMs + 2000; elapsed_ms += 100) {
+    clock.AdvanceTimeMillis(100);
+    ASSERT_GT(call.ab->Send("a to b", 6), 0) << elapsed_ms;
+    Pump([] { return false; }, 2);
+    if (bound_after_ms < 0 && entry->state() == TurnEntry::STATE_BOUND)
+      bound_after_ms = elapsed_ms;
+    if (elapsed_ms % 10000 == 0) {
+      EXPECT_GT(call.at_b, at_b) << "data in the 10 s up to " << elapsed_ms << " ms";
+      at_b = call.at_b;
+    }
+  }
+  EXPECT_GE(bound_after_ms, TurnPort::kChannelRebindMs);
+  EXPECT_LE(bound_after_ms, TurnPort::kChannelRebindMs + 1000);
+  EXPECT_EQ(relay.refused, 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "transport/turn_requests.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "transport/turn_entry.h"
@@ -12,6 +14,10 @@ namespace {
 int ServerErrorCode(const StunMessage *response) {
   const StunErrorCodeAttribute *error = response->GetErrorCode();
   return error ? error->GetServerCode() : 0;
+}
+
+int LifetimeSeconds(const StunUInt32Attribute *lifetime) {
+  return static_cast<int>(std::min<uint32_t>(lifetime->value(), INT32_MAX));
 }
 
 } // namespace
@@ -33,7 +39,7 @@ void TurnAllocateRequest::OnResponse(StunMessage *response) {
   const StunUInt32Attribute *lifetime = response->GetUInt32(STUN_ATTR_LIFETIME);
   if (!mapped || !relayed || !lifetime)
     return;
-  port_->OnAllocateSuccess(relayed->address(), static_cast<int>(lifetime->value()));
+  port_->OnAllocateSuccess(relayed->address(), LifetimeSeconds(lifetime));
 }
 
 void TurnAllocateRequest::OnErrorResponse(StunMessage *response) {
@@ -54,9 +60,9 @@ void TurnRefreshRequest::Prepare(StunMessage *message) {
 }
 
 void TurnRefreshRequest::OnResponse(StunMessage *response) {
-  port_->OnRefreshSucceeded();
-  if (const StunUInt32Attribute *lifetime = response->GetUInt32(STUN_ATTR_LIFETIME))
-    port_->PlanRefresh(static_cast<int>(lifetime->value()));
+  // Without LIFETIME the server renewed what it granted last.
+  const StunUInt32Attribute *lifetime = response->GetUInt32(STUN_ATTR_LIFETIME);
+  port_->PlanRefresh(lifetime ? LifetimeSeconds(lifetime) : -1);
 }
 
 void TurnRefreshRequest::OnErrorResponse(StunMessage *response) {
@@ -96,17 +102,23 @@ void TurnCreatePermissionRequest::OnResponse(StunMessage *) {
     entry_->SendCreatePermissionRequest(TurnPort::kPermissionRefreshMs);
 }
 
+// A permission refused or unanswered is asked for again at the next renewal, so one transient
+// error does not end a long call.
 void TurnCreatePermissionRequest::OnErrorResponse(StunMessage *response) {
   if (!entry_)
     return;
   entry_->OnPermissionRequestDone();
   if (ServerErrorCode(response) == TURN_ERROR_STALE_NONCE && port_->TakeRealmAndNonce(response))
     entry_->SendCreatePermissionRequest(0);
+  else
+    entry_->SendCreatePermissionRequest(TurnPort::kPermissionRefreshMs);
 }
 
 void TurnCreatePermissionRequest::OnTimeout() {
-  if (entry_)
-    entry_->OnPermissionRequestDone();
+  if (!entry_)
+    return;
+  entry_->OnPermissionRequestDone();
+  entry_->SendCreatePermissionRequest(TurnPort::kPermissionRefreshMs);
 }
 
 TurnChannelBindRequest::TurnChannelBindRequest(TurnPort *port, TurnEntry *entry)
