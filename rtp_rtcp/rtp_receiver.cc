@@ -168,7 +168,7 @@ bool RTPReceiver::IsRetransmission(const WebRtcRTPHeader &header, uint16_t rtt_m
     return true;
   // The timestamp step in ms at the stream's own clock rate.
   const int32_t units_per_ms = audio_ ? std::max(1, StreamFrequency() / 1000) : 90;
-  const int32_t timestamp_step_ms =
+  const int64_t timestamp_step_ms =
       static_cast<int32_t>(header.timestamp - statistics_.last_timestamp) / units_per_ms;
   const int32_t since_last_ms = static_cast<int32_t>(now_ms - last_receive_ms_);
   return since_last_ms > timestamp_step_ms + rtt_ms / 3 + 1;
@@ -192,9 +192,11 @@ void RTPReceiver::UpdateStatistics(const WebRtcRTPHeader &header, size_t payload
       ++s.cycles;
     s.highest_sequence = header.sequence_number;
     if (header.timestamp != s.last_timestamp && s.received_packets > 1) {
-      const int32_t transit_change = static_cast<int32_t>(arrival - s.last_arrival_rtp) -
+      // In 64 bits: a peer's timestamps may jump anywhere.
+      const int64_t transit_change = int64_t{static_cast<int32_t>(arrival - s.last_arrival_rtp)} -
                                      static_cast<int32_t>(header.timestamp - s.last_timestamp);
-      const int32_t d = std::abs(transit_change);
+      const int32_t d =
+          static_cast<int32_t>(std::min<int64_t>(std::llabs(transit_change), kMaxJitterStep));
       if (d < kMaxJitterStep) {
         const int32_t step = ((d << 4) - static_cast<int32_t>(s.jitter_q4) + 8) >> 4;
         s.jitter_q4 = static_cast<uint32_t>(static_cast<int32_t>(s.jitter_q4) + step);
