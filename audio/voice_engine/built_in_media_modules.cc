@@ -13,7 +13,7 @@ std::unique_ptr<AudioProcessing> BuiltInMediaModules::CreateAudioProcessing(int 
   return nullptr;
 }
 
-std::unique_ptr<Resampler> BuiltInMediaModules::CreateResampler() { return nullptr; }
+std::unique_ptr<Resampler> BuiltInMediaModules::CreateResampler() { return Resampler::Create(); }
 
 std::unique_ptr<RmsLevelEstimator> BuiltInMediaModules::CreateRmsLevelEstimator() {
   return nullptr;

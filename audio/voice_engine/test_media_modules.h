@@ -1,6 +1,6 @@
 // Test doubles of the audio processing modules: a processing module that passes audio through
-// and remembers its settings, a linear-interpolation resampler and a plain RMS estimator, made by
-// one factory. Tests only.
+// and remembers its settings and a plain RMS estimator, made by one factory with the real
+// resampler. Tests only.
 #ifndef AUDIO_VOICE_ENGINE_TEST_MEDIA_MODULES_H_
 #define AUDIO_VOICE_ENGINE_TEST_MEDIA_MODULES_H_
 
@@ -266,41 +266,6 @@ public:
   mutable FakeEchoControlMobile mobile;
 };
 
-// Converts each block on its own by linear interpolation: enough for tones and levels.
-class LinearResampler : public Resampler {
-public:
-  int ResetIfNeeded(int in, int out, ResamplerType type) override {
-    if (in <= 0 || out <= 0)
-      return -1;
-    in_ = in;
-    out_ = out;
-    channels_ = type == kResamplerSynchronousStereo ? 2 : 1;
-    return 0;
-  }
-  int Push(const int16_t *samples, int length, int16_t *out, int max_length,
-           int &out_length) override {
-    const int frames_in = length / channels_;
-    const int frames_out = static_cast<int>(static_cast<int64_t>(frames_in) * out_ / in_);
-    if (frames_out * channels_ > max_length)
-      return -1;
-    for (int i = 0; i < frames_out; ++i) {
-      const double position = static_cast<double>(i) * in_ / out_;
-      const int base = static_cast<int>(position);
-      const double fraction = position - base;
-      for (int c = 0; c < channels_; ++c) {
-        const int16_t a = samples[base * channels_ + c];
-        const int16_t b = base + 1 < frames_in ? samples[(base + 1) * channels_ + c] : a;
-        out[i * channels_ + c] = static_cast<int16_t>(std::lround(a + (b - a) * fraction));
-      }
-    }
-    out_length = frames_out * channels_;
-    return 0;
-  }
-
-private:
-  int in_ = 0, out_ = 0, channels_ = 1;
-};
-
 class SimpleRmsEstimator : public RmsLevelEstimator {
 public:
   void Reset() override { sum_ = count_ = 0; }
@@ -391,7 +356,7 @@ private:
   std::mutex mutex_;
   int rate_ = 16000;
   std::vector<int16_t> pending_;
-  LinearResampler resampler_;
+  Resampler resampler_;
 };
 
 // An encoder whose payload is the frame's own samples (L16, network byte order as RFC 3551
@@ -479,7 +444,7 @@ public:
     return module;
   }
   std::unique_ptr<Resampler> CreateResampler() override {
-    return std::make_unique<LinearResampler>();
+    return Resampler::Create();
   }
   std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() override {
     return std::make_unique<SimpleRmsEstimator>();

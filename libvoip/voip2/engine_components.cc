@@ -1,9 +1,11 @@
 #include "libvoip/voip2/engine_components.h"
 
+#include "audio/processing/resampler.h"
 #include "audio/voice_engine/built_in_media_modules.h"
 #include "libvoip/voip2/codec_mgr_impl.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/os_monitor_dummy.h"
+#include "libvoip/voip2/sound_mgr_impl.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/work_directory.h"
@@ -34,7 +36,7 @@ voip::TransportMgrSettings TransportSettings() {
 }
 
 // The components this build has. The video engine with its holder and the camera manager, the
-// sound manager's resampler, the layout manager, the statistics sink, the picture helpers and
+// layout manager, the statistics sink, the picture helpers and
 // the MP4 writer come with their own subsystems; until then start-up stops at the first of them.
 EngineComponents BuiltInComponents() {
   EngineComponents c;
@@ -43,6 +45,11 @@ EngineComponents BuiltInComponents() {
     return std::unique_ptr<webrtc::VoiceEngine>(webrtc::VoiceEngine::Create(network, worker));
   };
   c.create_voe_wrap = [](webrtc::VoiceEngine *engine) { return voip::VoEWrapImpl::Create(engine); };
+  c.create_sound_mgr = [](SoundMgrObserver *observer, voip::VoEWrap *voe,
+                          talk_base::Thread *worker) {
+    return std::unique_ptr<SoundMgr>(
+        new SoundMgrImpl(observer, voe, worker, &webrtc::Resampler::Create));
+  };
   c.create_os_monitor = [](OsMonitorObserver *observer) {
     return std::unique_ptr<OsMonitor>(new OsMonitorDummy(observer));
   };

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "base/thread.h"
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
+#include "libvoip/voip2/sound_test_util.h"
+#include "testing/temp_folder.h"
 
 namespace voip2 {
 namespace {
@@ -83,6 +89,60 @@ TEST_F(ProcessTransportTest, DescriptionAnnouncesTheCodecManagersRecord) {
   EXPECT_EQ(description["video"]["cap"]["width"].asUInt(), 640u);
   EXPECT_EQ(description["video"]["cap"]["cmpl"].asInt(), -3);
   manager->DestroyTransport("alice@example.org");
+}
+
+class QuietSoundObserver : public SoundMgrObserver {
+public:
+  void OnSpeakerphoneChanged(bool) override {}
+};
+
+// The shipped sound manager converts a 16 kHz sound file to the 48 kHz playout with the real
+// resampler: the tone keeps its pitch and the sound its length.
+TEST(ProcessSoundTest, SixteenKilohertzSoundPlaysAtFortyEightKilohertz) {
+  constexpr int kPlayoutRate = 48000;
+  constexpr int kBlock = kPlayoutRate / 100;
+  talk_base::TempFolder folder;
+  ASSERT_TRUE(folder.WriteFile("connected.wav", ToneWav(1000, 16000, 1, 4800)));
+  talk_base::AutoThread thread;
+  QuietSoundObserver observer;
+  testing::NiceMock<MockVoEWrap> voe;
+  webrtc::VoEMediaProcess *mixer = nullptr;
+  ON_CALL(voe, StartPlayout()).WillByDefault(testing::Return(true));
+  ON_CALL(voe, RegisterExternalMediaProcessing(testing::_, testing::_, testing::_))
+      .WillByDefault([&](int, webrtc::ProcessingTypes, webrtc::VoEMediaProcess *process) {
+        mixer = process;
+        return true;
+      });
+  std::unique_ptr<SoundMgr> sounds =
+      ProcessEngineComponents().create_sound_mgr(&observer, &voe, &thread);
+  ASSERT_TRUE(sounds);
+  ASSERT_TRUE(mixer);
+  ASSERT_TRUE(sounds->SetSoundFile(SoundEvent(4), folder.path() + "connected.wav", {}));
+  sounds->SetPeerSoundState("peer", SoundEvent(4));
+
+  std::vector<int16_t> played;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<int16_t> block(kBlock, 0);
+    mixer->Process(-1, webrtc::kPlaybackAllChannelsMixed, block.data(), kBlock, kPlayoutRate,
+                   false);
+    played.insert(played.end(), block.begin(), block.end());
+    while (thread.ProcessMessages(0) && thread.GetDelay() == 0) {
+    }
+  }
+  size_t first = played.size(), last = 0;
+  for (size_t i = 0; i < played.size(); ++i) {
+    if (std::abs(played[i]) > 500) {
+      first = std::min(first, i);
+      last = i;
+    }
+  }
+  ASSERT_LT(first, last);
+  // 300 ms of sound.
+  EXPECT_NEAR(14400.0, static_cast<double>(last - first), 2 * kBlock);
+  const std::vector<int16_t> middle(played.begin() + first + 1000,
+                                    played.begin() + first + 13000);
+  EXPECT_NEAR(1000.0, DominantFrequency(middle, kPlayoutRate), 5);
+  EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(middle), 400);
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
+#include "audio/processing/resampler.h"
 #include "base/thread.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/sound_test_util.h"
-#include "libvoip/voip2/speex_test_resampler.h"
 #include "testing/fake_clock.h"
 #include "testing/temp_folder.h"
 
@@ -34,7 +34,7 @@ protected:
     ON_CALL(voe_, StartPlayout()).WillByDefault(Return(true));
     ON_CALL(voe_, RegisterExternalMediaProcessing(_, _, _)).WillByDefault(Return(true));
     EXPECT_CALL(voe_, RegisterExternalMediaProcessing(-1, webrtc::kPlaybackAllChannelsMixed, _));
-    mgr_ = std::make_unique<SoundMgrImpl>(&observer_, &voe_, &thread_, &SpeexTestResampler::Create);
+    mgr_ = std::make_unique<SoundMgrImpl>(&observer_, &voe_, &thread_, &webrtc::Resampler::Create);
   }
 
   // A file of `ms` of constant `level` at the playout rate; its level tells which sound plays.

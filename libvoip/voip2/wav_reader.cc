@@ -1,6 +1,7 @@
 #include "libvoip/voip2/wav_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,7 @@ constexpr size_t kBlockBytes = 512;
 constexpr int kMaxChunks = 20;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-// A resampler that takes input and never gives output must not keep a read looping.
+// A resampler that takes input and gives no output must not keep a read looping.
 constexpr size_t kMaxBlocksPerSample = 4;
 
 uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -134,39 +135,21 @@ WavReader::WavReader(int id, std::unique_ptr<talk_base::StreamInterface> stream,
       position_(data_begin) {}
 
 bool WavReader::Read(int16_t *samples, size_t count, int rate, bool *end) {
-  if (rate <= 0)
+  if (rate <= 0 || count > static_cast<size_t>(INT32_MAX))
     return false;
   if (rate != output_rate_) {
-    if (resampler_->ResetIfNeeded(sample_rate_, rate, webrtc::kResamplerSynchronous) != 0)
+    if (resampler_->Reset(sample_rate_, rate, webrtc::kResamplerAsynchronous) != 0)
       return false;
     output_rate_ = rate;
     pending_.clear();
-    converted_.clear();
   }
   const size_t max_blocks = kMaxBlocksPerSample * count + 16;
-  for (size_t blocks = 0; converted_.size() < count; ++blocks) {
-    if (blocks == max_blocks || !FeedBlock(end) || !Convert())
+  for (size_t blocks = 0; resampler_->Pull(samples, static_cast<int>(count)) != 0; ++blocks) {
+    if (blocks == max_blocks || !FeedBlock(end) ||
+        resampler_->Insert(pending_.data(), static_cast<int>(pending_.size())) != 0)
       return false;
+    pending_.clear();
   }
-  std::copy(converted_.begin(), converted_.begin() + count, samples);
-  converted_.erase(converted_.begin(), converted_.begin() + count);
-  return true;
-}
-
-bool WavReader::Convert() {
-  const size_t block = static_cast<size_t>(std::max(1, sample_rate_ / 100));
-  const int max_out = std::max(1, output_rate_ / 100) * 2 + 32;
-  std::vector<int16_t> out(static_cast<size_t>(max_out));
-  size_t used = 0;
-  for (; pending_.size() - used >= block; used += block) {
-    int out_length = 0;
-    if (resampler_->Push(pending_.data() + used, static_cast<int>(block), out.data(), max_out,
-                         out_length) != 0 ||
-        out_length < 0 || out_length > max_out)
-      return false;
-    converted_.insert(converted_.end(), out.begin(), out.begin() + out_length);
-  }
-  pending_.erase(pending_.begin(), pending_.begin() + used);
   return true;
 }
 
@@ -215,7 +198,6 @@ void WavReader::Rewind() {
   partial_length_ = 0;
   output_rate_ = 0;
   pending_.clear();
-  converted_.clear();
 }
 
 } // namespace voip2

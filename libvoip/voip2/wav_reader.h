@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +46,8 @@ private:
   WavReader(int id, std::unique_ptr<talk_base::StreamInterface> stream,
             std::unique_ptr<webrtc::Resampler> resampler, int sample_rate, int channels,
             uint64_t data_begin, uint64_t data_end);
-  // Reads the next block of data (silence past the end) through the resampler.
+  // Reads the next block of data (silence past the end) into the pending mono samples.
   bool FeedBlock(bool *end);
-  // Converts every whole 10 ms block of pending input.
-  bool Convert();
 
   const int id_;
   const std::unique_ptr<talk_base::StreamInterface> stream_;
@@ -64,9 +61,8 @@ private:
   // Bytes of a frame split between two blocks.
   uint8_t partial_[4] = {};
   size_t partial_length_ = 0;
-  // Mono input short of a 10 ms block, and converted samples not yet read.
+  // Mono samples read, not yet given to the resampler.
   std::vector<int16_t> pending_;
-  std::deque<int16_t> converted_;
 };
 
 } // namespace voip2

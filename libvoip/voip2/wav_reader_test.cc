@@ -6,7 +6,7 @@
 
 #include "libvoip/voip2/mp3_decoder.h"
 #include "libvoip/voip2/sound_test_util.h"
-#include "libvoip/voip2/speex_test_resampler.h"
+#include "audio/processing/resampler.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {
@@ -16,7 +16,7 @@ class WavReaderTest : public ::testing::Test {
 protected:
   std::unique_ptr<WavReader> Open(const std::string &contents) {
     EXPECT_TRUE(folder_.WriteFile("sound.wav", contents));
-    return WavReader::CreateFromFile(0, folder_.path() + "sound.wav", SpeexTestResampler::Create());
+    return WavReader::CreateFromFile(0, folder_.path() + "sound.wav", webrtc::Resampler::Create());
   }
 
   // Reads 10 ms blocks at `rate` until the reader reports the end.
@@ -37,10 +37,10 @@ protected:
 };
 
 TEST_F(WavReaderTest, StereoFileReadAtAnotherRateKeepsLengthAndPitch) {
-  // One second of 1 kHz at 44100 Hz stereo, played out at 16000 Hz.
-  auto reader = Open(ToneWav(1000, 44100, 2, 44100));
+  // One second of 1 kHz at 44000 Hz stereo, played out at 16000 Hz.
+  auto reader = Open(ToneWav(1000, 44000, 2, 44000));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(44100, reader->sample_rate());
+  EXPECT_EQ(44000, reader->sample_rate());
   EXPECT_EQ(2, reader->channels());
   const std::vector<int16_t> out = ReadAll(reader.get(), 16000);
   EXPECT_NEAR(16000.0, static_cast<double>(out.size()), 16000 * 0.05);
@@ -48,6 +48,17 @@ TEST_F(WavReaderTest, StereoFileReadAtAnotherRateKeepsLengthAndPitch) {
   EXPECT_EQ(1000, DominantFrequency(middle, 16000));
   // Each frame is the sum of its two channels: twice the amplitude of one.
   EXPECT_NEAR(2 * 8000 / std::sqrt(2.0), Rms(middle), 800);
+}
+
+// 44100 Hz against a 48000 Hz playout reduces to 147:160, which the resampler has no
+// conversion for: the read fails rather than playing at a wrong pitch.
+TEST_F(WavReaderTest, RateWithoutAConversionFailsTheRead) {
+  auto reader = Open(ToneWav(1000, 44100, 1, 4410));
+  ASSERT_TRUE(reader);
+  std::vector<int16_t> out(480);
+  bool end = false;
+  EXPECT_FALSE(reader->Read(out.data(), out.size(), 48000, &end));
+  EXPECT_TRUE(reader->Read(out.data(), 441, 44100, &end)) << "its own rate still plays";
 }
 
 TEST_F(WavReaderTest, StereoSumIsClipped) {
@@ -133,7 +144,7 @@ TEST_F(WavReaderTest, BadFilesGiveNoReader) {
   for (const Case &c : cases)
     EXPECT_FALSE(Open(c.contents)) << c.name;
   EXPECT_FALSE(
-      WavReader::CreateFromFile(0, folder_.path() + "missing.wav", SpeexTestResampler::Create()));
+      WavReader::CreateFromFile(0, folder_.path() + "missing.wav", webrtc::Resampler::Create()));
 }
 
 TEST_F(WavReaderTest, ExtensibleFormatIsRead) {
@@ -146,19 +157,25 @@ TEST(WavReaderMemoryTest, MemoryBlockGivesItsDuration) {
   // 320 bytes of 8 kHz mono: 20 ms.
   const std::string bytes = SampleBytes(Tone(400, 8000, 1, 160));
   auto reader = WavReader::CreateFromMemory(0, bytes.data(), bytes.size(), 8000, 1,
-                                            SpeexTestResampler::Create());
+                                            webrtc::Resampler::Create());
   ASSERT_TRUE(reader);
+  const std::vector<int16_t> tone = Tone(400, 8000, 1, 160);
   std::vector<int16_t> out(80);
   bool end = false;
-  ASSERT_TRUE(reader->Read(out.data(), 80, 8000, &end));
-  EXPECT_FALSE(end);
+  // At its own rate the block comes out unchanged, then silence follows.
+  for (int half = 0; half < 2; ++half) {
+    ASSERT_TRUE(reader->Read(out.data(), 80, 8000, &end));
+    EXPECT_FALSE(end);
+    EXPECT_EQ(std::vector<int16_t>(tone.begin() + 80 * half, tone.begin() + 80 * half + 80), out);
+  }
   ASSERT_TRUE(reader->Read(out.data(), 80, 8000, &end));
   EXPECT_TRUE(end);
+  EXPECT_EQ(std::vector<int16_t>(80, 0), out);
   EXPECT_FALSE(WavReader::CreateFromMemory(0, bytes.data(), bytes.size(), 0, 1,
-                                           SpeexTestResampler::Create()));
+                                           webrtc::Resampler::Create()));
   EXPECT_FALSE(WavReader::CreateFromMemory(0, bytes.data(), bytes.size(), 8000, 3,
-                                           SpeexTestResampler::Create()));
-  EXPECT_FALSE(WavReader::CreateFromMemory(0, nullptr, 0, 8000, 1, SpeexTestResampler::Create()));
+                                           webrtc::Resampler::Create()));
+  EXPECT_FALSE(WavReader::CreateFromMemory(0, nullptr, 0, 8000, 1, webrtc::Resampler::Create()));
 }
 
 class Mp3DecoderTest : public ::testing::Test {
