@@ -308,21 +308,23 @@ TEST_F(TurnPortCoturnTest, ChannelBindThatFailsOnceIsBoundAtTheNextRenewal) {
   ASSERT_TRUE(Pump([&] { return relay.refused == 1 && call.at_b > 0; }));
   EXPECT_EQ(entry->state(), TurnEntry::STATE_BINDING) << "the bind was refused";
 
-  int bound_after_ms = -1;
+  // A packet every 100 ms of the test clock up to the renewal; the clock stands still while the
+  // renewed bind is answered, so a slow machine cannot make it time out.
   size_t at_b = call.at_b;
-  for (int elapsed_ms = 100; elapsed_ms <= TurnPort::kChannelRebindMs + 2000; elapsed_ms += 100) {
+  for (int elapsed_ms = 100; elapsed_ms <= TurnPort::kChannelRebindMs; elapsed_ms += 100) {
+    ASSERT_EQ(entry->state(), TurnEntry::STATE_BINDING) << elapsed_ms;
     clock.AdvanceTimeMillis(100);
     ASSERT_GT(call.ab->Send("a to b", 6), 0) << elapsed_ms;
     Pump([] { return false; }, 2);
-    if (bound_after_ms < 0 && entry->state() == TurnEntry::STATE_BOUND)
-      bound_after_ms = elapsed_ms;
     if (elapsed_ms % 10000 == 0) {
       EXPECT_GT(call.at_b, at_b) << "data in the 10 s up to " << elapsed_ms << " ms";
       at_b = call.at_b;
     }
   }
-  EXPECT_GE(bound_after_ms, TurnPort::kChannelRebindMs);
-  EXPECT_LE(bound_after_ms, TurnPort::kChannelRebindMs + 1000);
+  ASSERT_TRUE(Pump([&] { return entry->state() == TurnEntry::STATE_BOUND; }));
+  const size_t before = call.at_b;
+  ASSERT_GT(call.ab->Send("as channel data", 15), 0);
+  EXPECT_TRUE(Pump([&] { return call.at_b > before; }));
   EXPECT_EQ(relay.refused, 1);
 }
 
