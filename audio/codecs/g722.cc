@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "audio/codecs/decoder_functions.h"
-#include "audio/codecs/fixed_point.h"
 
 namespace webrtc {
 
@@ -20,10 +19,7 @@ struct G722Band {
   int32_t partial[3];       // P
   int32_t difference[7];    // D
   int32_t pole[3];          // A
-  int32_t pole_next[3];     // AP
   int32_t zero[7];          // B
-  int32_t zero_next[7];     // BP
-  int32_t sign[7];          // SG
   int32_t log_scale;        // NB
   int32_t scale;            // DET
 };
@@ -43,14 +39,37 @@ struct G722State {
 
 namespace {
 
-using fixed_point::Sat16;
+// The 16-bit saturation of the Recommendation's arithmetic, on 32-bit intermediates.
+inline int32_t Sat16(int32_t value) {
+  return value > INT16_MAX ? INT16_MAX : value < INT16_MIN ? INT16_MIN : value;
+}
 
-constexpr int32_t kQmf[12] = {3, -11, 12, 32, -210, 951, 3876, -805, 362, -156, 53, -11};
+// The 24-tap quadrature mirror filter, h[0..11] = 3, -11, 12, 32, -210, 951, 3876, -805, 362,
+// -156, 53, -11, laid out against the history: even entries take h[i], odd ones h[11 - i].
+constexpr int32_t kQmf[24] = {3,    -11, -11,  53,   12,  -156, 32,   362, -210, -805, 951, 3876,
+                              3876, 951, -805, -210, 362, 32,   -156, 12,  53,   -11,  -11, 3};
 
-// Lower band: the 6-bit quantiser's decision levels (Q6) and codes by interval and sign.
-constexpr int32_t kLowerDecision[30] = {0,    35,   72,   110,  150,  190,  233,  276,  323,  370,
-                                        422,  473,  530,  587,  650,  714,  786,  858,  940,  1023,
-                                        1121, 1219, 1339, 1458, 1612, 1765, 1980, 2195, 2557, 2919};
+struct QmfSums {
+  int32_t even_taps; // history[2i] * h[i]
+  int32_t odd_taps;  // history[2i + 1] * h[11 - i]
+};
+
+QmfSums FilterHistory(const int32_t *history) {
+  QmfSums sums = {0, 0};
+  for (int j = 0; j < 24; j += 2) {
+    sums.even_taps += history[j] * kQmf[j];
+    sums.odd_taps += history[j + 1] * kQmf[j + 1];
+  }
+  return sums;
+}
+
+// Lower band: the 6-bit quantiser's upper decision levels of intervals 1..29 (Q6; interval 30 is
+// open above), padded with levels no scaled magnitude reaches, and the codes by interval and
+// sign.
+constexpr int32_t kLowerDecision[32] = {35,   72,   110,  150,  190,  233,   276,   323,
+                                        370,  422,  473,  530,  587,  650,   714,   786,
+                                        858,  940,  1023, 1121, 1219, 1339,  1458,  1612,
+                                        1765, 1980, 2195, 2557, 2919, 65535, 65535, 65535};
 constexpr int32_t kLowerNegativeCode[31] = {0,  63, 62, 31, 30, 29, 28, 27, 26, 25, 24,
                                             23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
                                             12, 11, 10, 9,  8,  7,  6,  5,  4};
@@ -101,59 +120,52 @@ void AdaptScale(G722Band &band, int32_t step, int32_t log_limit, int32_t scale_s
   band.scale = (shift < 0 ? mantissa << -shift : mantissa >> shift) << 2;
 }
 
-int32_t SignOf(int32_t value) { return value < 0 ? -1 : 0; }
+bool SameSign(int32_t a, int32_t b) { return (a ^ b) >= 0; }
 
 // Block 4: reconstruction, pole and zero predictor updates and the new signal estimate from
-// the quantised difference.
+// the quantised difference. The updates read the histories before DELAYA moves them on.
 void UpdatePredictor(G722Band &band, int32_t difference) {
-  band.difference[0] = difference;
-  band.reconstructed[0] = Sat16(band.estimate + difference);
-  band.partial[0] = Sat16(band.zero_estimate + difference);
+  const int32_t partial = Sat16(band.zero_estimate + difference); // PARREC
+  band.reconstructed[0] = Sat16(band.estimate + difference);      // RECONS
 
   // UPPOL2
-  for (int i = 0; i < 3; ++i) {
-    band.sign[i] = SignOf(band.partial[i]);
-  }
   const int32_t pole1_times4 = Sat16(band.pole[1] * 4);
-  const int32_t tilt = band.sign[0] == band.sign[1] ? Sat16(-pole1_times4) : pole1_times4;
-  int32_t pole2 = (tilt >> 7) + (band.sign[0] == band.sign[2] ? 128 : -128);
-  pole2 += (band.pole[2] * 32512) >> 15;
-  band.pole_next[2] = Limit(pole2, -12288, 12288);
-
+  const bool same1 = SameSign(partial, band.partial[1]);
+  const int32_t tilt = same1 ? Sat16(-pole1_times4) : pole1_times4;
+  const int32_t pole2 = Limit((tilt >> 7) + (SameSign(partial, band.partial[2]) ? 128 : -128) +
+                                  ((band.pole[2] * 32512) >> 15),
+                              -12288, 12288);
   // UPPOL1
-  const int32_t pole1 =
-      Sat16((band.sign[0] == band.sign[1] ? 192 : -192) + ((band.pole[1] * 32640) >> 15));
-  const int32_t pole1_bound = Sat16(15360 - band.pole_next[2]);
-  band.pole_next[1] = Limit(pole1, -pole1_bound, pole1_bound);
+  const int32_t pole1 = Sat16((same1 ? 192 : -192) + ((band.pole[1] * 32640) >> 15));
+  const int32_t pole1_bound = Sat16(15360 - pole2);
+  band.pole[1] = Limit(pole1, -pole1_bound, pole1_bound);
+  band.pole[2] = pole2;
 
-  // UPZERO
+  // UPZERO, then DELAYA of the difference history, and FILTEZ on the results. The zero
+  // section is computed in one pass over locals: it keeps the new values out of memory until
+  // they are final.
   const int32_t zero_step = difference == 0 ? 0 : 128;
-  band.sign[0] = SignOf(difference);
+  int32_t zero_sum = 0;
+  int32_t moved = difference;
   for (int i = 1; i < 7; ++i) {
-    band.sign[i] = SignOf(band.difference[i]);
-    const int32_t step = band.sign[i] == band.sign[0] ? zero_step : -zero_step;
-    band.zero_next[i] = Sat16(step + ((band.zero[i] * 32640) >> 15));
+    const int32_t old_difference = band.difference[i];
+    const int32_t step = SameSign(old_difference, difference) ? zero_step : -zero_step;
+    const int32_t zero = Sat16(step + ((band.zero[i] * 32640) >> 15));
+    band.zero[i] = zero;
+    band.difference[i] = moved;
+    zero_sum += (zero * Sat16(2 * moved)) >> 15;
+    moved = old_difference;
   }
-
-  // DELAYA
-  for (int i = 6; i > 0; --i) {
-    band.difference[i] = band.difference[i - 1];
-    band.zero[i] = band.zero_next[i];
-  }
-  for (int i = 2; i > 0; --i) {
-    band.reconstructed[i] = band.reconstructed[i - 1];
-    band.partial[i] = band.partial[i - 1];
-    band.pole[i] = band.pole_next[i];
-  }
+  band.reconstructed[2] = band.reconstructed[1];
+  band.reconstructed[1] = band.reconstructed[0];
+  band.partial[2] = band.partial[1];
+  band.partial[1] = partial;
+  band.partial[0] = partial;
 
   // FILTEP, FILTEZ, PREDIC
   const int32_t pole_part1 = (band.pole[1] * Sat16(2 * band.reconstructed[1])) >> 15;
   const int32_t pole_part2 = (band.pole[2] * Sat16(2 * band.reconstructed[2])) >> 15;
   band.pole_estimate = Sat16(pole_part1 + pole_part2);
-  int32_t zero_sum = 0;
-  for (int i = 6; i > 0; --i) {
-    zero_sum += (band.zero[i] * Sat16(2 * band.difference[i])) >> 15;
-  }
   band.zero_estimate = Sat16(zero_sum);
   band.estimate = Sat16(band.pole_estimate + band.zero_estimate);
 }
@@ -178,10 +190,13 @@ int32_t EncodeLower(G722Band &band, int32_t input) {
   const int32_t error = Sat16(input - band.estimate);
   // Negative errors are compared by their one's complement, as the quantiser's intervals are.
   const int32_t magnitude = error >= 0 ? error : -(error + 1);
-  int interval = 1;
-  while (interval < 30 && magnitude >= ((kLowerDecision[interval] * band.scale) >> 12)) {
-    ++interval;
+  // The interval is one more than the number of decision levels at or below the magnitude;
+  // the levels rise, so a branch-free bisection counts them.
+  int below = 0;
+  for (int step = 16; step > 0; step /= 2) {
+    below += magnitude >= ((kLowerDecision[below + step - 1] * band.scale) >> 12) ? step : 0;
   }
+  const int interval = below + 1;
   const int32_t code = error < 0 ? kLowerNegativeCode[interval] : kLowerPositiveCode[interval];
   AdaptLower(band, code);
   return code;
@@ -197,7 +212,9 @@ int32_t EncodeUpper(G722Band &band, int32_t input) {
 }
 
 void ShiftHistory(G722State &state, int32_t first, int32_t second) {
-  std::memmove(state.history, state.history + 2, 22 * sizeof(int32_t));
+  for (int i = 0; i < 22; ++i) {
+    state.history[i] = state.history[i + 2];
+  }
   state.history[22] = first;
   state.history[23] = second;
 }
@@ -234,14 +251,9 @@ int16_t G722_Encode(G722State *instance, const int16_t *samples, int16_t count, 
   const int pairs = count / 2;
   for (int n = 0; n < pairs; ++n) {
     ShiftHistory(state, samples[2 * n], samples[2 * n + 1]);
-    int32_t sum_odd = 0;
-    int32_t sum_even = 0;
-    for (int i = 0; i < 12; ++i) {
-      sum_odd += state.history[2 * i] * kQmf[i];
-      sum_even += state.history[2 * i + 1] * kQmf[11 - i];
-    }
-    const int32_t lower = EncodeLower(state.band[0], (sum_even + sum_odd) >> 14);
-    const int32_t upper = EncodeUpper(state.band[1], (sum_even - sum_odd) >> 14);
+    const QmfSums sums = FilterHistory(state.history);
+    const int32_t lower = EncodeLower(state.band[0], (sums.odd_taps + sums.even_taps) >> 14);
+    const int32_t upper = EncodeUpper(state.band[1], (sums.odd_taps - sums.even_taps) >> 14);
     codes[n] = static_cast<uint8_t>((upper << 6) | lower);
   }
   return static_cast<int16_t>(pairs);
@@ -268,14 +280,9 @@ int16_t G722_Decode(void *instance, const uint8_t *codes, int16_t length, int16_
     const int32_t upper = Limit(upper_estimate + AdaptUpper(upper_band, upper_code), -16384, 16383);
 
     ShiftHistory(*state, lower + upper, lower - upper);
-    int32_t first = 0;
-    int32_t second = 0;
-    for (int i = 0; i < 12; ++i) {
-      second += state->history[2 * i] * kQmf[i];
-      first += state->history[2 * i + 1] * kQmf[11 - i];
-    }
-    samples[2 * n] = Sat16(first >> 11);
-    samples[2 * n + 1] = Sat16(second >> 11);
+    const QmfSums sums = FilterHistory(state->history);
+    samples[2 * n] = static_cast<int16_t>(Sat16(sums.odd_taps >> 11));
+    samples[2 * n + 1] = static_cast<int16_t>(Sat16(sums.even_taps >> 11));
   }
   *speech_type = 1;
   return static_cast<int16_t>(2 * length);
