@@ -227,6 +227,10 @@ void ChromaFilterThresholds(const MacroblockRecord *r, Thresholds *t, uint8_t tc
 
 } // namespace
 
+uint8_t DeblockAlpha(int index) { return kAlpha[Clamp51(index)]; }
+uint8_t DeblockBeta(int index) { return kBeta[Clamp51(index)]; }
+uint8_t DeblockTc0(int index, int bs) { return kTc0[Clamp51(index)][bs]; }
+
 void DeblockPicture(const CurrentPicture *picture, const MacroblockRecord *records) {
   const uint32_t w = picture->widthMbs;
   const uint32_t h = picture->heightMbs;

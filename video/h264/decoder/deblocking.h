@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "video/h264/decoder/macroblock_record.h"
+#include "video/h264/decoder/qp_tables.h"
 
 // Flags: bit 0 inner edges, bit 1 top edge, bit 2 left edge.
 constexpr uint32_t kFilterInner = 1;

@@ -8,6 +8,7 @@
 
 #include "video/h264/decoder/decoded_picture_buffer.h"
 #include "video/h264/decoder/macroblock_record.h"
+#include "video/h264/decoder/qp_tables.h"
 
 // 16-byte aligned: 16x16 luma (step 16), then 8x8 Cb and 8x8 Cr (step 8).
 struct alignas(16) BlockBuffer {
@@ -21,7 +22,5 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
                           uint32_t mbAddr, int constrainedIntraPred, BlockBuffer *buffer);
 void WriteMbToPicture(const CurrentPicture *picture, const BlockBuffer *buffer);
 void CopyPictureMbToBuffer(const CurrentPicture *picture, BlockBuffer *buffer);
-// Table 8-15: QPc for qPI clamped to 0..51.
-int32_t ChromaQp(int32_t qp, int32_t offset);
 
 #endif // VIDEO_H264_DECODER_MACROBLOCK_RECONSTRUCTION_H_

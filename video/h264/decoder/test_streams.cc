@@ -88,14 +88,20 @@ std::vector<uint8_t> EncodeWithX264(const std::vector<uint8_t> &yuv, int width, 
   return ReadFile(dir.path() + "/out.264");
 }
 
-std::vector<uint8_t> DecodeWithFfmpeg(const std::vector<uint8_t> &stream) {
+std::vector<uint8_t> DecodeWithFfmpeg(const std::vector<uint8_t> &stream, std::string *messages) {
   ScratchFolder dir;
   if (dir.path().empty())
     return {};
   WriteFile(dir.path() + "/in.264", stream);
+  // Every decoded picture comes out once: no frame-rate conversion drops or repeats any.
   if (!Run("ffmpeg -nostdin -v error -threads 1 -i " + dir.path() +
-           "/in.264 -f rawvideo -pix_fmt yuv420p -y " + dir.path() + "/out.yuv"))
+           "/in.264 -fps_mode passthrough -f rawvideo -pix_fmt yuv420p -y " + dir.path() +
+           "/out.yuv 2>" + dir.path() + "/messages.txt"))
     return {};
+  if (messages) {
+    const std::vector<uint8_t> text = ReadFile(dir.path() + "/messages.txt");
+    messages->assign(text.begin(), text.end());
+  }
   return ReadFile(dir.path() + "/out.yuv");
 }
 

@@ -18,8 +18,10 @@ std::vector<uint8_t> MakeSourceVideo(int width, int height, int frames, int vari
 // Encodes with `x264 --profile baseline` and the options; empty on failure.
 std::vector<uint8_t> EncodeWithX264(const std::vector<uint8_t> &yuv, int width, int height,
                                     const std::string &options);
-// Decodes with ffmpeg into cropped I420 frames; empty on failure.
-std::vector<uint8_t> DecodeWithFfmpeg(const std::vector<uint8_t> &stream);
+// Decodes with ffmpeg into cropped I420 frames, every decoded picture once; empty on failure.
+// What ffmpeg printed at level error goes to `messages` when given.
+std::vector<uint8_t> DecodeWithFfmpeg(const std::vector<uint8_t> &stream,
+                                      std::string *messages = nullptr);
 
 struct DecodedStream {
   std::vector<uint8_t> frames; // cropped I420 frames one after another

@@ -1,0 +1,47 @@
+// Test-only: an encoder in its two blocks fed with frames of an I420 sequence, keeping the
+// stream and the reconstructed pictures, and comparison helpers. Test thread only.
+#ifndef VIDEO_H264_ENCODER_ENCODER_TEST_SUPPORT_H_
+#define VIDEO_H264_ENCODER_ENCODER_TEST_SUPPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/h264/encoder/sw_h264_encoder.h"
+
+class TestEncoder {
+public:
+  explicit TestEncoder(const SwH264EncoderConfig &config);
+  bool ok() const { return result_ == 0; }
+  int32_t query_result() const { return result_; }
+
+  // Codes frame `index` of the I420 sequence; the reconstruction (the caller's planes, or the
+  // reference it became) is appended when the picture is stored or shown.
+  int32_t Encode(const std::vector<uint8_t> &sequence, int index, const SwH264FrameParams &params);
+  // Codes with null parameters (the previous ones stay in force).
+  int32_t EncodeWithoutParams(const std::vector<uint8_t> &sequence, int index);
+
+  const std::vector<uint8_t> &stream() const { return stream_; }
+  const std::vector<uint8_t> &reconstruction() const { return reconstruction_; }
+  const std::vector<uint8_t> &last_output() const { return last_output_; }
+
+private:
+  int32_t EncodePicture(const std::vector<uint8_t> &sequence, int index,
+                        const SwH264FrameParams *params);
+
+  SwH264EncoderConfig config_;
+  int32_t result_;
+  std::vector<uint8_t> persistent_;
+  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> stream_;
+  std::vector<uint8_t> reconstruction_;
+  std::vector<uint8_t> last_output_;
+};
+
+// PSNR of the luma planes of two I420 sequences of equal size.
+double Psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+// "frame f plane p (x, y)" of the first differing sample, or "sizes" / "none".
+std::string FirstDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int width,
+                            int height);
+
+#endif // VIDEO_H264_ENCODER_ENCODER_TEST_SUPPORT_H_

@@ -1,0 +1,34 @@
+// The encoder's bit writer: bits gathered most significant first in a 32-bit word that is stored
+// big-endian when full. Every store checks the end of the area; a writer that ran out keeps its
+// position and reports overflow. One writer per layer or slice context, one thread at a time.
+#ifndef VIDEO_H264_ENCODER_SW_H264_BIT_WRITER_H_
+#define VIDEO_H264_ENCODER_SW_H264_BIT_WRITER_H_
+
+#include <cstdint>
+
+struct SwH264BitWriter {
+  int32_t free_bits;
+  uint32_t cache;
+  uint8_t *write; // next word, 4-byte aligned
+  uint8_t *start;
+  uint8_t *end; // no word is stored at or past it
+  int32_t overflow;
+
+  void Init(uint8_t *buffer, uint8_t *area_end);
+  // value must fit in n bits, n at most 32.
+  void PutBits(int32_t n, uint32_t value);
+  void PutUe(uint32_t value); // up to 65534
+  void PutSe(int32_t value);
+  int32_t BitCount() const { return static_cast<int32_t>((write - start) * 8) + 32 - free_bits; }
+  int32_t AlignByte();
+  void Flush();
+
+private:
+  void StoreWord(uint32_t word);
+};
+
+// Length in bits of ue(v) and se(v).
+int32_t SwH264UeBits(uint32_t value);
+int32_t SwH264SeBits(int32_t value);
+
+#endif // VIDEO_H264_ENCODER_SW_H264_BIT_WRITER_H_

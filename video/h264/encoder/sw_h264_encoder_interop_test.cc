@@ -1,0 +1,156 @@
+// Bit-exact reconstruction: ffmpeg (a black box) and our own decoder must give exactly the
+// pictures the encoder reconstructed, for a table of configurations and frame-type sequences.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "video/h264/decoder/test_streams.h"
+#include "video/h264/encoder/encoder_test_support.h"
+
+namespace {
+
+struct Case {
+  const char *name;
+  int width;
+  int height;
+  int frames;
+  SwH264EncoderConfig config;
+  SwH264FrameParams params;
+  std::vector<int> frame_types; // repeated over the frames; empty: automatic
+};
+
+SwH264EncoderConfig Config(int width, int height) {
+  SwH264EncoderConfig c = {};
+  c.width = width;
+  c.height = height;
+  c.layer_count = 1;
+  c.thread_count = 1;
+  c.copy_input = (width % 16 || height % 16) ? 1 : 0;
+  return c;
+}
+
+SwH264FrameParams Params(int speed, int qp_min, int qp_max, int target_bytes) {
+  SwH264FrameParams p = {};
+  p.speed = speed;
+  p.qp_min = qp_min;
+  p.qp_max = qp_max;
+  p.target_bytes = target_bytes;
+  return p;
+}
+
+SwH264EncoderConfig With(SwH264EncoderConfig c, int long_term_slots, int key_interval = 0) {
+  c.long_term_slots = long_term_slots;
+  c.key_interval = key_interval;
+  return c;
+}
+
+SwH264EncoderConfig RateControlled(SwH264EncoderConfig c, int buffer_bytes, bool filler,
+                                   bool overflow, bool mb_rate_control) {
+  c.buffer_bytes = buffer_bytes;
+  c.filler = filler;
+  c.buffer_overflow_allowed = overflow;
+  c.mb_rate_control = mb_rate_control;
+  return c;
+}
+
+SwH264FrameParams Sliced(SwH264FrameParams p, int max_slice_bytes) {
+  p.max_slice_bytes = max_slice_bytes;
+  return p;
+}
+
+std::vector<Case> Cases() {
+  const SwH264EncoderConfig qcif = Config(176, 144);
+  std::vector<Case> cases = {
+      {"qcif_intra_qp26", 176, 144, 3, qcif, Params(5, 26, 26, 2000), {6}},
+      {"qcif_p_qp26", 176, 144, 8, qcif, Params(5, 26, 26, 2000), {}},
+      {"qcif_speed0", 176, 144, 6, qcif, Params(0, 0, 0, 1500), {}},
+      {"qcif_speed1", 176, 144, 6, qcif, Params(1, 0, 0, 1500), {}},
+      {"qcif_speed2", 176, 144, 6, qcif, Params(2, 0, 0, 1500), {}},
+      {"qcif_speed3", 176, 144, 6, qcif, Params(3, 0, 0, 1500), {}},
+      {"qcif_speed7", 176, 144, 6, qcif, Params(7, 0, 0, 1500), {}},
+      {"qcif_speed8_no_deblocking", 176, 144, 6, qcif, Params(8, 0, 0, 1500), {}},
+      {"qcif_speed9", 176, 144, 6, qcif, Params(9, 0, 0, 1500), {}},
+      {"qcif_speed10_no_deblocking", 176, 144, 6, qcif, Params(10, 0, 0, 1500), {}},
+      {"qcif_qp10", 176, 144, 4, qcif, Params(3, 10, 10, 20000), {}},
+      {"qcif_qp51", 176, 144, 4, qcif, Params(3, 51, 51, 100), {}},
+      {"qcif_key_interval", 176, 144, 10, With(qcif, 0, 4), Params(4, 0, 0, 1500), {}},
+      {"qcif_types_1_5", 176, 144, 8, qcif, Params(4, 0, 0, 1500), {6, 2, 1, 1, 5, 2, 1, 2}},
+      {"qcif_long_term_3_4",
+       176,
+       144,
+       10,
+       With(qcif, 1),
+       Params(4, 0, 0, 1500),
+       {6, 2, 2, 3, 2, 4, 1, 2, 3, 2}},
+      // ffmpeg keeps at most 32 slices per picture apart: 20 macroblocks.
+      {"slice_per_mb", 80, 64, 4, Config(80, 64), Sliced(Params(4, 0, 0, 600), 1), {}},
+      {"qcif_slice_per_mb", 176, 144, 3, qcif, Sliced(Params(4, 0, 0, 1500), 1), {}},
+      {"qcif_slices_300_bytes", 176, 144, 4, qcif, Sliced(Params(4, 0, 0, 3000), 300), {}},
+      {"qcif_rate_buffer_filler",
+       176,
+       144,
+       12,
+       RateControlled(qcif, 4000, true, false, false),
+       Params(4, 0, 0, 1200),
+       {}},
+      {"qcif_rate_overflow",
+       176,
+       144,
+       12,
+       RateControlled(qcif, 2000, false, true, false),
+       Params(4, 0, 0, 300),
+       {}},
+      {"qcif_rate_skipped_pictures",
+       176,
+       144,
+       12,
+       RateControlled(qcif, 1000, false, false, false),
+       Params(4, 40, 51, 100),
+       {}},
+      {"qcif_mb_rate_control",
+       176,
+       144,
+       8,
+       RateControlled(qcif, 6000, false, false, true),
+       Params(4, 0, 0, 1500),
+       {}},
+      {"size_40x40", 40, 40, 5, Config(40, 40), Params(3, 0, 0, 400), {}},
+      {"size_320x240", 320, 240, 5, Config(320, 240), Params(3, 0, 0, 4000), {}},
+      {"size_640x360_crop", 640, 360, 3, Config(640, 360), Params(6, 0, 0, 8000), {}},
+  };
+  return cases;
+}
+
+class ReconstructionTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReconstructionTest, FfmpegAndOwnDecoderGiveTheReconstruction) {
+  const Case &c = GetParam();
+  ASSERT_TRUE(HaveStreamTools());
+  const std::vector<uint8_t> source = MakeSourceVideo(c.width, c.height, c.frames);
+  TestEncoder encoder(c.config);
+  ASSERT_TRUE(encoder.ok());
+  for (int i = 0; i < c.frames; ++i) {
+    SwH264FrameParams params = c.params;
+    if (!c.frame_types.empty())
+      params.frame_type = c.frame_types[i % c.frame_types.size()];
+    ASSERT_EQ(0, encoder.Encode(source, i, params)) << c.name << " frame " << i;
+  }
+  std::string messages;
+  const std::vector<uint8_t> ffmpeg = DecodeWithFfmpeg(encoder.stream(), &messages);
+  EXPECT_EQ("", messages) << c.name;
+  EXPECT_EQ(encoder.reconstruction().size(), ffmpeg.size()) << c.name;
+  EXPECT_TRUE(encoder.reconstruction() == ffmpeg)
+      << c.name << ": ffmpeg differs at "
+      << FirstDifference(encoder.reconstruction(), ffmpeg, c.width, c.height);
+  const DecodedStream ours = DecodeWithOurs(encoder.stream());
+  EXPECT_TRUE(encoder.reconstruction() == ours.frames)
+      << c.name << ": own decoder differs at "
+      << FirstDifference(encoder.reconstruction(), ours.frames, c.width, c.height);
+  RecordProperty("psnr", std::to_string(Psnr(source, encoder.reconstruction())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReconstructionTest, ::testing::ValuesIn(Cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "video/h264/encoder/sw_h264_kernels.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "video/h264/decoder/intra_prediction.h"
+#include "video/h264/dsp/kernel_dispatch.h"
+
+namespace {
+
+__m128i Load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+__m128i Load8(const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+
+int32_t Sum64(__m128i sad) { return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4); }
+
+} // namespace
+
+int32_t SwH264Sad16x16(const uint8_t *block, int32_t stride, const uint8_t *block16,
+                       int32_t quads[4]) {
+  for (int half = 0; half < 2; ++half) {
+    __m128i sad = _mm_setzero_si128();
+    for (int y = 0; y < 8; ++y) {
+      const int row = half * 8 + y;
+      sad = _mm_add_epi64(sad,
+                          _mm_sad_epu8(Load16(block + row * stride), Load16(block16 + row * 16)));
+    }
+    quads[2 * half] = _mm_cvtsi128_si32(sad);
+    quads[2 * half + 1] = _mm_extract_epi16(sad, 4);
+  }
+  return quads[0] + quads[1] + quads[2] + quads[3];
+}
+
+int32_t SwH264SadBlock(const uint8_t *block, int32_t stride, const uint8_t *block16, int32_t w,
+                       int32_t h) {
+  __m128i sad = _mm_setzero_si128();
+  if (w == 16) {
+    for (int y = 0; y < h; ++y)
+      sad = _mm_add_epi64(sad, _mm_sad_epu8(Load16(block + y * stride), Load16(block16 + y * 16)));
+    return Sum64(sad);
+  }
+  for (int y = 0; y < h; ++y)
+    sad = _mm_add_epi64(sad, _mm_sad_epu8(Load8(block + y * stride), Load8(block16 + y * 16)));
+  return _mm_cvtsi128_si32(sad);
+}
+
+void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32_t w, int32_t h) {
+  for (int y = 0; y < h; ++y) {
+    const __m128i average = _mm_avg_epu8(Load16(a16 + 16 * y), Load16(b16 + 16 * y));
+    if (w == 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst16 + 16 * y), average);
+    else
+      _mm_storel_epi64(reinterpret_cast<__m128i *>(dst16 + 16 * y), average);
+  }
+}
+
+void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
+                     int32_t w, int32_t h) {
+  for (int y = 0; y < h; ++y)
+    memcpy(dst + y * dst_stride, src + y * src_stride, static_cast<size_t>(w));
+}
+
+void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
+                           int32_t w, int32_t h, int32_t size) {
+  for (int y = 0; y < h; ++y) {
+    uint8_t *row = dst + y * dst_stride;
+    memcpy(row, src + y * src_stride, static_cast<size_t>(w));
+    memset(row + w, row[w - 1], static_cast<size_t>(size - w));
+  }
+  for (int y = h; y < size; ++y)
+    memcpy(dst + y * dst_stride, dst + (h - 1) * dst_stride, static_cast<size_t>(size));
+}
+
+int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_stride,
+                           uint32_t availability, int32_t predicted_mode, int32_t penalty) {
+  // Directions in the order they are tried, with the neighbours each needs.
+  static const struct {
+    int32_t mode;
+    uint32_t needs;
+  } kOrder[9] = {{2, 0},
+                 {0, kAvailAbove},
+                 {3, kAvailAbove},
+                 {7, kAvailAbove},
+                 {1, kAvailLeft},
+                 {8, kAvailLeft},
+                 {4, kAvailAbove | kAvailLeft | kAvailAboveLeft},
+                 {6, kAvailAbove | kAvailLeft | kAvailAboveLeft},
+                 {5, kAvailAbove | kAvailLeft | kAvailAboveLeft}};
+  alignas(16) uint8_t trial[2][16];
+  int32_t best = -1;
+  int32_t best_cost = 0;
+  int32_t best_slot = 0;
+  for (const auto &entry : kOrder) {
+    if ((availability & entry.needs) != entry.needs)
+      continue;
+    uint8_t *candidate = trial[best >= 0 ? 1 - best_slot : 0];
+    PredictIntra4x4(dst - 1, dst - dst_stride, dst - dst_stride - 1, candidate, dst_stride, 4,
+                    static_cast<uint32_t>(entry.mode), availability);
+    int32_t cost = entry.mode == predicted_mode ? 0 : penalty;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const int d = source16[16 * y + x] - candidate[4 * y + x];
+        cost += d < 0 ? -d : d;
+      }
+    if (best < 0 || cost < best_cost) {
+      best = entry.mode;
+      best_cost = cost;
+      best_slot = candidate == trial[0] ? 0 : 1;
+    }
+  }
+  for (int y = 0; y < 4; ++y)
+    memcpy(dst + y * dst_stride, trial[best_slot] + 4 * y, 4);
+  return (best_cost << 4) + best;
+}
+
+void SwH264InterpolateLuma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w, int32_t h,
+                           int32_t dx, int32_t dy) {
+  InterpolateLumaBlock(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});
+}
+
+void SwH264InterpolateChroma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w,
+                             int32_t h, int32_t dx, int32_t dy) {
+  InterpolateChromaBlock(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});
+}

@@ -1,0 +1,260 @@
+#include "video/h264/encoder/sw_h264_transform.h"
+
+#include <cstring>
+
+#include "video/h264/decoder/qp_tables.h"
+#include "video/h264/dsp/kernel_dispatch.h"
+
+namespace {
+
+const int32_t kQuantMul[6][3] = {{13107, 8066, 5243}, {11916, 7490, 4660}, {10082, 6554, 4194},
+                                 {9362, 5825, 3647},  {8192, 5243, 3355},  {7282, 4559, 2893}};
+
+// Rows for QP 10..51.
+const int32_t kQuantRoundingP[42] = {11665, 12868, 14071, 15273, 16476, 17679, 17740, 17801, 17863,
+                                     17924, 17985, 17445, 16904, 16364, 15823, 15283, 15198, 15113,
+                                     15027, 14942, 14857, 15667, 16478, 17288, 18099, 18909, 19213,
+                                     19517, 19822, 20126, 20430, 16344, 12259, 8173,  4088,  4088,
+                                     4088,  4088,  4088,  4088,  4088,  4088};
+const int32_t kQuantRoundingI[42] = {30550, 8845,  14271, 19698, 25124, 30550, 29556, 28562, 27569,
+                                     26575, 25581, 25284, 24988, 24691, 24395, 24098, 24116, 24134,
+                                     24153, 24171, 24189, 24010, 23832, 23653, 23475, 23296, 23569,
+                                     23842, 24115, 24388, 24661, 19729, 14797, 9865,  4933,  24661,
+                                     3499,  6997,  10495, 13993, 17491, 17491};
+const int32_t kZeroBlockLimit[42] = {31878, 33578, 35278, 36978, 38678, 40378, 41471, 42563, 43656,
+                                     44748, 45841, 46432, 47024, 47615, 48207, 48798, 49354, 49911,
+                                     50467, 51024, 51580, 51580, 51580, 51580, 51580, 51580, 52222,
+                                     52864, 53506, 54148, 54790, 45955, 37120, 28286, 19451, 10616,
+                                     9326,  8036,  6745,  5455,  4165,  4165};
+const int32_t kZeroQuadLimit[42] = {45352, 41100, 36848, 32597, 28345, 24093, 25904, 27715, 29525,
+                                    31336, 33147, 33429, 33711, 33994, 34276, 34558, 32902, 31246,
+                                    29590, 27934, 26278, 26989, 27700, 28412, 29123, 29834, 29038,
+                                    28242, 27445, 26649, 25853, 23440, 21028, 18615, 16203, 13790,
+                                    11137, 8484,  5832,  3179,  526,   526};
+
+// Class of a raster coefficient position: 0 both even, 2 both odd, 1 otherwise.
+const uint8_t kClass[16] = {0, 1, 0, 1, 1, 2, 1, 2, 0, 1, 0, 1, 1, 2, 1, 2};
+
+int32_t TableRow(int32_t qp) { return (qp < 10 ? 10 : qp > 51 ? 51 : qp) - 10; }
+
+int16_t ClampLevel(int32_t level) {
+  return static_cast<int16_t>(level > kMaxCodableLevel    ? kMaxCodableLevel
+                              : level < -kMaxCodableLevel ? -kMaxCodableLevel
+                                                          : level);
+}
+
+int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
+
+// Raster block b of a 16x16 area: top-left offset in a 16-wide buffer.
+int32_t BlockOffset16(int32_t b) { return (b >> 2) * 64 + (b & 3) * 4; }
+
+} // namespace
+
+int32_t SwH264ChromaQp(int32_t qp) { return ChromaQp(qp, 0); }
+
+void SwH264BuildQuant(SwH264QuantRecord *record, int32_t qp, bool intra_slice) {
+  const int32_t per = qp / 6;
+  const int32_t rem = qp % 6;
+  const int32_t row = TableRow(qp);
+  record->qp = qp;
+  record->rounding = intra_slice ? kQuantRoundingI[row] : kQuantRoundingP[row];
+  for (int c = 0; c < 3; ++c) {
+    const int32_t mul = (2 * kQuantMul[rem][c]) >> per;
+    record->mul[c] = mul;
+    const int32_t zero_room = 98303 - kZeroBlockLimit[row];
+    const int32_t quad_room = 98303 - kZeroQuadLimit[row];
+    record->zero_limit[c] = mul > 0 ? zero_room / mul : 65535;
+    record->quad_limit[c] = mul > 0 ? quad_room / mul : 65535;
+  }
+}
+
+void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
+                               int32_t coefficients[16]) {
+  int32_t rows[16];
+  for (int y = 0; y < 4; ++y) {
+    int32_t d[4];
+    for (int x = 0; x < 4; ++x)
+      d[x] = source[y * source_stride + x] - pred16[16 * y + x];
+    const int32_t s03 = d[0] + d[3], d03 = d[0] - d[3], s12 = d[1] + d[2], d12 = d[1] - d[2];
+    rows[4 * y + 0] = s03 + s12;
+    rows[4 * y + 1] = 2 * d03 + d12;
+    rows[4 * y + 2] = s03 - s12;
+    rows[4 * y + 3] = d03 - 2 * d12;
+  }
+  for (int x = 0; x < 4; ++x) {
+    const int32_t s03 = rows[x] + rows[12 + x], d03 = rows[x] - rows[12 + x];
+    const int32_t s12 = rows[4 + x] + rows[8 + x], d12 = rows[4 + x] - rows[8 + x];
+    coefficients[x] = s03 + s12;
+    coefficients[4 + x] = 2 * d03 + d12;
+    coefficients[8 + x] = s03 - s12;
+    coefficients[12 + x] = d03 - 2 * d12;
+  }
+}
+
+int32_t SwH264QuantizeBlock(const int32_t coefficients[16], int16_t levels[16],
+                            const SwH264QuantRecord &quant, int32_t first) {
+  int32_t count = 0;
+  for (int i = first; i < 16; ++i) {
+    const int32_t c = coefficients[i];
+    const int32_t magnitude = (Abs(c) * quant.mul[kClass[i]] + quant.rounding) >> 16;
+    levels[i] = ClampLevel(c < 0 ? -magnitude : magnitude);
+    count += magnitude != 0;
+  }
+  return count;
+}
+
+bool SwH264BlockWithinLimit(const int32_t coefficients[16], const int32_t limits[3],
+                            int32_t first) {
+  for (int i = first; i < 16; ++i)
+    if (Abs(coefficients[i]) > limits[kClass[i]])
+      return false;
+  return true;
+}
+
+uint32_t SwH264QuantizeInterLuma(const uint8_t *source16, const uint8_t *pred16,
+                                 int16_t levels[16][16], const SwH264QuantRecord &quant) {
+  int32_t coefficients[16][16];
+  uint32_t mask = 0;
+  uint32_t within_quad = 0;
+  for (int b = 0; b < 16; ++b) {
+    const int32_t offset = BlockOffset16(b);
+    SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients[b]);
+    memset(levels[b], 0, sizeof(levels[b]));
+    if (SwH264BlockWithinLimit(coefficients[b], quant.quad_limit, 0))
+      within_quad |= 1u << b;
+    if (SwH264BlockWithinLimit(coefficients[b], quant.zero_limit, 0))
+      continue;
+    if (SwH264QuantizeBlock(coefficients[b], levels[b], quant, 0) > 0)
+      mask |= 0x8000u >> b;
+  }
+  static const int kQuadBlocks[4][4] = {
+      {0, 1, 4, 5}, {2, 3, 6, 7}, {8, 9, 12, 13}, {10, 11, 14, 15}};
+  for (const auto &quad : kQuadBlocks) {
+    const uint32_t bits = (1u << quad[0]) | (1u << quad[1]) | (1u << quad[2]) | (1u << quad[3]);
+    if ((within_quad & bits) != bits)
+      continue;
+    for (int b : quad) {
+      memset(levels[b], 0, sizeof(levels[b]));
+      mask &= ~(0x8000u >> b);
+    }
+  }
+  return mask;
+}
+
+uint32_t SwH264QuantizeIntra16Luma(const uint8_t *source16, const uint8_t *pred16,
+                                   int16_t levels[16][16], int16_t dc_levels[16],
+                                   const SwH264QuantRecord &quant) {
+  int32_t dc[16];
+  uint32_t mask = 0;
+  for (int b = 0; b < 16; ++b) {
+    int32_t coefficients[16];
+    const int32_t offset = BlockOffset16(b);
+    SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients);
+    dc[b] = coefficients[0];
+    levels[b][0] = 0;
+    if (SwH264QuantizeBlock(coefficients, levels[b], quant, 1) > 0)
+      mask |= 0x8000u >> b;
+  }
+  // 4x4 Hadamard in 32 bits: full-swing residuals exceed 16 bits here.
+  int32_t rows[16];
+  for (int y = 0; y < 4; ++y) {
+    const int32_t *d = dc + 4 * y;
+    const int32_t s01 = d[0] + d[1], d01 = d[0] - d[1], s23 = d[2] + d[3], d23 = d[2] - d[3];
+    rows[4 * y + 0] = s01 + s23;
+    rows[4 * y + 1] = s01 - s23;
+    rows[4 * y + 2] = d01 - d23;
+    rows[4 * y + 3] = d01 + d23;
+  }
+  for (int x = 0; x < 4; ++x) {
+    const int32_t s01 = rows[x] + rows[4 + x], d01 = rows[x] - rows[4 + x];
+    const int32_t s23 = rows[8 + x] + rows[12 + x], d23 = rows[8 + x] - rows[12 + x];
+    const int32_t f[4] = {s01 + s23, s01 - s23, d01 - d23, d01 + d23};
+    for (int y = 0; y < 4; ++y)
+      dc_levels[4 * y + x] = ClampLevel((quant.mul[0] * f[y] + 131072) >> 18);
+  }
+  return mask;
+}
+
+uint32_t SwH264QuantizeChroma(const uint8_t *source8, const uint8_t *pred16, int16_t levels[4][16],
+                              int16_t dc_levels[4], bool *dc_coded,
+                              const SwH264QuantRecord &quant) {
+  int32_t dc[4];
+  uint32_t mask = 0;
+  for (int b = 0; b < 4; ++b) {
+    int32_t coefficients[16];
+    const int32_t x = (b & 1) * 4, y = (b >> 1) * 4;
+    SwH264ForwardTransform4x4(source8 + 8 * y + x, 8, pred16 + 16 * y + x, coefficients);
+    dc[b] = coefficients[0];
+    memset(levels[b], 0, sizeof(levels[b]));
+    if (SwH264BlockWithinLimit(coefficients, quant.zero_limit, 1))
+      continue;
+    if (SwH264QuantizeBlock(coefficients, levels[b], quant, 1) > 0)
+      mask |= 8u >> b;
+  }
+  const int32_t f[4] = {dc[0] + dc[1] + dc[2] + dc[3], dc[0] - dc[1] + dc[2] - dc[3],
+                        dc[0] + dc[1] - dc[2] - dc[3], dc[0] - dc[1] - dc[2] + dc[3]};
+  *dc_coded = false;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t rounding = f[i] >= 0 ? 43690 : 262144 - 43690;
+    dc_levels[i] = ClampLevel((2 * quant.mul[0] * f[i] + rounding) >> 18);
+    *dc_coded |= dc_levels[i] != 0;
+  }
+  return mask;
+}
+
+void SwH264ReconstructBlock(uint8_t *dst, int32_t stride, const int16_t levels[16], int32_t qp) {
+  int16_t coefficients[16];
+  memcpy(coefficients, levels, sizeof(coefficients));
+  DequantTransformAdd4x4(dst, coefficients, nullptr, dst, stride, stride, qp, 1);
+}
+
+void SwH264ReconstructInterLuma(uint8_t *dst, int32_t stride, const uint8_t *pred16,
+                                const int16_t levels[16][16], uint32_t mask, int32_t qp) {
+  for (int b = 0; b < 16; ++b) {
+    uint8_t *out = dst + (b >> 2) * 4 * stride + (b & 3) * 4;
+    const uint8_t *pred = pred16 + BlockOffset16(b);
+    if (mask & (0x8000u >> b)) {
+      int16_t coefficients[16];
+      memcpy(coefficients, levels[b], sizeof(coefficients));
+      DequantTransformAdd4x4(pred, coefficients, nullptr, out, 16, stride, qp, 1);
+    } else {
+      for (int y = 0; y < 4; ++y)
+        memcpy(out + y * stride, pred + 16 * y, 4);
+    }
+  }
+}
+
+void SwH264ReconstructIntra16Luma(uint8_t *dst, int32_t stride, const uint8_t *pred16,
+                                  const int16_t levels[16][16], const int16_t dc_levels[16],
+                                  uint32_t mask, int32_t qp) {
+  int16_t dc[16];
+  memcpy(dc, dc_levels, sizeof(dc));
+  TransformDequantLumaDc(dc, qp);
+  for (int b = 0; b < 16; ++b) {
+    int16_t coefficients[16];
+    memcpy(coefficients, levels[b], sizeof(coefficients));
+    DequantTransformAdd4x4(pred16 + BlockOffset16(b), coefficients, &dc[b],
+                           dst + (b >> 2) * 4 * stride + (b & 3) * 4, 16, stride, qp,
+                           (mask & (0x8000u >> b)) != 0);
+  }
+}
+
+void SwH264ReconstructChroma(uint8_t *dst, int32_t stride, const uint8_t *pred16,
+                             const int16_t levels[4][16], const int16_t dc_levels[4], uint32_t mask,
+                             bool dc_coded, int32_t qpc) {
+  if (!mask && !dc_coded) {
+    for (int y = 0; y < 8; ++y)
+      memcpy(dst + y * stride, pred16 + 16 * y, 8);
+    return;
+  }
+  int16_t dc[4];
+  memcpy(dc, dc_levels, sizeof(dc));
+  TransformDequantChromaDc(dc, qpc);
+  for (int b = 0; b < 4; ++b) {
+    int16_t coefficients[16];
+    memcpy(coefficients, levels[b], sizeof(coefficients));
+    const int32_t x = (b & 1) * 4, y = (b >> 1) * 4;
+    DequantTransformAdd4x4(pred16 + 16 * y + x, coefficients, &dc[b], dst + y * stride + x, 16,
+                           stride, qpc, (mask & (8u >> b)) != 0);
+  }
+}
