@@ -1,0 +1,375 @@
+// gstreamer as an independent RTP peer over UDP on 127.0.0.1: its depayloaders and decoders take
+// every frame our writers send (VP8 from libvpx, H.264 from x264), its payloaders' packets make
+// our receiver and payload parser mark key frames and picture starts, and rtpbin's RTCP parses
+// in our RTCP receiver.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/real_time_clock.h"
+#include "rtp_rtcp/rtcp_receiver.h"
+#include "rtp_rtcp/rtp_receiver.h"
+#include "rtp_rtcp/rtp_utility.h"
+#include "rtp_rtcp/rtp_writer_video.h"
+#include "testing/ffmpeg_tool.h"
+#include "testing/temp_folder.h"
+
+namespace webrtc {
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr int kFrameBytes = kWidth * kHeight * 3 / 2;
+
+std::vector<uint8_t> ReadFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>());
+}
+
+long FileSize(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// A UDP socket on 127.0.0.1 and a free port.
+class UdpSocket {
+public:
+  UdpSocket() {
+    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    timeval timeout = {0, 200000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    int buffer = 4 << 20;
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+  }
+  ~UdpSocket() { close(fd_); }
+  uint16_t port() const { return port_; }
+  void SendTo(uint16_t port, const uint8_t *data, size_t length) {
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    sendto(fd_, data, length, 0, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+  }
+  // One datagram, or empty after the 200 ms timeout.
+  std::vector<uint8_t> Receive() {
+    std::vector<uint8_t> buffer(65536);
+    const ssize_t got = recv(fd_, buffer.data(), buffer.size(), 0);
+    buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return buffer;
+  }
+
+private:
+  int fd_;
+  uint16_t port_ = 0;
+};
+
+// A free UDP port (bound and released; gstreamer binds it next).
+uint16_t FreePort() { return UdpSocket().port(); }
+
+// gst-launch-1.0 with `pipeline`; stopped with an end of stream (-e) on Stop.
+class GstPipeline {
+public:
+  explicit GstPipeline(const std::string &pipeline) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("sh", "sh", "-c", ("exec gst-launch-1.0 -q -e " + pipeline + " >/dev/null").c_str(),
+             static_cast<char *>(nullptr));
+      _exit(127);
+    }
+  }
+  ~GstPipeline() { Stop(); }
+  // Exit status after an end of stream.
+  int Stop() {
+    if (pid_ <= 0)
+      return status_;
+    kill(pid_, SIGINT);
+    return Wait(10000);
+  }
+  // Waits up to `timeout_ms` for the pipeline to end by itself.
+  int Wait(int timeout_ms) {
+    for (int waited = 0; pid_ > 0 && waited < timeout_ms; waited += 20) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+      status_ = -1;
+    }
+    return status_;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Whether some socket listens on UDP `port` (from /proc/net/udp), waiting up to 10 s.
+bool WaitForUdpPort(uint16_t port) {
+  char wanted[16];
+  std::snprintf(wanted, sizeof(wanted), ":%04X ", port);
+  for (int waited = 0; waited < 10000; waited += 20) {
+    std::ifstream table("/proc/net/udp");
+    const std::string text((std::istreambuf_iterator<char>(table)),
+                           std::istreambuf_iterator<char>());
+    if (text.find(wanted) != std::string::npos)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::vector<std::vector<uint8_t>> IvfFrames(const std::vector<uint8_t> &file) {
+  std::vector<std::vector<uint8_t>> frames;
+  size_t position = 32;
+  while (position + 12 <= file.size()) {
+    const size_t size = file[position] | file[position + 1] << 8 | file[position + 2] << 16 |
+                        static_cast<size_t>(file[position + 3]) << 24;
+    position += 12;
+    if (position + size > file.size())
+      break;
+    frames.emplace_back(file.begin() + position, file.begin() + position + size);
+    position += size;
+  }
+  return frames;
+}
+
+std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t> &stream) {
+  std::vector<std::vector<uint8_t>> units;
+  for (size_t i = 0; i + 4 < stream.size(); ++i) {
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
+        (stream[i + 4] & 0x1F) == 9)
+      units.emplace_back();
+    if (!units.empty())
+      units.back().push_back(stream[i]);
+  }
+  if (!units.empty())
+    units.back().insert(units.back().end(), stream.end() - 4, stream.end());
+  return units;
+}
+
+class GstreamerInteropTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v gst-launch-1.0 >/dev/null 2>&1"), 0)
+        << "gst-launch-1.0 is missing (Debian package gstreamer1.0-tools)";
+    ASSERT_TRUE(testing_media::FfmpegAvailable());
+  }
+
+  // Sends `frames` through our video writer to a gstreamer decoder and returns the number of
+  // whole pictures it decoded.
+  int DecodedByGstreamer(const std::vector<std::vector<uint8_t>> &frames, uint8_t payload_type,
+                         const std::string &encoding, const std::string &decoder) {
+    const uint16_t port = FreePort();
+    const std::string output = folder_.path() + "decoded.yuv";
+    GstPipeline gst(
+        "udpsrc address=127.0.0.1 port=" + std::to_string(port) +
+        " caps=\"application/x-rtp,media=video,clock-rate=90000,encoding-name=" + encoding +
+        ",payload=" + std::to_string(payload_type) + "\" ! " + decoder +
+        " ! videoconvert ! video/x-raw,format=I420 ! filesink location='" + output + "'");
+    EXPECT_TRUE(WaitForUdpPort(port));
+    UdpSocket socket;
+    RtpWriterVideo writer;
+    uint16_t sequence = 65000;
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+      EncodedFrameInfo info;
+      info.picture_id = static_cast<uint16_t>(frame);
+      info.key_frame_index = 0;
+      info.frame_type = frame == 0 ? 3 : 4;
+      RtpPacketList packets;
+      EXPECT_EQ(writer.Write(payload_type, frames[frame].data(), frames[frame].size(), nullptr,
+                             info, 500, &packets),
+                0);
+      for (const auto &record : packets) {
+        uint8_t *bytes = record->bytes;
+        bytes[0] |= 0x80;
+        bytes[1] = static_cast<uint8_t>((record->marker ? 0x80 : 0) | payload_type);
+        StoreBigEndian16(bytes + 2, sequence++);
+        StoreBigEndian32(bytes + 4, static_cast<uint32_t>(frame * 9000));
+        StoreBigEndian32(bytes + 8, 0x0DDBA11);
+        socket.SendTo(port, bytes, static_cast<size_t>(record->length));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Until the decoder has written every picture (or gives up), then an end of stream.
+    for (int waited = 0;
+         waited < 5000 && FileSize(output) < long{kFrameBytes} * (long)frames.size() - kFrameBytes;
+         waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(gst.Stop(), 0);
+    return static_cast<int>(FileSize(output) / kFrameBytes);
+  }
+
+  talk_base::TempFolder folder_;
+};
+
+TEST_F(GstreamerInteropTest, DecodesOurVp8AndH264Packets) {
+  const std::string ivf = folder_.path() + "in.ivf";
+  const std::string h264 = folder_.path() + "in.h264";
+  const std::string source = "-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 12 ";
+  ASSERT_TRUE(testing_media::RunFfmpeg(source + "-c:v libvpx -f ivf '" + ivf + "'"));
+  ASSERT_TRUE(testing_media::RunFfmpeg(source +
+                                       "-c:v libx264 -x264-params aud=1:keyint=6 "
+                                       "-pix_fmt yuv420p -f h264 '" +
+                                       h264 + "'"));
+  const auto vp8 = IvfFrames(ReadFile(ivf));
+  ASSERT_EQ(vp8.size(), 12u);
+  // The decoder's last picture comes out at the end of stream.
+  EXPECT_EQ(DecodedByGstreamer(vp8, RtpWriterVideo::kVp8PayloadType, "VP8", "rtpvp8depay ! vp8dec"),
+            12);
+  const auto access_units = AccessUnits(ReadFile(h264));
+  ASSERT_EQ(access_units.size(), 12u);
+  EXPECT_EQ(DecodedByGstreamer(access_units, RtpWriterVideo::kH264PayloadType, "H264",
+                               "rtph264depay ! avdec_h264"),
+            12);
+}
+
+struct ParsedFrame {
+  int packets = 0;
+  int starts = 0;
+  bool first_is_start = false;
+  bool key = false;
+  bool marker_last = false;
+};
+
+// Receives gstreamer's packets on `socket` into our header parser and video receiver.
+std::map<uint32_t, ParsedFrame> ReceiveFrames(UdpSocket &socket, GstPipeline &gst) {
+  RealTimeClock clock;
+  RTPReceiver receiver(false, &clock);
+  receiver.AddReceivePayload("VP8", 120, 90000, 1, 0);
+  receiver.AddReceivePayload("H264", 122, 90000, 1, 0);
+  std::map<uint32_t, ParsedFrame> frames;
+  int idle = 0;
+  while (idle < 10) {
+    const std::vector<uint8_t> packet = socket.Receive();
+    if (packet.empty()) {
+      ++idle;
+      continue;
+    }
+    idle = 0;
+    WebRtcRTPHeader header;
+    EXPECT_TRUE(ParseRtpHeader(packet.data(), packet.size(), &header));
+    bool changed = false;
+    const uint8_t *payload = nullptr;
+    size_t payload_length = 0;
+    EXPECT_EQ(receiver.ReceivePacket(&header, packet.data(), static_cast<uint16_t>(packet.size()),
+                                     0, 0, &changed, &changed, &payload, &payload_length),
+              0);
+    EXPECT_GT(payload_length, 0u) << header.sequence_number;
+    ParsedFrame &frame = frames[header.timestamp];
+    if (frame.packets++ == 0)
+      frame.first_is_start = header.codec_header.start_of_picture != 0;
+    frame.starts += header.codec_header.start_of_picture;
+    frame.key |= header.codec_header.frame_type == 3;
+    frame.marker_last = header.marker_bit != 0;
+  }
+  EXPECT_EQ(gst.Wait(10000), 0);
+  return frames;
+}
+
+TEST_F(GstreamerInteropTest, OurParserMarksGstreamerPictures) {
+  struct Case {
+    const char *name;
+    std::string encoder;
+  } cases[] = {
+      {"VP8", "vp8enc keyframe-max-dist=5 ! rtpvp8pay pt=120 mtu=400"},
+      {"H.264 single NAL units",
+       "x264enc key-int-max=5 tune=zerolatency aud=false ! rtph264pay pt=122 config-interval=-1 "
+       "aggregate-mode=none mtu=400"},
+      {"H.264 STAP-A", "x264enc key-int-max=5 tune=zerolatency aud=false ! rtph264pay pt=122 "
+                       "config-interval=-1 aggregate-mode=zero-latency mtu=400"},
+  };
+  for (const Case &c : cases) {
+    UdpSocket socket;
+    GstPipeline gst("videotestsrc num-buffers=15 ! video/x-raw,width=160,height=120 ! " +
+                    c.encoder + " ! udpsink host=127.0.0.1 port=" + std::to_string(socket.port()));
+    const std::map<uint32_t, ParsedFrame> frames = ReceiveFrames(socket, gst);
+    ASSERT_EQ(frames.size(), 15u) << c.name;
+    int index = 0;
+    for (const auto &[timestamp, frame] : frames) {
+      EXPECT_TRUE(frame.first_is_start) << c.name << " frame " << index;
+      // Each parameter set ahead of an IDR slice begins a picture again; a delta frame has one
+      // start.
+      if (!frame.key) {
+        EXPECT_EQ(frame.starts, 1) << c.name << " frame " << index;
+      }
+      EXPECT_EQ(frame.key, index % 5 == 0) << c.name << " frame " << index;
+      EXPECT_TRUE(frame.marker_last) << c.name << " frame " << index;
+      ++index;
+    }
+  }
+}
+
+TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
+  UdpSocket rtp;
+  UdpSocket rtcp;
+  GstPipeline gst("rtpbin name=bin videotestsrc num-buffers=20 is-live=true ! "
+                  "video/x-raw,width=160,height=120,framerate=20/1 ! vp8enc ! "
+                  "rtpvp8pay pt=120 ! bin.send_rtp_sink_0 bin.send_rtp_src_0 ! udpsink "
+                  "host=127.0.0.1 port=" +
+                  std::to_string(rtp.port()) +
+                  " bin.send_rtcp_src_0 ! udpsink host=127.0.0.1 sync=false async=false port=" +
+                  std::to_string(rtcp.port()));
+  RealTimeClock clock;
+  RTCPReceiver receiver(&clock, nullptr);
+  uint32_t ssrc = 0;
+  int compounds = 0;
+  uint32_t flags = 0;
+  for (int idle = 0; idle < 15;) {
+    const std::vector<uint8_t> data = rtp.Receive();
+    if (!data.empty() && ssrc == 0) {
+      WebRtcRTPHeader header;
+      ASSERT_TRUE(ParseRtpHeader(data.data(), data.size(), &header));
+      ssrc = header.ssrc;
+      receiver.SetRemoteSSRC(ssrc);
+    }
+    const std::vector<uint8_t> report = rtcp.Receive();
+    if (data.empty() && report.empty())
+      ++idle;
+    if (report.empty())
+      continue;
+    RtcpPacketInformation information;
+    EXPECT_EQ(receiver.IncomingRTCPPacket(report.data(), report.size(), &information, 0), 0);
+    flags |= information.flags;
+    ++compounds;
+  }
+  gst.Wait(10000);
+  EXPECT_GE(compounds, 1);
+  EXPECT_TRUE(flags & kRtcpInfoSenderReport);
+  NTPTimers timers;
+  EXPECT_EQ(receiver.GetSenderInfo(&timers), 0);
+  EXPECT_NE(timers.sender_seconds, 0u);
+  EXPECT_FALSE(receiver.KnowsSender(ssrc)); // rtpbin says BYE at the end of stream
+}
+
+} // namespace
+} // namespace webrtc
