@@ -11,8 +11,19 @@
 namespace webrtc {
 namespace {
 
-enum class StageKind { kNone, kUp2, kDown2, k16To48, k48To16, k8To22, k16To22, k22To16, k22To8,
-                       k440To480, k480To440 };
+enum class StageKind {
+  kNone,
+  kUp2,
+  kDown2,
+  k16To48,
+  k48To16,
+  k8To22,
+  k16To22,
+  k22To16,
+  k22To8,
+  k440To480,
+  k480To440
+};
 
 struct Conversion {
   int in_part;
@@ -162,8 +173,7 @@ int Resampler::OutputCount(int in_length) const {
   return count;
 }
 
-int Resampler::Push(const int16_t *in, int in_length, int16_t *out, int max_out,
-                    int &out_length) {
+int Resampler::Push(const int16_t *in, int in_length, int16_t *out, int max_out, int &out_length) {
   if (type_ == kResamplerInvalid || in_length < 0)
     return -1;
   if (!IsStereo(type_))

@@ -43,8 +43,7 @@ struct Routines {
     max_abs_value_w16 =
         reinterpret_cast<MaxAbsValueW16Function>(dlsym(library, "WebRtcSpl_MaxAbsValueW16C"));
     upsample_by_2 = reinterpret_cast<HalfBandFunction>(dlsym(library, "WebRtcSpl_UpsampleBy2"));
-    downsample_by_2 =
-        reinterpret_cast<HalfBandFunction>(dlsym(library, "WebRtcSpl_DownsampleBy2"));
+    downsample_by_2 = reinterpret_cast<HalfBandFunction>(dlsym(library, "WebRtcSpl_DownsampleBy2"));
     complete = max_abs_value_w16 && upsample_by_2 && downsample_by_2;
     for (int i = 0; i < kFixedBlockStageCount; ++i) {
       resample[i] =

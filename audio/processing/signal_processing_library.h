@@ -22,8 +22,7 @@ using MaxAbsValueW16Function = int16_t (*)(const int16_t *vector, size_t length)
 // void WebRtcSpl_UpsampleBy2(const int16_t* in, size_t len, int16_t* out, int32_t* filtState)
 // and WebRtcSpl_DownsampleBy2 with the same arguments: all-pass half-band filters; up writes
 // 2 * len samples, down len / 2. The state is 8 words, zero to start.
-using HalfBandFunction = void (*)(const int16_t *in, size_t length, int16_t *out,
-                                  int32_t *state);
+using HalfBandFunction = void (*)(const int16_t *in, size_t length, int16_t *out, int32_t *state);
 constexpr int kHalfBandStateWords = 8;
 
 // void WebRtcSpl_Resample<A>khzTo<B>khz(const int16_t* in, int16_t* out, State* state,

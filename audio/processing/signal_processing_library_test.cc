@@ -48,7 +48,7 @@ TEST(SignalProcessingLibraryTest, FixedBlockStagesKeepDcAndStayInsideTheirSizes)
     std::vector<int16_t> out(info.output_samples + kMargin, 0x5A5A);
     for (int block = 0; block < 10; ++block)
       SignalProcessingLibrary::Resample(c.stage)(in.data(), out.data(), state.data(),
-                                                  scratch.data());
+                                                 scratch.data());
     for (int i = 0; i < info.output_samples; ++i)
       EXPECT_NEAR(8000, out[i], 80) << c.name << " output " << i;
     EXPECT_EQ(0x5A5A, out[info.output_samples]) << c.name << " writes past its block";

@@ -16,7 +16,8 @@
 namespace voip2 {
 namespace {
 
-class QuietTransportObserver : public voip::TransportMgrObserver, public voip::MediaPacketsReceiver {
+class QuietTransportObserver : public voip::TransportMgrObserver,
+                               public voip::MediaPacketsReceiver {
 public:
   void OnTransportReady(const std::string &) override {}
   void OnLocalDescriptionChanged(const std::string &) override {}
@@ -81,8 +82,8 @@ TEST_F(ProcessTransportTest, DescriptionAnnouncesTheCodecManagersRecord) {
   ASSERT_TRUE(manager->CreateTransport("alice@example.org", &observer_, 1, false, false,
                                        no_servers_, false));
   Json::Value description;
-  ASSERT_TRUE(Json::Reader().parse(manager->GetLocalDescription("alice@example.org", true),
-                                   description));
+  ASSERT_TRUE(
+      Json::Reader().parse(manager->GetLocalDescription("alice@example.org", true), description));
   EXPECT_EQ(description["audio"]["codecs"][0].asString(), "opus");
   EXPECT_EQ(description["audio"]["codecs"][1].asString(), "pcma");
   EXPECT_EQ(description["video"]["codecs"][0].asString(), "h264");
@@ -139,8 +140,7 @@ TEST(ProcessSoundTest, SixteenKilohertzSoundPlaysAtFortyEightKilohertz) {
   ASSERT_LT(first, last);
   // 300 ms of sound.
   EXPECT_NEAR(14400.0, static_cast<double>(last - first), 2 * kBlock);
-  const std::vector<int16_t> middle(played.begin() + first + 1000,
-                                    played.begin() + first + 13000);
+  const std::vector<int16_t> middle(played.begin() + first + 1000, played.begin() + first + 13000);
   EXPECT_NEAR(1000.0, DominantFrequency(middle, kPlayoutRate), 5);
   EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(middle), 400);
 }
