@@ -3,7 +3,12 @@
 #include "video/h264/encoder/sw_h264_encoder_inspect.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 TestEncoder::TestEncoder(const SwH264EncoderConfig &config) : config_(config) {
   size_t persistent = 0, scratch = 0;
@@ -95,4 +100,47 @@ std::string FirstDifference(const std::vector<uint8_t> &a, const std::vector<uin
            std::to_string(b[i]);
   }
   return "none";
+}
+
+std::vector<std::pair<std::string, int64_t>> TraceHeaders(const std::vector<uint8_t> &stream) {
+  char folder[] = "/tmp/h264_trace_XXXXXX";
+  if (!mkdtemp(folder))
+    return {};
+  const std::string dir = folder;
+  {
+    std::ofstream out(dir + "/in.264", std::ios::binary);
+    out.write(reinterpret_cast<const char *>(stream.data()),
+              static_cast<std::streamsize>(stream.size()));
+  }
+  const std::string command = "ffmpeg -nostdin -v info -i " + dir +
+                              "/in.264 -c copy -bsf:v trace_headers -f null - 2>" + dir +
+                              "/trace.txt";
+  std::vector<std::pair<std::string, int64_t>> trace;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(dir + "/trace.txt");
+    std::string line;
+    // "[trace_headers @ 0x...] 24          level_idc        00001010 = 10"
+    while (std::getline(in, line)) {
+      if (line.rfind("[trace_headers", 0) != 0)
+        continue;
+      const size_t equals = line.rfind(" = ");
+      if (equals == std::string::npos)
+        continue;
+      std::istringstream fields(line.substr(line.find(']') + 1));
+      std::string position, name;
+      fields >> position >> name;
+      trace.emplace_back(name, std::strtoll(line.c_str() + equals + 3, nullptr, 10));
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+  return trace;
+}
+
+std::vector<int64_t> ValuesOf(const std::vector<std::pair<std::string, int64_t>> &trace,
+                              const std::string &name) {
+  std::vector<int64_t> values;
+  for (const auto &[element, value] : trace)
+    if (element == name)
+      values.push_back(value);
+  return values;
 }

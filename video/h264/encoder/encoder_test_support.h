@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "video/h264/encoder/sw_h264_encoder.h"
@@ -37,6 +38,13 @@ private:
   std::vector<uint8_t> reconstruction_;
   std::vector<uint8_t> last_output_;
 };
+
+// The syntax elements ffmpeg's trace_headers filter (a black box) reads from the stream, in order,
+// as (name, value).
+std::vector<std::pair<std::string, int64_t>> TraceHeaders(const std::vector<uint8_t> &stream);
+// The values of one element in stream order.
+std::vector<int64_t> ValuesOf(const std::vector<std::pair<std::string, int64_t>> &trace,
+                              const std::string &name);
 
 // PSNR of the luma planes of two I420 sequences of equal size.
 double Psnr(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);

@@ -18,6 +18,8 @@ struct Case {
   SwH264EncoderConfig config;
   SwH264FrameParams params;
   std::vector<int> frame_types; // repeated over the frames; empty: automatic
+  // With frame type 99: (ref_slot, store_slot) per frame, repeated.
+  std::vector<std::pair<int, int>> slots = {};
 };
 
 SwH264EncoderConfig Config(int width, int height) {
@@ -115,6 +117,14 @@ std::vector<Case> Cases() {
        RateControlled(qcif, 6000, false, false, true),
        Params(4, 0, 0, 1500),
        {}},
+      // The wrapper's explicit patterns over two long-term slots.
+      {"explicit_long_term", 176, 144, 14, With(qcif, 2), Params(4, 0, 0, 1500), {99},
+       {{-1, 0}, {0, 0}, {0, 1}, {0, 0}, {1, 0}, {0, 2}, {2, -1}, {0, 0}, {1, 1}, {2, 2},
+        {0, -1}, {-1, 1}, {1, 2}, {2, 0}}},
+      // Store 0, then an IDR picture into long-term slot 1, then a store into slot 2.
+      {"idr_to_long_term_then_slot_2", 176, 144, 6, With(qcif, 2), Params(4, 0, 0, 1500), {99},
+       {{-1, 0}, {0, 0}, {-1, 0}, {0, 2}, {0, 0}, {2, 1}}},
+      {"two_non_reference_in_a_row", 176, 144, 6, qcif, Params(4, 0, 0, 1500), {6, 1, 1, 2, 1, 1}},
       {"size_40x40", 40, 40, 5, Config(40, 40), Params(3, 0, 0, 400), {}},
       {"size_320x240", 320, 240, 5, Config(320, 240), Params(3, 0, 0, 4000), {}},
       {"size_640x360_crop", 640, 360, 3, Config(640, 360), Params(6, 0, 0, 8000), {}},
@@ -134,6 +144,10 @@ TEST_P(ReconstructionTest, FfmpegAndOwnDecoderGiveTheReconstruction) {
     SwH264FrameParams params = c.params;
     if (!c.frame_types.empty())
       params.frame_type = c.frame_types[i % c.frame_types.size()];
+    if (!c.slots.empty()) {
+      params.ref_slot = c.slots[i % c.slots.size()].first;
+      params.store_slot = c.slots[i % c.slots.size()].second;
+    }
     ASSERT_EQ(0, encoder.Encode(source, i, params)) << c.name << " frame " << i;
   }
   std::string messages;
