@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,47 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   const std::vector<nlohmann::json> added_again = {
       {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}}};
   EXPECT_EQ(added_again, TakePayloads());
+}
+
+// Views of both instances added and removed in a random order, repeats included: each add or
+// removal that changes something is told once, with the number of views that exist.
+TEST_F(PluginTest, ViewCountFollowsAnySequenceOfAddsAndRemovals) {
+  StartMain();
+  Create(kSecondaryId, 200, 100);
+  Post(kSecondaryId, R"({"instance_type":"secondary"})");
+  ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Add));
+  ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Remove));
+  std::mt19937 random(36);
+  bool added[3] = {false, false, false}; // by view type: 1 main, 2 secondary
+  for (int step = 0; step < 40; ++step) {
+    const int type = 1 + static_cast<int>(random() % 2);
+    const bool add = random() % 2 == 0;
+    const std::string name = type == 1 ? "main" : "secondary";
+    SCOPED_TRACE("step " + std::to_string(step) + ": " + (add ? "add " : "remove ") + name);
+    Send(0, step + 10, {{"command", "voip_" + name + (add ? "WindowAdd" : "WindowRemove")}});
+    const bool changes = add != added[type];
+    added[type] = add;
+    std::vector<nlohmann::json> events;
+    const std::string expected_event = add ? "voip_viewAdded" : "voip_viewRemoved";
+    if (changes) {
+      ASSERT_TRUE(RunUntil([&] {
+        for (nlohmann::json &payload : TakePayloads())
+          events.push_back(std::move(payload));
+        return !events.empty();
+      }));
+    }
+    events.erase(
+        std::remove_if(events.begin(), events.end(),
+                       [](const nlohmann::json &event) { return !event.contains("views"); }),
+        events.end());
+    const int views = added[1] + added[2];
+    ASSERT_EQ(changes ? 1u : 0u, events.size());
+    if (changes) {
+      EXPECT_EQ(nlohmann::json({{"command", expected_event}, {"type", type}, {"views", views}}),
+                events[0]);
+    }
+    EXPECT_EQ(static_cast<size_t>(views), renderer_.Windows());
+  }
 }
 
 TEST_F(PluginTest, ResizeWithoutAViewIsDoneAtOnce) {
