@@ -7,6 +7,7 @@
 #include "video/h264/encoder/sw_h264_headers.h"
 #include "video/h264/encoder/sw_h264_layer.h"
 #include "video/h264/encoder/sw_h264_picture.h"
+#include "video/h264/encoder/sw_h264_preprocess.h"
 
 namespace {
 
@@ -155,6 +156,16 @@ int32_t SwH264EncodeFrame(void *persistent, void *scratch, const SwH264FramePara
     if (!layer->config.copy_input) {
       layer->current.plane[p] = picture->planes[p];
       layer->current.stride[p] = picture->strides[p];
+    }
+  }
+  if (layer->config.denoise && in_force.speed < 2) {
+    for (int p = 0; p < 3; ++p) {
+      const int32_t w = p ? layer->config.width / 2 : layer->config.width;
+      const int32_t h = p ? layer->config.height / 2 : layer->config.height;
+      SwH264DenoisePlane(picture->planes[p], layer->denoised[p], w, h, picture->strides[p],
+                         layer->slot_stride[p]);
+      layer->source.plane[p] = layer->denoised[p];
+      layer->source.stride[p] = layer->slot_stride[p];
     }
   }
   const bool other_ref = r >= 0 && r != layer->last_stored_slot;

@@ -56,6 +56,11 @@ SwH264EncoderConfig RateControlled(SwH264EncoderConfig c, int buffer_bytes, bool
   return c;
 }
 
+SwH264EncoderConfig Denoised(SwH264EncoderConfig c) {
+  c.denoise = 1;
+  return c;
+}
+
 SwH264FrameParams Sliced(SwH264FrameParams p, int max_slice_bytes) {
   p.max_slice_bytes = max_slice_bytes;
   return p;
@@ -125,6 +130,8 @@ std::vector<Case> Cases() {
       {"idr_to_long_term_then_slot_2", 176, 144, 6, With(qcif, 2), Params(4, 0, 0, 1500), {99},
        {{-1, 0}, {0, 0}, {-1, 0}, {0, 2}, {0, 0}, {2, 1}}},
       {"two_non_reference_in_a_row", 176, 144, 6, qcif, Params(4, 0, 0, 1500), {6, 1, 1, 2, 1, 1}},
+      {"denoise_speed0", 176, 144, 5, Denoised(qcif), Params(0, 0, 0, 1500), {}},
+      {"denoise_8x8", 8, 8, 4, Denoised(Config(8, 8)), Params(1, 0, 0, 100), {}},
       {"size_40x40", 40, 40, 5, Config(40, 40), Params(3, 0, 0, 400), {}},
       {"size_320x240", 320, 240, 5, Config(320, 240), Params(3, 0, 0, 4000), {}},
       {"size_640x360_crop", 640, 360, 3, Config(640, 360), Params(6, 0, 0, 8000), {}},

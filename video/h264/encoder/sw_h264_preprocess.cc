@@ -1,0 +1,71 @@
+#include "video/h264/encoder/sw_h264_preprocess.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct LogTable {
+  uint8_t value[256];
+  LogTable() {
+    for (int k = 0; k < 256; ++k) {
+      int t = static_cast<int>(std::floor(16.0 * std::log2(static_cast<double>(k + 1))));
+      // Guard the floating-point floor against landing just below an exact power.
+      while (std::exp2((t + 1) / 16.0) <= k + 1)
+        ++t;
+      value[k] = static_cast<uint8_t>(t);
+    }
+  }
+};
+
+const LogTable &Table() {
+  static const LogTable table;
+  return table;
+}
+
+} // namespace
+
+int32_t SwH264DenoiseLog(int32_t k) { return Table().value[k]; }
+
+void SwH264DenoisePlane(const uint8_t *input, uint8_t *filtered, int32_t width, int32_t height,
+                        int32_t input_stride, int32_t filtered_stride) {
+  const size_t row_bytes = static_cast<size_t>(width);
+  if (width < 5 || height < 5) {
+    for (int32_t y = 0; y < height; ++y)
+      memcpy(filtered + y * filtered_stride, input + y * input_stride, row_bytes);
+    return;
+  }
+  const uint8_t *log = Table().value;
+  // Two rows above the plane: the previous result of the row above, and the new row.
+  uint8_t *previous_above = filtered - filtered_stride;
+  uint8_t *result = filtered - 2 * filtered_stride;
+  memcpy(previous_above, filtered, row_bytes);
+  for (int32_t y = 1; y < height - 1; ++y) {
+    const uint8_t *in = input + y * input_stride;
+    const uint8_t *in_up = in - input_stride, *in_down = in + input_stride;
+    const uint8_t *prev = filtered + y * filtered_stride;
+    const uint8_t *prev_down = prev + filtered_stride;
+    result[0] = in[0];
+    result[width - 1] = in[width - 1];
+    for (int32_t x = 1; x < width - 1; ++x) {
+      const int32_t c = in[x], d = prev[x];
+      const int32_t t = log[std::abs(c - d)];
+      const int32_t sum_in = in[x - 1] + in[x + 1] + in_up[x] + in_down[x];
+      const int32_t sum_prev = prev[x - 1] + prev[x + 1] + previous_above[x] + prev_down[x];
+      const int32_t s = log[std::abs(sum_in - sum_prev) / 4];
+      const int32_t spatial = 255 - 4 * s;
+      const int64_t w = int64_t{255 - t} * (spatial > 0 ? spatial : 0);
+      const int64_t value = (d * w + c * (65535 - w) + 32768) / 65536;
+      result[x] = static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
+    memcpy(previous_above, prev, row_bytes);
+    memcpy(filtered + y * filtered_stride, result, row_bytes);
+  }
+  memcpy(filtered, input, row_bytes);
+  memcpy(filtered + (height - 1) * filtered_stride, input + (height - 1) * input_stride, row_bytes);
+  for (int32_t y = 1; y < height - 1; ++y) {
+    filtered[y * filtered_stride] = input[y * input_stride];
+    filtered[y * filtered_stride + width - 1] = input[y * input_stride + width - 1];
+  }
+}
