@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -100,6 +101,25 @@ std::string FirstDifference(const std::vector<uint8_t> &a, const std::vector<uin
            std::to_string(b[i]);
   }
   return "none";
+}
+
+std::vector<uint8_t> MakeLavfiVideo(const std::string &source, int width, int height,
+                                    int frames) {
+  char folder[] = "/tmp/h264_lavfi_XXXXXX";
+  if (!mkdtemp(folder))
+    return {};
+  const std::string dir = folder;
+  const std::string command = "ffmpeg -nostdin -v error -f lavfi -i " + source +
+                              "=size=" + std::to_string(width) + "x" + std::to_string(height) +
+                              ":rate=25 -frames:v " + std::to_string(frames) +
+                              " -pix_fmt yuv420p -f rawvideo -y " + dir + "/out.yuv";
+  std::vector<uint8_t> video;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(dir + "/out.yuv", std::ios::binary);
+    video.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::system(("rm -rf " + dir).c_str());
+  return video;
 }
 
 std::vector<std::pair<std::string, int64_t>> TraceHeaders(const std::vector<uint8_t> &stream) {

@@ -39,6 +39,10 @@ private:
   std::vector<uint8_t> last_output_;
 };
 
+// `frames` I420 pictures of one of ffmpeg's lavfi sources ("testsrc2", "mandelbrot", ...) at the
+// given size; empty when ffmpeg fails.
+std::vector<uint8_t> MakeLavfiVideo(const std::string &source, int width, int height, int frames);
+
 // The syntax elements ffmpeg's trace_headers filter (a black box) reads from the stream, in order,
 // as (name, value).
 std::vector<std::pair<std::string, int64_t>> TraceHeaders(const std::vector<uint8_t> &stream);

@@ -1,0 +1,129 @@
+// Motion search on known translations: full samples at speed 9 and above, quarter samples below,
+// the window at picture corners, and a still scene coded as skipped macroblocks only.
+#include "video/h264/encoder/sw_h264_motion_search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "video/h264/decoder/test_streams.h"
+#include "video/h264/encoder/encoder_test_support.h"
+
+namespace {
+
+constexpr int kSize = 96; // a 64x64 picture with 16-sample margins
+constexpr int kMargin = 16;
+
+std::vector<uint8_t> Texture() {
+  std::vector<uint8_t> plane(kSize * kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      plane[y * kSize + x] =
+          static_cast<uint8_t>((x * 13 + y * 7 + ((x / 5) ^ (y / 3)) * 29 + (x * y) % 17) & 255);
+  return plane;
+}
+
+struct Search {
+  std::vector<uint8_t> reference = Texture();
+  alignas(16) uint8_t source[256];
+  alignas(16) uint8_t blocks[4][256];
+  int32_t window[4];
+  int32_t refine[4] = {-40, -40, 64 * 4 - 24, 64 * 4 - 24};
+  const int32_t bounds[4] = {-56, -56, 64 * 4 - 8, 64 * 4 - 8};
+
+  // The 16x16 block of the macroblock at (mx, my) (macroblock units) moved by `vector`.
+  void MakeSource(int mx, int my, uint32_t vector) {
+    SwH264PredictLumaAt(MacroblockReference(mx, my), kSize, vector, 16, 16, source);
+  }
+  const uint8_t *MacroblockReference(int mx, int my) const {
+    return reference.data() + (kMargin + 16 * my) * kSize + kMargin + 16 * mx;
+  }
+  uint32_t Find(int mx, int my, uint32_t start, int speed) {
+    SwH264SearchRequest r = {};
+    r.reference = MacroblockReference(mx, my);
+    r.stride = kSize;
+    r.source16 = source;
+    r.w = r.h = 16;
+    r.predictor = 0;
+    r.origin_x = 64 * mx;
+    r.origin_y = 64 * my;
+    r.qp = 26;
+    r.speed = speed;
+    int32_t xy[2] = {r.origin_x + MvX(start), r.origin_y + MvY(start)};
+    SwH264ClampSearchWindow(xy, window, bounds, r.origin_y);
+    r.window = window;
+    r.refine_bounds = refine;
+    uint32_t v = PackMv(xy[0] - r.origin_x, xy[1] - r.origin_y);
+    const uint8_t *prediction = nullptr;
+    SwH264SearchPartition(r, &v, SwH264IntegerCost(r, v), blocks, &prediction);
+    EXPECT_NE(nullptr, prediction);
+    return v;
+  }
+};
+
+TEST(SwH264MotionSearch, FindsFullSampleTranslations) {
+  const int moves[][2] = {{8, 0}, {-8, 4}, {12, -8}, {0, 0}, {-4, -12}};
+  for (const auto &move : moves) {
+    Search search;
+    const uint32_t truth = PackMv(move[0], move[1]);
+    search.MakeSource(1, 1, truth);
+    for (const int speed : {9, 10})
+      EXPECT_EQ(truth, search.Find(1, 1, 0, speed)) << move[0] << ", " << move[1];
+  }
+}
+
+TEST(SwH264MotionSearch, FindsQuarterSampleTranslations) {
+  const int moves[][2] = {{9, 0}, {-6, 5}, {3, -2}, {10, 7}, {1, 1}};
+  for (const auto &move : moves) {
+    Search search;
+    const uint32_t truth = PackMv(move[0], move[1]);
+    search.MakeSource(1, 1, truth);
+    EXPECT_EQ(truth, search.Find(1, 1, 0, 5)) << move[0] << ", " << move[1];
+    // At speed 9 the result stays on full samples.
+    const uint32_t full = search.Find(1, 1, 0, 9);
+    EXPECT_EQ(0, MvX(full) & 3);
+    EXPECT_EQ(0, MvY(full) & 3);
+  }
+}
+
+TEST(SwH264MotionSearch, StaysInsideTheWindowAtCorners) {
+  for (const int corner : {0, 3}) {
+    Search search;
+    // A source the reference cannot match: the search runs to the window's edge.
+    memset(search.source, corner == 0 ? 0 : 255, sizeof(search.source));
+    const uint32_t v = search.Find(corner, corner, corner == 0 ? PackMv(-200, -200) : PackMv(200, 200), 5);
+    const int32_t x = 64 * corner + MvX(v), y = 64 * corner + MvY(v);
+    EXPECT_GE(x, search.bounds[0]);
+    EXPECT_GE(y, search.bounds[1]);
+    EXPECT_LE(x, search.bounds[2]);
+    EXPECT_LE(y, search.bounds[3]);
+  }
+}
+
+TEST(SwH264MotionSearch, StillSceneIsAllSkipped) {
+  // A smooth picture shown three times.
+  std::vector<uint8_t> still;
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int y = 0; y < 144; ++y)
+      for (int x = 0; x < 176; ++x)
+        still.push_back(static_cast<uint8_t>(40 + x / 2 + y / 3));
+    still.insert(still.end(), 2 * 88 * 72, 128);
+  }
+  SwH264EncoderConfig config = {};
+  config.width = 176;
+  config.height = 144;
+  config.layer_count = 1;
+  TestEncoder encoder(config);
+  SwH264FrameParams params = {};
+  params.speed = 5;
+  params.target_bytes = 3000;
+  ASSERT_EQ(0, encoder.Encode(still, 0, params));
+  ASSERT_EQ(0, encoder.Encode(still, 1, params));
+  ASSERT_EQ(0, encoder.Encode(still, 2, params));
+  // One slice header and one skip run of 99 macroblocks.
+  EXPECT_LT(encoder.last_output().size(), 16u);
+  EXPECT_TRUE(DecodeWithOurs(encoder.stream()).frames == encoder.reconstruction());
+}
+
+} // namespace
