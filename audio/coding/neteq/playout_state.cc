@@ -1,0 +1,45 @@
+#include "audio/coding/neteq/playout_state.h"
+
+#include <algorithm>
+
+namespace webrtc::neteq {
+namespace {
+
+// Buffered audio this far beyond the target makes the stretcher drop periods without checks.
+constexpr int64_t kFastExcessMs = 300;
+
+} // namespace
+
+void PlayoutState::Update(int32_t delay_ms, int32_t target_ms, int32_t tolerance_ms,
+                          int32_t excess_span_ms) {
+  floor_ = std::min(floor_ == INT32_MAX ? floor_ : floor_ + 1, delay_ms);
+  peak_ = std::max(peak_ - (peak_ >> 7) - 1, delay_ms);
+
+  const int64_t target = target_ms;
+  if (excess_span_ms > target + kFastExcessMs) {
+    mode_ = PlayoutMode::kAccelerateFast;
+    return;
+  }
+  if (mode_ == PlayoutMode::kAccelerateFast && excess_span_ms < target + kFastExcessMs)
+    mode_ = PlayoutMode::kAccelerate;
+
+  switch (mode_) {
+  case PlayoutMode::kAccelerate:
+  case PlayoutMode::kAccelerateFast:
+    if (floor_ <= target)
+      mode_ = PlayoutMode::kNormal;
+    break;
+  case PlayoutMode::kSlowDown:
+    if (peak_ >= target)
+      mode_ = PlayoutMode::kNormal;
+    break;
+  case PlayoutMode::kNormal:
+    if (floor_ > target + tolerance_ms)
+      mode_ = PlayoutMode::kAccelerate;
+    else if (peak_ < target - tolerance_ms)
+      mode_ = PlayoutMode::kSlowDown;
+    break;
+  }
+}
+
+} // namespace webrtc::neteq
