@@ -5,33 +5,9 @@
 
 #include <cstdint>
 
+#include "media/receive_statistics.h"
+
 namespace webrtc {
-
-// Mean, standard deviation, skewness, excess kurtosis and lag-one autocorrelation of a series.
-struct JitterMoments {
-  float mean = 0;
-  float deviation = 0;
-  float skewness = 0;
-  float kurtosis = 0;
-  float autocorrelation = 0;
-};
-
-struct JitterAndLostStatistics {
-  int32_t mean_spread_ms = 0;
-  int32_t largest_spread_ms = 0;
-  int32_t samples = 0;
-  int32_t lost_packets = 0;
-  int32_t loss_runs = 0;
-  int32_t duplicates_near = 0; // within 2 packets
-  int32_t duplicates_far = 0;  // 3..256 packets back
-  int32_t holes_filled_near = 0;
-  int32_t holes_filled_far = 0;
-  int32_t backward_jumps = 0;
-  int32_t backward_jump_run = 0;
-  int32_t old_losses = 0;
-  JitterMoments all_samples;
-  JitterMoments above_mean;
-};
 
 struct VideoDecoderStatistics {
   int32_t frames_decoded = 0;
