@@ -1,8 +1,13 @@
 #include "audio/coding/audio_coding_module.h"
 
 #include "audio/coding/audio_codec_table.h"
+#include "audio/coding/audio_coding_module_impl.h"
 
 namespace webrtc {
+
+AudioCodingModule *AudioCodingModule::Create() { return new AudioCodingModuleImpl(); }
+
+void AudioCodingModule::Destroy(AudioCodingModule *module) { delete module; }
 
 int AudioCodingModule::NumberOfCodecs() { return kAudioCodecRowCount; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/coding/codec_description.h"
+#include "media/rtp_fragmentation_header.h"
 
 namespace webrtc {
 
@@ -19,10 +20,13 @@ struct EncodedAudioFrame {
   FrameType frame_type = kFrameEmpty;
   int payload_type = 0;
   uint32_t timestamp = 0;
+  // The payload bytes; with a fragment table they lie where the table says (a redundant block
+  // of RED sits at offset 7680), so the vector may be longer than payload_length.
   std::vector<uint8_t> payload;
-  // Offsets and lengths of the fragments (RED), empty for one fragment.
-  std::vector<uint32_t> fragment_offsets;
-  std::vector<uint32_t> fragment_lengths;
+  uint16_t payload_length = 0;
+  // The fragments of a RED payload, owned by the coding module and valid until its next call;
+  // null for a single block.
+  const RTPFragmentationHeader *fragmentation = nullptr;
 };
 
 class AudioCodingModule {
@@ -30,6 +34,11 @@ public:
   // The codec table's row count (24) and the description of a row, null outside it.
   static int NumberOfCodecs();
   static const CodecDescription *Codec(int row);
+
+  // A new module without a send codec, owned by the caller (Destroy or delete).
+  static AudioCodingModule *Create();
+  // Null is ignored.
+  static void Destroy(AudioCodingModule *module);
 
   virtual ~AudioCodingModule() = default;
 

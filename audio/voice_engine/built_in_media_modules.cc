@@ -25,7 +25,7 @@ BuiltInMediaModules::CreateAudioDecodingModule(int /*channel_id*/) {
 }
 
 std::unique_ptr<AudioCodingModule> BuiltInMediaModules::CreateAudioCodingModule() {
-  return nullptr;
+  return std::unique_ptr<AudioCodingModule>(AudioCodingModule::Create());
 }
 
 std::unique_ptr<RtpRtcpMgr> BuiltInMediaModules::CreateRtpRtcpMgr(talk_base::Thread * /*network*/) {

@@ -399,6 +399,7 @@ public:
     encoded.payload_type = send_codec.pltype;
     encoded.timestamp = timestamp;
     encoded.payload.resize(bytes);
+    encoded.payload_length = static_cast<uint16_t>(bytes);
     for (size_t i = 0; i < bytes / 2; ++i) {
       const auto sample = static_cast<uint16_t>(frame.data_[i]);
       encoded.payload[2 * i] = static_cast<uint8_t>(sample >> 8);

@@ -107,10 +107,11 @@ int32_t TransmitMixer::ProcessRecordedData(const int16_t *samples, uint32_t samp
 
   rms_->Process(frame_);
   const int32_t size = coding_->EncodeAudioBlock(frame_, timestamp, encoded_);
-  if (size == 0)
-    return 0;
   if (size < 0)
     return -1;
+  // Nothing to send yet, or a frame the coder only keeps (the first one of redundancy).
+  if (size == 0 || encoded_.payload_length == 0)
+    return 0;
   const int audio_level = rms_->RMS();
   // The send manager posts to the RTP thread; no engine lock is held over that hand-over.
   processing_lock_->Leave();
