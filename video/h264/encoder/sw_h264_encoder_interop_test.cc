@@ -7,6 +7,7 @@
 
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ struct Case {
   // With frame type 99: (ref_slot, store_slot) per frame, repeated.
   std::vector<std::pair<int, int>> slots = {};
 };
+
+SwH264EncoderConfig Threads(SwH264EncoderConfig c, int threads) {
+  c.thread_count = threads;
+  c.run_jobs = SwH264ThreadPoolRun;
+  return c;
+}
 
 SwH264EncoderConfig Config(int width, int height) {
   SwH264EncoderConfig c = {};
@@ -132,9 +139,15 @@ std::vector<Case> Cases() {
       {"two_non_reference_in_a_row", 176, 144, 6, qcif, Params(4, 0, 0, 1500), {6, 1, 1, 2, 1, 1}},
       {"denoise_speed0", 176, 144, 5, Denoised(qcif), Params(0, 0, 0, 1500), {}},
       {"denoise_8x8", 8, 8, 4, Denoised(Config(8, 8)), Params(1, 0, 0, 100), {}},
+      {"threads_2", 176, 144, 5, Threads(qcif, 2), Params(3, 0, 0, 1500), {}},
+      {"threads_3_rate_control", 176, 144, 5,
+       Threads(RateControlled(qcif, 6000, true, false, true), 3), Params(5, 0, 0, 1500), {}},
+      {"threads_4_no_deblocking", 176, 144, 4, Threads(qcif, 4), Params(8, 0, 0, 1500), {}},
+      {"threads_4_sliced", 176, 144, 4, Threads(qcif, 4), Sliced(Params(4, 0, 0, 3000), 200), {}},
       {"size_40x40", 40, 40, 5, Config(40, 40), Params(3, 0, 0, 400), {}},
       {"size_320x240", 320, 240, 5, Config(320, 240), Params(3, 0, 0, 4000), {}},
       {"size_640x360_crop", 640, 360, 3, Config(640, 360), Params(6, 0, 0, 8000), {}},
+      {"size_1280x720", 1280, 720, 2, Config(1280, 720), Params(9, 0, 0, 20000), {}},
   };
   return cases;
 }
@@ -145,7 +158,13 @@ TEST_P(ReconstructionTest, FfmpegAndOwnDecoderGiveTheReconstruction) {
   const Case &c = GetParam();
   ASSERT_TRUE(HaveStreamTools());
   const std::vector<uint8_t> source = MakeSourceVideo(c.width, c.height, c.frames);
-  TestEncoder encoder(c.config);
+  SwH264EncoderConfig config = c.config;
+  SwH264ThreadPool *pool = nullptr;
+  if (config.thread_count >= 2) {
+    pool = SwH264ThreadPoolCreate(config.thread_count);
+    config.pool = pool;
+  }
+  TestEncoder encoder(config);
   ASSERT_TRUE(encoder.ok());
   for (int i = 0; i < c.frames; ++i) {
     SwH264FrameParams params = c.params;
@@ -169,6 +188,8 @@ TEST_P(ReconstructionTest, FfmpegAndOwnDecoderGiveTheReconstruction) {
       << c.name << ": own decoder differs at "
       << FirstDifference(encoder.reconstruction(), ours.frames, c.width, c.height);
   RecordProperty("psnr", std::to_string(Psnr(source, encoder.reconstruction())));
+  if (pool)
+    SwH264ThreadPoolDestroy(pool, config.thread_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReconstructionTest, ::testing::ValuesIn(Cases()),

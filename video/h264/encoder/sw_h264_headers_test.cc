@@ -8,6 +8,7 @@
 
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 namespace {
 
@@ -105,6 +106,20 @@ TEST(SwH264Headers, PicInitQpAndDeblockingControl) {
   EXPECT_EQ((Values{0}), ValuesOf(trace, "disable_deblocking_filter_idc"));
   trace = EncodeAndTrace(Config(176, 144), {Params(6, 8), Params(2, 10)});
   EXPECT_EQ((Values{1, 1}), ValuesOf(trace, "disable_deblocking_filter_idc"));
+}
+
+TEST(SwH264Headers, SliceRowsOnFourWorkers) {
+  SwH264ThreadPool *pool = SwH264ThreadPoolCreate(4);
+  ASSERT_NE(nullptr, pool);
+  SwH264EncoderConfig config = Config(640, 480);
+  config.thread_count = 4;
+  config.pool = pool;
+  config.run_jobs = SwH264ThreadPoolRun;
+  // 30 rows of 40 macroblocks: 7, 7, 8 and 8 rows.
+  const Trace trace = EncodeAndTrace(config, {Params(6, 10), Params(2, 5)});
+  EXPECT_EQ((Values{0, 280, 560, 880, 0, 280, 560, 880}), ValuesOf(trace, "first_mb_in_slice"));
+  EXPECT_EQ((Values{1, 1, 1, 1, 2, 2, 2, 2}), ValuesOf(trace, "disable_deblocking_filter_idc"));
+  SwH264ThreadPoolDestroy(pool, 4);
 }
 
 } // namespace
