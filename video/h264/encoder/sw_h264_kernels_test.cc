@@ -1,0 +1,121 @@
+// The encoder's SSE2 kernels against scalar references on random and edge blocks, every size,
+// and the tie order of the intra 4x4 decision.
+#include "video/h264/encoder/sw_h264_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "video/h264/decoder/intra_prediction.h"
+
+namespace {
+
+uint32_t g_seed = 99;
+uint8_t RandomSample() {
+  g_seed = g_seed * 1103515245u + 12345u;
+  return static_cast<uint8_t>(g_seed >> 23);
+}
+
+int32_t ScalarSad(const uint8_t *a, int32_t stride, const uint8_t *b16, int w, int h) {
+  int32_t sad = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      sad += std::abs(a[y * stride + x] - b16[16 * y + x]);
+  return sad;
+}
+
+// Random blocks, and the extremes: all 0 against all 255.
+void Fill(std::vector<uint8_t> &plane, std::vector<uint8_t> &block, int kind) {
+  for (uint8_t &v : plane)
+    v = kind == 0 ? RandomSample() : kind == 1 ? 0 : 255;
+  for (uint8_t &v : block)
+    v = kind == 0 ? RandomSample() : kind == 1 ? 255 : 0;
+}
+
+TEST(SwH264Kernels, SadsMatchTheScalarReference) {
+  const int stride = 40;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<uint8_t> plane(stride * 20), block(256);
+      Fill(plane, block, kind);
+      const uint8_t *at = plane.data() + stride + 3;
+      int32_t quads[4];
+      const int32_t total = SwH264Sad16x16(at, stride, block.data(), quads);
+      EXPECT_EQ(ScalarSad(at, stride, block.data(), 16, 16), total);
+      EXPECT_EQ(ScalarSad(at, stride, block.data(), 8, 8), quads[0]);
+      EXPECT_EQ(ScalarSad(at + 8, stride, block.data() + 8, 8, 8), quads[1]);
+      EXPECT_EQ(ScalarSad(at + 8 * stride, stride, block.data() + 128, 8, 8), quads[2]);
+      EXPECT_EQ(ScalarSad(at + 8 * stride + 8, stride, block.data() + 136, 8, 8), quads[3]);
+      for (const int w : {8, 16})
+        for (const int h : {8, 16})
+          EXPECT_EQ(ScalarSad(at, stride, block.data(), w, h),
+                    SwH264SadBlock(at, stride, block.data(), w, h))
+              << w << "x" << h << " kind " << kind;
+    }
+}
+
+TEST(SwH264Kernels, AverageMatchesTheScalarReference) {
+  for (const int w : {8, 16})
+    for (const int h : {8, 16}) {
+      std::vector<uint8_t> a(256), b(256), out(256, 7);
+      for (int i = 0; i < 256; ++i) {
+        a[i] = RandomSample();
+        b[i] = i % 3 ? RandomSample() : 255;
+      }
+      SwH264Average(a.data(), b.data(), out.data(), w, h);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          const int i = 16 * y + x;
+          const int expected = (x < w && y < h) ? (a[i] + b[i] + 1) >> 1 : 7;
+          ASSERT_EQ(expected, out[i]) << w << "x" << h << " at " << x << ", " << y;
+        }
+    }
+}
+
+TEST(SwH264Kernels, PaddedCopyRepeatsTheLastColumnAndRow) {
+  uint8_t source[16 * 16];
+  for (int i = 0; i < 256; ++i)
+    source[i] = static_cast<uint8_t>(i);
+  uint8_t block[16 * 16];
+  SwH264CopyBlockPadded(block, 16, source, 16, 5, 3, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(source[16 * (y < 3 ? y : 2) + (x < 5 ? x : 4)], block[16 * y + x]);
+}
+
+// Intra 4x4 decision: every direction the neighbours allow is tried, a later one wins only when
+// strictly cheaper, and the predicted mode costs no penalty.
+TEST(SwH264Kernels, Intra4DecisionTieOrder) {
+  constexpr int kStride = 16;
+  alignas(16) uint8_t area[8 * kStride];
+  uint8_t *block = area + 2 * kStride + 4;
+  // Flat neighbours: every direction predicts 100, so every cost ties.
+  memset(area, 100, sizeof(area));
+  alignas(16) uint8_t source[64];
+  memset(source, 100, sizeof(source));
+  const uint32_t all = kAvailAbove | kAvailLeft | kAvailAboveLeft | kAvailAboveRight;
+  EXPECT_EQ((0 << 4) + 2, SwH264Intra4Decide(source, block, kStride, all, 2, 5)) << "DC first";
+  // The predicted mode costs no penalty, so it wins against an equal SAD.
+  memset(area, 100, sizeof(area));
+  EXPECT_EQ((0 << 4) + 8, SwH264Intra4Decide(source, block, kStride, all, 8, 5));
+  // Without neighbours only DC (128) is tried.
+  memset(area, 100, sizeof(area));
+  EXPECT_EQ(((28 * 16 + 5) << 4) + 2, SwH264Intra4Decide(source, block, kStride, 0, 0, 5));
+  // A vertical stripe pattern above: vertical predicts it exactly.
+  memset(area, 100, sizeof(area));
+  for (int x = 0; x < 8; ++x)
+    block[-kStride + x] = static_cast<uint8_t>(x * 30);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      source[16 * y + x] = static_cast<uint8_t>(x * 30);
+  const int32_t decision = SwH264Intra4Decide(source, block, kStride, all, 2, 5);
+  EXPECT_EQ(0, decision & 15);
+  EXPECT_EQ(5, decision >> 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(x * 30, block[y * kStride + x]) << "the winner's prediction is left in place";
+}
+
+} // namespace
