@@ -444,9 +444,7 @@ public:
     processing.push_back(module.get());
     return module;
   }
-  std::unique_ptr<Resampler> CreateResampler() override {
-    return Resampler::Create();
-  }
+  std::unique_ptr<Resampler> CreateResampler() override { return Resampler::Create(); }
   std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() override {
     return std::make_unique<SimpleRmsEstimator>();
   }
