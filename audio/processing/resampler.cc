@@ -213,18 +213,19 @@ int Resampler::PushMono(const int16_t *in, int in_length, int16_t *out, int max_
     return 0;
   }
   // Each stage writes the next one's input; the last writes the caller's buffer.
-  std::vector<int16_t> current(in, in + in_length);
-  std::vector<int16_t> next;
+  const int16_t *stage_in = in;
+  int length = in_length;
+  std::vector<int16_t> buffers[2];
   for (size_t i = 0; i < stages_.size(); ++i) {
-    const int length = static_cast<int>(current.size());
-    const int produced = stages_[i]->OutputCount(length);
     if (i + 1 == stages_.size()) {
-      stages_[i]->Run(current.data(), length, out);
+      stages_[i]->Run(stage_in, length, out);
       break;
     }
-    next.assign(static_cast<size_t>(produced), 0);
-    stages_[i]->Run(current.data(), length, next.data());
-    current.swap(next);
+    std::vector<int16_t> &next = buffers[i % 2];
+    next.resize(static_cast<size_t>(stages_[i]->OutputCount(length)));
+    stages_[i]->Run(stage_in, length, next.data());
+    stage_in = next.data();
+    length = static_cast<int>(next.size());
   }
   out_length = count;
   return 0;

@@ -29,7 +29,8 @@ class LibraryBlockStage : public ResamplerStage {
 public:
   LibraryBlockStage(BlockResampleFunction resample, BlockResetFunction reset,
                     const FixedBlockStageInfo &info)
-      : resample_(resample), info_(info), state_(static_cast<size_t>(info.state_words)) {
+      : resample_(resample), info_(info), state_(static_cast<size_t>(info.state_words)),
+        scratch_(static_cast<size_t>(info.scratch_words)) {
     reset(state_.data());
   }
 
@@ -39,9 +40,8 @@ public:
     return length / info_.input_samples * info_.output_samples;
   }
   void Run(const int16_t *in, int length, int16_t *out) override {
-    std::vector<int32_t> scratch(static_cast<size_t>(info_.scratch_words));
     for (int done = 0; done < length; done += info_.input_samples) {
-      resample_(in + done, out, state_.data(), scratch.data());
+      resample_(in + done, out, state_.data(), scratch_.data());
       out += info_.output_samples;
     }
   }
@@ -50,6 +50,8 @@ private:
   const BlockResampleFunction resample_;
   const FixedBlockStageInfo info_;
   std::vector<int32_t> state_;
+  // Working memory of one block, kept so that converting allocates nothing.
+  std::vector<int32_t> scratch_;
 };
 
 } // namespace
