@@ -106,6 +106,8 @@ int32_t RTCPReceiver::IncomingRTCPPacket(const uint8_t *packet, size_t length,
       HandleReportBlock(e, information, now_ms);
       break;
     case RtcpElementKind::kBye:
+      if (e.sender_ssrc == remote_ssrc_)
+        information->flags |= kRtcpInfoBye;
       report_blocks_.erase(e.sender_ssrc);
       known_senders_.erase(e.sender_ssrc);
       break;

@@ -23,6 +23,7 @@ class RTCPSender;
 enum RtcpInfoFlag : uint32_t {
   kRtcpInfoSenderReport = 0x2,
   kRtcpInfoReceiverReport = 0x4,
+  kRtcpInfoBye = 0x8, // BYE from the remote SSRC
   kRtcpInfoPli = 0x10,
   kRtcpInfoNack = 0x20,
   kRtcpInfoFir = 0x40,
@@ -70,6 +71,7 @@ public:
 
   // The remote party's last sender report and when it came; -1 before one came.
   int32_t GetSenderInfo(NTPTimers *timers) const;
+  uint32_t SenderReportRtpTimestamp() const { return sender_report_rtp_timestamp_; }
   // Round-trip times of the remote SSRC's report blocks; -1 when there are none.
   int32_t GetRtt(uint16_t *last, uint16_t *average, uint16_t *minimum, uint16_t *maximum) const;
   // From the remote SSRC's report-block entry; 0 without one.

@@ -100,11 +100,14 @@ int32_t RTPSender::SetSendPayloadType(int8_t payload_type) {
 void RTPSender::SetSendingStatus(bool sending) {
   if (sending == sending_)
     return;
-  if (!sending) {
-    ssrc_database_->ReturnSSRC(ssrc_);
-    ssrc_ = ssrc_database_->CreateSSRC();
-  }
+  if (!sending)
+    ChangeSSRC();
   sending_ = sending;
+}
+
+void RTPSender::ChangeSSRC() {
+  ssrc_database_->ReturnSSRC(ssrc_);
+  ssrc_ = ssrc_database_->CreateSSRC();
 }
 
 int32_t RTPSender::SendTelephoneEvent(uint8_t key, uint16_t duration_ms, uint8_t level) {

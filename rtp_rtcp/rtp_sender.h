@@ -38,6 +38,8 @@ public:
   uint8_t SendPayloadType() const { return payload_type_; }
   // Stopping draws a new SSRC.
   void SetSendingStatus(bool sending);
+  // Gives the SSRC back and draws another (after a collision with the peer's).
+  void ChangeSSRC();
   bool Sending() const { return sending_; }
   virtual uint32_t SSRC() const { return ssrc_; }
 

@@ -1,5 +1,7 @@
 #include "audio/voice_engine/built_in_media_modules.h"
 
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+
 namespace webrtc {
 namespace voe {
 
@@ -28,8 +30,10 @@ std::unique_ptr<AudioCodingModule> BuiltInMediaModules::CreateAudioCodingModule(
   return std::unique_ptr<AudioCodingModule>(AudioCodingModule::Create());
 }
 
-std::unique_ptr<RtpRtcpMgr> BuiltInMediaModules::CreateRtpRtcpMgr(talk_base::Thread * /*network*/) {
-  return nullptr;
+std::unique_ptr<RtpRtcpMgr> BuiltInMediaModules::CreateRtpRtcpMgr(talk_base::Thread *network) {
+  if (network == nullptr)
+    return nullptr;
+  return std::make_unique<RtpRtcpMgrImpl>(network);
 }
 
 } // namespace voe

@@ -1,9 +1,15 @@
 #include "audio/voice_engine/built_in_media_modules.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "audio/coding/audio_codec_table.h"
+#include "base/thread.h"
 #include "media/audio_frame.h"
+#include "rtp_rtcp/rtp_utility.h"
 
 namespace webrtc {
 namespace voe {
@@ -28,6 +34,156 @@ TEST(BuiltInMediaModulesTest, ResamplerAndCodingModuleWork) {
   EXPECT_EQ(160, coding->EncodeAudioBlock(frame, 480, encoded));
   EXPECT_EQ(0, encoded.payload_type);
   EXPECT_EQ(160u, encoded.payload_length);
+}
+
+// Keeps what a module sends, for the test thread to hand to the peer's module.
+class QueueTransport : public Transport {
+public:
+  int SendPacket(int, const void *data, int length) override { return Keep(rtp, data, length); }
+  int SendRTCPPacket(int, const void *data, int length) override {
+    return Keep(rtcp, data, length);
+  }
+  std::vector<std::vector<uint8_t>> Take(std::vector<std::vector<uint8_t>> &queue) {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::vector<uint8_t>> taken;
+    taken.swap(queue);
+    return taken;
+  }
+  std::mutex lock;
+  std::vector<std::vector<uint8_t>> rtp;
+  std::vector<std::vector<uint8_t>> rtcp;
+
+private:
+  int Keep(std::vector<std::vector<uint8_t>> &queue, const void *data, int length) {
+    std::lock_guard<std::mutex> guard(lock);
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    queue.emplace_back(bytes, bytes + length);
+    return length;
+  }
+};
+
+class RecordingAudioFeedback : public RtpAudioFeedback {
+public:
+  void OnReceivedFeedback(int32_t fraction_lost, int32_t, int mode, int64_t) override {
+    std::lock_guard<std::mutex> guard(lock);
+    ++reports;
+    last_fraction_lost = fraction_lost;
+    last_mode = mode;
+  }
+  std::mutex lock;
+  int reports = 0;
+  int32_t last_fraction_lost = -1;
+  int last_mode = -1;
+};
+
+// The shipped factory's RTP manager, on its own network thread: two managers' modules exchange
+// audio, a telephone event and RTCP reports, each side's reports reaching the other's encoder
+// feedback.
+TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
+  BuiltInMediaModules &modules = BuiltInMediaModules::Process();
+  EXPECT_EQ(modules.CreateRtpRtcpMgr(nullptr), nullptr);
+  std::unique_ptr<RtpRtcpMgr> manager_a = modules.CreateRtpRtcpMgr(&network);
+  std::unique_ptr<RtpRtcpMgr> manager_b = modules.CreateRtpRtcpMgr(&network);
+  ASSERT_TRUE(manager_a && manager_b);
+  RecordingAudioFeedback feedback_a;
+  manager_a->RegisterAudioFeedback(&feedback_a);
+  RtpRtcp *a = manager_a->CreateRtpRtcp(1);
+  RtpRtcp *b = manager_b->CreateRtpRtcp(1);
+  ASSERT_TRUE(a && b);
+  QueueTransport to_b;
+  QueueTransport to_a;
+  a->RegisterSendTransport(&to_b);
+  b->RegisterSendTransport(&to_a);
+
+  EncodedAudioFrame frame;
+  frame.frame_type = kAudioFrameSpeech;
+  frame.payload_type = 0; // PCMU
+  frame.payload.assign(160, 0xD5);
+  frame.payload_length = 160;
+  manager_a->SendOutgoingData(frame, 0); // nobody sends yet
+  a->SetSendingStatus(true);
+  b->SetSendingStatus(true);
+
+  struct Received {
+    std::vector<uint16_t> sequence_numbers;
+    std::vector<uint8_t> payload_types;
+    int decodable = 0;
+  } at_b;
+  auto deliver_rtp = [&](RtpRtcp *to, QueueTransport &queue, Received &received) {
+    for (const std::vector<uint8_t> &packet : queue.Take(queue.rtp)) {
+      bool remote_changed = false;
+      WebRtcRTPHeader header;
+      const uint8_t *payload = nullptr;
+      uint32_t payload_length = 0;
+      NTPTimers timing;
+      bool sender_report = false;
+      ASSERT_EQ(to->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()), 0,
+                                   &remote_changed, &header, &payload, &payload_length, &timing,
+                                   &sender_report),
+                0);
+      received.sequence_numbers.push_back(header.sequence_number);
+      received.payload_types.push_back(header.payload_type);
+      if (payload_length == 160 && payload >= packet.data() &&
+          payload + payload_length <= packet.data() + packet.size())
+        ++received.decodable;
+    }
+  };
+  ASSERT_EQ(a->SendTelephoneEvent(5, 40, 10), 0);
+  for (int i = 0; i < 12; ++i) {
+    frame.timestamp = 160u * i;
+    manager_a->SendOutgoingData(frame, 0);
+    deliver_rtp(b, to_b, at_b);
+  }
+  ASSERT_EQ(at_b.sequence_numbers.size(), 12u);
+  for (size_t i = 0; i < 12; ++i)
+    EXPECT_EQ(at_b.sequence_numbers[i], i) << i; // the manager's counter starts at 0
+  // 40 ms at 8 kHz: event packets at 0, 160 and 320 (the end), two repeats of the end, then
+  // audio again.
+  EXPECT_EQ(std::count(at_b.payload_types.begin(), at_b.payload_types.end(), 97), 5);
+  EXPECT_EQ(at_b.decodable, 7);
+
+  // B's periodic report (with a block on A's stream) reaches A within a few seconds; A's
+  // sender report reaches B.
+  bool b_heard_sender_report = false;
+  for (int round = 0; round < 400 && (feedback_a.reports == 0 || !b_heard_sender_report); ++round) {
+    talk_base::Thread::SleepMs(10);
+    for (const std::vector<uint8_t> &packet : to_a.Take(to_a.rtcp)) {
+      RtcpTimingBlock timing;
+      RtcpReceiveReport report;
+      bool has_timing = false, invalid = false, has_report = false;
+      EXPECT_EQ(a->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0, &timing,
+                                      &has_timing, &invalid, &report, &has_report),
+                0);
+    }
+    for (const std::vector<uint8_t> &packet : to_b.Take(to_b.rtcp)) {
+      RtcpTimingBlock timing;
+      RtcpReceiveReport report;
+      bool has_timing = false, invalid = false, has_report = false;
+      EXPECT_EQ(b->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0, &timing,
+                                      &has_timing, &invalid, &report, &has_report),
+                0);
+      b_heard_sender_report |= has_timing && has_report && report.ntp_seconds != 0;
+    }
+  }
+  EXPECT_TRUE(b_heard_sender_report);
+  {
+    std::lock_guard<std::mutex> guard(feedback_a.lock);
+    EXPECT_GE(feedback_a.reports, 1);
+    EXPECT_EQ(feedback_a.last_fraction_lost, 0);
+    EXPECT_EQ(feedback_a.last_mode, 0);
+  }
+  RtpStatistics statistics;
+  b->GetStatistics(statistics);
+  // The statistics restarted with the first PCMU packet after the events (a new payload type).
+  EXPECT_EQ(statistics.packets_received, 7u);
+  EXPECT_EQ(statistics.bytes_received, 7u * 160);
+
+  manager_a->DestroyRtpRtcp(1);
+  manager_a.reset();
+  manager_b.reset();
+  network.Stop();
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// The RTP and RTCP state kept for one remote party: RTP sender and receiver, RTCP sender and
+// receiver, bundled behind the module interface the voice channel drives. Owned by an RTP/RTCP
+// manager and bound to its RTP thread: each operation called elsewhere runs there as a
+// synchronous message.
+#ifndef RTP_RTCP_RTP_RTCP_IMPL_H_
+#define RTP_RTCP_RTP_RTCP_IMPL_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "base/media_clock.h"
+#include "base/message_handler.h"
+#include "base/thread.h"
+#include "rtp_rtcp/rtcp_receiver.h"
+#include "rtp_rtcp/rtcp_sender.h"
+#include "rtp_rtcp/rtp_receiver.h"
+#include "rtp_rtcp/rtp_rtcp.h"
+#include "rtp_rtcp/rtp_sender.h"
+
+namespace webrtc {
+
+class RtpRtcpMgrImpl;
+
+class RtpRtcpImpl : public RtpRtcp, public talk_base::MessageHandler {
+public:
+  // Message ids of the marshalled operations (both packet entries share the first).
+  enum MessageId : uint32_t {
+    kIncomingPacket = 1,
+    kRegisterAudioFeedback = 2,
+    kSetSendingStatus = 3,
+    kRegisterTransport = 4,
+    kSendTelephoneEvent = 6,
+    kSetMode = 7,
+    kGetStatistics = 8,
+  };
+
+  static constexpr uint16_t kDefaultMaxPacketSize = 1400;
+
+  // On the manager's thread, which becomes the owner. `manager` (not owned) hears of sending
+  // changes and network reports.
+  RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager);
+  ~RtpRtcpImpl() override;
+
+  int32_t RegisterAudioCallback(RtpAudioChannelFeedback *feedback) override;
+  int32_t RegisterSendTransport(Transport *transport) override;
+  int32_t IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t arrival_ms,
+                         bool *remote_changed, WebRtcRTPHeader *header, const uint8_t **payload,
+                         uint32_t *payload_length, NTPTimers *timing,
+                         bool *sender_report_received) override;
+  int32_t IncomingRtcpPacket(const uint8_t *packet, int length, uint32_t now_ms,
+                             RtcpTimingBlock *timing, bool *has_timing, bool *timing_invalid,
+                             RtcpReceiveReport *report, bool *has_report) override;
+  void GetStatistics(RtpStatistics &statistics) override;
+  int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) override;
+  int32_t SetSendingStatus(bool sending) override;
+  int32_t SetOption(int value) override;
+
+  void OnMessage(talk_base::Message *message) override;
+
+  // For the manager, on the RTP thread.
+  bool Sending() const { return rtcp_sender_.Sending(); }
+  uint16_t MaxPacketSize() const { return kDefaultMaxPacketSize; }
+  int32_t SelectSendPayloadType(int8_t payload_type);
+  int32_t SendPacket(const uint8_t *packet, size_t length);
+  // The 10 ms timer: rate meters and the periodic RTCP report.
+  void Process(uint32_t now_ms);
+  uint8_t FractionLost() const { return rtcp_receiver_.FractionLost(); }
+  int32_t DeliveredPacketSpacingMs() const { return rtcp_receiver_.DeliveredPacketSpacingMs(); }
+  uint32_t LastReportArrivalMs() const { return rtcp_receiver_.LastReportArrivalMs(); }
+  uint32_t ModeMask() const { return mode_mask_; }
+  uint32_t SSRC() const { return rtp_sender_.SSRC(); }
+
+private:
+  // The RTCP step shared by both entries; false when the compound does not parse.
+  bool HandleRtcp(const uint8_t *packet, size_t length, uint32_t arrival_ms,
+                  RtcpPacketInformation *information);
+  void HandleNewRemoteSsrc(uint32_t remote_ssrc);
+  void TakeOwnSsrc();
+  void RegisterPayloads();
+
+  talk_base::Thread *const owner_;
+  Clock *const clock_;
+  const int32_t id_;
+  const bool audio_;
+  RtpRtcpMgrImpl *const manager_;
+  RTPSender rtp_sender_;
+  RTPReceiver rtp_receiver_;
+  RTCPSender rtcp_sender_;
+  RTCPReceiver rtcp_receiver_;
+  RtpAudioChannelFeedback *audio_feedback_ = nullptr;
+  bool collision_handled_ = false;
+  uint32_t mode_mask_ = 0;
+};
+
+} // namespace webrtc
+
+#endif // RTP_RTCP_RTP_RTCP_IMPL_H_
