@@ -25,6 +25,7 @@ public:
   const std::vector<uint8_t> &stream() const { return stream_; }
   const std::vector<uint8_t> &reconstruction() const { return reconstruction_; }
   const std::vector<uint8_t> &last_output() const { return last_output_; }
+  const void *persistent() const { return persistent_.data(); }
 
 private:
   int32_t EncodePicture(const std::vector<uint8_t> &sequence, int index,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "video/h264/encoder/sw_h264_encoder_inspect.h"
 #include "video/h264/encoder/sw_h264_headers.h"
@@ -83,7 +84,7 @@ int32_t SwH264EncoderQuerySizes(const SwH264EncoderConfig *config, size_t *persi
   if (c.thread_count < 0 || c.thread_count > kMaxThreads ||
       (c.thread_count >= 2 && (!c.pool || !c.run_jobs)))
     return kSwH264EncoderOutOfRange;
-  if (c.layer_count != 1)
+  if (c.layer_count != 1 && c.layer_count != 2)
     return kSwH264EncoderOutOfRange;
   if ((c.width & 1) || (c.height & 1))
     return kSwH264EncoderOddSize;
@@ -99,35 +100,73 @@ int32_t SwH264EncoderQuerySizes(const SwH264EncoderConfig *config, size_t *persi
   return kSwH264EncoderOk;
 }
 
-int32_t SwH264EncoderInit(void *persistent, const SwH264EncoderConfig *config) {
-  SwH264Layer *layer = static_cast<SwH264Layer *>(persistent);
+namespace {
+
+// Sets up one layer at `memory`; returns the first byte after its pictures.
+uint8_t *InitLayer(uint8_t *memory, const SwH264EncoderConfig &config, bool base) {
+  SwH264Layer *layer = reinterpret_cast<SwH264Layer *>(memory);
   memset(layer, 0, sizeof(*layer));
-  layer->config = *config;
-  const int32_t mbw = (config->width + 15) / 16, mbh = (config->height + 15) / 16;
+  layer->config = config;
+  const int32_t mbw = (config.width + 15) / 16, mbh = (config.height + 15) / 16;
   layer->mbw = mbw;
   layer->mbh = mbh;
   layer->mb_count = mbw * mbh;
-  layer->partial_mb = (config->width & 15) || (config->height & 15);
+  layer->partial_mb = (config.width & 15) || (config.height & 15);
   const int32_t search[4] = {-56, -56, 64 * mbw - 8, 64 * mbh - 8};
   for (int i = 0; i < 4; ++i) {
     layer->search_bounds[i] = search[i];
     layer->refine_bounds[i] = search[i] + (i < 2 ? 16 : -16);
   }
-  uint8_t *memory = static_cast<uint8_t *>(persistent) + ((sizeof(SwH264Layer) + 15) & ~size_t{15});
+  memory += (sizeof(SwH264Layer) + 15) & ~size_t{15};
   memory = PlacePicture(memory, mbw, mbh, layer->slots[0]);
-  if (config->denoise)
+  if (config.denoise)
     memory = PlacePicture(memory, mbw, mbh, layer->denoised);
-  if (config->copy_input)
+  if (config.copy_input)
     memory = PlacePicture(memory, mbw, mbh, layer->copy);
-  for (int32_t slot = 1; slot <= config->long_term_slots; ++slot)
+  for (int32_t slot = 1; slot <= config.long_term_slots; ++slot)
     memory = PlacePicture(memory, mbw, mbh, layer->slots[slot]);
   layer->slot_stride[0] = 16 * (mbw + 2);
   layer->slot_stride[1] = layer->slot_stride[2] = 8 * (mbw + 2);
-  if (config->copy_input)
+  if (config.copy_input)
     for (int p = 0; p < 3; ++p) {
       layer->current.plane[p] = layer->copy[p];
       layer->current.stride[p] = layer->slot_stride[p];
     }
+  if (base) {
+    // Its input picture, whole macroblocks without margins, is also its current picture.
+    const size_t luma = 256 * static_cast<size_t>(mbw) * mbh;
+    layer->base_input[0] = memory;
+    layer->base_input[1] = memory + luma;
+    layer->base_input[2] = memory + luma + luma / 4;
+    for (int p = 0; p < 3; ++p) {
+      layer->current.plane[p] = layer->base_input[p];
+      layer->current.stride[p] = p ? 8 * mbw : 16 * mbw;
+    }
+    memory += luma * 3 / 2;
+  }
+  return reinterpret_cast<uint8_t *>((reinterpret_cast<uintptr_t>(memory) + 15) & ~uintptr_t{15});
+}
+
+SwH264EncoderConfig BaseConfig(const SwH264EncoderConfig &c) {
+  SwH264EncoderConfig base = c;
+  base.width = c.width / 2 + ((c.width / 2) & 1);
+  base.height = c.height / 2 + ((c.height / 2) & 1);
+  base.buffer_bytes = c.buffer_bytes * 4;
+  base.copy_input = 0;
+  base.denoise = 0;
+  return base;
+}
+
+} // namespace
+
+int32_t SwH264EncoderInit(void *persistent, const SwH264EncoderConfig *config) {
+  uint8_t *memory = static_cast<uint8_t *>(persistent);
+  uint8_t *after = InitLayer(memory, *config, false);
+  if (config->layer_count == 2) {
+    SwH264Layer *layer = reinterpret_cast<SwH264Layer *>(memory);
+    layer->base_layer = reinterpret_cast<SwH264Layer *>(after);
+    InitLayer(after, BaseConfig(*config), true);
+  }
   return kSwH264EncoderOk;
 }
 
@@ -146,7 +185,11 @@ int32_t SwH264EncodeFrame(void *persistent, void *scratch, const SwH264FramePara
       (layer->pic_init_qp == 0 || r > slots || s > slots || r > 8 || s < -1))
     return kSwH264EncoderCannotCode;
 
+  SwH264Layer *base = layer->base_layer;
   const SwH264Layer saved = *layer;
+  SwH264Layer saved_base;
+  if (base)
+    saved_base = *base;
   SwH264PlaceScratch(layer, static_cast<uint8_t *>(scratch));
   layer->params = in_force;
   layer->deblocking_disabled = in_force.speed == 8 || in_force.speed == 10;
@@ -169,19 +212,66 @@ int32_t SwH264EncodeFrame(void *persistent, void *scratch, const SwH264FramePara
     }
   }
   const bool other_ref = r >= 0 && r != layer->last_stored_slot;
-  if (s >= 0)
-    layer->last_stored_slot = s;
-  if (resolved.frame_type == kSwH264FrameIdr) {
-    layer->frame_counter = 0;
-    layer->idr_pic_id ^= 1;
-    layer->pic_init_qp = std::max(in_force.qp_min, std::min(in_force.qp_max, 30));
-    SwH264WriteSps(layer, 66);
-    SwH264WritePps(layer, 0);
+  const bool idr = resolved.frame_type == kSwH264FrameIdr;
+  const int32_t pps_id = 4 * layer->config.sps_id;
+  int32_t result = kSwH264EncoderOk;
+  for (SwH264Layer *each : {base, layer}) {
+    if (!each)
+      continue;
+    if (s >= 0)
+      each->last_stored_slot = s;
+    if (idr) {
+      each->frame_counter = 0;
+      each->idr_pic_id ^= 1;
+      each->pic_init_qp = std::max(in_force.qp_min, std::min(in_force.qp_max, 30));
+    }
   }
-  const int32_t result =
-      SwH264EncodePicture(layer, r, other_ref, s, resolved.frame_type, 4 * layer->config.sps_id, 0);
+  if (base) {
+    // The base layer writes into the same output, ahead of the enhancement layer.
+    base->output = layer->output;
+    base->output_capacity = layer->output_capacity;
+    base->output_length = 0;
+    base->output_overflow = 0;
+    base->columns = layer->columns;
+    base->area_size = layer->area_size;
+    base->params = in_force;
+    base->params.target_bytes = in_force.target_bytes / 4;
+    base->deblocking_disabled = layer->deblocking_disabled;
+    if (idr) {
+      SwH264WriteSps(base, 66);
+      SwH264WritePps(base, 0);
+      layer->output_length = base->output_length;
+      SwH264WriteSps(layer, 83);
+      SwH264WritePps(layer, 1);
+      base->output_length = layer->output_length;
+    }
+    for (int p = 0; p < 3; ++p) {
+      const int32_t scale = p ? 8 : 16;
+      const int32_t w = p ? layer->config.width / 2 : layer->config.width;
+      const int32_t h = p ? layer->config.height / 2 : layer->config.height;
+      const int32_t bw = p ? base->config.width / 2 : base->config.width;
+      const int32_t bh = p ? base->config.height / 2 : base->config.height;
+      SwH264ScalePlane(base->base_input[p], base->current.stride[p], scale * base->mbh,
+                       picture->planes[p], picture->strides[p], h, bw, bh, w, h);
+      base->source.plane[p] = base->base_input[p];
+      base->source.stride[p] = base->current.stride[p];
+    }
+    result = SwH264EncodePicture(base, r, other_ref, s, resolved.frame_type, pps_id, 0);
+    layer->output_length = base->output_length;
+    layer->output_overflow |= base->output_overflow;
+    if (result == kSwH264EncoderOk)
+      result = SwH264EncodePicture(layer, r, other_ref, s, resolved.frame_type, pps_id + 1, 20);
+  } else {
+    if (idr) {
+      SwH264WriteSps(layer, 66);
+      SwH264WritePps(layer, 0);
+    }
+    result = SwH264EncodePicture(layer, r, other_ref, s, resolved.frame_type, pps_id, 0);
+  }
   if (result != kSwH264EncoderOk || layer->output_overflow) {
     *layer = saved;
+    if (base)
+      *base = saved_base;
     return kSwH264EncoderCannotCode;
   }
   *nal = layer->output;
@@ -190,7 +280,13 @@ int32_t SwH264EncodeFrame(void *persistent, void *scratch, const SwH264FramePara
 }
 
 void SwH264EncoderReconstruction(const void *persistent, uint8_t *i420) {
+  SwH264EncoderLayerReconstruction(persistent, 1, i420);
+}
+
+void SwH264EncoderLayerReconstruction(const void *persistent, int32_t layer_index, uint8_t *i420) {
   const SwH264Layer *layer = static_cast<const SwH264Layer *>(persistent);
+  if (layer_index == 0 && layer->base_layer)
+    layer = layer->base_layer;
   const int32_t w = layer->config.width, h = layer->config.height;
   for (int p = 0; p < 3; ++p) {
     const uint8_t *plane =

@@ -7,5 +7,8 @@
 
 // Writes the last coded picture's reconstruction, cropped to the configured size, as I420.
 void SwH264EncoderReconstruction(const void *persistent, uint8_t *i420);
+// The same for one layer of a two-layer encoder: 0 the base layer (at its half size), 1 the
+// enhancement layer.
+void SwH264EncoderLayerReconstruction(const void *persistent, int32_t layer_index, uint8_t *i420);
 
 #endif // VIDEO_H264_ENCODER_SW_H264_ENCODER_INSPECT_H_

@@ -5,6 +5,7 @@
 #ifndef VIDEO_H264_ENCODER_SW_H264_LAYER_H_
 #define VIDEO_H264_ENCODER_SW_H264_LAYER_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "video/h264/encoder/sw_h264_bit_writer.h"
@@ -108,6 +109,7 @@ struct SwH264Layer {
   int32_t slot_stride[3];
   uint8_t *copy[3];     // internal padded copy (copy_input)
   uint8_t *denoised[3]; // denoiser's picture
+  uint8_t *base_input[3]; // base layer: its input picture, also its current picture
   uint8_t long_term_valid[9];
   int32_t slot0_short_term; // slot 0 holds a short-term picture no marking has removed
 
@@ -119,6 +121,7 @@ struct SwH264Layer {
   int32_t shown_slot; // where the last picture's reconstruction lies: a slot, or -1 current
   int32_t deblocking_disabled;
   SwH264RateState rate;
+  struct SwH264Layer *base_layer; // enhancement layer: the half-size base layer below it
 
   // Output of this call (scratch).
   SwH264BitWriter writer;
@@ -127,7 +130,8 @@ struct SwH264Layer {
   int32_t output_capacity;
   int32_t output_overflow;
 
-  // Scratch carving of the layer or slice context.
+  // Scratch carving of the layer or slice context; slice areas lie area_size apart.
+  size_t area_size;
   SwH264MbWork *work;
   SwH264ColumnStore *columns;
 

@@ -54,7 +54,7 @@ void WriteSkippedPicture(SwH264Layer *layer, int32_t frame_type, int32_t store_s
 void EncodeSlicesOnPool(SwH264Layer *layer, int32_t frame_type, int32_t ref_slot,
                         int32_t store_slot, int32_t pps_id, int32_t nal_type) {
   const int32_t n = layer->config.thread_count;
-  const size_t area_size = SwH264ScratchAreaSize(layer->mbw, layer->mbh);
+  const size_t area_size = layer->area_size;
   // The layer's own area comes first; the slice areas follow it, each on a 16-byte boundary.
   auto next_area = [area_size](uint8_t *area) {
     const uintptr_t end = reinterpret_cast<uintptr_t>(area) + area_size;
@@ -111,6 +111,7 @@ void SwH264PlaceScratch(SwH264Layer *layer, uint8_t *area) {
   const size_t columns =
       (sizeof(SwH264ColumnStore) * static_cast<size_t>(layer->mbw) + 15) & ~size_t{15};
   layer->columns = reinterpret_cast<SwH264ColumnStore *>(area);
+  layer->area_size = SwH264ScratchAreaSize(layer->mbw, layer->mbh);
   layer->output = area + columns;
   layer->output_capacity =
       static_cast<int32_t>(SwH264ScratchAreaSize(layer->mbw, layer->mbh) - columns);

@@ -69,3 +69,36 @@ void SwH264DenoisePlane(const uint8_t *input, uint8_t *filtered, int32_t width, 
     filtered[y * filtered_stride + width - 1] = input[y * input_stride + width - 1];
   }
 }
+
+void SwH264ScalePlane(uint8_t *dst, int32_t dst_stride, int32_t dst_padded_height,
+                      const uint8_t *src, int32_t src_stride, int32_t src_height,
+                      int32_t dst_width, int32_t dst_height, int32_t src_width,
+                      int32_t src_rows) {
+  (void)src_height;
+  const int32_t fy = static_cast<int32_t>((int64_t{src_rows} * 4096 / dst_height) & 0xFFFF);
+  const int32_t fx = static_cast<int32_t>((int64_t{src_width} * 4096 / dst_width) & 0xFFFF);
+  int32_t row_position = fy / 4;
+  for (int32_t y = 0; y < dst_height; ++y, row_position += fy) {
+    const int32_t iy = row_position >> 12, ay = row_position & 4095;
+    const int32_t top_row = iy < src_rows ? iy : src_rows - 1;
+    const int32_t bottom_row = top_row + 1 < src_rows ? top_row + 1 : top_row;
+    const uint8_t *top = src + top_row * src_stride;
+    const uint8_t *bottom = src + bottom_row * src_stride;
+    uint8_t *out = dst + y * dst_stride;
+    int32_t column_position = fx / 4;
+    for (int32_t x = 0; x < dst_width; ++x, column_position += fx) {
+      int32_t ix = column_position >> 12;
+      const int32_t ax = column_position & 4095;
+      if (ix > src_width - 1)
+        ix = src_width - 1;
+      const int32_t next = ix + 1 < src_width ? ix + 1 : ix;
+      const int32_t h_top = (ax * top[next] + (4096 - ax) * top[ix]) >> 11;
+      const int32_t h_bottom = (ax * bottom[next] + (4096 - ax) * bottom[ix]) >> 11;
+      out[x] = static_cast<uint8_t>(((4096 - ay) * h_top + ay * h_bottom + 4096) >> 13);
+    }
+    if (dst_stride > dst_width)
+      memset(out + dst_width, out[dst_width - 1], static_cast<size_t>(dst_stride - dst_width));
+  }
+  for (int32_t y = dst_height; y < dst_padded_height; ++y)
+    memcpy(dst + y * dst_stride, dst + (dst_height - 1) * dst_stride, static_cast<size_t>(dst_stride));
+}
