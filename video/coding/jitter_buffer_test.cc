@@ -1,0 +1,266 @@
+#include "video/coding/jitter_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "media/video_frame_type.h"
+
+namespace webrtc {
+namespace {
+
+constexpr uint8_t kVp8PayloadType = 120;
+
+struct Sent {
+  uint16_t sequence_number;
+  uint32_t timestamp;
+  bool first;
+  bool marker;
+  int32_t frame_type = kVideoFrameDelta;
+  int16_t picture_id = 0;
+  uint8_t layer_flag = 0;
+  uint8_t previous_layer_flag = 0;
+  int16_t layer_index = 0;
+};
+
+class JitterBufferTest : public ::testing::Test {
+protected:
+  void Insert(const Sent &sent, size_t size = 100) {
+    WebRtcRTPHeader header;
+    header.payload_type = payload_type_;
+    header.sequence_number = sent.sequence_number;
+    header.timestamp = sent.timestamp;
+    header.marker_bit = sent.marker;
+    header.codec_header.codec = kRtpVideoVp8;
+    header.codec_header.start_of_picture = sent.first;
+    header.codec_header.frame_type = sent.frame_type;
+    header.codec_header.picture_id = sent.picture_id;
+    header.codec_header.layer_index = sent.layer_index;
+    header.codec_header.extension_flags[0] = sent.layer_flag;
+    header.codec_header.extension_flags[1] = sent.previous_layer_flag;
+    payload_.assign(size, static_cast<uint8_t>(sent.sequence_number));
+    buffer_.InsertPacket(payload_.data(), size, header, now_ms_, &key_frame_wanted_, nack_,
+                         &nack_count_, &complete_);
+  }
+  // A one-packet frame.
+  void InsertFrame(uint16_t sequence_number, uint32_t timestamp, int32_t frame_type,
+                   int16_t picture_id, uint8_t layer_flag = 0, uint8_t previous_layer_flag = 0) {
+    Insert({sequence_number, timestamp, true, true, frame_type, picture_id, layer_flag,
+            previous_layer_flag});
+  }
+  std::vector<uint32_t> TakeCompleteTimestamps() {
+    std::vector<uint32_t> timestamps;
+    for (VCMFrameBuffer *frame : complete_) {
+      timestamps.push_back(frame->timestamp);
+      buffer_.ReleaseFrame(frame);
+    }
+    complete_.clear();
+    return timestamps;
+  }
+  std::vector<uint16_t> NackList() const { return {nack_, nack_ + nack_count_}; }
+
+  VCMJitterBuffer buffer_{1};
+  uint8_t payload_type_ = kVp8PayloadType;
+  int64_t now_ms_ = 1000;
+  std::vector<uint8_t> payload_;
+  bool key_frame_wanted_ = false;
+  uint16_t nack_[VCMJitterBuffer::kMaxNackList];
+  int32_t nack_count_ = 0;
+  std::vector<VCMFrameBuffer *> complete_;
+};
+
+TEST_F(JitterBufferTest, KeyFrameOfThreePacketsCompletesWhenTheMiddleArrives) {
+  Insert({10, 3000, true, false, kVideoFrameKey});
+  EXPECT_TRUE(complete_.empty());
+  Insert({12, 3000, false, true, kVideoFrameKey});
+  EXPECT_TRUE(complete_.empty());
+  Insert({11, 3000, false, false, kVideoFrameKey});
+  ASSERT_EQ(complete_.size(), 1u);
+  EXPECT_EQ(complete_[0]->length, 300u);
+  EXPECT_EQ(complete_[0]->state(), kStateDecoding);
+  EXPECT_EQ(complete_[0]->frame_type, kVideoFrameKey);
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), 12);
+  TakeCompleteTimestamps();
+  // A late copy of a decoded frame's packet is old and dropped.
+  Insert({11, 3000, false, false, kVideoFrameKey});
+  EXPECT_TRUE(complete_.empty());
+  EXPECT_EQ(buffer_.old_packets_dropped(), 1);
+}
+
+TEST_F(JitterBufferTest, WithoutAKeyFrameOnlyKeyFramesAreAskedFor) {
+  InsertFrame(1, 100, kVideoFrameDelta, 1);
+  EXPECT_TRUE(key_frame_wanted_);
+  EXPECT_TRUE(complete_.empty());
+  InsertFrame(2, 200, kVideoFrameKey, 2);
+  EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({200}));
+  EXPECT_FALSE(key_frame_wanted_);
+}
+
+TEST_F(JitterBufferTest, FramesComeOutInTimestampOrderAcrossTheWraps) {
+  InsertFrame(65534, 0xffffff00u, kVideoFrameKey, 0);
+  EXPECT_EQ(TakeCompleteTimestamps().size(), 1u);
+  // Frame two arrives after frame three; three waits for two.
+  InsertFrame(0, 3000, kVideoFrameDelta, 2);
+  EXPECT_TRUE(TakeCompleteTimestamps().empty());
+  InsertFrame(65535, 0x00000100u, kVideoFrameDelta, 1);
+  EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({0x100u, 3000u}));
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), 0);
+}
+
+TEST_F(JitterBufferTest, DecodabilityAfterAGap) {
+  InsertFrame(100, 1000, kVideoFrameKey, 10);
+  TakeCompleteTimestamps();
+  // Picture 11 (packet 101) is lost; picture 12 follows a droppable frame.
+  struct Case {
+    const char *name;
+    uint8_t previous_layer_flag;
+    uint8_t layer_flag;
+    int16_t picture_id;
+    bool decoded;
+  } cases[] = {
+      {"next picture id over a sequence gap", 0, 0, 11, false},
+      {"skips a droppable frame", 1, 0, 12, true},
+      {"skips a droppable frame but is itself droppable", 1, 1, 12, false},
+      {"skips two pictures", 1, 0, 13, false},
+  };
+  for (const Case &c : cases) {
+    VCMJitterBuffer buffer(1);
+    bool key;
+    int32_t count;
+    std::vector<VCMFrameBuffer *> complete;
+    auto insert = [&](uint16_t sequence_number, uint32_t timestamp, int32_t type, int16_t id,
+                      uint8_t layer_flag, uint8_t previous) {
+      WebRtcRTPHeader header;
+      header.payload_type = kVp8PayloadType;
+      header.sequence_number = sequence_number;
+      header.timestamp = timestamp;
+      header.marker_bit = 1;
+      header.codec_header.codec = kRtpVideoVp8;
+      header.codec_header.start_of_picture = 1;
+      header.codec_header.frame_type = type;
+      header.codec_header.picture_id = id;
+      header.codec_header.extension_flags[0] = layer_flag;
+      header.codec_header.extension_flags[1] = previous;
+      const uint8_t bytes[4] = {1, 2, 3, 4};
+      buffer.InsertPacket(bytes, sizeof(bytes), header, 1000, &key, nack_, &count, &complete);
+    };
+    insert(100, 1000, kVideoFrameKey, 10, 0, 0);
+    ASSERT_EQ(complete.size(), 1u);
+    insert(102, 3000, kVideoFrameDelta, c.picture_id, c.layer_flag, c.previous_layer_flag);
+    EXPECT_EQ(complete.size(), c.decoded ? 2u : 1u) << c.name;
+    buffer.ReturnFrames(complete);
+  }
+}
+
+TEST_F(JitterBufferTest, NackListHoldsTheMissingNumbers) {
+  InsertFrame(10, 1000, kVideoFrameKey, 0);
+  TakeCompleteTimestamps();
+  // The key frame's call sent a (empty) list, so the next is due 101 ms later.
+  Insert({11, 4000, true, false});
+  Insert({13, 4000, false, false});
+  EXPECT_EQ(nack_count_, 0);
+  now_ms_ += 101;
+  Insert({16, 7000, false, true});
+  EXPECT_EQ(NackList(), std::vector<uint16_t>({12, 14, 15}));
+  // Not due again within 101 ms.
+  now_ms_ += 50;
+  Insert({12, 4000, false, false});
+  EXPECT_EQ(nack_count_, 0);
+  now_ms_ += 60;
+  Insert({14, 4000, false, true});
+  EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({4000}));
+  EXPECT_EQ(NackList(), std::vector<uint16_t>({15}));
+}
+
+TEST_F(JitterBufferTest, BeforeAnythingDecodedTheNumberBeforeAHeadlessFrameIsAskedFor) {
+  Insert({50, 1000, false, true, kVideoFrameKey});
+  EXPECT_EQ(NackList(), std::vector<uint16_t>({49}));
+  Insert({49, 1000, true, false, kVideoFrameKey});
+  EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({1000}));
+}
+
+TEST_F(JitterBufferTest, MoreThanThreeHundredOldPacketsFlushAndWantAKeyFrame) {
+  InsertFrame(1000, 90000, kVideoFrameKey, 0);
+  TakeCompleteTimestamps();
+  for (int i = 0; i < 300; ++i) {
+    Insert({static_cast<uint16_t>(500 + i), 80000, true, true});
+    ASSERT_FALSE(key_frame_wanted_) << i;
+  }
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), 1000);
+  Insert({800, 80000, true, true});
+  EXPECT_TRUE(key_frame_wanted_);
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), -1);
+}
+
+TEST_F(JitterBufferTest, MoreThanFourHundredFiftyMissingDropsFramesUntilAKeyFrame) {
+  InsertFrame(0, 1000, kVideoFrameKey, 0);
+  TakeCompleteTimestamps();
+  now_ms_ += 200;
+  // A frame past a gap of 451 numbers, then a key frame behind it.
+  Insert({452, 2000, true, false});
+  now_ms_ += 200;
+  Insert({460, 3000, true, false, kVideoFrameKey});
+  EXPECT_EQ(NackList(), std::vector<uint16_t>({}));
+  Insert({461, 3000, false, true, kVideoFrameKey});
+  EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({3000}));
+
+  // Without a key frame to fall back on the buffer empties.
+  now_ms_ += 200;
+  Insert({1000, 5000, true, false});
+  EXPECT_EQ(nack_count_, 0);
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), 0xffff);
+}
+
+TEST_F(JitterBufferTest, NewPayloadTypeStartsOverAndWantsAKeyFrame) {
+  InsertFrame(1, 100, kVideoFrameKey, 0);
+  TakeCompleteTimestamps();
+  payload_type_ = 122;
+  InsertFrame(2, 200, kVideoFrameDelta, 1);
+  EXPECT_TRUE(key_frame_wanted_);
+  EXPECT_TRUE(complete_.empty());
+  EXPECT_EQ(buffer_.LastDecodedSequenceNumber(), -1);
+}
+
+TEST_F(JitterBufferTest, ReturnedFramesAreReusedAndAtMostOneHundredExist) {
+  InsertFrame(0, 0, kVideoFrameKey, 0);
+  TakeCompleteTimestamps();
+  for (int i = 1; i < 2000; ++i) {
+    InsertFrame(static_cast<uint16_t>(i), i * 3000u, kVideoFrameDelta, static_cast<int16_t>(i));
+    ASSERT_EQ(TakeCompleteTimestamps().size(), 1u) << i;
+  }
+  EXPECT_EQ(buffer_.frames_allocated(), VCMJitterBuffer::kStartFrames);
+
+  // Frames kept by the decoder and frames waiting for a lost packet fill the slots.
+  for (int i = 0; i < 150; ++i)
+    Insert({static_cast<uint16_t>(3000 + 2 * i), 9000000u + i * 3000u, false, true});
+  EXPECT_LE(buffer_.frames_allocated(), VCMJitterBuffer::kMaxFrames);
+}
+
+TEST_F(JitterBufferTest, RandomPacketsNeverBreakIt) {
+  std::mt19937 random(27);
+  for (int i = 0; i < 20000; ++i) {
+    Sent sent{static_cast<uint16_t>(random()),
+              static_cast<uint32_t>(random() % 4) * 0x40000000u +
+                  static_cast<uint32_t>(random() % 5) * 3000u,
+              random() % 2 == 0, random() % 2 == 0};
+    sent.frame_type = static_cast<int32_t>(random() % 7);
+    sent.picture_id = static_cast<int16_t>(random() % 0x8000);
+    sent.layer_flag = random() % 2;
+    sent.previous_layer_flag = random() % 2;
+    sent.layer_index = static_cast<int16_t>(random() % 3);
+    payload_type_ = random() % 50 == 0 ? 122 : kVp8PayloadType;
+    now_ms_ += random() % 40;
+    Insert(sent, random() % 8 == 0 ? 0 : 1 + random() % 1400);
+    ASSERT_LE(nack_count_, VCMJitterBuffer::kMaxNackList);
+    for (VCMFrameBuffer *frame : complete_) {
+      ASSERT_EQ(frame->state(), kStateDecoding);
+      ASSERT_LE(frame->length, frame->size);
+    }
+    TakeCompleteTimestamps();
+  }
+}
+
+} // namespace
+} // namespace webrtc
