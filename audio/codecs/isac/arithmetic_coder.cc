@@ -1,5 +1,7 @@
 #include "audio/codecs/isac/arithmetic_coder.h"
 
+#include "audio/codecs/isac/newton_root.h"
+
 namespace webrtc {
 namespace {
 
@@ -93,30 +95,6 @@ void Consume(IsacBitReader &reader, uint32_t lower_scaled, uint32_t upper_scaled
 
 int16_t CodedLength(const IsacBitReader &reader) {
   return static_cast<int16_t>(reader.loaded - (reader.range < kOneByteEnd ? 2 : 3));
-}
-
-// Newton's integer square root with a given first guess.
-int32_t SquareRoot(int32_t square, int32_t guess) {
-  if (square <= 0) {
-    return 0;
-  }
-  int32_t root = guess > 0 ? guess : 1;
-  for (int step = 0; step < 11; ++step) {
-    const int32_t next = (root + square / root) / 2;
-    if (next == root || next == 0) {
-      break;
-    }
-    root = next;
-  }
-  return root;
-}
-
-int32_t FirstGuess(int32_t square) {
-  int bits = 0;
-  for (uint32_t rest = static_cast<uint32_t>(square); rest != 0; rest >>= 1) {
-    ++bits;
-  }
-  return int32_t{1} << (bits / 2);
 }
 
 } // namespace
@@ -254,10 +232,10 @@ int16_t IsacCoder_EncodeLogistic(IsacBitWriter *writer, int16_t *values, const u
 int16_t IsacCoder_DecodeLogistic(int16_t *values, IsacBitReader *reader, const int32_t *envelope,
                                  int16_t count) {
   StartReading(*reader);
-  int32_t root = FirstGuess(count > 0 ? envelope[0] : 0);
+  int32_t root = isac_root::FirstGuess(count > 0 ? envelope[0] : 0);
   for (int i = 0; i < count; ++i) {
     if (i % 4 == 0) {
-      root = SquareRoot(envelope[i / 4], root);
+      root = isac_root::SquareRoot(envelope[i / 4], root);
     }
     int32_t candidate = 64 - values[i];
     uint32_t scaled = Scaled(reader->range, Logistic(int64_t{candidate} * root));

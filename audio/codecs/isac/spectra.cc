@@ -1,0 +1,89 @@
+#include "audio/codecs/isac/spectra.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/codecs/isac/newton_root.h"
+
+namespace webrtc {
+namespace {
+
+constexpr int kLags = 6;
+constexpr int kHalfBins = 60;
+
+// C_m[i] = round(512 cos(pi m (2i + 1) / 240)), m = 1..6.
+struct CosineTables {
+  int32_t values[kLags + 1][kHalfBins];
+  CosineTables() {
+    for (int m = 1; m <= kLags; ++m) {
+      for (int i = 0; i < kHalfBins; ++i) {
+        values[m][i] =
+            static_cast<int32_t>(std::lround(512 * std::cos(M_PI * m * (2 * i + 1) / 240)));
+      }
+    }
+  }
+};
+
+const CosineTables &Cosines() {
+  static const CosineTables tables;
+  return tables;
+}
+
+// Leading redundant sign bits of a 32-bit value.
+int RedundantSignBits(int32_t value) {
+  uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  int bits = 0;
+  while (bits < 31 && (magnitude & 0x40000000u) == 0) {
+    magnitude <<= 1;
+    ++bits;
+  }
+  return bits;
+}
+
+} // namespace
+
+void IsacDsp_InvArSpectrum(const int16_t ar[7], int32_t gain, int32_t out[120]) {
+  int32_t energy = 0;
+  for (int i = 0; i <= kLags; ++i) {
+    energy += ar[i] * ar[i];
+  }
+  int32_t lags[kLags + 1];
+  lags[0] = static_cast<int32_t>(
+      (int64_t{gain} * ((int64_t{energy >> 6} * 65 + 0x8000) >> 16) + 256) >> 9);
+  for (int m = 1; m <= kLags; ++m) {
+    int32_t sum = 0x4000;
+    for (int i = 0; i + m <= kLags; ++i) {
+      sum += ar[i] * ar[i + m];
+    }
+    lags[m] = gain <= 400000 ? static_cast<int32_t>((int64_t{gain} * (sum >> 15) + 256) >> 9)
+                             : static_cast<int32_t>((int64_t{gain >> 3} * (sum >> 15) + 32) >> 6);
+  }
+  // The odd lags' products shift down just enough for the largest of them to fit.
+  const int32_t reference = lags[1] != 0 ? lags[1] : lags[2];
+  const int shift = std::max(0, 9 - RedundantSignBits(reference));
+  const CosineTables &cosines = Cosines();
+  for (int i = 0; i < kHalfBins; ++i) {
+    int32_t even = lags[0] * 128;
+    for (int m = 2; m <= kLags; m += 2) {
+      even += (lags[m] * cosines.values[m][i] + 2) >> 2;
+    }
+    int32_t odd = 0;
+    for (int m = 1; m <= kLags; m += 2) {
+      odd += (((lags[m] >> shift) * cosines.values[m][i] + 2) >> 2) * (1 << shift);
+    }
+    out[i] = even + odd;
+    out[119 - i] = even - odd;
+  }
+}
+
+void IsacDsp_RootInvArSpectrum(const int16_t ar[7], int32_t gain, uint16_t out[120]) {
+  int32_t power[120];
+  IsacDsp_InvArSpectrum(ar, gain, power);
+  int32_t root = isac_root::FirstGuess(power[0]);
+  for (int i = 0; i < 120; ++i) {
+    root = isac_root::SquareRoot(power[i], root);
+    out[i] = static_cast<uint16_t>(root > 0xFFFF ? 0xFFFF : root);
+  }
+}
+
+} // namespace webrtc
