@@ -29,7 +29,9 @@ struct G722State {
   int32_t packed;
   int32_t eight_k;
   int32_t bits_per_sample;
-  int32_t history[24];
+  // Filter history, oldest first: input samples, or the decoder's sub-band sums and differences
+  // (each of two values limited to 15 bits), so 16 bits hold them.
+  int16_t history[24];
   G722Band band[2];
   int32_t in_buffer;
   int32_t in_bits;
@@ -46,7 +48,7 @@ inline int32_t Sat16(int32_t value) {
 
 // The 24-tap quadrature mirror filter, h[0..11] = 3, -11, 12, 32, -210, 951, 3876, -805, 362,
 // -156, 53, -11, laid out against the history: even entries take h[i], odd ones h[11 - i].
-constexpr int32_t kQmf[24] = {3,    -11, -11,  53,   12,  -156, 32,   362, -210, -805, 951, 3876,
+constexpr int16_t kQmf[24] = {3,    -11, -11,  53,   12,  -156, 32,   362, -210, -805, 951, 3876,
                               3876, 951, -805, -210, 362, 32,   -156, 12,  53,   -11,  -11, 3};
 
 struct QmfSums {
@@ -54,11 +56,11 @@ struct QmfSums {
   int32_t odd_taps;  // history[2i + 1] * h[11 - i]
 };
 
-QmfSums FilterHistory(const int32_t *history) {
+QmfSums FilterHistory(const int16_t *history) {
   QmfSums sums = {0, 0};
   for (int j = 0; j < 24; j += 2) {
-    sums.even_taps += history[j] * kQmf[j];
-    sums.odd_taps += history[j + 1] * kQmf[j + 1];
+    sums.even_taps += int32_t{history[j]} * kQmf[j];
+    sums.odd_taps += int32_t{history[j + 1]} * kQmf[j + 1];
   }
   return sums;
 }
@@ -150,7 +152,8 @@ void UpdatePredictor(G722Band &band, int32_t difference) {
   for (int i = 1; i < 7; ++i) {
     const int32_t old_difference = band.difference[i];
     const int32_t step = SameSign(old_difference, difference) ? zero_step : -zero_step;
-    const int32_t zero = Sat16(step + ((band.zero[i] * 32640) >> 15));
+    // Leaking a 16-bit coefficient by 32640/32768 and stepping by 128 stays within 16 bits.
+    const int32_t zero = step + ((band.zero[i] * 32640) >> 15);
     band.zero[i] = zero;
     band.difference[i] = moved;
     zero_sum += (zero * Sat16(2 * moved)) >> 15;
@@ -215,8 +218,8 @@ void ShiftHistory(G722State &state, int32_t first, int32_t second) {
   for (int i = 0; i < 22; ++i) {
     state.history[i] = state.history[i + 2];
   }
-  state.history[22] = first;
-  state.history[23] = second;
+  state.history[22] = static_cast<int16_t>(first);
+  state.history[23] = static_cast<int16_t>(second);
 }
 
 } // namespace
