@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "video/h264/decoder/intra_prediction.h"
+#include "video/h264/encoder/sw_h264_transform.h"
 
 namespace {
 
@@ -83,6 +84,70 @@ TEST(SwH264Kernels, PaddedCopyRepeatsTheLastColumnAndRow) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)
       ASSERT_EQ(source[16 * (y < 3 ? y : 2) + (x < 5 ? x : 4)], block[16 * y + x]);
+}
+
+// The standard's forward core transform, rows then columns, in 32 bits.
+void ScalarForwardTransform(const uint8_t *source, int stride, const uint8_t *pred16,
+                            int32_t out[16]) {
+  int32_t rows[16];
+  for (int y = 0; y < 4; ++y) {
+    int32_t d[4];
+    for (int x = 0; x < 4; ++x)
+      d[x] = source[y * stride + x] - pred16[16 * y + x];
+    rows[4 * y + 0] = d[0] + d[1] + d[2] + d[3];
+    rows[4 * y + 1] = 2 * d[0] + d[1] - d[2] - 2 * d[3];
+    rows[4 * y + 2] = d[0] - d[1] - d[2] + d[3];
+    rows[4 * y + 3] = d[0] - 2 * d[1] + 2 * d[2] - d[3];
+  }
+  for (int x = 0; x < 4; ++x) {
+    const int32_t *c = rows + x;
+    out[x] = c[0] + c[4] + c[8] + c[12];
+    out[4 + x] = 2 * c[0] + c[4] - c[8] - 2 * c[12];
+    out[8 + x] = c[0] - c[4] - c[8] + c[12];
+    out[12 + x] = c[0] - 2 * c[4] + 2 * c[8] - c[12];
+  }
+}
+
+int ClassOf(int i) { return ((i >> 2) & 1) + (i & 1); }
+
+TEST(SwH264Kernels, TransformAndQuantisationMatchTheScalarReference) {
+  for (int kind = 0; kind < 4; ++kind)
+    for (int trial = 0; trial < 50; ++trial) {
+      uint8_t source[4 * 20], pred[64];
+      for (uint8_t &v : source)
+        v = kind == 0 ? RandomSample() : kind == 1 ? 255 : kind == 2 ? 0 : (RandomSample() & 1) * 255;
+      for (uint8_t &v : pred)
+        v = kind == 0 ? RandomSample() : kind == 1 ? 0 : kind == 2 ? 255 : (RandomSample() & 1) * 255;
+      int32_t expected[16];
+      ScalarForwardTransform(source, 20, pred, expected);
+      int16_t coefficients[16];
+      SwH264ForwardTransform4x4(source, 20, pred, coefficients);
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(expected[i], coefficients[i]) << "kind " << kind << " coefficient " << i;
+      for (const int qp : {10, 17, 26, 39, 51})
+        for (const bool intra : {false, true})
+          for (const int first : {0, 1}) {
+            SwH264QuantRecord quant;
+            SwH264BuildQuant(&quant, qp, intra);
+            int16_t levels[16];
+            const int32_t count = SwH264QuantizeBlock(coefficients, levels, quant, first);
+            int32_t expected_count = 0;
+            bool within_zero = true;
+            for (int i = 0; i < 16; ++i) {
+              const int32_t c = expected[i], m = c < 0 ? -c : c;
+              int32_t level = (m * quant.mul[ClassOf(i)] + quant.rounding) >> 16;
+              level = level > kMaxCodableLevel ? kMaxCodableLevel : level;
+              if (i < first)
+                level = 0;
+              expected_count += level != 0;
+              ASSERT_EQ(c < 0 ? -level : level, levels[i]) << "qp " << qp << " coefficient " << i;
+              if (i >= first && m > quant.zero_limit[ClassOf(i)])
+                within_zero = false;
+            }
+            EXPECT_EQ(expected_count, count);
+            EXPECT_EQ(within_zero, SwH264BlockWithinLimit(coefficients, quant.zero_limit, first));
+          }
+    }
 }
 
 // Intra 4x4 decision: every direction the neighbours allow is tried, a later one wins only when

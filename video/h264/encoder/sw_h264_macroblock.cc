@@ -356,7 +356,7 @@ void AnalyseIntra4(SwH264Layer *l) {
     int16_t *levels = work->luma_levels[b];
     memset(levels, 0, 32);
     if (block_cost > row.intra4_code_threshold) {
-      int32_t coefficients[16];
+      int16_t coefficients[16];
       uint8_t pred16[64];
       for (int r = 0; r < 4; ++r)
         memcpy(pred16 + 16 * r, dst + r * kStride, 4);

@@ -1,5 +1,7 @@
 #include "video/h264/encoder/sw_h264_transform.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "video/h264/decoder/qp_tables.h"
@@ -32,9 +34,6 @@ const int32_t kZeroQuadLimit[42] = {45352, 41100, 36848, 32597, 28345, 24093, 25
                                     28242, 27445, 26649, 25853, 23440, 21028, 18615, 16203, 13790,
                                     11137, 8484,  5832,  3179,  526,   526};
 
-// Class of a raster coefficient position: 0 both even, 2 both odd, 1 otherwise.
-const uint8_t kClass[16] = {0, 1, 0, 1, 1, 2, 1, 2, 0, 1, 0, 1, 1, 2, 1, 2};
-
 int32_t TableRow(int32_t qp) { return (qp < 10 ? 10 : qp > 51 ? 51 : qp) - 10; }
 
 int16_t ClampLevel(int32_t level) {
@@ -42,8 +41,6 @@ int16_t ClampLevel(int32_t level) {
                               : level < -kMaxCodableLevel ? -kMaxCodableLevel
                                                           : level);
 }
-
-int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
 // Raster block b of a 16x16 area: top-left offset in a 16-wide buffer.
 int32_t BlockOffset16(int32_t b) { return (b >> 2) * 64 + (b & 3) * 4; }
@@ -69,51 +66,100 @@ void SwH264BuildQuant(SwH264QuantRecord *record, int32_t qp, bool intra_slice) {
 }
 
 void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
-                               int32_t coefficients[16]) {
-  int32_t rows[16];
+                               int16_t coefficients[16]) {
+  // Residuals of at most 255 stay within 16 bits: 6 x 255 after the first pass, 6 x 1530 after
+  // the second.
+  const __m128i zero = _mm_setzero_si128();
+  __m128i d[4];
   for (int y = 0; y < 4; ++y) {
-    int32_t d[4];
-    for (int x = 0; x < 4; ++x)
-      d[x] = source[y * source_stride + x] - pred16[16 * y + x];
-    const int32_t s03 = d[0] + d[3], d03 = d[0] - d[3], s12 = d[1] + d[2], d12 = d[1] - d[2];
-    rows[4 * y + 0] = s03 + s12;
-    rows[4 * y + 1] = 2 * d03 + d12;
-    rows[4 * y + 2] = s03 - s12;
-    rows[4 * y + 3] = d03 - 2 * d12;
+    int32_t s, p;
+    memcpy(&s, source + y * source_stride, 4);
+    memcpy(&p, pred16 + 16 * y, 4);
+    d[y] = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(s), zero),
+                         _mm_unpacklo_epi8(_mm_cvtsi32_si128(p), zero));
   }
-  for (int x = 0; x < 4; ++x) {
-    const int32_t s03 = rows[x] + rows[12 + x], d03 = rows[x] - rows[12 + x];
-    const int32_t s12 = rows[4 + x] + rows[8 + x], d12 = rows[4 + x] - rows[8 + x];
-    coefficients[x] = s03 + s12;
-    coefficients[4 + x] = 2 * d03 + d12;
-    coefficients[8 + x] = s03 - s12;
-    coefficients[12 + x] = d03 - 2 * d12;
-  }
+  // Vertical pass: lanes are columns, results vertical frequencies.
+  __m128i t0 = _mm_add_epi16(d[0], d[3]), t3 = _mm_sub_epi16(d[0], d[3]);
+  __m128i t1 = _mm_add_epi16(d[1], d[2]), t2 = _mm_sub_epi16(d[1], d[2]);
+  const __m128i e0 = _mm_add_epi16(t0, t1), e2 = _mm_sub_epi16(t0, t1);
+  const __m128i e1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
+  const __m128i e3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
+  __m128i a = _mm_unpacklo_epi16(e0, e1), b = _mm_unpacklo_epi16(e2, e3);
+  const __m128i columns01 = _mm_unpacklo_epi32(a, b), columns23 = _mm_unpackhi_epi32(a, b);
+  const __m128i c0 = columns01, c1 = _mm_srli_si128(columns01, 8);
+  const __m128i c2 = columns23, c3 = _mm_srli_si128(columns23, 8);
+  // Horizontal pass: lanes are vertical frequencies, results horizontal ones.
+  t0 = _mm_add_epi16(c0, c3);
+  t3 = _mm_sub_epi16(c0, c3);
+  t1 = _mm_add_epi16(c1, c2);
+  t2 = _mm_sub_epi16(c1, c2);
+  const __m128i f0 = _mm_add_epi16(t0, t1), f2 = _mm_sub_epi16(t0, t1);
+  const __m128i f1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
+  const __m128i f3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
+  a = _mm_unpacklo_epi16(f0, f1);
+  b = _mm_unpacklo_epi16(f2, f3);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(coefficients), _mm_unpacklo_epi32(a, b));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(coefficients + 8), _mm_unpackhi_epi32(a, b));
 }
 
-int32_t SwH264QuantizeBlock(const int32_t coefficients[16], int16_t levels[16],
+namespace {
+
+// Per-lane values of the classes for two rows of raster coefficients: a b a b / b c b c.
+__m128i ClassLanes(const int32_t values[3]) {
+  auto v = [](int32_t x) { return static_cast<int16_t>(x > 32767 ? 32767 : x); };
+  return _mm_setr_epi16(v(values[0]), v(values[1]), v(values[0]), v(values[1]), v(values[1]),
+                        v(values[2]), v(values[1]), v(values[2]));
+}
+
+// Lanes from `first` on.
+__m128i FirstMask(int32_t first, int half) {
+  const __m128i all = _mm_set1_epi16(-1);
+  return first > 0 && half == 0 ? _mm_insert_epi16(all, 0, 0) : all;
+}
+
+} // namespace
+
+int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
                             const SwH264QuantRecord &quant, int32_t first) {
+  const __m128i mul = ClassLanes(quant.mul);
+  const __m128i rounding = _mm_set1_epi32(quant.rounding);
+  const __m128i most = _mm_set1_epi16(kMaxCodableLevel);
   int32_t count = 0;
-  for (int i = first; i < 16; ++i) {
-    const int32_t c = coefficients[i];
-    const int32_t magnitude = (Abs(c) * quant.mul[kClass[i]] + quant.rounding) >> 16;
-    levels[i] = ClampLevel(c < 0 ? -magnitude : magnitude);
-    count += magnitude != 0;
+  for (int half = 0; half < 2; ++half) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * half));
+    const __m128i sign = _mm_srai_epi16(c, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(c, sign), sign);
+    // 32-bit products from the low and high halves of the 16-bit multiplies.
+    const __m128i low = _mm_mullo_epi16(magnitude, mul), high = _mm_mulhi_epu16(magnitude, mul);
+    const __m128i p0 = _mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), rounding), 16);
+    const __m128i p1 = _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), rounding), 16);
+    __m128i level = _mm_min_epi16(_mm_packs_epi32(p0, p1), most);
+    level = _mm_and_si128(level, FirstMask(first, half));
+    const int zero_lanes = _mm_movemask_epi8(_mm_cmpeq_epi16(level, _mm_setzero_si128()));
+    count += 8 - __builtin_popcount(static_cast<unsigned>(zero_lanes)) / 2;
+    level = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(levels + 8 * half), level);
   }
   return count;
 }
 
-bool SwH264BlockWithinLimit(const int32_t coefficients[16], const int32_t limits[3],
+bool SwH264BlockWithinLimit(const int16_t coefficients[16], const int32_t limits[3],
                             int32_t first) {
-  for (int i = first; i < 16; ++i)
-    if (Abs(coefficients[i]) > limits[kClass[i]])
+  const __m128i limit = ClassLanes(limits);
+  for (int half = 0; half < 2; ++half) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * half));
+    const __m128i sign = _mm_srai_epi16(c, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(c, sign), sign);
+    const __m128i over = _mm_and_si128(_mm_cmpgt_epi16(magnitude, limit), FirstMask(first, half));
+    if (_mm_movemask_epi8(over) != 0)
       return false;
+  }
   return true;
 }
 
 uint32_t SwH264QuantizeInterLuma(const uint8_t *source16, const uint8_t *pred16,
                                  int16_t levels[16][16], const SwH264QuantRecord &quant) {
-  int32_t coefficients[16][16];
+  int16_t coefficients[16][16];
   uint32_t mask = 0;
   uint32_t within_quad = 0;
   for (int b = 0; b < 16; ++b) {
@@ -147,7 +193,7 @@ uint32_t SwH264QuantizeIntra16Luma(const uint8_t *source16, const uint8_t *pred1
   int32_t dc[16];
   uint32_t mask = 0;
   for (int b = 0; b < 16; ++b) {
-    int32_t coefficients[16];
+    int16_t coefficients[16];
     const int32_t offset = BlockOffset16(b);
     SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients);
     dc[b] = coefficients[0];
@@ -181,7 +227,7 @@ uint32_t SwH264QuantizeChroma(const uint8_t *source8, const uint8_t *pred16, int
   int32_t dc[4];
   uint32_t mask = 0;
   for (int b = 0; b < 4; ++b) {
-    int32_t coefficients[16];
+    int16_t coefficients[16];
     const int32_t x = (b & 1) * 4, y = (b >> 1) * 4;
     SwH264ForwardTransform4x4(source8 + 8 * y + x, 8, pred16 + 16 * y + x, coefficients);
     dc[b] = coefficients[0];

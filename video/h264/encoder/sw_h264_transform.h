@@ -17,15 +17,16 @@ int32_t SwH264ChromaQp(int32_t qp);
 // Fills a quantisation record for qp; intra_slice picks the rounding.
 void SwH264BuildQuant(SwH264QuantRecord *record, int32_t qp, bool intra_slice);
 
-// Forward transform of one 4x4 block of source (stride) minus prediction (16-wide), raster out.
+// Forward transform (SSE2) of one 4x4 block of source (stride) minus prediction (16-wide),
+// raster out.
 void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
-                               int32_t coefficients[16]);
-// Quantises coefficients from `first` on into levels (clamped to what CAVLC writes); returns the
-// count of non-zero levels.
-int32_t SwH264QuantizeBlock(const int32_t coefficients[16], int16_t levels[16],
+                               int16_t coefficients[16]);
+// Quantises (SSE2) coefficients from `first` on into levels (clamped to what CAVLC writes, those
+// before `first` set to 0); returns the count of non-zero levels.
+int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
                             const SwH264QuantRecord &quant, int32_t first);
 // Whether every coefficient from `first` on is within the record's limits (zero or quad).
-bool SwH264BlockWithinLimit(const int32_t coefficients[16], const int32_t limits[3], int32_t first);
+bool SwH264BlockWithinLimit(const int16_t coefficients[16], const int32_t limits[3], int32_t first);
 
 // Luma 16x16 of an inter or base-mode macroblock: levels per raster block with block and
 // quadrant dropping; returns the mask of blocks with levels (bit 15 block 0).
