@@ -21,7 +21,25 @@ struct Case {
   std::vector<int> frame_types; // repeated over the frames; empty: automatic
   // With frame type 99: (ref_slot, store_slot) per frame, repeated.
   std::vector<std::pair<int, int>> slots = {};
+  // The pictures; MakeSourceVideo when null.
+  std::vector<uint8_t> (*make)(int width, int height, int frames) = nullptr;
 };
+
+// Macroblocks alternately black and white, shifting by one macroblock per picture: full-swing
+// residuals whose intra 16x16 DC levels need clamping at low QP.
+std::vector<uint8_t> Checkerboard(int width, int height, int frames) {
+  std::vector<uint8_t> video;
+  for (int t = 0; t < frames; ++t) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        video.push_back(((x / 16 + y / 16 + t) & 1) ? 255 : 0);
+    for (int p = 0; p < 2; ++p)
+      for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x)
+          video.push_back(((x / 8 + y / 8 + t + p) & 1) ? 255 : 0);
+  }
+  return video;
+}
 
 SwH264EncoderConfig Threads(SwH264EncoderConfig c, int threads) {
   c.thread_count = threads;
@@ -148,6 +166,10 @@ std::vector<Case> Cases() {
       {"size_320x240", 320, 240, 5, Config(320, 240), Params(3, 0, 0, 4000), {}},
       {"size_640x360_crop", 640, 360, 3, Config(640, 360), Params(6, 0, 0, 8000), {}},
       {"size_1280x720", 1280, 720, 2, Config(1280, 720), Params(9, 0, 0, 20000), {}},
+      {"size_1280x720_mb_rate_control", 1280, 720, 2,
+       RateControlled(Config(1280, 720), 400000, false, false, true), Params(10, 0, 0, 60000), {}},
+      {"checkerboard_qp10", 176, 144, 3, qcif, Params(3, 10, 10, 60000), {6, 2, 5}, {},
+       Checkerboard},
   };
   return cases;
 }
@@ -157,7 +179,8 @@ class ReconstructionTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ReconstructionTest, FfmpegAndOwnDecoderGiveTheReconstruction) {
   const Case &c = GetParam();
   ASSERT_TRUE(HaveStreamTools());
-  const std::vector<uint8_t> source = MakeSourceVideo(c.width, c.height, c.frames);
+  const std::vector<uint8_t> source =
+      c.make ? c.make(c.width, c.height, c.frames) : MakeSourceVideo(c.width, c.height, c.frames);
   SwH264EncoderConfig config = c.config;
   SwH264ThreadPool *pool = nullptr;
   if (config.thread_count >= 2) {
