@@ -27,12 +27,20 @@ int TokenSelector(int32_t nc) {
   return nc < 2 ? 0 : nc < 4 ? 1 : nc < 8 ? 2 : 3;
 }
 
+// Index of each (TotalCoeff, TrailingOnes) pair in the coeff_token lists.
+struct TokenIndex {
+  uint8_t index[17][4] = {};
+  TokenIndex() {
+    for (int i = 0; i < 62; ++i) { // 1 + 2 + 3 + 14 x 4 tokens
+      const int total = CoeffTokenTotalCoeff(i), trailing = CoeffTokenTrailingOnes(i);
+      index[total][trailing] = static_cast<uint8_t>(i);
+    }
+  }
+};
+
 const VlcCodeEntry &CoeffToken(int selector, int total, int trailing) {
-  const VlcCodeEntry *list = CoeffTokenList(selector);
-  int index = 0;
-  while (CoeffTokenTotalCoeff(index) != total || CoeffTokenTrailingOnes(index) != trailing)
-    ++index;
-  return list[index];
+  static const TokenIndex table;
+  return CoeffTokenList(selector)[table.index[total][trailing]];
 }
 
 void PutLevel(SwH264BitWriter *writer, int32_t level_code, int32_t suffix_length) {
