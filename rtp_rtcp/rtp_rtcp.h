@@ -85,9 +85,13 @@ protected:
   virtual ~Transport() = default;
 };
 
+// Hears of the RTCP APP packets that reach an audio module, on the RTP thread.
 class RtpAudioChannelFeedback {
 public:
-  virtual void OnAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+  // `name` as the four name bytes with the first one lowest; `data` (may be null when `length`
+  // is 0) is valid during the call.
+  virtual void OnAudioFeedback(uint8_t subtype, uint32_t name, const uint8_t *data,
+                               uint16_t length) = 0;
 
 protected:
   virtual ~RtpAudioChannelFeedback() = default;

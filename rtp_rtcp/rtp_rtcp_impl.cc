@@ -1,5 +1,6 @@
 #include "rtp_rtcp/rtp_rtcp_impl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/coding/audio_codec_table.h"
@@ -11,6 +12,8 @@ namespace webrtc {
 namespace {
 
 constexpr uint16_t kMinRtpPacket = 8;
+// The APP name of the transport feedback reports, which are not the channel's.
+constexpr uint32_t kFeedbackAppName = 3;
 
 } // namespace
 
@@ -141,6 +144,17 @@ bool RtpRtcpImpl::HandleRtcp(const uint8_t *packet, size_t length, uint32_t arri
     uint16_t average_rtt = 0;
     rtcp_receiver_.GetRtt(nullptr, &average_rtt, nullptr, nullptr);
     rtp_sender_.OnReceivedNack(information->nack_count, information->nack_list, average_rtt);
+  }
+  if ((information->flags & kRtcpInfoApp) && information->app_name != kFeedbackAppName && audio_ &&
+      audio_feedback_) {
+    // The channel reads the name with its first byte lowest.
+    const uint32_t name = information->app_name;
+    const uint32_t first_byte_lowest =
+        (name >> 24) | ((name >> 8) & 0xFF00) | ((name << 8) & 0xFF0000) | (name << 24);
+    const std::vector<uint8_t> &data = information->app_data;
+    audio_feedback_->OnAudioFeedback(information->app_subtype, first_byte_lowest,
+                                     data.empty() ? nullptr : data.data(),
+                                     static_cast<uint16_t>(std::min<size_t>(data.size(), 0xFFFF)));
   }
   if (update)
     manager_->OnNetworkUpdate(arrival_ms);

@@ -160,8 +160,10 @@ int Channel::SendRTCPPacket(int channel, const void *data, int length) {
   return observer_->SendRtcpPacket(channel, data, length);
 }
 
-void Channel::OnAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) {
-  observer_->OnRtpAudioFeedback(a, b, c, d);
+void Channel::OnAudioFeedback(uint8_t subtype, uint32_t name, const uint8_t *data,
+                              uint16_t length) {
+  observer_->OnVoiceEvent(subtype, static_cast<int>(name), reinterpret_cast<const char *>(data),
+                          length);
 }
 
 void Channel::StartSend() {

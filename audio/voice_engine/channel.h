@@ -56,7 +56,8 @@ public:
   void NewParticipantCount(int count) override;
   int SendPacket(int channel, const void *data, int length) override;
   int SendRTCPPacket(int channel, const void *data, int length) override;
-  void OnAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) override;
+  void OnAudioFeedback(uint8_t subtype, uint32_t name, const uint8_t *data,
+                       uint16_t length) override;
 
   void StartSend();
   void StopSend();

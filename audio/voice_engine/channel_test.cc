@@ -9,6 +9,8 @@
 #include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/test_rtp_rtcp.h"
 #include "audio/voice_engine/voe_errors.h"
+#include "base/thread.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 
 namespace webrtc {
 namespace voe {
@@ -213,10 +215,40 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
 
   rtp_.transport->SendPacket(3, packet, 8);
   rtp_.transport->SendRTCPPacket(3, packet, 4);
-  rtp_.feedback->OnAudioFeedback(9, 0, 0, 0);
+  rtp_.feedback->OnAudioFeedback(9, 0, nullptr, 0);
   EXPECT_EQ(8, observer_.rtp_bytes);
   EXPECT_EQ(4, observer_.rtcp_bytes);
   EXPECT_EQ(std::vector<int32_t>{9}, observer_.feedback);
+}
+
+// A peer's RTCP APP packets, through the channel's RTCP entry and the real RTP module, reach the
+// channel's owner with subtype, name (first byte lowest) and data: the gateway's "BYE " among them.
+TEST(ChannelWithRtpModuleTest, PeerAppPacketsReachTheOwner) {
+  talk_base::AutoThread thread;
+  RtpRtcpMgrImpl manager(&thread);
+  test::TestMediaModules modules;
+  Statistics statistics;
+  std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
+  test::FakeChannelObserver observer;
+  RtpRtcp *rtp = manager.CreateRtpRtcp(3);
+  ASSERT_NE(rtp, nullptr);
+  {
+    Channel channel(3, statistics, output_mixer.get(), rtp, &observer, modules);
+    ASSERT_EQ(0, channel.Init());
+    const uint8_t compound[] = {
+        0x80, 201, 0, 1, 0, 0, 0x12, 0x34,                                         // RR
+        0x80, 204, 0, 3, 0, 0, 0x12, 0x34, 'B', 'Y', 'E', ' ', 'B', 'U', 'S', 'Y', // APP 0
+    };
+    EXPECT_EQ(0, channel.ReceivedRTCPPacket(compound, sizeof(compound), 100));
+    const uint8_t probe[] = {0x85, 204, 0, 2, 0, 0, 0x12, 0x34, 'K', 'L', 'A', 'T'}; // APP 5
+    EXPECT_EQ(0, channel.ReceivedRTCPPacket(probe, sizeof(probe), 200));
+    // Transport feedback (name 3) is the module's own.
+    const uint8_t feedback[] = {0x83, 204, 0, 3, 0, 0, 0x12, 0x34, 0, 0, 0, 3, 1, 2, 3, 4};
+    EXPECT_EQ(0, channel.ReceivedRTCPPacket(feedback, sizeof(feedback), 300));
+  }
+  EXPECT_EQ(observer.feedback, std::vector<int32_t>({0, 5}));
+  EXPECT_EQ(observer.names, std::vector<int>({0x20455942, 0x54414C4B}));
+  EXPECT_EQ(observer.texts, std::vector<std::string>({"BUSY", ""}));
 }
 
 class MockRtpRtcp : public RtpRtcp {

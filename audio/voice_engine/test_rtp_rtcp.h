@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "audio/voice_engine/voice_channel_observer.h"
@@ -112,7 +113,11 @@ private:
 
 class FakeChannelObserver : public VoiceChannelObserver {
 public:
-  void OnRtpAudioFeedback(int32_t a, int32_t, int32_t, int32_t) override { feedback.push_back(a); }
+  void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size) override {
+    feedback.push_back(code);
+    names.push_back(value);
+    texts.emplace_back(data ? std::string(data, size) : std::string());
+  }
   int SendRtpPacket(int, const void *, int length) override {
     rtp_bytes += length;
     return length;
@@ -122,6 +127,8 @@ public:
     return length;
   }
   std::vector<int32_t> feedback;
+  std::vector<int> names;
+  std::vector<std::string> texts;
   int rtp_bytes = 0, rtcp_bytes = 0;
 };
 

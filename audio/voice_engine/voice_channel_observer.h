@@ -10,7 +10,9 @@ namespace webrtc {
 
 class VoiceChannelObserver {
 public:
-  virtual void OnRtpAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+  // An RTCP APP packet from the peer: subtype, the name as a 32-bit value with its first byte
+  // lowest, and the data (valid during the call).
+  virtual void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size) = 0;
   virtual int SendRtpPacket(int channel, const void *data, int length) = 0;
   virtual int SendRtcpPacket(int channel, const void *data, int length) = 0;
 

@@ -67,7 +67,7 @@ public:
     uint32_t timestamp;
   };
 
-  void OnRtpAudioFeedback(int32_t, int32_t, int32_t, int32_t) override {}
+  void OnVoiceEvent(unsigned char, int, const char *, unsigned) override {}
   int SendRtcpPacket(int, const void *, int length) override { return length; }
   int SendRtpPacket(int, const void *data, int length) override {
     constexpr int kHeaderBytes = 12;

@@ -266,7 +266,7 @@ public:
   // Before the channel starts sending.
   void Connect(test::FakeDecodingModule &decoder) { decoder_ = &decoder; }
 
-  void OnRtpAudioFeedback(int32_t, int32_t, int32_t, int32_t) override {}
+  void OnVoiceEvent(unsigned char, int, const char *, unsigned) override {}
   int SendRtcpPacket(int, const void *, int length) override { return length; }
   int SendRtpPacket(int, const void *data, int length) override {
     constexpr int kHeaderBytes = 12;

@@ -169,8 +169,6 @@ void MediaChannel::OnVoiceEvent(unsigned char code, int value, const char *data,
                                size && data ? std::string(data, size) : std::string());
 }
 
-void MediaChannel::OnRtpAudioFeedback(int32_t, int32_t, int32_t, int32_t) {}
-
 int MediaChannel::SendRtpPacket(int, const void *data, int length) {
   Forward(true, false, data, length);
   return length;

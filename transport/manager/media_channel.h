@@ -55,7 +55,7 @@ public:
   void ReceivedVideoPacket(const unsigned char *data, unsigned size);
   // An RTCP APP packet the voice channel received: subtype, the name as a 32-bit value (its
   // first byte lowest, as the engine sends it) and the data, passed on as text.
-  void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size);
+  void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size) override;
   // The voice channel's 0-255 quality value: every one goes to the statistics, band changes to
   // the observer.
   void OnQuality(unsigned char value);
@@ -66,7 +66,6 @@ public:
   bool video_visible() const { return video_visible_; }
 
   // webrtc::VoiceChannelObserver
-  void OnRtpAudioFeedback(int32_t a, int32_t b, int32_t c, int32_t d) override;
   int SendRtpPacket(int channel, const void *data, int length) override;
   int SendRtcpPacket(int channel, const void *data, int length) override;
   // VideoChannelObserver
