@@ -1,0 +1,142 @@
+// The audio manager and its modules on the test's own thread and the fake clock.
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/thread.h"
+#include "rtp_rtcp/rtp_packet_builder.h"
+#include "rtp_rtcp/rtp_utility.h"
+#include "testing/fake_clock.h"
+
+namespace webrtc {
+namespace {
+
+class RecordingTransport : public Transport {
+public:
+  int SendPacket(int, const void *data, int length) override {
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    rtp.emplace_back(bytes, bytes + length);
+    return length;
+  }
+  int SendRTCPPacket(int, const void *data, int length) override {
+    const uint8_t *bytes = static_cast<const uint8_t *>(data);
+    rtcp.emplace_back(bytes, bytes + length);
+    return length;
+  }
+  std::vector<std::vector<uint8_t>> rtp;
+  std::vector<std::vector<uint8_t>> rtcp;
+};
+
+class RtpRtcpMgrImplTest : public ::testing::Test {
+protected:
+  RtpRtcpMgrImplTest() : manager_(&thread_) {}
+
+  EncodedAudioFrame Frame(uint32_t timestamp) {
+    EncodedAudioFrame frame;
+    frame.frame_type = kAudioFrameSpeech;
+    frame.payload_type = 0;
+    frame.timestamp = timestamp;
+    frame.payload.assign(160, 0xD5);
+    frame.payload_length = 160;
+    return frame;
+  }
+  int32_t Deliver(RtpRtcp *module, const std::vector<uint8_t> &packet) {
+    bool remote_changed = false;
+    WebRtcRTPHeader header;
+    const uint8_t *payload = nullptr;
+    uint32_t payload_length = 0;
+    NTPTimers timing;
+    bool sender_report = false;
+    return module->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()), 0,
+                                  &remote_changed, &header, &payload, &payload_length, &timing,
+                                  &sender_report);
+  }
+  void Advance(int ms) {
+    for (int step = 0; step < ms; step += 10) {
+      clock_.AdvanceTimeMillis(10);
+      thread_.ProcessMessages(0);
+    }
+  }
+
+  talk_base::ScopedFakeClock clock_;
+  talk_base::AutoThread thread_;
+  RtpRtcpMgrImpl manager_;
+  RecordingTransport transport_;
+};
+
+TEST_F(RtpRtcpMgrImplTest, NumbersEveryPacketOnceFromZeroAcrossTheWrap) {
+  RtpRtcp *module = manager_.CreateRtpRtcp(0);
+  module->RegisterSendTransport(&transport_);
+  manager_.SendOutgoingData(Frame(0), 0); // nobody sends yet: ignored
+  EXPECT_TRUE(transport_.rtp.empty());
+  module->SetSendingStatus(true);
+  for (int i = 0; i < 65538; ++i)
+    manager_.SendOutgoingData(Frame(160u * i), 0);
+  ASSERT_EQ(transport_.rtp.size(), 65538u);
+  EXPECT_EQ(LoadBigEndian16(&transport_.rtp[0][2]), 0);
+  EXPECT_EQ(LoadBigEndian16(&transport_.rtp[65535][2]), 65535);
+  EXPECT_EQ(LoadBigEndian16(&transport_.rtp[65537][2]), 1);
+  EXPECT_EQ(transport_.rtp[1][1], 0); // PCMU, no marker
+}
+
+TEST_F(RtpRtcpMgrImplTest, OwnSsrcFromThePeerMeansByeAndANewSsrcOnce) {
+  RtpRtcp *module = manager_.CreateRtpRtcp(0);
+  module->RegisterSendTransport(&transport_);
+  module->SetSendingStatus(true);
+  manager_.SendOutgoingData(Frame(0), 0);
+  const uint32_t own = LoadBigEndian32(&transport_.rtp[0][8]);
+  RtpPacketSpec spec;
+  spec.payload_type = 0;
+  spec.ssrc = own;
+  spec.payload.assign(160, 0xD5);
+  ASSERT_EQ(Deliver(module, BuildRtpPacket(spec)), 0);
+  ASSERT_EQ(transport_.rtcp.size(), 1u);
+  const std::vector<uint8_t> &bye = transport_.rtcp[0];
+  // A sender report (with a block on the packet just received), then BYE of the old SSRC.
+  ASSERT_GE(bye.size(), 8u);
+  EXPECT_EQ(bye[1], 200);
+  EXPECT_EQ(bye[bye.size() - 7], 203);
+  EXPECT_EQ(LoadBigEndian32(&bye[bye.size() - 4]), own);
+  manager_.SendOutgoingData(Frame(160), 0);
+  EXPECT_NE(LoadBigEndian32(&transport_.rtp[1][8]), own);
+  // A second packet with our old SSRC changes nothing more.
+  spec.sequence_number = 1;
+  ASSERT_EQ(Deliver(module, BuildRtpPacket(spec)), 0);
+  EXPECT_EQ(transport_.rtcp.size(), 1u);
+}
+
+TEST_F(RtpRtcpMgrImplTest, RefusesWhatIsNotAPacket) {
+  RtpRtcp *module = manager_.CreateRtpRtcp(0);
+  const std::vector<uint8_t> bad_rtcp = {0x7F, 200, 0, 6, 1, 2, 3, 4, 0, 0, 0, 0};
+  EXPECT_EQ(Deliver(module, bad_rtcp), -1);
+  EXPECT_EQ(Deliver(module, {0x80, 0, 0, 1, 0, 0, 0}), -1); // 7 bytes
+  RtpPacketSpec unknown;
+  unknown.payload_type = 55;
+  unknown.payload = {1};
+  EXPECT_EQ(Deliver(module, BuildRtpPacket(unknown)), -1);
+}
+
+TEST_F(RtpRtcpMgrImplTest, ReportTimerRunsWhileModulesExist) {
+  RtpRtcp *module = manager_.CreateRtpRtcp(0);
+  module->RegisterSendTransport(&transport_);
+  module->SetSendingStatus(true);
+  Advance(700);
+  EXPECT_EQ(transport_.rtcp.size(), 1u); // the first report, 100 ms after sending started
+  Advance(1200);
+  EXPECT_EQ(transport_.rtcp.size(), 2u); // then every 1200 ms
+  manager_.DestroyRtpRtcp(0);
+  Advance(3000);
+  EXPECT_EQ(transport_.rtcp.size(), 2u);
+  // A new module restarts the ticks; a second creation under its id replaces it.
+  manager_.CreateRtpRtcp(4);
+  module = manager_.CreateRtpRtcp(4);
+  module->RegisterSendTransport(&transport_);
+  module->SetSendingStatus(true);
+  Advance(200);
+  EXPECT_EQ(transport_.rtcp.size(), 3u);
+}
+
+} // namespace
+} // namespace webrtc
