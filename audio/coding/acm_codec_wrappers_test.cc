@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -445,8 +446,8 @@ TEST(ACMCodecWrappersTest, OpusComplexityFollowsTheEncodeTime) {
   };
   // 10 ms to code 20 ms: well above a sixth, so each rise of the smoothed time past it steps down.
   clock.step_ms = 10;
-  encode(40);
-  EXPECT_LT(opus.complexity(), ACMOpus::kMaxComplexity);
+  encode(120);
+  EXPECT_LE(opus.complexity(), ACMOpus::kMaxComplexity - 4);
   const int lowered = opus.complexity();
   // Fast again (0 ms), but the complexity climbs only after 10 s have passed since its change.
   clock.step_ms = 0;
@@ -457,6 +458,17 @@ TEST(ACMCodecWrappersTest, OpusComplexityFollowsTheEncodeTime) {
   EXPECT_EQ(lowered + 2, opus.complexity());
   encode(1);
   EXPECT_EQ(lowered + 2, opus.complexity()) << "at most one step per 10 s";
+  // 2 ms for 20 ms lies between a twelfth and a sixth: once the smoothed time has settled
+  // there, no step either way, however long.
+  clock.step_ms = 2;
+  encode(300);
+  clock.AdvanceTimeMillis(20000);
+  encode(100);
+  EXPECT_EQ(lowered + 2, opus.complexity());
+  // 1 ms is below a twelfth, and more than 10 s passed since the last change: one step up.
+  clock.step_ms = 1;
+  encode(100);
+  EXPECT_EQ(lowered + 4, opus.complexity());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
+#include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voe_hardware.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "testing/ffmpeg_tool.h"
@@ -174,6 +175,31 @@ TEST(VoiceEngineCodingTest, MicrophoneToneIsSentThroughTheRealCoder) {
     EXPECT_NEAR(8000, ToneAmplitude(decoded, rate, 1000), 8000 * 0.2);
     EXPECT_LT(ToneAmplitude(decoded, rate, 700), 800);
   }
+}
+
+// The rows whose codec this build lacks are valid descriptions, yet the real coder has no
+// wrapper for them: the engine refuses them as send codecs.
+TEST(VoiceEngineCodingTest, UnbuiltRowsAreRefusedAsSendCodecs) {
+  BuiltInFirstModules modules;
+  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
+  ASSERT_NE(nullptr, engine);
+  VoEBase *base = VoEBase::GetInterface(engine);
+  VoECodec *codecs = VoECodec::GetInterface(engine);
+  VoEHardware *hardware = VoEHardware::GetInterface(engine);
+  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+  ASSERT_EQ(0, base->Init(false));
+  PayloadCollector far_end;
+  ASSERT_EQ(0, base->CreateChannel(&far_end));
+  for (int row : {0, 11}) {
+    EXPECT_EQ(-1, codecs->SetSendCodec(CodecRow(row)->codec, false)) << row;
+    EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base->LastError()) << row;
+  }
+  EXPECT_EQ(0, codecs->SetSendCodec(CodecRow(12)->codec, false));
+  ASSERT_EQ(0, base->DeleteChannel(0));
+  base->Release();
+  codecs->Release();
+  hardware->Release();
+  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
 }
 
 } // namespace
