@@ -1,7 +1,10 @@
 #include "audio/codecs/g711.h"
+#include "audio/codecs/pcm16b.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace webrtc {
@@ -101,6 +104,29 @@ TEST(G711Test, DecodedSamplesIsOnePerByte) {
   EXPECT_EQ(0, G711_DecodedSamples(nullptr, payload, 0));
   EXPECT_EQ(3, G711_DecodedSamples(nullptr, payload, 3));
   EXPECT_EQ(32767, G711_DecodedSamples(nullptr, payload, 32767));
+}
+
+// Payloads from the network: random bytes of every length decode to exactly one sample per
+// byte (two bytes per L16 sample) into a buffer of exactly that size.
+TEST(G711Test, RandomPayloadsOfEveryLengthFillExactlyTheirRoom) {
+  std::mt19937 random(711);
+  for (int length = 0; length <= 400; ++length) {
+    std::vector<uint8_t> payload(length);
+    for (auto &byte : payload) {
+      byte = static_cast<uint8_t>(random());
+    }
+    int16_t speech_type = 0;
+    std::vector<int16_t> samples(std::max(length, 1));
+    EXPECT_EQ(length, G711_DecodeA(nullptr, payload.data(), static_cast<int16_t>(length),
+                                   samples.data(), &speech_type));
+    EXPECT_EQ(length, G711_DecodeU(nullptr, payload.data(), static_cast<int16_t>(length),
+                                   samples.data(), &speech_type));
+    std::vector<int16_t> linear(std::max(length / 2, 1));
+    EXPECT_EQ(length / 2,
+              Pcm16b_DecodedSamples(nullptr, payload.data(), static_cast<int16_t>(length)));
+    EXPECT_EQ(length / 2, Pcm16b_Decode(nullptr, payload.data(), static_cast<int16_t>(length),
+                                        linear.data(), &speech_type));
+  }
 }
 
 } // namespace
