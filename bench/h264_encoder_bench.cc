@@ -135,7 +135,9 @@ void BM_Encoder(benchmark::State &state) {
     state.SkipWithError("ffmpeg made no lavfi sequence");
     return;
   }
-  const int kbps = width * height / 50; // about 2 Mbit/s at 720p, 2 bits per macroblock sample
+  // About 500 kbit/s for CIF and 4.6 Mbit/s for 720p: below the rates where QP 10, the lowest the
+  // encoder uses, would cap its quality.
+  const int kbps = width * height / 200;
   Result ours;
   for (auto _ : state) {
     ours = EncodeOurs(s, speed, slices, kbps);
