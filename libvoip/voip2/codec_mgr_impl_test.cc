@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "audio/voice_engine/test_media_modules.h"
+#include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/voe_wrap_impl.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {
@@ -153,6 +156,23 @@ TEST(CodecMgrFormats, DefaultVideoFormatFollowsProcessorPower) {
   EXPECT_EQ(921600u, GetHdPixelCount());
   EXPECT_EQ(1920u, GetFullHdCaptureFormat().width);
   EXPECT_EQ(30u, GetHdCaptureFormat().fps);
+}
+
+// Over the real voice engine: the rows whose codec this build lacks (iSAC, iLBC) are never
+// offered, so the preference lists never name them.
+TEST_F(CodecMgrTest, RealEngineNeverOffersTheCodecsThisBuildLacks) {
+  webrtc::test::RegisteredMediaModules modules;
+  webrtc::VoiceEngine *engine = webrtc::VoiceEngine::Create(nullptr, nullptr);
+  ASSERT_NE(nullptr, engine);
+  {
+    std::unique_ptr<voip::VoEWrap> voe = voip::VoEWrapImpl::Create(engine);
+    ASSERT_TRUE(voe);
+    CodecMgrImpl mgr(&observer_, voe.get(), &vie_, &out_, EnvWithPower(2000));
+    EXPECT_EQ((std::vector<std::string>{"opus-uwb", "opus", "speex-wb", "speex", "g729", "pcma",
+                                        "pcmu", "g722"}),
+              out_.audio);
+  }
+  EXPECT_TRUE(webrtc::VoiceEngine::Delete(engine, false));
 }
 
 TEST_F(CodecMgrTest, PreferenceListsHoldOnlyWhatTheEnginesOffer) {
