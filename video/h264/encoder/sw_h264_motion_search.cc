@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "video/h264/encoder/sw_h264_bit_writer.h"
 #include "video/h264/encoder/sw_h264_kernels.h"
@@ -186,34 +187,58 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
     }
     // Unit directions of the refinement: the cheaper neighbour axis first, vertical on ties.
     uint32_t best_vector = PackMv(cx, cy);
-    int slot = 0;
     const uint8_t *ref = r.reference + (cy >> 2) * r.stride + (cx >> 2);
     SwH264CopyBlock(blocks[0], 16, ref, r.stride, r.w, r.h);
+    const uint8_t *best_block = blocks[0];
     if (r.speed < 9 && Inside(r.refine_bounds, ox + cx, oy + cy)) {
       const bool horizontal_first = around[hx] < around[vy];
       const int32_t ax = horizontal_first ? (hx == 0 ? 1 : -1) : 0;
       const int32_t ay = horizontal_first ? 0 : (vy == 2 ? 1 : -1);
       const int32_t bx = horizontal_first ? 0 : (hx == 0 ? 1 : -1);
       const int32_t by = horizontal_first ? (vy == 2 ? 1 : -1) : 0;
-      const int32_t steps[7][2] = {{2 * ax, 2 * ay},          {ax, ay},
-                                   {2 * bx, 2 * by},          {bx, by},
-                                   {ax + bx, ay + by},        {2 * ax + 2 * bx, 2 * ay + 2 * by},
-                                   {2 * ax + bx, 2 * ay + by}};
-      for (const auto &step : steps) {
-        const uint32_t candidate = PackMv(cx + step[0], cy + step[1]);
-        const int free_slot = slot == 1 ? 2 : 1;
-        SwH264PredictLumaAt(r.reference, r.stride, candidate, r.w, r.h, blocks[free_slot]);
-        const int32_t cost = SwH264SadBlock(blocks[free_slot], 16, r.source16, r.w, r.h) +
+      // Half samples are interpolated; quarter samples are the rounded averages of the two
+      // nearest full or half samples, which is the standard's quarter-sample value.
+      uint8_t *half_a = blocks[1], *half_b = blocks[2], *centre = blocks[3];
+      alignas(16) uint8_t trial[256], kept[256];
+      auto consider = [&](int32_t dx, int32_t dy, const uint8_t *block) {
+        const uint32_t candidate = PackMv(cx + dx, cy + dy);
+        const int32_t cost = SwH264SadBlock(block, 16, r.source16, r.w, r.h) +
                              SwH264MvCost(candidate, r.predictor, r.qp);
-        if (cost < best) {
-          best = cost;
-          best_vector = candidate;
-          slot = free_slot;
+        if (cost >= best)
+          return;
+        best = cost;
+        best_vector = candidate;
+        if (block == trial) {
+          memcpy(kept, trial, sizeof(kept));
+          best_block = kept;
+        } else {
+          best_block = block;
         }
+      };
+      auto average = [&](const uint8_t *x, const uint8_t *y) {
+        SwH264Average(x, y, trial, r.w, r.h);
+        return trial;
+      };
+      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * ax, cy + 2 * ay), r.w, r.h,
+                          half_a);
+      consider(2 * ax, 2 * ay, half_a);
+      consider(ax, ay, average(blocks[0], half_a));
+      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * bx, cy + 2 * by), r.w, r.h,
+                          half_b);
+      consider(2 * bx, 2 * by, half_b);
+      consider(bx, by, average(blocks[0], half_b));
+      consider(ax + bx, ay + by, average(half_a, half_b));
+      SwH264PredictLumaAt(r.reference, r.stride,
+                          PackMv(cx + 2 * ax + 2 * bx, cy + 2 * ay + 2 * by), r.w, r.h, centre);
+      consider(2 * ax + 2 * bx, 2 * ay + 2 * by, centre);
+      consider(2 * ax + bx, 2 * ay + by, average(half_a, centre));
+      if (best_block == kept) {
+        SwH264CopyBlock(blocks[0], 16, kept, 16, 16, r.h);
+        best_block = blocks[0];
       }
     }
     *vector = best_vector;
-    *prediction = blocks[slot];
+    *prediction = best_block;
     return best;
   }
 }
