@@ -184,6 +184,10 @@ int32_t SwH264EncodeFrame(void *persistent, void *scratch, const SwH264FramePara
   if (resolved.frame_type != kSwH264FrameIdr &&
       (layer->pic_init_qp == 0 || r > slots || s > slots || r > 8 || s < -1))
     return kSwH264EncoderCannotCode;
+  // A long-term slot that holds no picture since the last IDR picture: the decoder has no
+  // picture to refer to.
+  if (r > 0 && !layer->long_term_valid[r])
+    return kSwH264EncoderCannotCode;
 
   SwH264Layer *base = layer->base_layer;
   const SwH264Layer saved = *layer;

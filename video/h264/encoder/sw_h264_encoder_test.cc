@@ -169,6 +169,7 @@ TEST(SwH264EncodeFrame, Results) {
   EXPECT_EQ(3, encoder.Encode(video, 1, bad));
   bad.store_slot = -2;
   EXPECT_EQ(3, encoder.Encode(video, 1, bad));
+  EXPECT_TRUE(encoder.stream().size() > 0);
   // The IDR picture went to long-term slot 1, which stays the last-stored slot.
   ASSERT_EQ(0, encoder.Encode(video, 1, Params(2)));
   units = SplitNalUnits(encoder.last_output());
@@ -189,6 +190,27 @@ TEST(SwH264EncodeFrame, Results) {
   EXPECT_EQ(3u, SplitNalUnits(encoder.last_output()).size());
   ASSERT_EQ(0, encoder.Encode(video, 5, Params(1)));
   EXPECT_EQ(0x01, SplitNalUnits(encoder.last_output())[0][4]);
+  EXPECT_TRUE(DecodeWithOurs(encoder.stream()).frames == encoder.reconstruction());
+}
+
+TEST(SwH264EncodeFrame, EmptyLongTermSlotIsRefused) {
+  const std::vector<uint8_t> video = MakeSourceVideo(64, 48, 4);
+  SwH264EncoderConfig config = Config(64, 48);
+  config.long_term_slots = 2;
+  TestEncoder encoder(config);
+  auto slots = [](int ref, int store) {
+    SwH264FrameParams p = Params(99);
+    p.ref_slot = ref;
+    p.store_slot = store;
+    return p;
+  };
+  ASSERT_EQ(0, encoder.Encode(video, 0, slots(-1, 0))); // IDR into slot 1
+  EXPECT_EQ(3, encoder.Encode(video, 1, slots(2, 0))) << "slot 2 holds nothing yet";
+  ASSERT_EQ(0, encoder.Encode(video, 1, slots(1, 2)));
+  ASSERT_EQ(0, encoder.Encode(video, 2, slots(2, 0)));
+  // A new IDR picture empties the long-term slots again.
+  ASSERT_EQ(0, encoder.Encode(video, 3, slots(-1, 0)));
+  EXPECT_EQ(3, encoder.Encode(video, 3, slots(2, -1)));
   EXPECT_TRUE(DecodeWithOurs(encoder.stream()).frames == encoder.reconstruction());
 }
 
