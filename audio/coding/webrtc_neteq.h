@@ -33,6 +33,8 @@ public:
   static constexpr int kStoreBytes = 131072;
   static constexpr int kOutputSamples = 8000;
   static constexpr int kJitterWindow = 64;
+  // 10 ms at the highest output rate.
+  static constexpr int kMaxSamplesPer10Ms = 480;
 
   explicit WebRtcNetEQ(CodecWrapperMaker make_wrapper = nullptr);
   virtual ~WebRtcNetEQ();

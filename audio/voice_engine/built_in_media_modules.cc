@@ -22,8 +22,8 @@ std::unique_ptr<RmsLevelEstimator> BuiltInMediaModules::CreateRmsLevelEstimator(
 }
 
 std::unique_ptr<AudioDecodingModule>
-BuiltInMediaModules::CreateAudioDecodingModule(int /*channel_id*/) {
-  return nullptr;
+BuiltInMediaModules::CreateAudioDecodingModule(int channel_id) {
+  return AudioDecodingModule::Create(channel_id);
 }
 
 std::unique_ptr<AudioCodingModule> BuiltInMediaModules::CreateAudioCodingModule() {

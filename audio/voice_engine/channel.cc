@@ -118,8 +118,10 @@ int32_t Channel::Init() {
 }
 
 int32_t Channel::GetAudioFrame(int frequency, AudioFrame *frame, uint32_t now_ms) {
-  if (receive_->GetAudio(frequency, now_ms, playout_option_a_, playout_option_b_, frame) == -1)
+  int delay_ms = playout_option_b_;
+  if (receive_->PullAudio10Ms(frequency, *frame, now_ms, playout_option_a_, &delay_ms) == -1)
     return -1;
+  playout_option_b_ = delay_ms;
   if (vad_enabled_) {
     const int active = frame->vad_activity_ == AudioFrame::kVadActive ? 1 : 0;
     CriticalSectionScoped lock(lock_.get());
@@ -394,7 +396,12 @@ int Channel::SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t atten
 }
 
 int Channel::GetDecodingStatistics(DecodingStatistics &current, DecodingStatistics &timing) {
-  return receive_->GetStatistics(current, timing);
+  JitterAndLostStatistics jitter;
+  AudioConcealmeantStatistics concealment;
+  if (receive_->GetStatistics(jitter, concealment) != 0)
+    return -1;
+  FillDecodingStatistics(jitter, concealment, current, timing);
+  return 0;
 }
 
 int Channel::SetRtpOption(int value) { return rtp_->SetOption(value); }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "audio/coding/audio_decoding_module.h"
+#include "audio/voice_engine/decoding_statistics.h"
 #include "audio/processing/audio_processing.h"
 #include "audio/voice_engine/audio_conference_mixer.h"
 #include "audio/voice_engine/audio_level.h"
@@ -74,7 +75,10 @@ public:
   int SetRxNsStatus(bool enable, int mode);
   int GetRxNsStatus(bool *enabled, int *mode);
   int SetRxHighPassFilter(bool enable);
-  void EnablePlayout(bool enable) { playout_muted_ = !enable; }
+  void EnablePlayout(bool enable) {
+    playout_muted_ = !enable;
+    receive_->SetPlayoutState(enable);
+  }
   void SetOutputVolumeScaling(float scaling) { output_scale_ = scaling; }
   float GetOutputVolumeScaling() const { return output_scale_; }
   void SetPlayoutOption(int value) { playout_option_a_ = value; }

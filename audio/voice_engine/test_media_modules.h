@@ -304,9 +304,11 @@ public:
     rate_ = rate;
     pending_.insert(pending_.end(), samples, samples + count);
   }
-  int32_t GetAudio(int frequency, uint32_t, int option_a, int, AudioFrame *frame) override {
+  int32_t PullAudio10Ms(int frequency, AudioFrame &frame_out, uint32_t, int extra_delay_ms,
+                        int *) override {
+    AudioFrame *frame = &frame_out;
     std::lock_guard<std::mutex> lock(mutex_);
-    last_option_a = option_a;
+    last_option_a = extra_delay_ms;
     if (fail)
       return -1;
     const int block = rate_ / 100;
@@ -338,10 +340,11 @@ public:
     ++sending_changes;
     this->sending = sending;
   }
-  int32_t GetStatistics(DecodingStatistics &current, DecodingStatistics &) override {
-    current.current_buffer_size_ms = 40;
+  int32_t GetStatistics(JitterAndLostStatistics &jitter, AudioConcealmeantStatistics &) override {
+    jitter.mean_spread_ms = 40;
     return 0;
   }
+  void SetPlayoutState(bool playing) override { this->playing = playing; }
 
   struct Packet {
     std::vector<uint8_t> payload;
@@ -349,7 +352,7 @@ public:
     uint32_t arrival_ms;
   };
   std::vector<Packet> packets;
-  bool fail = false, sending = false;
+  bool fail = false, sending = false, playing = true;
   int vad_override = -1, reports = 0, sending_changes = 0, last_option_a = 0;
 
 private:

@@ -4,7 +4,7 @@
 #ifndef AUDIO_VOICE_ENGINE_VOE_BASE_H_
 #define AUDIO_VOICE_ENGINE_VOE_BASE_H_
 
-#include "audio/coding/audio_decoding_module.h"
+#include "audio/voice_engine/decoding_statistics.h"
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "audio/voice_engine/voice_engine_observer.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "audio/coding/audio_decoding_module.h"
+#include "audio/voice_engine/decoding_statistics.h"
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_call_report.h"
 
