@@ -1,6 +1,7 @@
-// The engine's send path on the shipped modules: the tone from the microphone file goes through
-// the real resampler and coding module of the built-in factory (doubles stand in only for the
-// modules it does not make yet), and ffmpeg decodes the payloads the channel sends.
+// The engine's send and receive paths on the shipped modules: the tone from the microphone file
+// goes through the real resampler and coding module of the built-in factory (doubles stand in
+// only for the modules it does not make yet), and ffmpeg decodes the payloads the channel sends;
+// received RTP packets play through the real decoding module and the mixers to the playout file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/codecs/g711.h"
+#include "audio/codecs/opus_interface.h"
 #include "audio/codecs/peer_files.h"
 #include "audio/coding/audio_codec_table.h"
 #include "audio/voice_engine/built_in_media_modules.h"
@@ -17,7 +20,10 @@
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_errors.h"
+#include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
+#include "audio/voice_engine/voe_media_process.h"
+#include "audio/voice_engine/voe_rtp_rtcp.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
@@ -200,6 +206,140 @@ TEST(VoiceEngineCodingTest, UnbuiltRowsAreRefusedAsSendCodecs) {
   codecs->Release();
   hardware->Release();
   EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+}
+
+// Counts the mixed playout blocks, so that packets are fed as fast as the device plays.
+class PlayoutClock : public VoEMediaProcess {
+public:
+  void Process(int, int, int16_t *, int, int, bool) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++blocks_;
+    changed_.notify_all();
+  }
+  bool WaitForBlocks(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blocks_ >= count; });
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int blocks_ = 0;
+};
+
+std::vector<int16_t> LoudestSecond(const std::vector<int16_t> &samples, size_t window) {
+  size_t best_start = 0;
+  double best_energy = -1;
+  for (size_t start = 0; start + window <= samples.size(); start += window / 8) {
+    double energy = 0;
+    for (size_t i = start; i < start + window; ++i)
+      energy += static_cast<double>(samples[i]) * samples[i];
+    if (energy > best_energy) {
+      best_energy = energy;
+      best_start = start;
+    }
+  }
+  return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
+                              samples.begin() + static_cast<long>(best_start + window));
+}
+
+TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
+  struct Case {
+    int row;
+    int packet_samples; // 20 ms at the codec's rate
+  };
+  const Case cases[] = {{7, 160}, {15, 320}}; // PCMU, opus at 16000 Hz
+  constexpr int kPackets = 150;
+  constexpr int kLostPacket = 80;
+  constexpr int kPlayoutRate = 32000;
+  talk_base::TempFolder folder;
+  for (const Case &c : cases) {
+    const CodecDescription &codec = CodecRow(c.row)->codec;
+    SCOPED_TRACE(codec.plname);
+    const bool opus = c.row == 15;
+    OpusInst *encoder = nullptr;
+    if (opus) {
+      ASSERT_EQ(0, Opus_EncoderCreate(&encoder, codec.plfreq, 1, kOpusAudio));
+    }
+    const std::string speaker = folder.path() + codec.plname + ".wav";
+    BuiltInFirstModules modules;
+    VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
+    ASSERT_NE(nullptr, engine);
+    VoEBase *base = VoEBase::GetInterface(engine);
+    VoEHardware *hardware = VoEHardware::GetInterface(engine);
+    VoERTP_RTCP *rtp = VoERTP_RTCP::GetInterface(engine);
+    VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine);
+    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+    ASSERT_EQ(0, base->Init(false));
+    ASSERT_EQ(0, base->StartPlayoutFileRecording(speaker.c_str()));
+    PayloadCollector far_end;
+    const int channel = base->CreateChannel(&far_end);
+    ASSERT_EQ(0, channel);
+    PlayoutClock clock;
+    ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, 1, clock));
+    ASSERT_EQ(0, hardware->StartPlayout());
+    for (int i = 0; i < kPackets; ++i) {
+      // Two playout blocks per packet, kept about 100 ms ahead of the device.
+      ASSERT_TRUE(clock.WaitForBlocks(2 * i - 10));
+      std::vector<int16_t> tone(static_cast<size_t>(c.packet_samples));
+      for (int n = 0; n < c.packet_samples; ++n)
+        tone[static_cast<size_t>(n)] = static_cast<int16_t>(std::lround(
+            8000 * std::sin(2 * kPi * 1000 * (i * c.packet_samples + n) / codec.plfreq)));
+      uint8_t payload[1500];
+      const int bytes =
+          opus ? Opus_Encode(encoder, tone.data(), static_cast<int16_t>(c.packet_samples), 1000,
+                             payload)
+               : G711_EncodeU(tone.data(), static_cast<int16_t>(c.packet_samples), payload);
+      ASSERT_GT(bytes, 0);
+      if (i == kLostPacket)
+        continue; // lost on the way
+      const uint16_t sequence = static_cast<uint16_t>(65500 + i);
+      const uint32_t timestamp = 0xFFFF0000u + static_cast<uint32_t>(i * c.packet_samples);
+      std::vector<uint8_t> packet = {0x80,
+                                     static_cast<uint8_t>(codec.pltype),
+                                     static_cast<uint8_t>(sequence >> 8),
+                                     static_cast<uint8_t>(sequence),
+                                     static_cast<uint8_t>(timestamp >> 24),
+                                     static_cast<uint8_t>(timestamp >> 16),
+                                     static_cast<uint8_t>(timestamp >> 8),
+                                     static_cast<uint8_t>(timestamp),
+                                     0x12,
+                                     0x34,
+                                     0x56,
+                                     0x78};
+      packet.insert(packet.end(), payload, payload + bytes);
+      ASSERT_EQ(
+          0, rtp->ReceivedRTPPacket(channel, packet.data(), static_cast<unsigned>(packet.size())));
+    }
+    ASSERT_TRUE(clock.WaitForBlocks(2 * kPackets + 30));
+    ASSERT_EQ(0, hardware->stopPlayout());
+    ASSERT_EQ(0, base->StopPlayoutFileRecording());
+    ASSERT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, 1));
+    ASSERT_EQ(0, base->DeleteChannel(channel));
+    base->Release();
+    hardware->Release();
+    rtp->Release();
+    media->Release();
+    EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+    if (encoder != nullptr)
+      Opus_Free(encoder);
+
+    testing_media::WavContent played;
+    ASSERT_TRUE(testing_media::ReadWav(speaker, played));
+    EXPECT_EQ(kPlayoutRate, played.sample_rate);
+    ASSERT_GT(played.samples.size(), static_cast<size_t>(2 * kPlayoutRate));
+    // The loudest two seconds hold the lost packet's place: the tone at its frequency and level,
+    // and no step larger than the tone's own (no click where it was concealed).
+    const std::vector<int16_t> heard = LoudestSecond(played.samples, 2 * kPlayoutRate);
+    EXPECT_EQ(1000, testing_media::DominantFrequency(heard, kPlayoutRate,
+                                                     {250, 500, 1000, 1500, 2000, 3000}));
+    EXPECT_NEAR(8000, ToneAmplitude(heard, kPlayoutRate, 1000), 8000 * 0.25);
+    int largest_step = 0;
+    for (size_t n = 1; n < heard.size(); ++n)
+      largest_step = std::max(largest_step, std::abs(heard[n] - heard[n - 1]));
+    const double tone_step = 8000 * 2 * kPi * 1000 / kPlayoutRate;
+    EXPECT_LE(largest_step, 1.5 * tone_step);
+  }
 }
 
 } // namespace
