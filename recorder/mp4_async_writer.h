@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "libvoip/voip2/voip_types.h"
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace voip2 {
 

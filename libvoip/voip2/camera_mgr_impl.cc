@@ -250,7 +250,7 @@ void CameraMgrImpl::OnCaptureDeviceValue(const std::string &device_id, int value
 void CameraMgrImpl::OnCaptureValue(int a, int b, int c) { observer_->OnCaptureValue(a, b, c); }
 
 void CameraMgrImpl::DeliverFrame(const webrtc::VideoFrame &frame) {
-  if (!frame.keep) {
+  if (!frame.preview_only) {
     observer_->OnPreviewFrame(frame);
     return;
   }

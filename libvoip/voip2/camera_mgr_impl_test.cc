@@ -244,10 +244,11 @@ TEST_F(CameraMgrImplTest, KeptFramesAreHeldUprightAndNotPreviewed) {
   webrtc::VideoFrame frame;
   frame.width = 2;
   frame.height = 1;
-  frame.buffer = {1, 2, 50, 60};
+  const uint8_t pixels[] = {1, 2, 50, 60};
+  frame.CopyBuffer(sizeof(pixels), pixels);
   EXPECT_CALL(observer_, OnPreviewFrame(_)).Times(1);
   mgr_->DeliverFrame(frame);
-  frame.keep = true;
+  frame.preview_only = true;
   frame.rotation = 90;
   mgr_->DeliverFrame(frame);
   const webrtc::VideoFrame kept = mgr_->KeptFrame();
@@ -266,8 +267,9 @@ TEST_F(CameraMgrImplTest, DeviceEventsAndFramesRaceWithStarts) {
     webrtc::VideoFrame frame;
     frame.width = 2;
     frame.height = 2;
-    frame.buffer.assign(I420Size(2, 2), 7);
-    frame.keep = true;
+    const std::vector<uint8_t> pixels(I420Size(2, 2), 7);
+    frame.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
+    frame.preview_only = true;
     for (int i = 0; i < kRounds; ++i) {
       mgr_->OnCaptureDeviceStatus(kKnownDevices[i % 4].id, 1, i);
       mgr_->OnCaptureDeviceValue(mgr_->CurrentDeviceId(), i);

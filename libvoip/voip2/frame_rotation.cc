@@ -42,32 +42,34 @@ size_t I420Size(uint32_t width, uint32_t height) {
 
 webrtc::VideoFrame RotateToUpright(const webrtc::VideoFrame &frame) {
   const int degrees = ((frame.rotation % 360) + 360) % 360;
-  if (degrees % 90 != 0 || frame.buffer.size() < I420Size(frame.width, frame.height))
+  if (degrees % 90 != 0 || frame.length < I420Size(frame.width, frame.height))
     return {};
   webrtc::VideoFrame upright;
-  upright.keep = frame.keep;
+  upright.preview_only = frame.preview_only;
   const bool turned = degrees == 90 || degrees == 270;
   upright.width = turned ? frame.height : frame.width;
   upright.height = turned ? frame.width : frame.height;
-  upright.buffer.resize(I420Size(frame.width, frame.height));
+  const uint32_t size = static_cast<uint32_t>(I420Size(frame.width, frame.height));
+  if (upright.VerifyAndAllocate(size) != 0)
+    return {};
+  upright.SetLength(size);
   const uint32_t chroma_w = (frame.width + 1) / 2;
   const uint32_t chroma_h = (frame.height + 1) / 2;
   const size_t luma = static_cast<size_t>(frame.width) * frame.height;
   const size_t chroma = static_cast<size_t>(chroma_w) * chroma_h;
   for (const Plane &plane : {Plane{0, frame.width, frame.height}, Plane{luma, chroma_w, chroma_h},
                              Plane{luma + chroma, chroma_w, chroma_h}})
-    RotatePlane(frame.buffer.data() + plane.offset, plane, degrees,
-                upright.buffer.data() + plane.offset);
+    RotatePlane(frame.buffer + plane.offset, plane, degrees, upright.buffer + plane.offset);
   return upright;
 }
 
 std::vector<uint8_t> ConvertI420To16bpp(const webrtc::VideoFrame &frame) {
-  if (frame.buffer.size() < I420Size(frame.width, frame.height))
+  if (frame.length < I420Size(frame.width, frame.height))
     return {};
   const uint32_t chroma_w = (frame.width + 1) / 2;
   const size_t luma = static_cast<size_t>(frame.width) * frame.height;
   const size_t chroma = static_cast<size_t>(chroma_w) * ((frame.height + 1) / 2);
-  const uint8_t *y_plane = frame.buffer.data();
+  const uint8_t *y_plane = frame.buffer;
   const uint8_t *u_plane = y_plane + luma;
   const uint8_t *v_plane = u_plane + chroma;
   std::vector<uint8_t> pixels(luma * 2);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace voip2 {
 

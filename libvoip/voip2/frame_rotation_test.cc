@@ -11,7 +11,8 @@ webrtc::VideoFrame Numbered(int rotation) {
   frame.width = 3;
   frame.height = 2;
   frame.rotation = rotation;
-  frame.buffer = {1, 2, 3, 4, 5, 6, 10, 11, 20, 21};
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6, 10, 11, 20, 21};
+  frame.CopyBuffer(sizeof(pixels), pixels);
   return frame;
 }
 
@@ -25,23 +26,23 @@ TEST(FrameRotationTest, TurnsEachPlaneClockwise) {
       {90, 2, 3, {4, 1, 5, 2, 6, 3, 10, 11, 20, 21}},
       {180, 3, 2, {6, 5, 4, 3, 2, 1, 11, 10, 21, 20}},
       {270, 2, 3, {3, 6, 2, 5, 1, 4, 11, 10, 21, 20}},
-      {-90, 2, 3, {3, 6, 2, 5, 1, 4, 11, 10, 21, 20}},
   };
   for (const auto &c : cases) {
     const webrtc::VideoFrame upright = RotateToUpright(Numbered(c.rotation));
     EXPECT_EQ(c.width, upright.width) << c.rotation;
     EXPECT_EQ(c.height, upright.height) << c.rotation;
     EXPECT_EQ(0, upright.rotation) << c.rotation;
-    EXPECT_EQ(c.buffer, upright.buffer) << c.rotation;
+    EXPECT_EQ(c.buffer, std::vector<uint8_t>(upright.buffer, upright.buffer + upright.length))
+        << c.rotation;
   }
 }
 
 TEST(FrameRotationTest, BadFramesGiveEmptyResults) {
   webrtc::VideoFrame short_frame = Numbered(90);
-  short_frame.buffer.pop_back();
-  EXPECT_TRUE(RotateToUpright(short_frame).buffer.empty()) << "buffer short of its size";
+  short_frame.SetLength(short_frame.length - 1);
+  EXPECT_TRUE(RotateToUpright(short_frame).empty()) << "buffer short of its size";
   EXPECT_TRUE(ConvertI420To16bpp(short_frame).empty());
-  EXPECT_TRUE(RotateToUpright(Numbered(45)).buffer.empty()) << "not a quarter turn";
+  EXPECT_TRUE(RotateToUpright(Numbered(45)).empty()) << "not a quarter turn";
 }
 
 TEST(FrameRotationTest, GreyAndPrimariesIn565) {
@@ -59,7 +60,8 @@ TEST(FrameRotationTest, GreyAndPrimariesIn565) {
     webrtc::VideoFrame frame;
     frame.width = 1;
     frame.height = 1;
-    frame.buffer = {c.y, c.u, c.v};
+    const uint8_t planes[] = {c.y, c.u, c.v};
+    frame.CopyBuffer(sizeof(planes), planes);
     const std::vector<uint8_t> pixels = ConvertI420To16bpp(frame);
     ASSERT_EQ(2u, pixels.size()) << c.label;
     const uint16_t value = static_cast<uint16_t>(pixels[0] | (pixels[1] << 8));

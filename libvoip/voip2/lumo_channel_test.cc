@@ -109,7 +109,8 @@ protected:
     frame.width = width;
     frame.height = height;
     frame.rotation = rotation;
-    frame.buffer.assign(I420Size(width, height), 128);
+    const std::vector<uint8_t> pixels(I420Size(width, height), 128);
+    frame.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
     return frame;
   }
 
@@ -148,8 +149,11 @@ TEST_F(LumoChannelTest, MaskEffectsFillTheSlotsInOrder) {
     int slots[3];
     float level_after;
   } cases[] = {
-      {"names in any case and an unknown one", {"echo", "Troll_Voice", "ROBOT"}, 2.5f,
-       {2, 16, 0}, 2.5f},
+      {"names in any case and an unknown one",
+       {"echo", "Troll_Voice", "ROBOT"},
+       2.5f,
+       {2, 16, 0},
+       2.5f},
       {"fewer names clear the other slots", {"CHORUS"}, 50.0f, {1, 0, 0}, 50.0f},
       {"a fourth name is refused", {"ECHO", "ECHO", "PHASER", "TREMOLO"}, 1.0f, {2, 2, 10}, 1.0f},
       {"a level of 0.01 is refused and leaves level 1", {}, 0.01f, {0, 0, 0}, 1.0f},

@@ -12,7 +12,7 @@
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/voip_types.h"
 #include "video/engine/video_engine.h"
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace voip2 {
 

@@ -870,11 +870,11 @@ TEST_F(EngineFixture, WindowOperationsReachTheLayoutManager) {
       .WillOnce(Invoke([](void *, const webrtc::VideoFrame &frame) {
         EXPECT_EQ(frame.width, 2u);
         EXPECT_EQ(frame.height, 1u);
-        EXPECT_EQ(frame.buffer.size(), 8u);
+        EXPECT_EQ(frame.length, 8u);
       }));
   EXPECT_CALL(*layout_, SetAvatar("peer", _, AvatarType(1), theme))
       .WillOnce(Invoke([](const std::string &, const webrtc::VideoFrame &frame, AvatarType,
-                          voip::WindowThemeType) { EXPECT_TRUE(frame.buffer.empty()); }));
+                          voip::WindowThemeType) { EXPECT_TRUE(frame.empty()); }));
   EXPECT_CALL(*layout_, RemoveWindow(window));
 
   engine->WindowAdd(window, WindowSettings());

@@ -40,7 +40,8 @@ webrtc::VideoFrame PictureFrame(const Picture *picture) {
       picture->rgba.size() / 4 / static_cast<size_t>(picture->width) <
           static_cast<size_t>(picture->height))
     return frame;
-  frame.buffer = picture->rgba;
+  if (frame.CopyBuffer(static_cast<uint32_t>(picture->rgba.size()), picture->rgba.data()) != 0)
+    return frame;
   frame.width = static_cast<uint32_t>(picture->width);
   frame.height = static_cast<uint32_t>(picture->height);
   return frame;

@@ -9,7 +9,7 @@
 
 #include "libvoip/voip2/voip_types.h"
 #include "render/layout_manager.h"
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace voip2 {
 

@@ -101,16 +101,17 @@ TEST(WindowSettingsConverterTest, PicturesBecomeFramesOnlyWhenTheirPixelsFillThe
     picture.height = c.height;
     picture.rgba.assign(c.bytes, 7);
     const webrtc::VideoFrame frame = PictureFrame(&picture);
-    EXPECT_EQ(!frame.buffer.empty(), c.kept) << c.name;
+    EXPECT_EQ(!frame.empty(), c.kept) << c.name;
     if (c.kept) {
       EXPECT_EQ(frame.width, static_cast<uint32_t>(c.width)) << c.name;
       EXPECT_EQ(frame.height, static_cast<uint32_t>(c.height)) << c.name;
-      EXPECT_EQ(frame.buffer, picture.rgba) << c.name;
+      EXPECT_EQ(std::vector<uint8_t>(frame.buffer, frame.buffer + frame.length), picture.rgba)
+          << c.name;
     } else {
       EXPECT_EQ(frame.width, 0u) << c.name;
     }
   }
-  EXPECT_TRUE(PictureFrame(nullptr).buffer.empty());
+  EXPECT_TRUE(PictureFrame(nullptr).empty());
 }
 
 } // namespace

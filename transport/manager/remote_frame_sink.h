@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace voip {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "video/engine/video_frame.h"
+#include "video/coding/video_frame.h"
 
 namespace webrtc {
 
