@@ -1,7 +1,8 @@
 // The engine's send and receive paths on the shipped modules: the tone from the microphone file
 // goes through the real resampler and coding module of the built-in factory (doubles stand in
 // only for the modules it does not make yet), and ffmpeg decodes the payloads the channel sends;
-// received RTP packets play through the real decoding module and the mixers to the playout file.
+// received RTP packets play through the real RTP module (on the engine's network thread), the real
+// decoding module and the mixers to the playout file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "audio/voice_engine/voe_media_process.h"
 #include "audio/voice_engine/voe_rtp_rtcp.h"
 #include "audio/voice_engine/voice_engine.h"
+#include "base/thread.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
@@ -253,6 +255,9 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
   constexpr int kLostPacket = 80;
   constexpr int kPlayoutRate = 32000;
   talk_base::TempFolder folder;
+  // The built-in RTP module runs on the engine's network thread.
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
   for (const Case &c : cases) {
     const CodecDescription &codec = CodecRow(c.row)->codec;
     SCOPED_TRACE(codec.plname);
@@ -263,7 +268,7 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
     }
     const std::string speaker = folder.path() + codec.plname + ".wav";
     BuiltInFirstModules modules;
-    VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
+    VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
     ASSERT_NE(nullptr, engine);
     VoEBase *base = VoEBase::GetInterface(engine);
     VoEHardware *hardware = VoEHardware::GetInterface(engine);
@@ -340,6 +345,7 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
     const double tone_step = 8000 * 2 * kPi * 1000 / kPlayoutRate;
     EXPECT_LE(largest_step, 1.5 * tone_step);
   }
+  network.Stop();
 }
 
 } // namespace
