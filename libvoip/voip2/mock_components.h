@@ -306,6 +306,10 @@ public:
   MOCK_METHOD(void, OnMaskLoadStatus, (const std::string &, int), (override));
   MOCK_METHOD(void, OnMaskState, (bool), (override));
   MOCK_METHOD(void, OnMaskFlag, (bool), (override));
+  MOCK_METHOD(void, AddHistogram,
+              (int, const std::string &, const std::vector<int> &, const std::vector<int> &,
+               const voip::call_stat::CallStatInt::HistogramInfo &),
+              (override));
 };
 
 } // namespace voip2

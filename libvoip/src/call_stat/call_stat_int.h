@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/src/call_stat/media_call_stat.h"
@@ -34,6 +36,16 @@ public:
   enum AudioDevicePathCode : int32_t {};
 
   static constexpr int kNoCall = -1;
+
+  // What is known of a histogram besides its values; ticks are the millisecond clock's.
+  struct HistogramInfo {
+    std::optional<float> param_1;
+    std::optional<float> param_2;
+    std::optional<float> param_3;
+    std::optional<float> param_4;
+    std::optional<int> start_tick;
+    std::optional<int> stop_tick;
+  };
 
   virtual int CreateConferenceCall(const std::string &peer_id, const uint8_t *session_id,
                                    const std::string &inviter, bool audio, bool video,
@@ -94,6 +106,8 @@ public:
   virtual void OnMaskLoadStatus(const std::string &mask_path, int status) = 0;
   virtual void OnMaskState(bool on) = 0;
   virtual void OnMaskFlag(bool on) = 0;
+  virtual void AddHistogram(int call_id, const std::string &name, const std::vector<int> &bounds,
+                            const std::vector<int> &values, const HistogramInfo &info) = 0;
 
 protected:
   ~CallStatInt() override = default;
