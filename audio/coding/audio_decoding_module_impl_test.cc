@@ -324,6 +324,37 @@ TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
   }
 }
 
+// Without loss or jitter, PCMU and L16 play sample for sample what the decoder gives, at one delay.
+TEST(AudioDecodingModuleTest, CleanStreamsPlayTheDecodedInputExactly) {
+  for (Codec codec : {Codec::kL16, Codec::kPcmu}) {
+    const Conditions row{codec == Codec::kL16 ? "L16" : "PCMU", codec, 20};
+    const Playout playout = Play(row, 8000);
+    // The expected samples: the signal through the codec alone, over the first 9 s.
+    std::vector<int16_t> expected(8000 * 9);
+    for (size_t n = 0; n < expected.size(); ++n) {
+      int16_t sample = Signal(static_cast<int>(n), 8000);
+      if (codec == Codec::kPcmu) {
+        uint8_t code = 0;
+        int16_t type = 0;
+        G711_EncodeU(&sample, 1, &code);
+        G711_DecodeU(nullptr, &code, 1, &sample, &type);
+      }
+      expected[n] = sample;
+    }
+    // The signal starts with a pause; align on the first loud sample of each.
+    const auto loud = [](int16_t s) { return std::abs(s) > 500; };
+    const auto played_start = std::find_if(playout.samples.begin(), playout.samples.end(), loud);
+    const auto expected_start = std::find_if(expected.begin(), expected.end(), loud);
+    ASSERT_NE(played_start, playout.samples.end()) << row.name;
+    const size_t offset = static_cast<size_t>(expected_start - expected.begin());
+    const size_t delay = static_cast<size_t>(played_start - playout.samples.begin()) - offset;
+    ASSERT_GE(playout.samples.size(), delay + expected.size()) << row.name;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                           playout.samples.begin() + static_cast<long>(delay)))
+        << row.name << ", delay " << delay;
+  }
+}
+
 TEST(AudioDecodingModuleTest, SilenceBeforeTheFirstPacketAtEveryRate) {
   struct Case {
     int desired_rate_hz;
