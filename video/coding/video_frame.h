@@ -40,7 +40,8 @@ uint32_t I420BufferSize(uint32_t width, uint32_t height);
 
 class VideoFrame {
 public:
-  explicit VideoFrame(int32_t type = kVideoUnknown);
+  VideoFrame() = default;
+  explicit VideoFrame(int32_t type);
   ~VideoFrame();
   VideoFrame(const VideoFrame &other);
   VideoFrame &operator=(const VideoFrame &other);
