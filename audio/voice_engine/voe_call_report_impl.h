@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "audio/device/file_wrapper.h"
 #include "audio/voice_engine/shared_data.h"
 #include "audio/voice_engine/voe_call_report.h"
+#include "base/file_wrapper.h"
 #include "base/voe_ref_count.h"
 
 namespace webrtc {

@@ -1,6 +1,6 @@
 // A plain file for the engine's reports: opened, written and closed by one thread at a time.
-#ifndef AUDIO_DEVICE_FILE_WRAPPER_H_
-#define AUDIO_DEVICE_FILE_WRAPPER_H_
+#ifndef BASE_FILE_WRAPPER_H_
+#define BASE_FILE_WRAPPER_H_
 
 #include <cstddef>
 #include <cstdio>
@@ -34,4 +34,4 @@ private:
 
 } // namespace webrtc
 
-#endif // AUDIO_DEVICE_FILE_WRAPPER_H_
+#endif // BASE_FILE_WRAPPER_H_

@@ -1,4 +1,4 @@
-#include "audio/device/file_wrapper.h"
+#include "base/file_wrapper.h"
 
 #include <gtest/gtest.h>
 
