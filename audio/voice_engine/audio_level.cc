@@ -51,7 +51,7 @@ void AudioLevel::ComputeLevel(const AudioFrame &frame) {
   absolute_max_ >>= 2;
 }
 
-int32_t AudioLevel::RmsLevel() const { return rms_ ? rms_->RmsAmplitude() : 0; }
+int32_t AudioLevel::RmsLevel() const { return rms_ ? rms_->RMSAmplitude() : 0; }
 
 void AudioLevel::Clear() {
   absolute_max_ = 0;

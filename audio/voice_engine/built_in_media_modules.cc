@@ -18,7 +18,7 @@ std::unique_ptr<AudioProcessing> BuiltInMediaModules::CreateAudioProcessing(int 
 std::unique_ptr<Resampler> BuiltInMediaModules::CreateResampler() { return Resampler::Create(); }
 
 std::unique_ptr<RmsLevelEstimator> BuiltInMediaModules::CreateRmsLevelEstimator() {
-  return nullptr;
+  return std::make_unique<RmsLevelEstimator>();
 }
 
 std::unique_ptr<AudioDecodingModule>

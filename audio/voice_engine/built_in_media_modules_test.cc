@@ -186,6 +186,20 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
   network.Stop();
 }
 
+TEST(BuiltInMediaModulesTest, LevelEstimatorMeasuresFrames) {
+  std::unique_ptr<RmsLevelEstimator> rms = BuiltInMediaModules::Process().CreateRmsLevelEstimator();
+  ASSERT_NE(nullptr, rms);
+  AudioFrame frame;
+  frame.samples_per_channel_ = 80;
+  frame.sample_rate_hz_ = 8000;
+  for (int i = 0; i < 80; ++i)
+    frame.data_[i] = i % 2 ? -32767 : 32767;
+  rms->Process(frame);
+  EXPECT_EQ(32767, rms->RMSAmplitude());
+  EXPECT_EQ(0, rms->RMS());
+  EXPECT_EQ(127, rms->RMS()) << "restarted";
+}
+
 } // namespace
 } // namespace voe
 } // namespace webrtc

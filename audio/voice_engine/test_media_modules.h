@@ -266,34 +266,6 @@ public:
   mutable FakeEchoControlMobile mobile;
 };
 
-class SimpleRmsEstimator : public RmsLevelEstimator {
-public:
-  void Reset() override { sum_ = count_ = 0; }
-  void Process(const AudioFrame &frame) override {
-    const int n = frame.samples_per_channel_ * frame.num_channels_;
-    for (int i = 0; i < n; ++i) {
-      const double s = frame.num_channels_ == 2 ? frame.data_[i] / 2.0 : frame.data_[i];
-      sum_ += s * s;
-    }
-    count_ += n;
-  }
-  int RMS() override {
-    const int level =
-        count_ == 0 || sum_ == 0
-            ? 127
-            : std::min(127, static_cast<int>(-10 * std::log10(sum_ / count_ / (32768.0 * 32768))));
-    Reset();
-    return level;
-  }
-  int RmsAmplitude() const override {
-    return count_ == 0 ? 0 : static_cast<int>(std::sqrt(sum_ / count_));
-  }
-
-private:
-  double sum_ = 0;
-  double count_ = 0;
-};
-
 // Plays back the 16-bit samples handed to it (as a decoder of L16 would), 10 ms at a time,
 // converted to the asked rate; silence marked passive when nothing is left. Keeps every received
 // payload with its header and arrival time.
@@ -449,7 +421,7 @@ public:
   }
   std::unique_ptr<Resampler> CreateResampler() override { return Resampler::Create(); }
   std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() override {
-    return std::make_unique<SimpleRmsEstimator>();
+    return std::make_unique<RmsLevelEstimator>();
   }
 
   std::unique_ptr<AudioDecodingModule> CreateAudioDecodingModule(int) override {
