@@ -128,13 +128,17 @@ protected:
   virtual ~VoiceDetection() = default;
 };
 
+// Up to three voice effects run one after the other on the captured voice, with a pitch factor.
+// The setters store without the module's lock and may be called from any thread.
 class AudioEffect {
 public:
   virtual int Enable(bool enable) = 0;
-  // False for an index outside 0..2.
-  virtual bool set_parameter(int index, int value) = 0;
-  // False unless 0.01 < gain <= 100.
-  virtual bool set_gain(float gain) = 0;
+  virtual bool is_enabled() const = 0;
+  // False for a slot outside 0..2; the kind is not checked (unknown kinds do nothing).
+  virtual bool set_effect(int slot, int kind) = 0;
+  // The pitch factor (1 leaves the pitch alone, 2 raises it an octave): false unless
+  // 0.01 < level <= 100.
+  virtual bool set_level(float level) = 0;
 
 protected:
   virtual ~AudioEffect() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "audio/processing/spectral_shaping.h"
 #include "audio/processing/voice_effect_kind.h"
@@ -68,6 +69,11 @@ void ProcessPiece(VoiceEffectState *state, int16_t *samples, int count, int samp
 }
 
 } // namespace
+
+void ClearVoiceEffectState(VoiceEffectState *state) {
+  state->~VoiceEffectState();
+  new (state) VoiceEffectState;
+}
 
 void VoiceEffectProcess(VoiceEffectState *state, int16_t *samples, int count, int sample_rate_hz,
                         const int32_t kinds[kVoiceEffectSlots], float level) {

@@ -26,6 +26,9 @@ struct VoiceEffectState {
   int hops = 0;
 };
 
+// Back to a fresh state, rebuilt in place: the state is too large for a temporary.
+void ClearVoiceEffectState(VoiceEffectState *state);
+
 // Runs the effects of `kinds` and the pitch factor `level` over `count` samples in place. With no
 // effect and factor 1 the samples are left alone; otherwise the output runs 128 samples late
 // from the first call on (the spectral path adds its own 896). A rate change restarts only the

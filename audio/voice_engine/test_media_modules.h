@@ -194,21 +194,22 @@ public:
     enabled = enable;
     return 0;
   }
-  bool set_parameter(int index, int value) override {
-    if (index < 0 || index > 2)
+  bool is_enabled() const override { return enabled; }
+  bool set_effect(int slot, int kind) override {
+    if (slot < 0 || slot > 2)
       return false;
-    last_parameter = value;
+    last_kind = kind;
     return true;
   }
-  bool set_gain(float value) override {
+  bool set_level(float value) override {
     if (!(value > 0.01f && value <= 100.0f))
       return false;
-    gain = value;
+    level = value;
     return true;
   }
   bool enabled = false;
-  int last_parameter = 0;
-  float gain = 1.0f;
+  int last_kind = 0;
+  float level = 1.0f;
 };
 
 class FakeAudioProcessing : public AudioProcessing {

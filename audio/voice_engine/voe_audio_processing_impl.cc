@@ -395,13 +395,13 @@ int VoEAudioProcessingImpl::GetLevelStatistics(LevelStatistics &statistics) {
 bool VoEAudioProcessingImpl::SetVoiceEffectParameter(int index, int value) {
   // Before Init there is no processing module to reach.
   if (shared_.audio_processing)
-    shared_.audio_processing->voice_effect()->set_parameter(index, value);
+    shared_.audio_processing->voice_effect()->set_effect(index, value);
   return true;
 }
 
 bool VoEAudioProcessingImpl::SetVoiceEffectGain(float gain) {
   if (shared_.audio_processing)
-    shared_.audio_processing->voice_effect()->set_gain(gain);
+    shared_.audio_processing->voice_effect()->set_level(gain);
   return true;
 }
 

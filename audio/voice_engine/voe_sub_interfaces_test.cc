@@ -588,13 +588,13 @@ TEST_F(SubInterfacesTest, ReceiveSideLevelsAndVoiceEffect) {
 
   test::FakeAudioProcessing &near_end = NearEnd(modules_);
   EXPECT_TRUE(processing_->SetVoiceEffectParameter(1, 42));
-  EXPECT_EQ(42, near_end.effect.last_parameter);
+  EXPECT_EQ(42, near_end.effect.last_kind);
   EXPECT_TRUE(processing_->SetVoiceEffectParameter(3, 7));
-  EXPECT_EQ(42, near_end.effect.last_parameter);
+  EXPECT_EQ(42, near_end.effect.last_kind);
   EXPECT_TRUE(processing_->SetVoiceEffectGain(0.005f));
-  EXPECT_FLOAT_EQ(1.0f, near_end.effect.gain);
+  EXPECT_FLOAT_EQ(1.0f, near_end.effect.level);
   EXPECT_TRUE(processing_->SetVoiceEffectGain(100.0f));
-  EXPECT_FLOAT_EQ(100.0f, near_end.effect.gain);
+  EXPECT_FLOAT_EQ(100.0f, near_end.effect.level);
 }
 
 const char kReportHeadings[] = "WebRtc VoiceEngine Call Report\n"
