@@ -46,8 +46,9 @@ TEST(TimeDomainEffectsTest, DelayEffectsRepeatTheInputAtHalfAmplitude) {
     EXPECT_EQ(10000, out[0]) << c.name;
     EXPECT_EQ(10000, out[c.delay]) << c.name;
     for (int i = 1; i < static_cast<int>(out.size()); ++i) {
-      if (i != c.delay)
-        ASSERT_EQ(0, out[i]) << c.name << " sample " << i;
+      if (i == c.delay)
+        continue;
+      ASSERT_EQ(0, out[i]) << c.name << " sample " << i;
     }
   }
 }

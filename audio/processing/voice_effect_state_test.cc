@@ -90,6 +90,39 @@ TEST(VoiceEffectProcessTest, OldPhoneKeepsTheTelephoneBand) {
   EXPECT_GT(kept, 100 * Goertzel(samples, 2 * rate, rate, 5000, rate));
 }
 
+// A quiet talker (bursts of four harmonics at about -30 dBFS, a new pitch every half second, over
+// faint noise) is brought up by the leveller, by at most +10 dB, once its peak followers have
+// decayed to the talker's peaks.
+TEST(VoiceEffectProcessTest, LevellerLiftsAQuietTalkerByUpToTenDecibels) {
+  const int rate = 16000;
+  const int length = 40 * rate;
+  const double pitches[] = {180, 230, 290, 210, 260, 320, 200};
+  std::vector<int16_t> input(length);
+  uint32_t noise = 1;
+  for (int i = 0; i < length; ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const bool talking = i % (rate / 2) < rate * 3 / 10;
+    const double f0 = pitches[(i / (rate / 2)) % 7];
+    double voice = 0;
+    for (int h = 1; h <= 4 && talking; ++h)
+      voice += 350 * std::sin(2 * M_PI * f0 * h * i / rate);
+    input[i] = static_cast<int16_t>(voice + static_cast<int>(noise >> 16) % 41 - 20);
+  }
+  std::vector<int16_t> output = input;
+  auto state = std::make_unique<VoiceEffectState>();
+  const int32_t kinds[3] = {kEffectOldPhone, 0, 0};
+  for (int start = 0; start < length; start += 160)
+    VoiceEffectProcess(state.get(), output.data() + start, 160, rate, kinds, 1.0f);
+  // The last burst, 1024 samples late (the queue's hop and the transform's 896).
+  const int burst = length - rate / 2 + rate / 20;
+  const int span = rate / 5;
+  const double f0 = pitches[(burst / (rate / 2)) % 7];
+  const double gain_db = 20 * std::log10(Goertzel(output, burst + 1024, span, 2 * f0, rate) /
+                                         Goertzel(input, burst, span, 2 * f0, rate));
+  EXPECT_GT(gain_db, 7.0);
+  EXPECT_LT(gain_db, 10.5);
+}
+
 TEST(VoiceEffectProcessTest, TrollVoiceSwingsTheFactorOverFortyHops) {
   auto state = std::make_unique<VoiceEffectState>();
   const int32_t kinds[3] = {0, kEffectTrollVoice, 0};
