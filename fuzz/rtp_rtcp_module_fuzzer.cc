@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static NullTransport transport;
   static webrtc::RtpRtcp *const module = [] {
     webrtc::RtpRtcp *created = manager.CreateRtpRtcp(0);
-    created->RegisterSendTransport(&transport);
+    created->RegisterTransport(&transport);
     created->SetSendingStatus(true);
     return created;
   }();

@@ -101,8 +101,8 @@ class RtpRtcp {
 public:
   virtual ~RtpRtcp() = default;
   // Null unregisters.
-  virtual int32_t RegisterAudioCallback(RtpAudioChannelFeedback *feedback) = 0;
-  virtual int32_t RegisterSendTransport(Transport *transport) = 0;
+  virtual int32_t RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) = 0;
+  virtual int32_t RegisterTransport(Transport *transport) = 0;
   // Parses one received packet, RTP or RTCP. For RTP: whether the remote stream changed, the
   // header and the payload to decode (pointing into `packet`; length 0 when there is nothing to
   // decode). For RTCP: the sender report's timing when one came. -1 for a packet it cannot use.
@@ -119,8 +119,8 @@ public:
   virtual void GetStatistics(RtpStatistics &statistics) = 0;
   virtual int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) = 0;
   virtual int32_t SetSendingStatus(bool sending) = 0;
-  // Bit 0 set also raises a flag that stays raised.
-  virtual int32_t SetOption(int value) = 0;
+  // The mode mask; bit 0 set also raises a flag that stays raised.
+  virtual int32_t SetMode(uint32_t mask) = 0;
 };
 
 } // namespace webrtc

@@ -57,12 +57,12 @@ void RtpRtcpImpl::OnMessage(talk_base::Message *message) {
   static_cast<ThreadCallData *>(message->pdata)->work();
 }
 
-int32_t RtpRtcpImpl::RegisterAudioCallback(RtpAudioChannelFeedback *feedback) {
+int32_t RtpRtcpImpl::RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) {
   RunOnThread(owner_, this, kRegisterAudioFeedback, [&] { audio_feedback_ = feedback; });
   return 0;
 }
 
-int32_t RtpRtcpImpl::RegisterSendTransport(Transport *transport) {
+int32_t RtpRtcpImpl::RegisterTransport(Transport *transport) {
   RunOnThread(owner_, this, kRegisterTransport, [&] {
     rtp_sender_.RegisterTransport(transport);
     rtcp_sender_.RegisterTransport(transport);
@@ -92,8 +92,8 @@ int32_t RtpRtcpImpl::SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8
   return result;
 }
 
-int32_t RtpRtcpImpl::SetOption(int value) {
-  RunOnThread(owner_, this, kSetMode, [&] { mode_mask_ = static_cast<uint32_t>(value); });
+int32_t RtpRtcpImpl::SetMode(uint32_t mask) {
+  RunOnThread(owner_, this, kSetMode, [&] { mode_mask_ = mask; });
   return 0;
 }
 

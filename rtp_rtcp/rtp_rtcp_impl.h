@@ -41,8 +41,8 @@ public:
   RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager);
   ~RtpRtcpImpl() override;
 
-  int32_t RegisterAudioCallback(RtpAudioChannelFeedback *feedback) override;
-  int32_t RegisterSendTransport(Transport *transport) override;
+  int32_t RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) override;
+  int32_t RegisterTransport(Transport *transport) override;
   int32_t IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t arrival_ms,
                          bool *remote_changed, WebRtcRTPHeader *header, const uint8_t **payload,
                          uint32_t *payload_length, NTPTimers *timing,
@@ -53,7 +53,7 @@ public:
   void GetStatistics(RtpStatistics &statistics) override;
   int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) override;
   int32_t SetSendingStatus(bool sending) override;
-  int32_t SetOption(int value) override;
+  int32_t SetMode(uint32_t mask) override;
 
   void OnMessage(talk_base::Message *message) override;
 

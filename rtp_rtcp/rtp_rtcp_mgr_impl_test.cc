@@ -68,7 +68,7 @@ protected:
 
 TEST_F(RtpRtcpMgrImplTest, NumbersEveryPacketOnceFromZeroAcrossTheWrap) {
   RtpRtcp *module = manager_.CreateRtpRtcp(0);
-  module->RegisterSendTransport(&transport_);
+  module->RegisterTransport(&transport_);
   manager_.SendOutgoingData(Frame(0), 0); // nobody sends yet: ignored
   EXPECT_TRUE(transport_.rtp.empty());
   module->SetSendingStatus(true);
@@ -83,7 +83,7 @@ TEST_F(RtpRtcpMgrImplTest, NumbersEveryPacketOnceFromZeroAcrossTheWrap) {
 
 TEST_F(RtpRtcpMgrImplTest, OwnSsrcFromThePeerMeansByeAndANewSsrcOnce) {
   RtpRtcp *module = manager_.CreateRtpRtcp(0);
-  module->RegisterSendTransport(&transport_);
+  module->RegisterTransport(&transport_);
   module->SetSendingStatus(true);
   manager_.SendOutgoingData(Frame(0), 0);
   const uint32_t own = LoadBigEndian32(&transport_.rtp[0][8]);
@@ -120,7 +120,7 @@ TEST_F(RtpRtcpMgrImplTest, RefusesWhatIsNotAPacket) {
 
 TEST_F(RtpRtcpMgrImplTest, ReportTimerRunsWhileModulesExist) {
   RtpRtcp *module = manager_.CreateRtpRtcp(0);
-  module->RegisterSendTransport(&transport_);
+  module->RegisterTransport(&transport_);
   module->SetSendingStatus(true);
   Advance(700);
   EXPECT_EQ(transport_.rtcp.size(), 1u); // the first report, 100 ms after sending started
@@ -132,7 +132,7 @@ TEST_F(RtpRtcpMgrImplTest, ReportTimerRunsWhileModulesExist) {
   // A new module restarts the ticks; a second creation under its id replaces it.
   manager_.CreateRtpRtcp(4);
   module = manager_.CreateRtpRtcp(4);
-  module->RegisterSendTransport(&transport_);
+  module->RegisterTransport(&transport_);
   module->SetSendingStatus(true);
   Advance(200);
   EXPECT_EQ(transport_.rtcp.size(), 3u);

@@ -47,8 +47,8 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
     CrossTransport to_a;
     to_b.peer = b;
     to_a.peer = a;
-    a->RegisterSendTransport(&to_b);
-    b->RegisterSendTransport(&to_a);
+    a->RegisterTransport(&to_b);
+    b->RegisterTransport(&to_a);
 
     std::vector<std::thread> callers;
     callers.emplace_back([&] {
@@ -83,7 +83,7 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
       for (int i = 0; i < 1000; ++i) {
         a->SetSendingStatus(i % 7 != 6);
         a->SendTelephoneEvent(static_cast<uint8_t>(i % 16), 40, 10);
-        a->SetOption(i & 2);
+        a->SetMode(static_cast<uint32_t>(i & 2));
         RtpStatistics statistics;
         b->GetStatistics(statistics);
         b->SetSendingStatus(true);

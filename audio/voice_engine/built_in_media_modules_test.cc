@@ -94,8 +94,8 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
   ASSERT_TRUE(a && b);
   QueueTransport to_b;
   QueueTransport to_a;
-  a->RegisterSendTransport(&to_b);
-  b->RegisterSendTransport(&to_a);
+  a->RegisterTransport(&to_b);
+  b->RegisterTransport(&to_a);
 
   EncodedAudioFrame frame;
   frame.frame_type = kAudioFrameSpeech;

@@ -66,8 +66,8 @@ Channel::~Channel() {
   StopSend();
   output_mixer_->SetMixabilityStatus(this, false);
   if (rtp_ != nullptr) {
-    rtp_->RegisterSendTransport(nullptr);
-    rtp_->RegisterAudioCallback(nullptr);
+    rtp_->RegisterTransport(nullptr);
+    rtp_->RegisterAudioChannelFeedback(nullptr);
   }
 }
 
@@ -77,8 +77,8 @@ int32_t Channel::Init() {
                              "Channel::Init() missing RTP or receive module");
     return -1;
   }
-  rtp_->RegisterAudioCallback(this);
-  rtp_->RegisterSendTransport(this);
+  rtp_->RegisterAudioChannelFeedback(this);
+  rtp_->RegisterTransport(this);
   if (!receive_processing_) {
     statistics_.SetLastError(VE_NO_MEMORY, kTraceCritical,
                              "Channel::Init() failed to create the far-end AudioProcessing module");
@@ -404,7 +404,7 @@ int Channel::GetDecodingStatistics(DecodingStatistics &current, DecodingStatisti
   return 0;
 }
 
-int Channel::SetRtpOption(int value) { return rtp_->SetOption(value); }
+int Channel::SetRtpOption(int value) { return rtp_->SetMode(static_cast<uint32_t>(value)); }
 
 } // namespace voe
 } // namespace webrtc

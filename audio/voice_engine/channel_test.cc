@@ -253,8 +253,8 @@ TEST(ChannelWithRtpModuleTest, PeerAppPacketsReachTheOwner) {
 
 class MockRtpRtcp : public RtpRtcp {
 public:
-  MOCK_METHOD(int32_t, RegisterAudioCallback, (RtpAudioChannelFeedback *), (override));
-  MOCK_METHOD(int32_t, RegisterSendTransport, (Transport *), (override));
+  MOCK_METHOD(int32_t, RegisterAudioChannelFeedback, (RtpAudioChannelFeedback *), (override));
+  MOCK_METHOD(int32_t, RegisterTransport, (Transport *), (override));
   MOCK_METHOD(int32_t, IncomingPacket,
               (const uint8_t *, uint16_t, uint32_t, bool *, WebRtcRTPHeader *, const uint8_t **,
                uint32_t *, NTPTimers *, bool *),
@@ -266,7 +266,7 @@ public:
   MOCK_METHOD(void, GetStatistics, (RtpStatistics &), (override));
   MOCK_METHOD(int32_t, SendTelephoneEvent, (uint8_t, uint16_t, uint8_t), (override));
   MOCK_METHOD(int32_t, SetSendingStatus, (bool), (override));
-  MOCK_METHOD(int32_t, SetOption, (int), (override));
+  MOCK_METHOD(int32_t, SetMode, (uint32_t), (override));
 };
 
 // What the RTP module makes of one received packet: its answer and where the payload lies.
@@ -332,8 +332,8 @@ TEST(ChannelReceiveTest, LengthsTheModuleCannotTakeNeverReachIt) {
   Statistics statistics;
   std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
   testing::StrictMock<MockRtpRtcp> rtp;
-  EXPECT_CALL(rtp, RegisterAudioCallback(testing::_)).Times(testing::AnyNumber());
-  EXPECT_CALL(rtp, RegisterSendTransport(testing::_)).Times(testing::AnyNumber());
+  EXPECT_CALL(rtp, RegisterAudioChannelFeedback(testing::_)).Times(testing::AnyNumber());
+  EXPECT_CALL(rtp, RegisterTransport(testing::_)).Times(testing::AnyNumber());
   EXPECT_CALL(rtp, SetSendingStatus(testing::_)).Times(testing::AnyNumber());
   test::FakeChannelObserver observer;
   Channel channel(2, statistics, output_mixer.get(), &rtp, &observer, modules);

@@ -18,11 +18,11 @@ namespace test {
 
 class FakeRtpRtcp : public RtpRtcp {
 public:
-  int32_t RegisterAudioCallback(RtpAudioChannelFeedback *callback) override {
+  int32_t RegisterAudioChannelFeedback(RtpAudioChannelFeedback *callback) override {
     feedback = callback;
     return 0;
   }
-  int32_t RegisterSendTransport(Transport *send_transport) override {
+  int32_t RegisterTransport(Transport *send_transport) override {
     std::lock_guard<std::mutex> lock(mutex);
     transport = send_transport;
     return 0;
@@ -68,8 +68,8 @@ public:
     this->sending = sending;
     return 0;
   }
-  int32_t SetOption(int value) override {
-    option = value;
+  int32_t SetMode(uint32_t mask) override {
+    option = static_cast<int>(mask);
     return 0;
   }
   // While sending: the frame as one RTP packet (RFC 3550 fixed header, no CSRC or extension)
