@@ -1,5 +1,6 @@
 // The arrival-jitter and loss report of one received audio or video stream, as the receive
-// statistics keep it and the call statistics read it. Plain values, copied out by their owners.
+// statistics keep it and the call statistics read it, and a video decoder's timing. Plain values,
+// copied out by their owners.
 #ifndef MEDIA_RECEIVE_STATISTICS_H_
 #define MEDIA_RECEIVE_STATISTICS_H_
 
@@ -31,6 +32,17 @@ struct JitterAndLostStatistics {
   int32_t old_losses = 0;
   JitterMoments all_samples;
   JitterMoments above_mean;
+};
+
+// A video channel's decoder timing.
+struct VideoDecoderStatistics {
+  int32_t frames_decoded = 0;
+  int32_t longest_decode_ms = 0;
+  int32_t decode_time_sum_ms = 0;
+  int32_t longest_interval_ms = 0;
+  int32_t interval_sum_ms = 0;
+  int32_t previous_start_ms = 0;
+  int32_t current_start_ms = 0;
 };
 
 } // namespace webrtc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/proxy_type.h"
+#include "media/audio_effect.h"
 
 namespace voip {
 
@@ -29,7 +30,6 @@ enum ButtonPosition : int32_t {};
 enum WindowThemeType : int32_t {};
 enum OrientationMode : int32_t {};
 enum VoipSnapMode : int32_t {};
-enum e_AudioEffect : int32_t {};
 
 } // namespace voip
 

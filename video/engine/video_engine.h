@@ -1,12 +1,14 @@
 // What the call engine uses of the video engine itself: the engine object that its
-// sub-interfaces come from (reached through voip::ViEWrap), its observers and the codec
-// description. Created and deleted on "voip.w"; its observers may be called from its threads.
+// sub-interfaces come from (reached through voip::ViEWrap) and its observers. Created and deleted
+// on "voip.w"; its observers may be called from its threads.
 #ifndef VIDEO_ENGINE_VIDEO_ENGINE_H_
 #define VIDEO_ENGINE_VIDEO_ENGINE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "media/video_codec.h"
 
 namespace mask {
 
@@ -22,16 +24,6 @@ struct MaskProp {
 } // namespace mask
 
 namespace webrtc {
-
-struct VideoCodec {
-  int32_t codecType = 0; // 1 VP8, 0 H264, 2 RED
-  char plName[32] = {};
-  uint8_t plType = 0;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  int32_t complexity = 0;
-  uint8_t flags = 0;
-};
 
 // Its one slot makes the engine run its camera auto-stop check.
 class VideoEngineObserver {

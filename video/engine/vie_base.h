@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "media/receive_statistics.h"
 #include "rtp_rtcp/rtp_rtcp.h"
 #include "video/engine/video_channel_observer.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
-#include "video/engine/vie_receive_statistics.h"
 
 namespace webrtc {
 

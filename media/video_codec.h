@@ -1,0 +1,22 @@
+// The description of a video codec as the video engine lists it and the call engine chooses its
+// send codec. A plain value.
+#ifndef MEDIA_VIDEO_CODEC_H_
+#define MEDIA_VIDEO_CODEC_H_
+
+#include <cstdint>
+
+namespace webrtc {
+
+struct VideoCodec {
+  int32_t codecType = 0; // 1 VP8, 0 H264, 2 RED
+  char plName[32] = {};
+  uint8_t plType = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int32_t complexity = 0;
+  uint8_t flags = 0;
+};
+
+} // namespace webrtc
+
+#endif // MEDIA_VIDEO_CODEC_H_
