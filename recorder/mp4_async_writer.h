@@ -9,7 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "libvoip/voip2/voip_types.h"
+#include "media/audio_effect.h"
+#include "recorder/snap_mode.h"
 #include "video/coding/video_frame.h"
 
 namespace voip2 {

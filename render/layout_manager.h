@@ -9,7 +9,7 @@
 #include <list>
 #include <string>
 
-#include "libvoip/voip2/voip_types.h"
+#include "render/window_types.h"
 
 namespace webrtc {
 class VideoFrame;

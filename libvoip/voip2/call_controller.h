@@ -17,9 +17,9 @@
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/protocol/conf_peer.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
+#include "libvoip/voip2/protocol/voip_connection_int.h"
 #include "libvoip/voip2/sefa_duplicate_filter.h"
 #include "libvoip/voip2/voe_wrap.h"
-#include "libvoip/voip2/voip_connection_int.h"
 #include "render/layout_manager.h"
 #include "transport/transport_mgr.h"
 

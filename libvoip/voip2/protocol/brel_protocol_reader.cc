@@ -4,8 +4,8 @@
 
 #include "base/time_utils.h"
 #include "libvoip/voip2/protocol/brel_byte_buffer.h"
+#include "libvoip/voip2/protocol/message_kinds.h"
 #include "libvoip/voip2/protocol/server_list.h"
-#include "libvoip/voip2/voip_types.h"
 
 namespace voip2 {
 namespace {

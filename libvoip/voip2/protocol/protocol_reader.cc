@@ -3,11 +3,11 @@
 #include "libvoip/voip2/protocol/brel_protocol_reader.h"
 #include "libvoip/voip2/protocol/call_settings_reader.h"
 #include "libvoip/voip2/protocol/ice_config_reader.h"
+#include "libvoip/voip2/protocol/message_kinds.h"
 #include "libvoip/voip2/protocol/native_protocol_reader.h"
 #include "libvoip/voip2/protocol/protocol_log.h"
 #include "libvoip/voip2/protocol/sefa_event_reader.h"
 #include "libvoip/voip2/protocol/trelo_protocol_reader.h"
-#include "libvoip/voip2/voip_types.h"
 
 namespace voip2 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "libvoip/voip2/protocol/message_kinds.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
-#include "libvoip/voip2/voip_types.h"
 
 namespace voip2 {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "libvoip/voip2/protocol/message_kinds.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/protocol/session_guid.h"
-#include "libvoip/voip2/voip_connection_int.h"
-#include "libvoip/voip2/voip_types.h"
+#include "libvoip/voip2/protocol/voip_connection_int.h"
 
 namespace voip2 {
 

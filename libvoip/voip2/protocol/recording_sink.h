@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "libvoip/voip2/voip_connection_int.h"
+#include "libvoip/voip2/protocol/voip_connection_int.h"
 
 namespace voip2 {
 

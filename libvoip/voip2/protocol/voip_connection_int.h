@@ -1,13 +1,13 @@
 // The protocol writers' way into the engine: every outgoing signalling message they produce.
 // Called on "voip.w".
-#ifndef LIBVOIP_VOIP2_VOIP_CONNECTION_INT_H_
-#define LIBVOIP_VOIP2_VOIP_CONNECTION_INT_H_
+#ifndef LIBVOIP_VOIP2_PROTOCOL_VOIP_CONNECTION_INT_H_
+#define LIBVOIP_VOIP2_PROTOCOL_VOIP_CONNECTION_INT_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "libvoip/voip2/voip_types.h"
+#include "libvoip/voip2/protocol/message_kinds.h"
 
 namespace voip2 {
 
@@ -25,4 +25,4 @@ protected:
 
 } // namespace voip2
 
-#endif // LIBVOIP_VOIP2_VOIP_CONNECTION_INT_H_
+#endif // LIBVOIP_VOIP2_PROTOCOL_VOIP_CONNECTION_INT_H_
