@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "audio/voice_engine/voice_channel_observer.h"
-#include "transport/manager/media_channel_stats.h"
+#include "libvoip/src/call_stat/media_channel_stats.h"
 #include "video/engine/video_channel_observer.h"
 #include "video/engine/vie_capture.h"
 

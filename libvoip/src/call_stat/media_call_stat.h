@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "libvoip/src/call_stat/media_channel_stats.h"
 #include "transport/connection_state.h"
-#include "transport/manager/media_channel_stats.h"
 
 namespace cricket {
 class Candidate;

@@ -1,7 +1,7 @@
 // The final statistics of a peer's voice and video channels, collected when the media channel
 // stops. All zero for a channel that was never made.
-#ifndef TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
-#define TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
+#ifndef LIBVOIP_SRC_CALL_STAT_MEDIA_CHANNEL_STATS_H_
+#define LIBVOIP_SRC_CALL_STAT_MEDIA_CHANNEL_STATS_H_
 
 #include <cstdint>
 
@@ -39,4 +39,4 @@ struct VideoChannelStats {
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_MEDIA_CHANNEL_STATS_H_
+#endif // LIBVOIP_SRC_CALL_STAT_MEDIA_CHANNEL_STATS_H_
