@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/core_audio/pcm_wav.h"
+#include "platform/sound_endpoints/pcm_wav.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  core_audio::PcmWav wav;
-  if (!core_audio::ParsePcmWav(data, size, &wav))
+  sound_endpoints::PcmWav wav;
+  if (!sound_endpoints::ParsePcmWav(data, size, &wav))
     return 0;
-  if (wav.channels < 1 || wav.channels > 2 || wav.sample_rate < 8000 ||
-      wav.sample_rate > 192000 || wav.samples.empty() ||
-      wav.samples.size() % size_t(wav.channels) != 0 || wav.samples.size() * 2 > size)
+  if (wav.channels < 1 || wav.channels > 2 || wav.sample_rate < 8000 || wav.sample_rate > 192000 ||
+      wav.samples.empty() || wav.samples.size() % size_t(wav.channels) != 0 ||
+      wav.samples.size() * 2 > size)
     abort();
   return 0;
 }

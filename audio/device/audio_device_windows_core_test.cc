@@ -8,15 +8,15 @@
 
 #include "audio/device/audio_device_module_impl.h"
 #include "audio/device/virtual_device_test.h"
-#include "platform/core_audio/endpoint_registry.h"
 #include "platform/core_audio/voice_capture_dmo.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 
 namespace webrtc {
 namespace {
 
-using core_audio::EndpointRegistry;
+using sound_endpoints::EndpointRegistry;
 
 constexpr uint16_t kDefault = 0xFFFF;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/device/virtual_device_test.h"
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 #include "platform/wave/mixer_api.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
@@ -16,7 +16,7 @@
 namespace webrtc {
 namespace {
 
-using core_audio::EndpointRegistry;
+using sound_endpoints::EndpointRegistry;
 
 constexpr uint16_t kDefault = 0xFFFF;
 // The wave functions open a device in mono and in stereo (the mixer lookups use stereo output).
@@ -159,7 +159,8 @@ TEST_F(WaveAudioTest, ModuleFallsBackToWaveWhenCoreAudioCannotOpenEveryDevice) {
       {AudioDeviceModule::kWindowsCoreAudio, true, 1},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "layer " << c.layer << ", unplayable " << c.unplayable_device);
+    SCOPED_TRACE(testing::Message()
+                 << "layer " << c.layer << ", unplayable " << c.unplayable_device);
     AddMicrophone("fallback-mic");
     AddSpeaker("fallback-spk");
     if (c.unplayable_device)
@@ -284,8 +285,8 @@ TEST_F(WaveAudioTest, SelectedSourceOfTheSelectorGivesTheMicrophoneControls) {
     uint32_t source;
     bool has_mute;
   } cases[] = {
-      {{0, 1, 0}, 1, true},   // the microphone
-      {{1, 0, 0}, 2, false},  // a source with a volume control only
+      {{0, 1, 0}, 1, true},  // the microphone
+      {{1, 0, 0}, 2, false}, // a source with a volume control only
       {{0, 0, 0}, 0, false},
   };
   for (const Case &c : cases) {
@@ -347,8 +348,8 @@ public:
       : LoopbackTransport(440), play_every_(play_every), play_stall_ms_(play_stall_ms),
         record_at_(record_at), record_stall_ms_(record_stall_ms) {}
 
-  int32_t NeedMorePlayData(uint32_t samples_per_channel, uint8_t bytes_per_sample,
-                           uint8_t channels, uint32_t samples_per_sec, void *samples,
+  int32_t NeedMorePlayData(uint32_t samples_per_channel, uint8_t bytes_per_sample, uint8_t channels,
+                           uint32_t samples_per_sec, void *samples,
                            uint32_t &samples_out) override {
     if (play_every_ > 0 && ++play_calls_ % play_every_ == 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(play_stall_ms_));
@@ -363,8 +364,8 @@ public:
     if (++record_calls_ == record_at_)
       std::this_thread::sleep_for(std::chrono::milliseconds(record_stall_ms_));
     return LoopbackTransport::RecordedDataIsAvailable(
-        samples, samples_per_channel, bytes_per_sample, channels, samples_per_sec,
-        total_delay_ms, clock_drift, current_mic_level, new_mic_level);
+        samples, samples_per_channel, bytes_per_sample, channels, samples_per_sec, total_delay_ms,
+        clock_drift, current_mic_level, new_mic_level);
   }
 
 private:

@@ -4,15 +4,15 @@
 #ifndef AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
 #define AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
 
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/device/audio_device_module_impl.h"
 #include "audio/device/loopback_transport.h"
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
@@ -46,12 +46,13 @@ private:
 class VirtualDeviceTest : public testing::Test {
 protected:
   // Only the endpoints a test adds: the machine's sound cards stay out of the list.
-  void SetUp() override { setenv(core_audio::EndpointRegistry::kCardsVariable, "off", 1); }
+  void SetUp() override { setenv(sound_endpoints::EndpointRegistry::kCardsVariable, "off", 1); }
   void TearDown() override { RemoveEndpoints(); }
 
   void AddEndpoint(const std::string &description) {
     std::vector<std::string> errors;
-    ASSERT_EQ(1, core_audio::EndpointRegistry::Instance().AddFromDescription(description, &errors))
+    ASSERT_EQ(
+        1, sound_endpoints::EndpointRegistry::Instance().AddFromDescription(description, &errors))
         << description << (errors.empty() ? "" : ": " + errors.front());
     size_t id = description.find("id=") + 3;
     ids_.push_back(description.substr(id, description.find(',', id) - id));
@@ -61,7 +62,7 @@ protected:
   void RemoveEndpoints() {
     module_.reset();
     for (const std::string &id : ids_)
-      core_audio::EndpointRegistry::Instance().Remove(id);
+      sound_endpoints::EndpointRegistry::Instance().Remove(id);
     ids_.clear();
   }
 
@@ -115,7 +116,7 @@ protected:
     ASSERT_EQ(0, module_->SetAGC(true));
     ASSERT_EQ(0, module_->InitRecording());
     ASSERT_EQ(0, module_->StartRecording());
-    auto mic = core_audio::EndpointRegistry::Instance().Find("agc-mic");
+    auto mic = sound_endpoints::EndpointRegistry::Instance().Find("agc-mic");
     EXPECT_TRUE(engine.WaitForBlocks(250, 0)) << "two and a half seconds of blocks";
     EXPECT_NEAR(scalar, mic->Volume(), 1e-4);
     EXPECT_EQ(wanted, engine.told_level());

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "base/thread_wrapper.h"
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 
 namespace webrtc {
 namespace {
@@ -51,7 +51,7 @@ bool DeviceMonitoringLinux::Start() {
   fcntl(wake_write_, F_SETFL, O_NONBLOCK);
   layer_link_ = std::make_shared<LayerLink>();
   layer_link_->wake_write = wake_write_;
-  layer_listener_ = core_audio::EndpointRegistry::Instance().AddListener([link = layer_link_] {
+  layer_listener_ = sound_endpoints::EndpointRegistry::Instance().AddListener([link = layer_link_] {
     std::lock_guard<std::mutex> hold(link->lock);
     if (link->wake_write >= 0)
       (void)!write(link->wake_write, &kLayerChange, 1);
@@ -63,7 +63,7 @@ bool DeviceMonitoringLinux::Start() {
 int DeviceMonitoringLinux::Stop() {
   if (!thread_.joinable())
     return 0;
-  core_audio::EndpointRegistry::Instance().RemoveListener(layer_listener_);
+  sound_endpoints::EndpointRegistry::Instance().RemoveListener(layer_listener_);
   {
     std::lock_guard<std::mutex> hold(layer_link_->lock);
     layer_link_->wake_write = -1;

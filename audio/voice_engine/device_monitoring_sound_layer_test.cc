@@ -59,7 +59,7 @@ TEST_P(SoundLayerMonitoringTest, DevicesAddedAndRemovedAreReportedAndListed) {
   EXPECT_STREQ("plugged-mic", guid);
 
   const int added = counter.changes();
-  core_audio::EndpointRegistry::Instance().Remove("plugged-mic");
+  sound_endpoints::EndpointRegistry::Instance().Remove("plugged-mic");
   EXPECT_TRUE(counter.WaitFor(added + 1)) << "a device was removed";
   EXPECT_EQ(0, module_->RecordingDevices());
   EXPECT_EQ(0, monitor->Stop());

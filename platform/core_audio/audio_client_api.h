@@ -5,8 +5,7 @@
 
 #include "platform/core_audio/com_base.h"
 #include "platform/core_audio/kernel_event.h"
-#include "platform/core_audio/wave_format.h"
-
+#include "platform/sound_endpoints/wave_format.h"
 
 enum AUDCLNT_SHAREMODE { AUDCLNT_SHAREMODE_SHARED = 0, AUDCLNT_SHAREMODE_EXCLUSIVE = 1 };
 constexpr uint32_t AUDCLNT_STREAMFLAGS_EVENTCALLBACK = 0x00040000;

@@ -4,6 +4,7 @@
 #include "platform/core_audio/audio_session.h"
 #include "platform/core_audio/shared_audio_client.h"
 #include "platform/core_audio/volume_control.h"
+#include "platform/sound_endpoints/wide_text.h"
 
 namespace core_audio {
 
@@ -11,8 +12,8 @@ namespace {
 
 class DeviceCollection : public ComObject<IMMDeviceCollection> {
 public:
-  DeviceCollection(EndpointRegistry *registry,
-                   std::vector<std::shared_ptr<VirtualEndpoint>> endpoints)
+  DeviceCollection(sound_endpoints::EndpointRegistry *registry,
+                   std::vector<std::shared_ptr<sound_endpoints::VirtualEndpoint>> endpoints)
       : registry_(registry), endpoints_(std::move(endpoints)) {}
   HRESULT GetCount(uint32_t *count) override {
     if (!count)
@@ -30,8 +31,8 @@ public:
   }
 
 private:
-  EndpointRegistry *const registry_;
-  const std::vector<std::shared_ptr<VirtualEndpoint>> endpoints_;
+  sound_endpoints::EndpointRegistry *const registry_;
+  const std::vector<std::shared_ptr<sound_endpoints::VirtualEndpoint>> endpoints_;
 };
 
 class NameStore : public ComObject<IPropertyStore> {
@@ -55,7 +56,7 @@ private:
 
 class EndpointVolume : public ComObject<IAudioEndpointVolume> {
 public:
-  explicit EndpointVolume(std::shared_ptr<VirtualEndpoint> endpoint)
+  explicit EndpointVolume(std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint)
       : volume_(std::move(endpoint)) {}
   HRESULT SetMasterVolumeLevelScalar(float level, const GUID *) override {
     return volume_.SetLevel(level);
@@ -65,42 +66,13 @@ public:
   HRESULT GetMute(bool *mute) override { return volume_.GetMute(mute); }
 
 private:
-  const VolumeControl<VirtualEndpoint> volume_;
+  const VolumeControl<sound_endpoints::VirtualEndpoint> volume_;
 };
 
 } // namespace
 
-std::wstring WidenUtf8(const std::string &text) {
-  std::wstring wide;
-  for (size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    uint32_t code = extra == 0   ? lead
-                    : extra == 1 ? lead & 0x1F
-                    : extra == 2 ? lead & 0x0F
-                                 : lead & 0x07;
-    bool valid = extra >= 0 && i + size_t(extra) < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      wide.push_back(L'\xFFFD');
-      ++i;
-      continue;
-    }
-    wide.push_back(wchar_t(code));
-    i += size_t(extra) + 1;
-  }
-  return wide;
-}
-
-MmDevice::MmDevice(EndpointRegistry *registry, std::shared_ptr<VirtualEndpoint> endpoint)
+MmDevice::MmDevice(sound_endpoints::EndpointRegistry *registry,
+                   std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint)
     : registry_(registry), endpoint_(std::move(endpoint)) {}
 
 bool MmDevice::Present() const { return registry_->Find(endpoint_->id()) == endpoint_; }
@@ -116,9 +88,9 @@ HRESULT MmDevice::Activate(const IID &iid, uint32_t, void *, void **out) {
   } else if (iid == IAudioEndpointVolume::kIid) {
     *out = static_cast<IAudioEndpointVolume *>(new EndpointVolume(endpoint_));
   } else if (iid == IAudioSessionManager::kIid) {
-    if (endpoint_->kind() != EndpointKind::kRender)
+    if (endpoint_->kind() != sound_endpoints::EndpointKind::kRender)
       return E_NOINTERFACE;
-    *out = AudioSession::CreateManager(WidenUtf8(endpoint_->id()));
+    *out = AudioSession::CreateManager(sound_endpoints::WidenUtf8(endpoint_->id()));
   } else {
     return E_NOINTERFACE;
   }
@@ -130,14 +102,14 @@ HRESULT MmDevice::OpenPropertyStore(uint32_t, IPropertyStore **out) {
     return E_POINTER;
   if (!Present())
     return AUDCLNT_E_DEVICE_INVALIDATED;
-  *out = new NameStore(WidenUtf8(endpoint_->friendly_name()));
+  *out = new NameStore(sound_endpoints::WidenUtf8(endpoint_->friendly_name()));
   return S_OK;
 }
 
 HRESULT MmDevice::GetId(std::wstring *id) {
   if (!id)
     return E_POINTER;
-  *id = WidenUtf8(endpoint_->id());
+  *id = sound_endpoints::WidenUtf8(endpoint_->id());
   return S_OK;
 }
 
@@ -145,12 +117,12 @@ HRESULT MmDeviceEnumerator::EnumAudioEndpoints(EDataFlow flow, uint32_t state_ma
                                                IMMDeviceCollection **out) {
   if (!out)
     return E_POINTER;
-  std::vector<std::shared_ptr<VirtualEndpoint>> endpoints;
+  std::vector<std::shared_ptr<sound_endpoints::VirtualEndpoint>> endpoints;
   if (state_mask & DEVICE_STATE_ACTIVE) {
     if (flow == eRender || flow == eAll)
-      endpoints = registry_->Endpoints(EndpointKind::kRender);
+      endpoints = registry_->Endpoints(sound_endpoints::EndpointKind::kRender);
     if (flow == eCapture || flow == eAll) {
-      auto capture = registry_->Endpoints(EndpointKind::kCapture);
+      auto capture = registry_->Endpoints(sound_endpoints::EndpointKind::kCapture);
       endpoints.insert(endpoints.end(), capture.begin(), capture.end());
     }
   }
@@ -164,8 +136,8 @@ HRESULT MmDeviceEnumerator::GetDefaultAudioEndpoint(EDataFlow flow, ERole, IMMDe
   *out = nullptr;
   if (flow != eRender && flow != eCapture)
     return E_INVALIDARG;
-  auto endpoint =
-      registry_->Default(flow == eRender ? EndpointKind::kRender : EndpointKind::kCapture);
+  auto endpoint = registry_->Default(flow == eRender ? sound_endpoints::EndpointKind::kRender
+                                                     : sound_endpoints::EndpointKind::kCapture);
   if (!endpoint)
     return E_NOTFOUND;
   *out = new MmDevice(registry_, std::move(endpoint));

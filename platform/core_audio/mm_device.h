@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/core_audio/endpoint_registry.h"
 #include "platform/core_audio/mm_device_api.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 
 namespace core_audio {
 
 class MmDevice : public ComObject<IMMDevice> {
 public:
-  MmDevice(EndpointRegistry *registry, std::shared_ptr<VirtualEndpoint> endpoint);
+  MmDevice(sound_endpoints::EndpointRegistry *registry,
+           std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint);
   HRESULT Activate(const IID &iid, uint32_t context, void *params, void **out) override;
   HRESULT OpenPropertyStore(uint32_t access, IPropertyStore **out) override;
   HRESULT GetId(std::wstring *id) override;
@@ -24,23 +25,20 @@ private:
   // False once the endpoint left the list: its objects can no longer be made.
   bool Present() const;
 
-  EndpointRegistry *const registry_;
-  const std::shared_ptr<VirtualEndpoint> endpoint_;
+  sound_endpoints::EndpointRegistry *const registry_;
+  const std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint_;
 };
 
 class MmDeviceEnumerator : public ComObject<IMMDeviceEnumerator> {
 public:
-  explicit MmDeviceEnumerator(EndpointRegistry *registry) : registry_(registry) {}
+  explicit MmDeviceEnumerator(sound_endpoints::EndpointRegistry *registry) : registry_(registry) {}
   HRESULT EnumAudioEndpoints(EDataFlow flow, uint32_t state_mask,
                              IMMDeviceCollection **out) override;
   HRESULT GetDefaultAudioEndpoint(EDataFlow flow, ERole role, IMMDevice **out) override;
 
 private:
-  EndpointRegistry *const registry_;
+  sound_endpoints::EndpointRegistry *const registry_;
 };
-
-// Endpoint ids and names in the layer's wide characters.
-std::wstring WidenUtf8(const std::string &text);
 
 } // namespace core_audio
 

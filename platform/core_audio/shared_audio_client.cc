@@ -8,7 +8,7 @@ namespace core_audio {
 
 namespace {
 
-bool ToEndpointFormat(const WAVEFORMATEX *format, EndpointFormat *out) {
+bool ToEndpointFormat(const WAVEFORMATEX *format, sound_endpoints::EndpointFormat *out) {
   if (!format || format->wFormatTag != WAVE_FORMAT_PCM || format->wBitsPerSample != 16 ||
       format->nChannels == 0 || format->nSamplesPerSec == 0 ||
       format->nBlockAlign != format->nChannels * 2 ||
@@ -73,12 +73,12 @@ private:
 
 } // namespace
 
-SharedAudioClient::SharedAudioClient(std::shared_ptr<VirtualEndpoint> endpoint)
+SharedAudioClient::SharedAudioClient(std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint)
     : endpoint_(std::move(endpoint)) {}
 
 SharedAudioClient::~SharedAudioClient() { StopDeviceThread(); }
 
-WAVEFORMATEX SharedAudioClient::ToWaveFormat(const EndpointFormat &format) {
+WAVEFORMATEX SharedAudioClient::ToWaveFormat(const sound_endpoints::EndpointFormat &format) {
   WAVEFORMATEX wave = {};
   wave.wFormatTag = WAVE_FORMAT_PCM;
   wave.nChannels = uint16_t(format.channels);
@@ -93,18 +93,18 @@ HRESULT SharedAudioClient::IsFormatSupported(AUDCLNT_SHAREMODE mode, const WAVEF
                                              WAVEFORMATEX *closest) {
   if (!format)
     return E_POINTER;
-  EndpointFormat wanted;
+  sound_endpoints::EndpointFormat wanted;
   if (mode != AUDCLNT_SHAREMODE_SHARED || !ToEndpointFormat(format, &wanted))
     return AUDCLNT_E_UNSUPPORTED_FORMAT;
-  EndpointFormat nearest;
+  sound_endpoints::EndpointFormat nearest;
   switch (endpoint_->CheckFormat(wanted, &nearest)) {
-  case FormatSupport::kExact:
+  case sound_endpoints::FormatSupport::kExact:
     return S_OK;
-  case FormatSupport::kClosestMatch:
+  case sound_endpoints::FormatSupport::kClosestMatch:
     if (closest)
       *closest = ToWaveFormat(nearest);
     return S_FALSE;
-  case FormatSupport::kUnsupported:
+  case sound_endpoints::FormatSupport::kUnsupported:
     break;
   }
   return AUDCLNT_E_UNSUPPORTED_FORMAT;
@@ -134,13 +134,13 @@ HRESULT SharedAudioClient::Initialize(AUDCLNT_SHAREMODE mode, uint32_t flags,
   std::lock_guard<std::mutex> hold(lock_);
   if (initialized_)
     return AUDCLNT_E_ALREADY_INITIALIZED;
-  EndpointFormat wanted;
+  sound_endpoints::EndpointFormat wanted;
   if (mode != AUDCLNT_SHAREMODE_SHARED || !ToEndpointFormat(format, &wanted) ||
-      endpoint_->CheckFormat(wanted, nullptr) != FormatSupport::kExact)
+      endpoint_->CheckFormat(wanted, nullptr) != sound_endpoints::FormatSupport::kExact)
     return AUDCLNT_E_UNSUPPORTED_FORMAT;
   if (duration < 0)
     return E_INVALIDARG;
-  bool render = endpoint_->kind() == EndpointKind::kRender;
+  bool render = endpoint_->kind() == sound_endpoints::EndpointKind::kRender;
   REFERENCE_TIME least = render ? kMinimumRenderBuffer : kMinimumCaptureBuffer;
   REFERENCE_TIME length = std::max(duration, least);
   buffer_frames_ = uint32_t((length * wanted.sample_rate + 9999999) / 10000000);
@@ -178,7 +178,7 @@ HRESULT SharedAudioClient::GetCurrentPadding(uint32_t *frames) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!initialized_)
     return AUDCLNT_E_NOT_INITIALIZED;
-  if (endpoint_->kind() == EndpointKind::kRender) {
+  if (endpoint_->kind() == sound_endpoints::EndpointKind::kRender) {
     *frames = uint32_t(queued_.size() / format_.channels);
   } else {
     *frames = packet_frames_;
@@ -205,7 +205,7 @@ HRESULT SharedAudioClient::GetService(const IID &iid, void **out) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!initialized_)
     return AUDCLNT_E_NOT_INITIALIZED;
-  bool render = endpoint_->kind() == EndpointKind::kRender;
+  bool render = endpoint_->kind() == sound_endpoints::EndpointKind::kRender;
   if (iid == IAudioRenderClient::kIid) {
     if (!render)
       return AUDCLNT_E_WRONG_ENDPOINT_TYPE;
@@ -230,7 +230,7 @@ HRESULT SharedAudioClient::Start() {
     return AUDCLNT_E_NOT_STOPPED;
   if (event_driven_ && !event_)
     return AUDCLNT_E_EVENTHANDLE_NOT_SET;
-  if (!endpoint_->Start(format_, SteadyNowUs()))
+  if (!endpoint_->Start(format_, sound_endpoints::SteadyNowUs()))
     return AUDCLNT_E_DEVICE_INVALIDATED;
   QueryPerformanceCounter(&start_qpc_);
   start_qpc_ -= int64_t(position_ * 10000000 / uint64_t(format_.sample_rate));
@@ -286,7 +286,7 @@ void SharedAudioClient::RunDevice() {
     next += std::chrono::microseconds(kDevicePeriod / 10);
     if (wake_.wait_until(hold, next, [this] { return stopping_; }))
       break;
-    MoveFrames(SteadyNowUs());
+    MoveFrames(sound_endpoints::SteadyNowUs());
     if (event_)
       SetEvent(event_);
   }
@@ -297,7 +297,7 @@ void SharedAudioClient::MoveFrames(int64_t now_us) {
   if (due <= 0)
     return;
   const size_t channels = size_t(format_.channels);
-  if (endpoint_->kind() == EndpointKind::kRender) {
+  if (endpoint_->kind() == sound_endpoints::EndpointKind::kRender) {
     // A late application is not padded with silence: the endpoint takes the frames when
     // they come, so what it records is what the application played.
     size_t frames = std::min<size_t>(size_t(due), queued_.size() / channels);

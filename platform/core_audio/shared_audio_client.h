@@ -14,7 +14,7 @@
 
 #include "platform/core_audio/audio_client_api.h"
 #include "platform/core_audio/audio_session.h"
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 
 namespace core_audio {
 
@@ -28,7 +28,7 @@ public:
   static constexpr REFERENCE_TIME kMinimumRenderBuffer = 2 * kDevicePeriod;
   static constexpr REFERENCE_TIME kMinimumCaptureBuffer = 10 * kDevicePeriod;
 
-  explicit SharedAudioClient(std::shared_ptr<VirtualEndpoint> endpoint);
+  explicit SharedAudioClient(std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint);
 
   HRESULT Initialize(AUDCLNT_SHAREMODE mode, uint32_t flags, REFERENCE_TIME duration,
                      REFERENCE_TIME periodicity, const WAVEFORMATEX *format,
@@ -55,7 +55,7 @@ public:
   HRESULT NextPacketSize(uint32_t *frames);
   HRESULT ClockPosition(uint64_t *frequency, uint64_t *position, uint64_t *qpc_position);
 
-  static WAVEFORMATEX ToWaveFormat(const EndpointFormat &format);
+  static WAVEFORMATEX ToWaveFormat(const sound_endpoints::EndpointFormat &format);
 
 protected:
   ~SharedAudioClient() override;
@@ -73,7 +73,7 @@ private:
   void MoveFrames(int64_t now_us);
   void StopDeviceThread();
 
-  const std::shared_ptr<VirtualEndpoint> endpoint_;
+  const std::shared_ptr<sound_endpoints::VirtualEndpoint> endpoint_;
   std::mutex lock_;
   std::condition_variable wake_;
   bool initialized_ = false;
@@ -81,7 +81,7 @@ private:
   bool stopping_ = false;
   bool event_driven_ = false;
   HANDLE event_ = nullptr;
-  EndpointFormat format_;
+  sound_endpoints::EndpointFormat format_;
   std::shared_ptr<AudioSession> session_;
   uint32_t buffer_frames_ = 0;
   uint64_t position_ = 0;

@@ -33,7 +33,7 @@ namespace core_audio {
 namespace {
 
 // How long the canceller waits for the played audio of a moment before it takes silence.
-constexpr int64_t kPlayedWaitTicks = MonoTimeline::kRate / 20;
+constexpr int64_t kPlayedWaitTicks = sound_endpoints::MonoTimeline::kRate / 20;
 
 bool IsMono16kPcm(const DMO_MEDIA_TYPE &type) {
   if (type.majortype != MEDIATYPE_Audio || type.subtype != MEDIASUBTYPE_PCM ||
@@ -49,7 +49,7 @@ bool IsMono16kPcm(const DMO_MEDIA_TYPE &type) {
 
 } // namespace
 
-VoiceCaptureMediaObject::VoiceCaptureMediaObject(EndpointRegistry *registry)
+VoiceCaptureMediaObject::VoiceCaptureMediaObject(sound_endpoints::EndpointRegistry *registry)
     : registry_(registry) {}
 
 VoiceCaptureMediaObject::~VoiceCaptureMediaObject() { FreeStreamingResources(); }
@@ -140,19 +140,19 @@ HRESULT VoiceCaptureMediaObject::AllocateStreamingResources() {
   GetValue(MFPKEY_WMAAECMA_DEVICE_INDEXES, &indexes);
   uint32_t capture_index = uint32_t(indexes.lVal) & 0xFFFF;
   uint32_t render_index = uint32_t(indexes.lVal) >> 16;
-  auto captures = registry_->Endpoints(EndpointKind::kCapture);
-  auto renders = registry_->Endpoints(EndpointKind::kRender);
+  auto captures = registry_->Endpoints(sound_endpoints::EndpointKind::kCapture);
+  auto renders = registry_->Endpoints(sound_endpoints::EndpointKind::kRender);
   if (indexes.vt != VT_I4 || capture_index >= captures.size() || render_index >= renders.size())
     return E_INVALIDARG;
   std::unique_ptr<VoiceCaptureDmo> canceller(
-      VoiceCaptureDmo::Create(MonoTimeline::kRate, kBlockFrames, kTailMs));
+      VoiceCaptureDmo::Create(sound_endpoints::MonoTimeline::kRate, kBlockFrames, kTailMs));
   if (!canceller)
     return E_FAIL;
-  std::shared_ptr<VirtualEndpoint> capture = captures[capture_index];
-  EndpointFormat format{MonoTimeline::kRate, 1};
-  if (capture->CheckFormat(format, nullptr) != FormatSupport::kExact)
+  std::shared_ptr<sound_endpoints::VirtualEndpoint> capture = captures[capture_index];
+  sound_endpoints::EndpointFormat format{sound_endpoints::MonoTimeline::kRate, 1};
+  if (capture->CheckFormat(format, nullptr) != sound_endpoints::FormatSupport::kExact)
     format = capture->MixFormat();
-  int64_t now = SteadyNowUs();
+  int64_t now = sound_endpoints::SteadyNowUs();
   if (!capture->Start(format, now))
     return AUDCLNT_E_DEVICE_INVALIDATED;
   canceller_ = std::move(canceller);
@@ -161,13 +161,14 @@ HRESULT VoiceCaptureMediaObject::AllocateStreamingResources() {
   capture_start_us_ = now;
   captured_frames_ = 0;
   heard_.Clear();
-  next_tick_ = MonoTimeline::TickAt(now) + 1;
+  next_tick_ = sound_endpoints::MonoTimeline::TickAt(now) + 1;
   output_.clear();
-  played_ = std::make_shared<MonoTimeline>();
+  played_ = std::make_shared<sound_endpoints::MonoTimeline>();
   render_ = renders[render_index];
-  std::shared_ptr<MonoTimeline> played = played_;
+  std::shared_ptr<sound_endpoints::MonoTimeline> played = played_;
   render_->SetPlayedTap(
-      [played](const int16_t *samples, size_t frames, const EndpointFormat &played_format,
+      [played](const int16_t *samples, size_t frames,
+               const sound_endpoints::EndpointFormat &played_format,
                int64_t first_us) { played->Push(samples, frames, played_format, first_us); });
   return S_OK;
 }
@@ -203,7 +204,7 @@ void VoiceCaptureMediaObject::CancelEcho(int64_t now_us) {
     // The speaker's audio of this moment may still be on its way; wait for it a little.
     int64_t block_end = next_tick_ + kBlockFrames;
     if (played_->EndTick() < block_end &&
-        MonoTimeline::TickAt(now_us) - block_end < kPlayedWaitTicks)
+        sound_endpoints::MonoTimeline::TickAt(now_us) - block_end < kPlayedWaitTicks)
       break;
     heard_.Read(next_tick_, kBlockFrames, heard);
     played_->Read(next_tick_, kBlockFrames, played);
@@ -223,7 +224,7 @@ HRESULT VoiceCaptureMediaObject::ProcessOutput(uint32_t, uint32_t count,
     return DMO_E_TYPE_NOT_SET;
   *status = 0;
   buffers[0].dwStatus = 0;
-  int64_t now = SteadyNowUs();
+  int64_t now = sound_endpoints::SteadyNowUs();
   Capture(now);
   CancelEcho(now);
   uint8_t *data = nullptr;

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core_audio/endpoint_registry.h"
 #include "platform/core_audio/media_object_api.h"
-#include "platform/core_audio/mono_timeline.h"
 #include "platform/core_audio/voice_capture_dmo.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
+#include "platform/sound_endpoints/mono_timeline.h"
 
 namespace core_audio {
 
@@ -24,7 +24,7 @@ public:
   // The echo path the canceller covers.
   static constexpr int kTailMs = 100;
 
-  explicit VoiceCaptureMediaObject(EndpointRegistry *registry);
+  explicit VoiceCaptureMediaObject(sound_endpoints::EndpointRegistry *registry);
 
   HRESULT QueryInterface(const IID &iid, void **out) override;
   uint32_t AddRef() override;
@@ -45,19 +45,19 @@ private:
   void Capture(int64_t now_us);
   void CancelEcho(int64_t now_us);
 
-  EndpointRegistry *const registry_;
+  sound_endpoints::EndpointRegistry *const registry_;
   std::atomic<uint32_t> references_{1};
   std::vector<std::pair<PROPERTYKEY, PROPVARIANT>> properties_;
   bool output_type_set_ = false;
   std::unique_ptr<VoiceCaptureDmo> canceller_;
-  std::shared_ptr<VirtualEndpoint> capture_;
-  std::shared_ptr<VirtualEndpoint> render_;
-  EndpointFormat capture_format_;
+  std::shared_ptr<sound_endpoints::VirtualEndpoint> capture_;
+  std::shared_ptr<sound_endpoints::VirtualEndpoint> render_;
+  sound_endpoints::EndpointFormat capture_format_;
   int64_t capture_start_us_ = 0;
   int64_t captured_frames_ = 0;
-  MonoTimeline heard_;
+  sound_endpoints::MonoTimeline heard_;
   // Written by the render endpoint's tap, which may outlive this object's streaming.
-  std::shared_ptr<MonoTimeline> played_;
+  std::shared_ptr<sound_endpoints::MonoTimeline> played_;
   int64_t next_tick_ = 0;
   std::deque<int16_t> output_;
 };

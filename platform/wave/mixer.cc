@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 #include "platform/wave/mixer_api.h"
 #include "platform/wave/wave_endpoint.h"
 
-using core_audio::EndpointKind;
-using core_audio::EndpointRegistry;
-using core_audio::VirtualEndpoint;
+using sound_endpoints::EndpointKind;
+using sound_endpoints::EndpointRegistry;
+using sound_endpoints::VirtualEndpoint;
 
 struct MixerDevice {
   uint32_t id;
@@ -49,7 +49,6 @@ struct MixerLayout {
 struct StoredValues {
   bool boost = false;
   int selected_source = kMicrophoneSource; // -1: none
-
 };
 
 std::mutex &StateLock() {
@@ -191,8 +190,7 @@ uint32_t *Values(MIXERCONTROLDETAILS *details, size_t count) {
   return static_cast<uint32_t *>(details->paDetails);
 }
 
-MMRESULT AccessControl(HMIXEROBJ object, MIXERCONTROLDETAILS *details, uint32_t flags,
-                       bool write) {
+MMRESULT AccessControl(HMIXEROBJ object, MIXERCONTROLDETAILS *details, uint32_t flags, bool write) {
   uint32_t mixer = 0;
   if (!details || !MixerOf(object, flags & 0xF0000000, &mixer))
     return MMSYSERR_INVALHANDLE;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/core_audio/wave_format.h"
+#include "platform/sound_endpoints/wave_format.h"
 
 using MMRESULT = uint32_t;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
@@ -90,8 +90,8 @@ using HWAVEIN = WaveDevice *;
 // A device argument is a device index, WAVE_MAPPER, or an open handle cast to an integer.
 uint32_t waveOutGetNumDevs();
 MMRESULT waveOutGetDevCapsW(uintptr_t device, WAVEOUTCAPSW *caps, uint32_t size);
-MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX *format,
-                     uintptr_t callback, uintptr_t instance, uint32_t flags);
+MMRESULT waveOutOpen(HWAVEOUT *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t callback,
+                     uintptr_t instance, uint32_t flags);
 MMRESULT waveOutClose(HWAVEOUT device);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR *header, uint32_t size);
 MMRESULT waveOutUnprepareHeader(HWAVEOUT device, WAVEHDR *header, uint32_t size);
@@ -105,8 +105,8 @@ MMRESULT waveOutGetErrorTextA(MMRESULT error, char *text, uint32_t size);
 
 uint32_t waveInGetNumDevs();
 MMRESULT waveInGetDevCapsW(uintptr_t device, WAVEINCAPSW *caps, uint32_t size);
-MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format,
-                    uintptr_t callback, uintptr_t instance, uint32_t flags);
+MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t callback,
+                    uintptr_t instance, uint32_t flags);
 MMRESULT waveInClose(HWAVEIN device);
 MMRESULT waveInPrepareHeader(HWAVEIN device, WAVEHDR *header, uint32_t size);
 MMRESULT waveInUnprepareHeader(HWAVEIN device, WAVEHDR *header, uint32_t size);

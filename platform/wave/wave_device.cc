@@ -13,16 +13,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core_audio/endpoint_registry.h"
-#include "platform/core_audio/mm_device.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
+#include "platform/sound_endpoints/wide_text.h"
 #include "platform/wave/wave_api.h"
 #include "platform/wave/wave_endpoint.h"
 
-using core_audio::EndpointFormat;
-using core_audio::EndpointKind;
-using core_audio::EndpointRegistry;
-using core_audio::SteadyNowUs;
-using core_audio::VirtualEndpoint;
+using sound_endpoints::EndpointFormat;
+using sound_endpoints::EndpointKind;
+using sound_endpoints::EndpointRegistry;
+using sound_endpoints::SteadyNowUs;
+using sound_endpoints::VirtualEndpoint;
 using wave::CopyName;
 using wave::EndpointFor;
 
@@ -70,7 +70,9 @@ bool ToFormat(const WAVEFORMATEX *wave, EndpointFormat *format) {
 
 // The program polls its headers while the device thread fills and returns them: the fields
 // the device changes are written atomically, after the data they describe.
-uint32_t Flags(const WAVEHDR *header) { return __atomic_load_n(&header->dwFlags, __ATOMIC_ACQUIRE); }
+uint32_t Flags(const WAVEHDR *header) {
+  return __atomic_load_n(&header->dwFlags, __ATOMIC_ACQUIRE);
+}
 void SetFlags(WAVEHDR *header, uint32_t flags) {
   __atomic_store_n(&header->dwFlags, flags, __ATOMIC_RELEASE);
 }
@@ -162,8 +164,8 @@ void RunDevice(WaveDevice *device) {
   }
 }
 
-MMRESULT Open(EndpointKind kind, WaveDevice **out, uint32_t index,
-              const WAVEFORMATEX *wave, uint32_t flags) {
+MMRESULT Open(EndpointKind kind, WaveDevice **out, uint32_t index, const WAVEFORMATEX *wave,
+              uint32_t flags) {
   if (flags & ~(WAVE_FORMAT_QUERY | WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE))
     return MMSYSERR_INVALFLAG;
   if ((flags & WAVE_MAPPED_DEFAULT_COMMUNICATION_DEVICE) && index != WAVE_MAPPER)
@@ -173,7 +175,7 @@ MMRESULT Open(EndpointKind kind, WaveDevice **out, uint32_t index,
     return index == WAVE_MAPPER ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
   EndpointFormat format;
   if (!ToFormat(wave, &format) ||
-      endpoint->CheckFormat(format, nullptr) != core_audio::FormatSupport::kExact)
+      endpoint->CheckFormat(format, nullptr) != sound_endpoints::FormatSupport::kExact)
     return WAVERR_BADFORMAT;
   if (flags & WAVE_FORMAT_QUERY)
     return MMSYSERR_NOERROR;
@@ -289,7 +291,7 @@ MMRESULT Position(WaveDevice *device, MMTIME *time) {
 namespace wave {
 
 void CopyName(const std::string &name, wchar_t target[MAXPNAMELEN]) {
-  std::wstring wide = core_audio::WidenUtf8(name);
+  std::wstring wide = sound_endpoints::WidenUtf8(name);
   size_t length = std::min(wide.size(), MAXPNAMELEN - 1);
   std::wmemcpy(target, wide.data(), length);
   target[length] = L'\0';
@@ -304,7 +306,7 @@ MMRESULT Message(EndpointKind kind, uintptr_t device, uint32_t message, uintptr_
   std::shared_ptr<VirtualEndpoint> endpoint = EndpointFor(kind, device);
   if (!endpoint)
     return MMSYSERR_BADDEVICEID;
-  std::wstring id = core_audio::WidenUtf8(endpoint->id());
+  std::wstring id = sound_endpoints::WidenUtf8(endpoint->id());
   uint32_t bytes = uint32_t((id.size() + 1) * sizeof(wchar_t));
   if (message == DRV_QUERYFUNCTIONINSTANCEIDSIZE) {
     if (!param1)
@@ -419,8 +421,8 @@ MMRESULT waveInGetDevCapsW(uintptr_t device, WAVEINCAPSW *caps, uint32_t size) {
   return DevCaps(EndpointKind::kCapture, device, caps, size);
 }
 
-MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t,
-                    uintptr_t, uint32_t flags) {
+MMRESULT waveInOpen(HWAVEIN *out, uint32_t device, const WAVEFORMATEX *format, uintptr_t, uintptr_t,
+                    uint32_t flags) {
   return Open(EndpointKind::kCapture, out, device, format, flags);
 }
 

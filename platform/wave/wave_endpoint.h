@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 #include "platform/wave/wave_api.h"
 
 namespace wave {
 
 // Null for an index out of range or a handle of the other direction.
-std::shared_ptr<core_audio::VirtualEndpoint> EndpointFor(core_audio::EndpointKind kind,
-                                                         uintptr_t device);
+std::shared_ptr<sound_endpoints::VirtualEndpoint> EndpointFor(sound_endpoints::EndpointKind kind,
+                                                              uintptr_t device);
 
 // A product name in the wave functions' fixed field: cut to MAXPNAMELEN - 1 characters.
 void CopyName(const std::string &name, wchar_t target[MAXPNAMELEN]);

@@ -1,4 +1,4 @@
-#include "platform/core_audio/sound_card_watcher.h"
+#include "platform/sound_endpoints/sound_card_watcher.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include "testing/temp_folder.h"
 #include "gtest/gtest.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 // The cards a test pretends the machine has, and the list changes it hears.
@@ -83,4 +83,4 @@ TEST(SoundCardWatcherTest, AFolderThatIsNotThereIsNotWatched) {
 }
 
 } // namespace
-} // namespace core_audio
+} // namespace sound_endpoints

@@ -1,4 +1,4 @@
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 
 #include <memory>
 #include <string>
@@ -8,7 +8,7 @@
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 std::unique_ptr<VirtualEndpoint> Make(const EndpointConfig &config) {
@@ -173,4 +173,4 @@ TEST(VirtualEndpointTest, UnusableConfigsAreRefusedWithAReason) {
 }
 
 } // namespace
-} // namespace core_audio
+} // namespace sound_endpoints

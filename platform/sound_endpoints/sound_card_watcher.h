@@ -2,18 +2,18 @@
 // sound device folder and, whenever device nodes come or go, lists the cards' devices again and
 // adds or removes their endpoints (which tells the list's listeners). Started and stopped by its
 // owner's thread.
-#ifndef PLATFORM_CORE_AUDIO_SOUND_CARD_WATCHER_H_
-#define PLATFORM_CORE_AUDIO_SOUND_CARD_WATCHER_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_SOUND_CARD_WATCHER_H_
+#define PLATFORM_SOUND_ENDPOINTS_SOUND_CARD_WATCHER_H_
 
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/core_audio/alsa_pcm.h"
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/alsa_pcm.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 
 class SoundCardWatcher {
 public:
@@ -39,6 +39,6 @@ private:
   int quit_write_ = -1;
 };
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_SOUND_CARD_WATCHER_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_SOUND_CARD_WATCHER_H_

@@ -1,11 +1,11 @@
-#include "platform/core_audio/sound_card_watcher.h"
+#include "platform/sound_endpoints/sound_card_watcher.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace core_audio {
+namespace sound_endpoints {
 
 SoundCardWatcher::SoundCardWatcher(EndpointRegistry *registry, std::string folder, Lister lister)
     : registry_(registry), folder_(std::move(folder)), lister_(std::move(lister)) {}
@@ -19,8 +19,8 @@ bool SoundCardWatcher::Start() {
   if (inotify < 0)
     return false;
   int quit[2];
-  if (inotify_add_watch(inotify, folder_.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                                      IN_MOVED_TO) < 0 ||
+  if (inotify_add_watch(inotify, folder_.c_str(),
+                        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0 ||
       pipe2(quit, O_CLOEXEC) != 0) {
     close(inotify);
     return false;
@@ -56,4 +56,4 @@ void SoundCardWatcher::Run(int inotify, int quit) {
   close(quit);
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

@@ -1,12 +1,12 @@
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
-#include "platform/core_audio/sound_card_watcher.h"
+#include "platform/sound_endpoints/sound_card_watcher.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 constexpr const char *kSoundCardPrefix = "alsa:";
@@ -57,8 +57,8 @@ bool ParseEntry(const std::string &entry, EndpointConfig *config, std::string *e
       config->file = value;
     } else if (key == "alsa" && !value.empty()) {
       config->alsa_pcm = value;
-    } else if (key == "mixer" && (value == "plain" || value == "source" || value == "mux" ||
-                                  value == "headphones")) {
+    } else if (key == "mixer" &&
+               (value == "plain" || value == "source" || value == "mux" || value == "headphones")) {
       config->mixer_layout = value;
     } else if (key == "position_bits" && numeric && number >= 16 && number <= 32) {
       config->position_bits = int(number);
@@ -255,4 +255,4 @@ void EndpointRegistry::NotifyChanged() {
     (*listener)();
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

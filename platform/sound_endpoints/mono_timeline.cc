@@ -1,6 +1,6 @@
-#include "platform/core_audio/mono_timeline.h"
+#include "platform/sound_endpoints/mono_timeline.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 
 void MonoTimeline::Push(const int16_t *samples, size_t frames, const EndpointFormat &format,
                         int64_t first_us) {
@@ -56,4 +56,4 @@ void MonoTimeline::Clear() {
   first_tick_ = end_tick_ = 0;
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

@@ -1,8 +1,8 @@
 // The list of sound endpoints the platform layer offers, in the order enumeration shows them, and
 // the listeners told of every change to it. Any thread; an internal lock guards the list.
 // Listeners are called outside the lock, on the thread that made the change.
-#ifndef PLATFORM_CORE_AUDIO_ENDPOINT_REGISTRY_H_
-#define PLATFORM_CORE_AUDIO_ENDPOINT_REGISTRY_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_ENDPOINT_REGISTRY_H_
+#define PLATFORM_SOUND_ENDPOINTS_ENDPOINT_REGISTRY_H_
 
 #include <functional>
 #include <map>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core_audio/alsa_pcm.h"
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/alsa_pcm.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 
 class EndpointRegistry {
 public:
@@ -68,6 +68,6 @@ private:
   int next_token_ = 1;
 };
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_ENDPOINT_REGISTRY_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_ENDPOINT_REGISTRY_H_

@@ -2,16 +2,16 @@
 // what a speaker played and what a microphone heard at the same moment line up. Blocks of any
 // rate and channel count go in (nearest sample, channels averaged); the last two seconds are
 // kept. Any thread; an internal lock guards the samples.
-#ifndef PLATFORM_CORE_AUDIO_MONO_TIMELINE_H_
-#define PLATFORM_CORE_AUDIO_MONO_TIMELINE_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_MONO_TIMELINE_H_
+#define PLATFORM_SOUND_ENDPOINTS_MONO_TIMELINE_H_
 
 #include <cstdint>
 #include <deque>
 #include <mutex>
 
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 
 class MonoTimeline {
 public:
@@ -34,6 +34,6 @@ private:
   int64_t end_tick_ = 0;
 };
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_MONO_TIMELINE_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_MONO_TIMELINE_H_

@@ -1,8 +1,8 @@
-#include "platform/core_audio/pcm_wav.h"
+#include "platform/sound_endpoints/pcm_wav.h"
 
 #include <cstring>
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 // Reads little-endian fields in order; every read past the end fails and leaves it failed.
@@ -84,4 +84,4 @@ bool ParsePcmWav(const uint8_t *data, size_t size, PcmWav *wav) {
   return false;
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

@@ -1,6 +1,6 @@
 // The PCM format record that Core Audio and the wave functions both take. Plain data.
-#ifndef PLATFORM_CORE_AUDIO_WAVE_FORMAT_H_
-#define PLATFORM_CORE_AUDIO_WAVE_FORMAT_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_WAVE_FORMAT_H_
+#define PLATFORM_SOUND_ENDPOINTS_WAVE_FORMAT_H_
 
 #include <cstdint>
 
@@ -17,4 +17,4 @@ struct WAVEFORMATEX {
   uint16_t cbSize;
 };
 
-#endif // PLATFORM_CORE_AUDIO_WAVE_FORMAT_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_WAVE_FORMAT_H_

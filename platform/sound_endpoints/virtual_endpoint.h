@@ -2,8 +2,8 @@
 // real time and a render endpoint writes what it is given to a WAV file; with an ALSA PCM, the
 // endpoint records from or plays to that device. Any thread; an internal lock guards the stream,
 // the volume and the mute.
-#ifndef PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
-#define PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
+#define PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace core_audio {
+namespace sound_endpoints {
 
 class AlsaPcm;
 class MonoTimeline;
@@ -132,6 +132,6 @@ private:
   bool mute_ = false;
 };
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_VIRTUAL_ENDPOINT_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_

@@ -1,11 +1,11 @@
-#include "platform/core_audio/alsa_pcm.h"
+#include "platform/sound_endpoints/alsa_pcm.h"
 
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 // Enough to ride over a late thread without adding much delay.
@@ -16,9 +16,9 @@ constexpr unsigned kLatencyUs = 60000;
 std::unique_ptr<AlsaPcm> AlsaPcm::Open(const std::string &name, bool capture, int sample_rate,
                                        int channels, std::string *error) {
   snd_pcm_t *pcm = nullptr;
-  int result = snd_pcm_open(&pcm, name.c_str(),
-                            capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
-                            SND_PCM_NONBLOCK);
+  int result =
+      snd_pcm_open(&pcm, name.c_str(), capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                   SND_PCM_NONBLOCK);
   if (result < 0) {
     *error = "ALSA PCM " + name + ": " + snd_strerror(result);
     return nullptr;
@@ -118,4 +118,4 @@ std::vector<AlsaDevice> ListAlsaDevices() {
   return devices;
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

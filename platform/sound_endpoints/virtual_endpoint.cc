@@ -1,8 +1,8 @@
-#include "platform/core_audio/virtual_endpoint.h"
+#include "platform/sound_endpoints/virtual_endpoint.h"
 
-#include "platform/core_audio/alsa_pcm.h"
-#include "platform/core_audio/mono_timeline.h"
-#include "platform/core_audio/pcm_wav.h"
+#include "platform/sound_endpoints/alsa_pcm.h"
+#include "platform/sound_endpoints/mono_timeline.h"
+#include "platform/sound_endpoints/pcm_wav.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <memory>
 
-namespace core_audio {
+namespace sound_endpoints {
 
 int64_t SteadyNowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -82,9 +82,9 @@ VirtualEndpoint *VirtualEndpoint::Create(const EndpointConfig &config, std::stri
 }
 
 VirtualEndpoint::VirtualEndpoint(const EndpointConfig &config)
-    : config_(config), played_history_(config.kind == EndpointKind::kRender
-                                           ? std::make_shared<MonoTimeline>()
-                                           : nullptr) {}
+    : config_(config),
+      played_history_(config.kind == EndpointKind::kRender ? std::make_shared<MonoTimeline>()
+                                                           : nullptr) {}
 
 VirtualEndpoint::~VirtualEndpoint() { Stop(); }
 
@@ -300,4 +300,4 @@ bool VirtualEndpoint::Mute() const {
   return mute_;
 }
 
-} // namespace core_audio
+} // namespace sound_endpoints

@@ -1,13 +1,13 @@
 // The 16-bit PCM WAV files a capture endpoint plays: parsed from bytes with every chunk checked
 // against the input's end. Pure functions, any thread.
-#ifndef PLATFORM_CORE_AUDIO_PCM_WAV_H_
-#define PLATFORM_CORE_AUDIO_PCM_WAV_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_PCM_WAV_H_
+#define PLATFORM_SOUND_ENDPOINTS_PCM_WAV_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace core_audio {
+namespace sound_endpoints {
 
 struct PcmWav {
   int sample_rate = 0;
@@ -19,6 +19,6 @@ struct PcmWav {
 // 8000..192000 Hz and at least one frame of data after it.
 bool ParsePcmWav(const uint8_t *data, size_t size, PcmWav *wav);
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_PCM_WAV_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_PCM_WAV_H_

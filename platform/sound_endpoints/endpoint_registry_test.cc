@@ -1,11 +1,11 @@
-#include "platform/core_audio/endpoint_registry.h"
+#include "platform/sound_endpoints/endpoint_registry.h"
 
 #include <atomic>
 #include <thread>
 
 #include "gtest/gtest.h"
 
-namespace core_audio {
+namespace sound_endpoints {
 namespace {
 
 std::vector<std::string> Ids(const std::vector<std::shared_ptr<VirtualEndpoint>> &endpoints) {
@@ -84,4 +84,4 @@ TEST(EndpointRegistryTest, ChangesFromManyThreadsAreAllHeard) {
 }
 
 } // namespace
-} // namespace core_audio
+} // namespace sound_endpoints

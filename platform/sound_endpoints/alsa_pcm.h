@@ -1,8 +1,8 @@
 // A real sound device behind an endpoint: one ALSA PCM opened for playback or capture in 16-bit
 // interleaved frames, non-blocking, recovering from under- and overruns by itself. Used under
 // its endpoint's lock, one thread at a time.
-#ifndef PLATFORM_CORE_AUDIO_ALSA_PCM_H_
-#define PLATFORM_CORE_AUDIO_ALSA_PCM_H_
+#ifndef PLATFORM_SOUND_ENDPOINTS_ALSA_PCM_H_
+#define PLATFORM_SOUND_ENDPOINTS_ALSA_PCM_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 struct _snd_pcm;
 
-namespace core_audio {
+namespace sound_endpoints {
 
 class AlsaPcm {
 public:
@@ -47,6 +47,6 @@ struct AlsaDevice {
 // The PCM devices of every sound card, playback and capture listed separately.
 std::vector<AlsaDevice> ListAlsaDevices();
 
-} // namespace core_audio
+} // namespace sound_endpoints
 
-#endif // PLATFORM_CORE_AUDIO_ALSA_PCM_H_
+#endif // PLATFORM_SOUND_ENDPOINTS_ALSA_PCM_H_
