@@ -19,7 +19,7 @@
 #include "telvo/drawing_threads.h"
 #include "telvo/mock_voip2.h"
 #include "telvo/voip_wrapper.h"
-#include "tools/pepper_host/browser.h"
+#include "platform/pepper_browser/browser.h"
 
 extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
 extern "C" const void *PPP_GetInterface(const char *interface_name);
@@ -30,7 +30,7 @@ constexpr PP_Instance kSecondaryId = 2;
 
 template <class StandIn> class PluginFixture : public ::testing::Test {
 protected:
-  PluginFixture() : browser_(pepper_host::BrowserOptions{}) {
+  PluginFixture() : browser_(pepper_browser::BrowserOptions{}) {
     VoipWrapper::EngineFactory &factory = VoipWrapper::ProcessEngineFactory();
     saved_factory_ = factory;
     factory.create = [this](voip2::VoipConnection *connection, voip2::VoipObserver *observer,
@@ -48,7 +48,7 @@ protected:
         .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Add));
     ON_CALL(engine_, WindowRemove(::testing::_))
         .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Remove));
-    EXPECT_EQ(0, PPP_InitializeModule(7, &pepper_host::Browser::GetInterface));
+    EXPECT_EQ(0, PPP_InitializeModule(7, &pepper_browser::Browser::GetInterface));
     instances_ =
         static_cast<const PPP_Instance_1_1 *>(PPP_GetInterface(PPP_INSTANCE_INTERFACE_1_1));
     messaging_ =
@@ -104,7 +104,7 @@ protected:
     struct Poll {
       std::function<bool()> done;
       std::chrono::steady_clock::time_point deadline;
-      pepper_host::HostMessageLoop *loop;
+      pepper_browser::HostMessageLoop *loop;
       bool met = false;
       static void Check(void *self, int32_t result) {
         auto *poll = static_cast<Poll *>(self);
@@ -194,7 +194,7 @@ protected:
 
   ::testing::NiceMock<voip2::MockVoip2> engine_;
   StandIn renderer_;
-  pepper_host::Browser browser_;
+  pepper_browser::Browser browser_;
   const PPP_Instance_1_1 *instances_ = nullptr;
   const PPP_Messaging_1_0 *messaging_ = nullptr;
   VoipWrapper::EngineFactory saved_factory_;

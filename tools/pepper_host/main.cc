@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/pepper_host/browser.h"
+#include "platform/pepper_browser/browser.h"
 #include "tools/pepper_host/plugin_library.h"
 #include "tools/pepper_host/script_runner.h"
 
@@ -25,7 +25,7 @@ int Usage() {
 } // namespace
 
 int main(int argc, char **argv) {
-  pepper_host::BrowserOptions options;
+  pepper_browser::BrowserOptions options;
   std::string plugin_path;
   std::string script_path = "-";
   std::string messages_path;
@@ -79,8 +79,8 @@ int main(int argc, char **argv) {
   }
   int status = 0;
   {
-    pepper_host::Browser browser(options);
-    const int32_t initialized = plugin.Initialize(1, &pepper_host::Browser::GetInterface);
+    pepper_browser::Browser browser(options);
+    const int32_t initialized = plugin.Initialize(1, &pepper_browser::Browser::GetInterface);
     std::printf("pepper_host: PPP_InitializeModule returned %d\n", initialized);
     std::fflush(stdout);
     if (initialized != 0) {

@@ -16,7 +16,7 @@ constexpr int kDefaultWaitMs = 10000;
 
 } // namespace
 
-ScriptRunner::ScriptRunner(Browser *browser, const PluginLibrary *plugin, int input_fd)
+ScriptRunner::ScriptRunner(pepper_browser::Browser *browser, const PluginLibrary *plugin, int input_fd)
     : browser_(browser), plugin_(plugin), instance_interface_(static_cast<const PPP_Instance_1_1 *>(
                                               plugin->GetInterface(PPP_INSTANCE_INTERFACE_1_1))),
       messaging_interface_(static_cast<const PPP_Messaging_1_0 *>(
@@ -78,7 +78,7 @@ void ScriptRunner::ReadLines() {
 bool ScriptRunner::Waiting() {
   if (wait_text_.empty())
     return false;
-  std::vector<PageMessage> seen = browser_->MessagesSince(wait_cursor_);
+  std::vector<pepper_browser::PageMessage> seen = browser_->MessagesSince(wait_cursor_);
   for (size_t i = 0; i < seen.size(); ++i) {
     if (seen[i].text.find(wait_text_) != std::string::npos) {
       wait_cursor_ += i + 1;

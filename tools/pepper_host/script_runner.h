@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/pepper/c_interfaces.h"
-#include "tools/pepper_host/browser.h"
+#include "platform/pepper_browser/browser.h"
 #include "tools/pepper_host/plugin_library.h"
 
 namespace pepper_host {
@@ -32,7 +32,7 @@ namespace pepper_host {
 class ScriptRunner {
 public:
   // Reads the script from the file descriptor (a file or standard input).
-  ScriptRunner(Browser *browser, const PluginLibrary *plugin, int input_fd);
+  ScriptRunner(pepper_browser::Browser *browser, const PluginLibrary *plugin, int input_fd);
   ~ScriptRunner();
 
   void Start();
@@ -52,7 +52,7 @@ private:
   void Finish();
   void ReadLines();
 
-  Browser *browser_;
+  pepper_browser::Browser *browser_;
   const PluginLibrary *plugin_;
   const PPP_Instance_1_1 *instance_interface_;
   const PPP_Messaging_1_0 *messaging_interface_;

@@ -1,4 +1,4 @@
-#include "tools/pepper_host/browser.h"
+#include "platform/pepper_browser/browser.h"
 
 #include <GLES2/gl2.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "tools/pepper_host/gl_context.h"
-#include "tools/pepper_host/host_graphics_2d.h"
+#include "platform/pepper_browser/gl_context.h"
+#include "platform/pepper_browser/host_graphics_2d.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 namespace {
 
 Browser *the_browser = nullptr;
@@ -420,4 +420,4 @@ PP_Resource Browser::BoundContext(PP_Instance instance) {
   return 0;
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

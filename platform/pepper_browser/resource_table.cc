@@ -1,6 +1,6 @@
-#include "tools/pepper_host/resource_table.h"
+#include "platform/pepper_browser/resource_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 PP_Resource ResourceTable::Add(std::shared_ptr<HostResource> resource) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -37,4 +37,4 @@ size_t ResourceTable::size() {
   return entries_.size();
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

@@ -1,7 +1,7 @@
 // A 3D context of the host: an OpenGL ES 2 context over a headless EGL pbuffer (Mesa's
 // surfaceless platform). Any thread, one at a time: each use makes it current and releases it.
-#ifndef TOOLS_PEPPER_HOST_GL_CONTEXT_H_
-#define TOOLS_PEPPER_HOST_GL_CONTEXT_H_
+#ifndef PLATFORM_PEPPER_BROWSER_GL_CONTEXT_H_
+#define PLATFORM_PEPPER_BROWSER_GL_CONTEXT_H_
 
 #include <EGL/egl.h>
 
@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "tools/pepper_host/resource_table.h"
+#include "platform/pepper_browser/resource_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 class GlContext : public HostResource {
 public:
@@ -41,6 +41,6 @@ private:
   int height_ = 0;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_GL_CONTEXT_H_
+#endif // PLATFORM_PEPPER_BROWSER_GL_CONTEXT_H_

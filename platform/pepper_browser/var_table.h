@@ -1,6 +1,6 @@
 // The host's string values by id, reference counted. Any thread.
-#ifndef TOOLS_PEPPER_HOST_VAR_TABLE_H_
-#define TOOLS_PEPPER_HOST_VAR_TABLE_H_
+#ifndef PLATFORM_PEPPER_BROWSER_VAR_TABLE_H_
+#define PLATFORM_PEPPER_BROWSER_VAR_TABLE_H_
 
 #include <map>
 #include <mutex>
@@ -8,7 +8,7 @@
 
 #include "platform/pepper/c_types.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 class VarTable {
 public:
@@ -29,6 +29,6 @@ private:
   int64_t next_id_ = 1;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_VAR_TABLE_H_
+#endif // PLATFORM_PEPPER_BROWSER_VAR_TABLE_H_

@@ -1,6 +1,6 @@
 // The host's resources by id, each with the plugin's reference count. Any thread.
-#ifndef TOOLS_PEPPER_HOST_RESOURCE_TABLE_H_
-#define TOOLS_PEPPER_HOST_RESOURCE_TABLE_H_
+#ifndef PLATFORM_PEPPER_BROWSER_RESOURCE_TABLE_H_
+#define PLATFORM_PEPPER_BROWSER_RESOURCE_TABLE_H_
 
 #include <map>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "platform/pepper/c_types.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 class HostResource {
 public:
@@ -39,6 +39,6 @@ private:
   PP_Resource next_id_ = 1;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_RESOURCE_TABLE_H_
+#endif // PLATFORM_PEPPER_BROWSER_RESOURCE_TABLE_H_

@@ -1,7 +1,7 @@
 // A message loop of the host: timed completion callbacks run in order by the one thread that
 // attached to the loop. Work may be posted from any thread.
-#ifndef TOOLS_PEPPER_HOST_HOST_MESSAGE_LOOP_H_
-#define TOOLS_PEPPER_HOST_HOST_MESSAGE_LOOP_H_
+#ifndef PLATFORM_PEPPER_BROWSER_HOST_MESSAGE_LOOP_H_
+#define PLATFORM_PEPPER_BROWSER_HOST_MESSAGE_LOOP_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "platform/pepper/c_types.h"
-#include "tools/pepper_host/resource_table.h"
+#include "platform/pepper_browser/resource_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 class HostMessageLoop : public HostResource {
 public:
@@ -50,6 +50,6 @@ private:
   bool attached_ = false;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_HOST_MESSAGE_LOOP_H_
+#endif // PLATFORM_PEPPER_BROWSER_HOST_MESSAGE_LOOP_H_

@@ -1,10 +1,10 @@
-#include "tools/pepper_host/png_file.h"
+#include "platform/pepper_browser/png_file.h"
 
 #include <png.h>
 
 #include <cstdio>
 
-namespace pepper_host {
+namespace pepper_browser {
 
 bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4)
@@ -33,4 +33,4 @@ bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint8
   return read;
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

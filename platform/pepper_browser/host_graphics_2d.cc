@@ -1,11 +1,11 @@
-#include "tools/pepper_host/host_graphics_2d.h"
+#include "platform/pepper_browser/host_graphics_2d.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tools/pepper_host/browser.h"
+#include "platform/pepper_browser/browser.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 namespace {
 
 // Larger images are refused rather than allocated.
@@ -206,4 +206,4 @@ const PPB_ImageData_1_0 *ImageDataTable() { return &kImageData; }
 const PPB_Graphics2D_1_0 *Graphics2DTable10() { return &kGraphics2D10; }
 const PPB_Graphics2D_1_1 *Graphics2DTable11() { return &kGraphics2D11; }
 
-} // namespace pepper_host
+} // namespace pepper_browser

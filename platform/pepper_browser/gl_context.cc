@@ -1,11 +1,11 @@
-#include "tools/pepper_host/gl_context.h"
+#include "platform/pepper_browser/gl_context.h"
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
 #include <cstring>
 
-namespace pepper_host {
+namespace pepper_browser {
 namespace {
 
 EGLDisplay Display() {
@@ -107,4 +107,4 @@ std::vector<uint8_t> GlContext::Present(int *width, int *height) {
   return picture;
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

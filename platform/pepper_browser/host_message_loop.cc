@@ -1,8 +1,8 @@
-#include "tools/pepper_host/host_message_loop.h"
+#include "platform/pepper_browser/host_message_loop.h"
 
 #include <vector>
 
-namespace pepper_host {
+namespace pepper_browser {
 namespace {
 
 thread_local std::shared_ptr<HostMessageLoop> thread_loop;
@@ -89,4 +89,4 @@ void HostMessageLoop::PostQuit(bool should_destroy) {
   wake_.notify_one();
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

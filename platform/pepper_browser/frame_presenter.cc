@@ -1,10 +1,10 @@
-#include "tools/pepper_host/frame_presenter.h"
+#include "platform/pepper_browser/frame_presenter.h"
 
 #include <cstdio>
 
-#include "tools/pepper_host/png_file.h"
+#include "platform/pepper_browser/png_file.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 struct FramePresenter::Delivery {
   FramePresenter *presenter;
@@ -64,4 +64,4 @@ int FramePresenter::Presented(PP_Instance instance) {
   return found == presented_.end() ? 0 : found->second;
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

@@ -1,6 +1,6 @@
-#include "tools/pepper_host/var_table.h"
+#include "platform/pepper_browser/var_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 PP_Var VarTable::MakeString(const char *data, uint32_t length) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -48,4 +48,4 @@ size_t VarTable::size() {
   return strings_.size();
 }
 
-} // namespace pepper_host
+} // namespace pepper_browser

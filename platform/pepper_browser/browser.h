@@ -1,8 +1,8 @@
 // The host side of the plugin interface: every PPB table the plugin asks for, over the host's
 // vars, resources, message loops and 3D contexts, and the page end of messaging. One per
 // process; its tables may be called from any thread.
-#ifndef TOOLS_PEPPER_HOST_BROWSER_H_
-#define TOOLS_PEPPER_HOST_BROWSER_H_
+#ifndef PLATFORM_PEPPER_BROWSER_BROWSER_H_
+#define PLATFORM_PEPPER_BROWSER_BROWSER_H_
 
 #include <cstdio>
 #include <functional>
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/pepper/c_interfaces.h"
-#include "tools/pepper_host/frame_presenter.h"
-#include "tools/pepper_host/host_message_loop.h"
-#include "tools/pepper_host/resource_table.h"
-#include "tools/pepper_host/var_table.h"
+#include "platform/pepper_browser/frame_presenter.h"
+#include "platform/pepper_browser/host_message_loop.h"
+#include "platform/pepper_browser/resource_table.h"
+#include "platform/pepper_browser/var_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 struct BrowserOptions {
   std::set<std::string> withheld; // interfaces the host does not offer, by name
@@ -80,6 +80,6 @@ private:
   std::vector<std::pair<PP_Instance, PP_Resource>> bound_;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_BROWSER_H_
+#endif // PLATFORM_PEPPER_BROWSER_BROWSER_H_

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
-#include "tools/pepper_host/browser.h"
-#include "tools/pepper_host/host_graphics_2d.h"
-#include "tools/pepper_host/png_file.h"
+#include "platform/pepper_browser/browser.h"
+#include "platform/pepper_browser/host_graphics_2d.h"
+#include "platform/pepper_browser/png_file.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 namespace {
 
 constexpr int kWidth = 8;
@@ -269,4 +269,4 @@ TEST_F(SurfaceTest, PaintingIsClippedToTheImageAndTheSurface) {
 }
 
 } // namespace
-} // namespace pepper_host
+} // namespace pepper_browser

@@ -1,8 +1,8 @@
 // The page's compositor: shows the finished pictures of the instances' surfaces on the main
 // thread (saved as PNG files when asked) and completes a swap or flush only after its picture
 // was shown. Any thread.
-#ifndef TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
-#define TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
+#ifndef PLATFORM_PEPPER_BROWSER_FRAME_PRESENTER_H_
+#define PLATFORM_PEPPER_BROWSER_FRAME_PRESENTER_H_
 
 #include <atomic>
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/pepper/c_types.h"
-#include "tools/pepper_host/host_message_loop.h"
+#include "platform/pepper_browser/host_message_loop.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 // A picture, top row first, RGBA with straight alpha.
 struct Picture {
@@ -56,6 +56,6 @@ private:
   std::map<PP_Instance, int> presented_;
 };
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_FRAME_PRESENTER_H_
+#endif // PLATFORM_PEPPER_BROWSER_FRAME_PRESENTER_H_

@@ -1,7 +1,7 @@
 // The host's 2D images and 2D surfaces, and the interface tables over them. Any thread; a surface
 // is used by one thread at a time.
-#ifndef TOOLS_PEPPER_HOST_HOST_GRAPHICS_2D_H_
-#define TOOLS_PEPPER_HOST_HOST_GRAPHICS_2D_H_
+#ifndef PLATFORM_PEPPER_BROWSER_HOST_GRAPHICS_2D_H_
+#define PLATFORM_PEPPER_BROWSER_HOST_GRAPHICS_2D_H_
 
 #include <atomic>
 #include <cstdint>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/pepper/c_interfaces.h"
-#include "tools/pepper_host/frame_presenter.h"
-#include "tools/pepper_host/resource_table.h"
+#include "platform/pepper_browser/frame_presenter.h"
+#include "platform/pepper_browser/resource_table.h"
 
-namespace pepper_host {
+namespace pepper_browser {
 
 struct HostImageData : HostResource {
   PP_ImageDataFormat format = PP_IMAGEDATAFORMAT_RGBA_PREMUL;
@@ -35,6 +35,6 @@ const PPB_ImageData_1_0 *ImageDataTable();
 const PPB_Graphics2D_1_0 *Graphics2DTable10();
 const PPB_Graphics2D_1_1 *Graphics2DTable11();
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_HOST_GRAPHICS_2D_H_
+#endif // PLATFORM_PEPPER_BROWSER_HOST_GRAPHICS_2D_H_

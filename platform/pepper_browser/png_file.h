@@ -1,12 +1,12 @@
 // RGBA pictures as PNG files (libpng). Any thread.
-#ifndef TOOLS_PEPPER_HOST_PNG_FILE_H_
-#define TOOLS_PEPPER_HOST_PNG_FILE_H_
+#ifndef PLATFORM_PEPPER_BROWSER_PNG_FILE_H_
+#define PLATFORM_PEPPER_BROWSER_PNG_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace pepper_host {
+namespace pepper_browser {
 
 // rgba holds width * height * 4 bytes, top row first; false when the file cannot be written.
 bool WritePng(const std::string &path, int width, int height, const std::vector<uint8_t> &rgba);
@@ -14,6 +14,6 @@ bool WritePng(const std::string &path, int width, int height, const std::vector<
 // Reads a PNG file as RGBA, top row first; false when it cannot be read.
 bool ReadPng(const std::string &path, int *width, int *height, std::vector<uint8_t> *rgba);
 
-} // namespace pepper_host
+} // namespace pepper_browser
 
-#endif // TOOLS_PEPPER_HOST_PNG_FILE_H_
+#endif // PLATFORM_PEPPER_BROWSER_PNG_FILE_H_
