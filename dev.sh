@@ -68,6 +68,13 @@ build_release() {
   stage_done "build release"
 }
 
+# Every include points down the layers of cmake/layers.txt; seconds, so it runs before the builds.
+check_layers() {
+  stage "check layers"
+  python3 "$ROOT/tools/check_layers.py"
+  stage_done "check layers"
+}
+
 run_asan() {
   stage "build asan+ubsan"
   configure "$BUILD/asan" -DCMAKE_BUILD_TYPE=Debug -DTELVO_SANITIZE=address
@@ -166,6 +173,7 @@ main() {
     ;;
   test)
     install_packages
+    check_layers
     local stages=("$@")
     [ ${#stages[@]} -gt 0 ] || stages=(asan tsan fuzz node)
     local s

@@ -36,6 +36,9 @@ if(TELVO_BUILD_TESTS)
   add_custom_target(threading_tests)
   add_test(NAME exported_symbols
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check_exports.sh ${PROJECT_BINARY_DIR})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME check_layers
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_layers_test.py)
 endif()
 
 # telvo_test(<name> SOURCES <files...> LIBS <targets...> [THREADING])
