@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "audio/voice_engine/output_mixer.h"
-#include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/transmit_mixer.h"
+#include "testing/fake_media_modules.h"
 
 namespace webrtc {
 namespace {
@@ -35,7 +35,7 @@ void ReportRealTimeFraction(benchmark::State &state, double cpu_seconds, const c
 }
 
 void BM_CaptureToEncode(benchmark::State &state) {
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   std::unique_ptr<voe::TransmitMixer> mixer(voe::TransmitMixer::Create(nullptr, nullptr, modules));
   test::FakeAudioProcessing near_end;
   mixer->SetAudioProcessingModule(&near_end);
@@ -71,7 +71,7 @@ private:
 };
 
 void BM_PlayoutMixOfThree(benchmark::State &state) {
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   std::unique_ptr<voe::OutputMixer> mixer(voe::OutputMixer::Create(modules));
   test::FakeAudioProcessing far_end;
   mixer->SetAudioProcessingModule(&far_end);

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "telvo/drawing_threads.h"
-#include "telvo/mock_voip2.h"
-#include "telvo/voip_wrapper.h"
 #include "platform/pepper_browser/browser.h"
+#include "telvo/mock_voip2.h"
+#include "telvo/test_drawing_threads.h"
+#include "telvo/voip_wrapper.h"
 
 extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
 extern "C" const void *PPP_GetInterface(const char *interface_name);

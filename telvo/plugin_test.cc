@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "telvo/fake_renderer.h"
 #include "telvo/plugin_fixture.h"
-#include "telvo/renderer_stand_in.h"
 #include "telvo/voip_wrapper.h"
 
 namespace {
@@ -27,7 +27,7 @@ using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrEq;
 
-class PluginTest : public PluginFixture<RendererStandIn> {};
+class PluginTest : public PluginFixture<FakeRenderer> {};
 
 TEST_F(PluginTest, MainInstanceSetsTheEngineUpOnce) {
   {
@@ -295,14 +295,14 @@ TEST_F(PluginTest, CallStartSelectsTheFirstDevicesAndAddsTheViews) {
   EXPECT_CALL(engine_, SetDevice(voip2::AudioPlayback, StrEq("spk")));
   EXPECT_CALL(engine_, SetDevice(voip2::VideoCapturing, _)).Times(0);
   EXPECT_CALL(engine_, CallStart(StrEq("@Lumo"), _, _));
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
   Send(0, 2, {{"command", "call_start"}});
   EXPECT_EQ(1u, renderer_.Windows());
 }
 
 TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   StartMain();
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
   Send(0, 2, {{"command", "voip_mainWindowAdd"}});
   Send(0, 2, {{"command", "voip_mainWindowAdd"}}); // already added: neither counted nor passed on
   EXPECT_EQ(1, renderer_.last_settings.no_self_view);
@@ -314,7 +314,7 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   ChangeView(kMainId, 400, 300);
   ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone"); }));
 
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
   Send(0, 3, {{"command", "voip_mainWindowRemove"}});
   Send(0, 4, {{"command", "voip_mainWindowRemove"}}); // during the removal: no second event
   ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
@@ -328,7 +328,7 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
 
   // The view can come back with a new drawing loop.
   ::testing::Mock::VerifyAndClearExpectations(&engine_);
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
   Send(0, 5, {{"command", "voip_mainWindowAdd"}});
   EXPECT_EQ(1u, renderer_.Windows());
   const std::vector<nlohmann::json> added_again = {
@@ -342,8 +342,8 @@ TEST_F(PluginTest, ViewCountFollowsAnySequenceOfAddsAndRemovals) {
   StartMain();
   Create(kSecondaryId, 200, 100);
   Post(kSecondaryId, R"({"instance_type":"secondary"})");
-  ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Add));
-  ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &RendererStandIn::Remove));
+  ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &FakeRenderer::Add));
+  ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &FakeRenderer::Remove));
   std::mt19937 random(36);
   bool added[3] = {false, false, false}; // by view type: 1 main, 2 secondary
   for (int step = 0; step < 40; ++step) {
@@ -394,16 +394,16 @@ TEST_F(PluginTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   EXPECT_EQ(1, renderer_.last_settings.self_view_only);
   EXPECT_EQ(1, renderer_.last_settings.themes[0].layout_type);
   ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 0; }));
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
   Destroy(kSecondaryId);
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_TRUE(renderer_.context_present_at_removal);
 
   // And the main one, whose engine goes with it.
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &RendererStandIn::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
   Send(0, 3, {{"command", "voip_mainWindowAdd"}});
   ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 1; }));
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &RendererStandIn::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
   Destroy(kMainId);
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_TRUE(renderer_.context_present_at_removal);

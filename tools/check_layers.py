@@ -2,7 +2,8 @@
 """Checks every quoted include of the tree against the layer table (cmake/layers.txt).
 
 Fails on an include the table does not allow, on production code that includes test code, on a
-table that names a folder before it is listed, and on a circle between two folders.
+test that includes another subsystem's test code (shared doubles live in testing/), on a table
+that names a folder before it is listed, and on a circle between two folders.
 Usage: check_layers.py [--root DIR] [--table FILE]
 """
 import argparse
@@ -126,8 +127,11 @@ def check(root, table_path):
                 continue  # a dependency's header
             line = text.count('\n', 0, match.start()) + 1
             where = f'{path}:{line}: "{included}"'
-            if table.is_test(included) and not test and not table.may_include(folder, '*'):
-                errors.append(f'{where}: production code includes test code')
+            if table.is_test(included) and not table.may_include(folder, '*'):
+                if not test:
+                    errors.append(f'{where}: production code includes test code')
+                elif other != folder and other not in table.test_allowed:
+                    errors.append(f'{where}: a test includes the test code of {other}')
             elif not table.may_include(folder, other, test):
                 errors.append(f'{where}: {folder} may not include {other}')
             source_dir, included_dir = os.path.dirname(path), os.path.dirname(included)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/device/virtual_device_test.h"
+#include "testing/virtual_device_fixture.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 

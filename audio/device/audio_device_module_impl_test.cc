@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "audio/device/test_back_end.h"
 #include "base/thread.h"
+#include "testing/fake_audio_back_end.h"
 
 namespace webrtc {
 namespace {

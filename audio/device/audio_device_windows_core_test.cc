@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "audio/device/audio_device_module_impl.h"
-#include "audio/device/virtual_device_test.h"
 #include "platform/core_audio/voice_capture_dmo.h"
 #include "platform/sound_endpoints/endpoint_registry.h"
+#include "testing/virtual_device_fixture.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/device/virtual_device_test.h"
 #include "platform/sound_endpoints/endpoint_registry.h"
 #include "platform/wave/mixer_api.h"
+#include "testing/virtual_device_fixture.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
 

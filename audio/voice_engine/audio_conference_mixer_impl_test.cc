@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/voice_engine/audio_frame_manipulator.h"
-#include "audio/voice_engine/test_media_modules.h"
 #include "media/audio_frame.h"
+#include "testing/fake_audio_processing.h"
 
 namespace webrtc {
 namespace {

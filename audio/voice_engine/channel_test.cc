@@ -6,11 +6,11 @@
 #include "audio/voice_engine/channel_manager.h"
 #include "audio/voice_engine/output_mixer.h"
 #include "audio/voice_engine/statistics.h"
-#include "audio/voice_engine/test_media_modules.h"
-#include "audio/voice_engine/test_rtp_rtcp.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "base/thread.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "testing/fake_media_modules.h"
+#include "testing/fake_rtp_rtcp.h"
 
 namespace webrtc {
 namespace voe {
@@ -47,7 +47,7 @@ protected:
     decoder_->Deliver(samples.data(), static_cast<int>(samples.size()), 16000);
   }
 
-  test::TestMediaModules modules_;
+  test::FakeMediaModules modules_;
   Statistics statistics_;
   std::unique_ptr<OutputMixer> output_mixer_;
   test::FakeRtpRtcp rtp_;
@@ -226,7 +226,7 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
 TEST(ChannelWithRtpModuleTest, PeerAppPacketsReachTheOwner) {
   talk_base::AutoThread thread;
   RtpRtcpMgrImpl manager(&thread);
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   Statistics statistics;
   std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
   test::FakeChannelObserver observer;
@@ -290,7 +290,7 @@ TEST(ChannelReceiveTest, RtpPayloadReachesTheDecoderWithHeaderAndArrival) {
       {"payload before the packet", 0, -1, 4, -1, false},
   };
   for (const ParsedPacket &c : cases) {
-    test::TestMediaModules modules;
+    test::FakeMediaModules modules;
     Statistics statistics;
     std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
     testing::NiceMock<MockRtpRtcp> rtp;
@@ -328,7 +328,7 @@ TEST(ChannelReceiveTest, RtpPayloadReachesTheDecoderWithHeaderAndArrival) {
 }
 
 TEST(ChannelReceiveTest, LengthsTheModuleCannotTakeNeverReachIt) {
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   Statistics statistics;
   std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
   testing::StrictMock<MockRtpRtcp> rtp;
@@ -356,7 +356,7 @@ TEST(ChannelManagerTest, IdPool) {
 }
 
 TEST(ChannelManagerTest, CreateLookUpAndDestroy) {
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   Statistics statistics;
   std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
   test::FakeRtpRtcp rtp[3];

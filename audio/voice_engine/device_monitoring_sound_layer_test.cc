@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "audio/device/virtual_device_test.h"
 #include "audio/voice_engine/device_monitoring.h"
+#include "testing/virtual_device_fixture.h"
 #include "gtest/gtest.h"
 
 namespace webrtc {

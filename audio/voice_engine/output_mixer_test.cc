@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/voice_engine/test_media_modules.h"
+#include "testing/fake_media_modules.h"
 
 namespace webrtc {
 namespace voe {
@@ -54,7 +54,7 @@ protected:
     ASSERT_EQ(0, mixer_->GetMixedAudio(frequency, channels, &out_));
   }
 
-  test::TestMediaModules modules_;
+  test::FakeMediaModules modules_;
   test::FakeAudioProcessing far_end_;
   ConstantParticipant participant_;
   std::unique_ptr<OutputMixer> mixer_;
@@ -132,7 +132,7 @@ TEST_F(OutputMixerTest, LevelOfTheMix) {
 }
 
 TEST(OutputMixerCreateTest, NoMixerWithoutALimiter) {
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   modules.fail_processing = true;
   EXPECT_EQ(nullptr, OutputMixer::Create(modules));
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "audio/voice_engine/test_media_modules.h"
+#include "testing/fake_media_modules.h"
 
 namespace webrtc {
 namespace voe {
@@ -46,7 +46,7 @@ protected:
                                        rate, 30, 2, 120);
   }
 
-  test::TestMediaModules modules_;
+  test::FakeMediaModules modules_;
   test::FakeAudioProcessing near_end_;
   std::unique_ptr<TransmitMixer> mixer_;
   RecordingHook processed_, raw_;
@@ -161,7 +161,7 @@ TEST_F(TransmitMixerTest, SettingsFeedbackAndObserver) {
 TEST(TransmitMixerWorkerTest, DestructionWaitsForTheWorker) {
   talk_base::Thread worker;
   ASSERT_TRUE(worker.Start());
-  test::TestMediaModules modules;
+  test::FakeMediaModules modules;
   std::unique_ptr<TransmitMixer> mixer(TransmitMixer::Create(&worker, nullptr, modules));
   ASSERT_NE(nullptr, mixer);
   worker.PostDelayed(100000, mixer.get(), 5);

@@ -3,8 +3,6 @@
 #include <functional>
 
 #include "audio/device/audio_device_module_impl.h"
-#include "audio/device/test_back_end.h"
-#include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_call_report.h"
@@ -17,6 +15,8 @@
 #include "audio/voice_engine/voe_video_sync.h"
 #include "audio/voice_engine/voe_volume_control.h"
 #include "audio/voice_engine/voice_engine_impl.h"
+#include "testing/fake_audio_back_end.h"
+#include "testing/fake_media_modules.h"
 #include "testing/temp_folder.h"
 
 namespace webrtc {

@@ -17,7 +17,6 @@
 #include "audio/codecs/peer_files.h"
 #include "audio/coding/audio_codec_table.h"
 #include "audio/voice_engine/built_in_media_modules.h"
-#include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_errors.h"
@@ -27,6 +26,7 @@
 #include "audio/voice_engine/voe_rtp_rtcp.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "base/thread.h"
+#include "testing/fake_media_modules.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
@@ -37,30 +37,30 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The built-in factory's module wherever it makes one, else the test double.
-class BuiltInFirstModules : public test::TestMediaModules {
+class BuiltInFirstModules : public test::FakeMediaModules {
 public:
   BuiltInFirstModules() { VoiceEngine::SetDefaultMediaModules(this); }
   ~BuiltInFirstModules() override { VoiceEngine::SetDefaultMediaModules(nullptr); }
 
   std::unique_ptr<AudioProcessing> CreateAudioProcessing(int id) override {
     auto module = built_in().CreateAudioProcessing(id);
-    return module ? std::move(module) : TestMediaModules::CreateAudioProcessing(id);
+    return module ? std::move(module) : FakeMediaModules::CreateAudioProcessing(id);
   }
   std::unique_ptr<Resampler> CreateResampler() override { return built_in().CreateResampler(); }
   std::unique_ptr<RmsLevelEstimator> CreateRmsLevelEstimator() override {
     auto module = built_in().CreateRmsLevelEstimator();
-    return module ? std::move(module) : TestMediaModules::CreateRmsLevelEstimator();
+    return module ? std::move(module) : FakeMediaModules::CreateRmsLevelEstimator();
   }
   std::unique_ptr<AudioDecodingModule> CreateAudioDecodingModule(int id) override {
     auto module = built_in().CreateAudioDecodingModule(id);
-    return module ? std::move(module) : TestMediaModules::CreateAudioDecodingModule(id);
+    return module ? std::move(module) : FakeMediaModules::CreateAudioDecodingModule(id);
   }
   std::unique_ptr<AudioCodingModule> CreateAudioCodingModule() override {
     return built_in().CreateAudioCodingModule();
   }
   std::unique_ptr<RtpRtcpMgr> CreateRtpRtcpMgr(talk_base::Thread *network) override {
     auto manager = built_in().CreateRtpRtcpMgr(network);
-    return manager ? std::move(manager) : TestMediaModules::CreateRtpRtcpMgr(network);
+    return manager ? std::move(manager) : FakeMediaModules::CreateRtpRtcpMgr(network);
   }
 
 private:

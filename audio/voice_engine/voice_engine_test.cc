@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <mutex>
 
-#include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
+#include "testing/fake_media_modules.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 

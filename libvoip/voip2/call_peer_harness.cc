@@ -9,7 +9,7 @@
 
 #include "base/text_encoding.h"
 #include "libvoip/voip2/config.h"
-#include "libvoip/voip2/finishing_mp4_writer.h"
+#include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
 #include "libvoip/voip2/protocol/recording_sink.h"
 #include "platform/power/power.h"
@@ -236,9 +236,7 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     layout_ = made.get();
     return std::unique_ptr<layout::TLayoutManager>(std::move(made));
   };
-  c.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
-    return std::make_unique<FinishingWriter>();
-  };
+  c.create_mp4_writer = [](Mp4AsyncWriterObserver *) { return std::make_unique<FakeMp4Writer>(); };
   c.call_stat = [stat] { return stat; };
   return c;
 }
@@ -368,8 +366,8 @@ std::vector<std::string> CallPeer::snaps() {
   return snaps_;
 }
 
-void CallPeer::SnapRecordingStatusChanged(const char *snap_id, SnapRecordingStatus status,
-                                          unsigned, unsigned, const unsigned char *, unsigned) {
+void CallPeer::SnapRecordingStatusChanged(const char *snap_id, SnapRecordingStatus status, unsigned,
+                                          unsigned, const unsigned char *, unsigned) {
   std::lock_guard<std::mutex> hold(mutex_);
   snaps_.push_back(std::string(snap_id) + ":" + std::to_string(status));
 }

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "audio/voice_engine/test_media_modules.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "testing/fake_clock.h"
+#include "testing/fake_media_modules.h"
 
 namespace voip2 {
 namespace {

@@ -10,7 +10,7 @@
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
-#include "libvoip/voip2/sound_test_util.h"
+#include "libvoip/voip2/test_sounds.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/event.h"
-#include "libvoip/voip2/finishing_mp4_writer.h"
+#include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/mock_components.h"
 #include "testing/fake_clock.h"
 
@@ -1147,7 +1147,7 @@ std::unique_ptr<Voip2Impl> EngineFixture::MasksEngine(bool with_writer) {
   EngineComponents components = Components();
   if (with_writer)
     components.create_mp4_writer = [](Mp4AsyncWriterObserver *) {
-      return std::make_unique<FinishingWriter>();
+      return std::make_unique<FakeMp4Writer>();
     };
   auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
   if (!engine->Init(false, nullptr))
@@ -1231,9 +1231,9 @@ TEST_F(EngineFixture, CameraTroubleCancelsTheRunningSnap) {
   camera_events->OnCameraState("other", 1, 0); // not the selected camera
   engine->SnapStop("", false);
   engine->GetDeviceCount(AudioRecording);
-  const std::vector<std::string> expected = {
-      "snap:s1:0:0:0:null", "snap:s1:7:0:0:null", "snap:s2:0:0:0:null",
-      "snap:s2:7:0:0:null", "snap:s3:0:0:0:null", "snap:s3:2:3:4:null"};
+  const std::vector<std::string> expected = {"snap:s1:0:0:0:null", "snap:s1:7:0:0:null",
+                                             "snap:s2:0:0:0:null", "snap:s2:7:0:0:null",
+                                             "snap:s3:0:0:0:null", "snap:s3:2:3:4:null"};
   ASSERT_TRUE(host_.WaitForSnaps(expected.size()));
   EXPECT_EQ(host_.Snaps(), expected);
 }

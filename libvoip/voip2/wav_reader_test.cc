@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "libvoip/voip2/mp3_decoder.h"
-#include "libvoip/voip2/sound_test_util.h"
 #include "audio/processing/resampler.h"
+#include "libvoip/voip2/mp3_decoder.h"
+#include "libvoip/voip2/test_sounds.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "telvo/plugin_fixture.h"
-#include "telvo/soft/soft_draw_stand_in.h"
+#include "telvo/soft/fake_soft_draw.h"
 
 namespace {
 
 using ::testing::_;
 using ::testing::Invoke;
 
-class SoftViewTest : public PluginFixture<SoftDrawStandIn> {
+class SoftViewTest : public PluginFixture<FakeSoftDraw> {
 protected:
   // The main instance with its view added and drawn a few times.
   void AddDrawnView() {
@@ -41,7 +41,7 @@ TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
   ChangeView(kMainId, 400, 300);
   ChangeView(kMainId, 500, 200);
   ASSERT_TRUE(RunUntil([&] {
-    const SoftDrawStandIn::Counts counts = renderer_.Live(window_);
+    const FakeSoftDraw::Counts counts = renderer_.Live(window_);
     return counts.resizes >= 1 && counts.last_width == 500 && counts.last_height == 200 &&
            Received("voip_resizeDone");
   }));
@@ -98,7 +98,7 @@ TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
 
 TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   AddDrawnView();
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &SoftDrawStandIn::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeSoftDraw::Remove));
   Destroy(kMainId);
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_TRUE(renderer_.surfaces_present_at_removal);

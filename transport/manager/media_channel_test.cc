@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "transport/manager/recording_media_channel_observer.h"
+#include "testing/recording_media_channel_observer.h"
 
 namespace voip {
 namespace {

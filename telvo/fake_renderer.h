@@ -2,8 +2,8 @@
 // drawing thread attaches to the view's loop and draws into its context between the loop's
 // work, stops for good at a step that finds the removal pending (running the removal callback
 // once), and quits when the window is removed. Add and Remove run on the caller's thread.
-#ifndef TELVO_RENDERER_STAND_IN_H_
-#define TELVO_RENDERER_STAND_IN_H_
+#ifndef TELVO_FAKE_RENDERER_H_
+#define TELVO_FAKE_RENDERER_H_
 
 #include <atomic>
 #include <memory>
@@ -12,12 +12,13 @@
 #include "platform/pepper/completion_callback.h"
 #include "platform/pepper/gles2_binding.h"
 #include "platform/pepper/message_loop.h"
-#include "telvo/drawing_threads.h"
+#include "render/window_types.h"
+#include "telvo/test_drawing_threads.h"
 #include "telvo/view_handle.h"
 
 inline pp::MessageLoop DrawLoopOf(ViewHandle *view) { return *view->drawLoop; }
 
-class RendererStandIn {
+class FakeRenderer {
 public:
   struct Drawing {
     explicit Drawing(ViewHandle *handle) : view(handle), loop(DrawLoopOf(handle)) {}
@@ -96,4 +97,4 @@ private:
   DrawingThreads<Drawing, ViewHandle> threads_;
 };
 
-#endif // TELVO_RENDERER_STAND_IN_H_
+#endif // TELVO_FAKE_RENDERER_H_

@@ -1,6 +1,6 @@
 // Tests: a media channel observer that writes down what the channel reports, one text per event.
-#ifndef TRANSPORT_MANAGER_RECORDING_MEDIA_CHANNEL_OBSERVER_H_
-#define TRANSPORT_MANAGER_RECORDING_MEDIA_CHANNEL_OBSERVER_H_
+#ifndef TESTING_RECORDING_MEDIA_CHANNEL_OBSERVER_H_
+#define TESTING_RECORDING_MEDIA_CHANNEL_OBSERVER_H_
 
 #include <string>
 #include <vector>
@@ -35,4 +35,4 @@ public:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_RECORDING_MEDIA_CHANNEL_OBSERVER_H_
+#endif // TESTING_RECORDING_MEDIA_CHANNEL_OBSERVER_H_

@@ -1,7 +1,7 @@
 // The back-end without hardware with volumes, mutes and device kinds a test sets and reads.
 // Tests only.
-#ifndef AUDIO_DEVICE_TEST_BACK_END_H_
-#define AUDIO_DEVICE_TEST_BACK_END_H_
+#ifndef TESTING_FAKE_AUDIO_BACK_END_H_
+#define TESTING_FAKE_AUDIO_BACK_END_H_
 
 #include <cstdint>
 
@@ -63,4 +63,4 @@ private:
 } // namespace test
 } // namespace webrtc
 
-#endif // AUDIO_DEVICE_TEST_BACK_END_H_
+#endif // TESTING_FAKE_AUDIO_BACK_END_H_

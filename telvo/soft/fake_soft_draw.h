@@ -4,8 +4,8 @@
 // (the next step runs when the flush completes). It pauses for a resize as the handle asks,
 // stops for good at a step that finds the removal pending (running the removal callback once),
 // and quits when the window is removed. Add and Remove run on the caller's thread.
-#ifndef TELVO_SOFT_SOFT_DRAW_STAND_IN_H_
-#define TELVO_SOFT_SOFT_DRAW_STAND_IN_H_
+#ifndef TELVO_SOFT_FAKE_SOFT_DRAW_H_
+#define TELVO_SOFT_FAKE_SOFT_DRAW_H_
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>
@@ -18,12 +18,12 @@
 #include "platform/pepper/completion_callback.h"
 #include "platform/pepper/image_data.h"
 #include "platform/pepper/message_loop.h"
-#include "telvo/drawing_threads.h"
 #include "telvo/soft/page_view_handle.h"
+#include "telvo/test_drawing_threads.h"
 
 inline pp::MessageLoop DrawLoopOf(PageViewHandle *view) { return **view->drawLoop; }
 
-class SoftDrawStandIn {
+class FakeSoftDraw {
 public:
   struct Drawing {
     explicit Drawing(PageViewHandle *handle) : view(handle), loop(DrawLoopOf(handle)) {}
@@ -149,4 +149,4 @@ private:
   DrawingThreads<Drawing, PageViewHandle> threads_;
 };
 
-#endif // TELVO_SOFT_SOFT_DRAW_STAND_IN_H_
+#endif // TELVO_SOFT_FAKE_SOFT_DRAW_H_

@@ -1,13 +1,13 @@
 // Tests: an MP4 writer that records nothing and reports a written file with the counters 3
 // and 4.
-#ifndef LIBVOIP_VOIP2_FINISHING_MP4_WRITER_H_
-#define LIBVOIP_VOIP2_FINISHING_MP4_WRITER_H_
+#ifndef LIBVOIP_VOIP2_FAKE_MP4_WRITER_H_
+#define LIBVOIP_VOIP2_FAKE_MP4_WRITER_H_
 
 #include "recorder/mp4_async_writer.h"
 
 namespace voip2 {
 
-class FinishingWriter : public Mp4AsyncWriter {
+class FakeMp4Writer : public Mp4AsyncWriter {
 public:
   void SetQualityMode(voip::VoipSnapMode) override {}
   void PutAudio(const int16_t *, size_t, int) override {}
@@ -25,4 +25,4 @@ public:
 
 } // namespace voip2
 
-#endif // LIBVOIP_VOIP2_FINISHING_MP4_WRITER_H_
+#endif // LIBVOIP_VOIP2_FAKE_MP4_WRITER_H_

@@ -1,6 +1,6 @@
 // Test doubles of a channel's RTP/RTCP module and of its observer. Tests only.
-#ifndef AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
-#define AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
+#ifndef TESTING_FAKE_RTP_RTCP_H_
+#define TESTING_FAKE_RTP_RTCP_H_
 
 #include <cstdint>
 #include <map>
@@ -175,4 +175,4 @@ private:
 } // namespace test
 } // namespace webrtc
 
-#endif // AUDIO_VOICE_ENGINE_TEST_RTP_RTCP_H_
+#endif // TESTING_FAKE_RTP_RTCP_H_

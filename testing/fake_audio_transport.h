@@ -1,8 +1,8 @@
 // A voice-engine stand-in for back-end tests: it keeps every recorded block's format and drift
 // and plays back what was recorded (after a short pre-roll), or a tone of its own. Called on the
 // back-end's threads; tests read it through the accessors, which take the lock. Tests only.
-#ifndef AUDIO_DEVICE_LOOPBACK_TRANSPORT_H_
-#define AUDIO_DEVICE_LOOPBACK_TRANSPORT_H_
+#ifndef TESTING_FAKE_AUDIO_TRANSPORT_H_
+#define TESTING_FAKE_AUDIO_TRANSPORT_H_
 
 #include <chrono>
 #include <cmath>
@@ -116,4 +116,4 @@ private:
 } // namespace test
 } // namespace webrtc
 
-#endif // AUDIO_DEVICE_LOOPBACK_TRANSPORT_H_
+#endif // TESTING_FAKE_AUDIO_TRANSPORT_H_

@@ -1,8 +1,8 @@
 // A fixture for back-end tests on virtual endpoints: endpoints added to the process-wide list for
 // one test and removed again at its end, and a module of a chosen audio layer over them, driven
 // by a loopback transport. Test threads only.
-#ifndef AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
-#define AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
+#ifndef TESTING_VIRTUAL_DEVICE_FIXTURE_H_
+#define TESTING_VIRTUAL_DEVICE_FIXTURE_H_
 
 #include <atomic>
 #include <cstdlib>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/device/audio_device_module_impl.h"
-#include "audio/device/loopback_transport.h"
 #include "platform/sound_endpoints/endpoint_registry.h"
+#include "testing/fake_audio_transport.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 #include "gtest/gtest.h"
@@ -140,4 +140,4 @@ protected:
 } // namespace test
 } // namespace webrtc
 
-#endif // AUDIO_DEVICE_VIRTUAL_DEVICE_TEST_H_
+#endif // TESTING_VIRTUAL_DEVICE_FIXTURE_H_

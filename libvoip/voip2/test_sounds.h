@@ -1,6 +1,6 @@
 // WAV bytes and tone measurements for the sound tests. Test thread only.
-#ifndef LIBVOIP_VOIP2_SOUND_TEST_UTIL_H_
-#define LIBVOIP_VOIP2_SOUND_TEST_UTIL_H_
+#ifndef LIBVOIP_VOIP2_TEST_SOUNDS_H_
+#define LIBVOIP_VOIP2_TEST_SOUNDS_H_
 
 #include <cmath>
 #include <cstdint>
@@ -92,4 +92,4 @@ inline double Rms(const std::vector<int16_t> &samples) {
 
 } // namespace voip2
 
-#endif // LIBVOIP_VOIP2_SOUND_TEST_UTIL_H_
+#endif // LIBVOIP_VOIP2_TEST_SOUNDS_H_

@@ -1,8 +1,8 @@
 // The drawing threads of a renderer stand-in in the tests: one per window, each attached to the
 // loop of its view and running a Drawing (with `loop`, `factory`, `thread` and a `Step` that the
 // thread starts with). Start and Stop run on the caller's thread.
-#ifndef TELVO_DRAWING_THREADS_H_
-#define TELVO_DRAWING_THREADS_H_
+#ifndef TELVO_TEST_DRAWING_THREADS_H_
+#define TELVO_TEST_DRAWING_THREADS_H_
 
 #include <atomic>
 #include <map>
@@ -112,4 +112,4 @@ private:
   std::map<Handle *, std::unique_ptr<Drawing>> drawings_;
 };
 
-#endif // TELVO_DRAWING_THREADS_H_
+#endif // TELVO_TEST_DRAWING_THREADS_H_
