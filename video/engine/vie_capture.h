@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "video/coding/frame_callback.h"
 #include "video/coding/video_frame.h"
 
 namespace webrtc {
@@ -21,15 +22,6 @@ public:
 
 protected:
   virtual ~ViECaptureDeviceObserver() = default;
-};
-
-// Every captured frame, on the capture thread.
-class ViEFrameCallback {
-public:
-  virtual void DeliverFrame(const VideoFrame &frame) = 0;
-
-protected:
-  virtual ~ViEFrameCallback() = default;
 };
 
 // Every captured frame for recording, on the capture thread.
