@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "video/coding/frame_callback.h"
+#include "video/coding/vie_frame_callback.h"
 #include "video/coding/video_frame.h"
 
 namespace webrtc {
