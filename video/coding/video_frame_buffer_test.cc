@@ -1,0 +1,166 @@
+#include "video/coding/video_frame_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace webrtc {
+namespace {
+
+constexpr uint32_t kNow = 500000;
+
+// A decoded picture that arrived at `arrival_ms` with RTP time `timestamp`.
+VideoFrame Picture(uint32_t timestamp, uint32_t arrival_ms, uint32_t width = 16) {
+  VideoFrame frame(kVideoI420);
+  frame.VerifyAndAllocate(I420BufferSize(width, 16));
+  frame.SetLength(I420BufferSize(width, 16));
+  frame.width = width;
+  frame.height = 16;
+  frame.timestamp = timestamp;
+  frame.time_ms = arrival_ms;
+  return frame;
+}
+
+TEST(VideoFrameBufferTest, WithoutTimeBaseOnlyTheNewestWaitingPictureIsRendered) {
+  VideoFrameBuffer store;
+  for (uint32_t width : {16u, 32u, 48u}) {
+    VideoFrame frame = Picture(90 * width, kNow - 5, width);
+    store.InsertFrame(&frame);
+    EXPECT_EQ(frame.length, 0u) << "the caller gets an empty spare back";
+  }
+  uint32_t next_wake = 0;
+  VideoFrame *due = store.FrameToRender(&next_wake, 100, kNow);
+  ASSERT_NE(due, nullptr);
+  EXPECT_EQ(due->width, 48u);
+  EXPECT_EQ(next_wake, kNow + 33);
+  EXPECT_EQ(store.ready_count(), 0u);
+  EXPECT_EQ(store.free_count(), 2u);
+  store.ReturnFrame(due);
+  EXPECT_EQ(store.free_count(), 3u);
+  EXPECT_EQ(due->width, 0u);
+  EXPECT_EQ(due->length, 0u);
+  EXPECT_EQ(store.FrameToRender(&next_wake, 100, kNow), nullptr);
+}
+
+// Render time = base + timestamp / 90; the base here puts timestamp 0 at kNow.
+TEST(VideoFrameBufferTest, RenderTimeDecidesDueWaitingAndDropped) {
+  struct Case {
+    const char *name;
+    int32_t ahead_ms; // render time minus now
+    bool rendered;
+    bool still_waiting;
+  } cases[] = {
+      {"due now", 0, true, false},
+      {"10 ms ahead is due", 10, true, false},
+      {"20 ms ahead waits", 20, false, true},
+      {"3000 ms ahead waits", 3000, false, true},
+      {"5 s ahead is dropped", 5000, false, false},
+      {"1000 ms late is still rendered", -1000, true, false},
+      {"1001 ms late is dropped", -1001, false, false},
+  };
+  for (const Case &c : cases) {
+    VideoFrameBuffer store;
+    const int32_t base = static_cast<int32_t>(kNow) - 1000;
+    store.SetRenderDelay(base);
+    VideoFrame frame = Picture(static_cast<uint32_t>(1000 + c.ahead_ms) * 90, kNow);
+    store.InsertFrame(&frame);
+    uint32_t next_wake = 0;
+    VideoFrame *due = store.FrameToRender(&next_wake, 100, kNow);
+    EXPECT_EQ(due != nullptr, c.rendered) << c.name;
+    EXPECT_EQ(store.ready_count(), c.still_waiting ? 1u : 0u) << c.name;
+    if (c.still_waiting) {
+      EXPECT_EQ(next_wake, kNow + static_cast<uint32_t>(c.ahead_ms) + 2) << c.name;
+    }
+    if (due == nullptr && !c.still_waiting) {
+      EXPECT_EQ(store.free_count(), 1u) << c.name;
+    }
+    store.ReturnFrame(due);
+  }
+}
+
+TEST(VideoFrameBufferTest, NextWakeFollowsTheShortestIntervalBetweenPictures) {
+  VideoFrameBuffer store;
+  const uint32_t base = kNow;
+  store.SetRenderDelay(static_cast<int32_t>(base));
+  uint32_t next_wake = 0;
+  // Pictures 20 ms apart, each rendered when due.
+  for (uint32_t i = 1; i <= 3; ++i) {
+    VideoFrame frame = Picture(i * 20 * 90, base + i * 20);
+    store.InsertFrame(&frame);
+    VideoFrame *due = store.FrameToRender(&next_wake, 100, base + i * 20);
+    ASSERT_NE(due, nullptr) << i;
+    store.ReturnFrame(due);
+  }
+  EXPECT_EQ(next_wake, base + 60 + 2 * 20 - 1);
+}
+
+TEST(VideoFrameBufferTest, StoreRefusesThe302ndWaitingPicture) {
+  VideoFrameBuffer store;
+  for (int i = 1; i <= 301; ++i) {
+    VideoFrame frame = Picture(0, kNow);
+    ASSERT_EQ(store.InsertFrame(&frame), i);
+  }
+  VideoFrame frame = Picture(0, kNow);
+  EXPECT_EQ(store.InsertFrame(&frame), -1);
+  EXPECT_NE(frame.length, 0u) << "a refused picture stays the caller's";
+}
+
+TEST(VideoFrameBufferTest, TimeBaseMovesOnlyBeyond50Ms) {
+  // A picture of timestamp 0 is due at the base in use; the turn runs 20 ms before the first
+  // base, so the picture waits unless the base moved back.
+  struct Case {
+    int32_t offset;
+    int32_t base_in_use_offset;
+  } cases[] = {{50, 0}, {-50, 0}, {51, 51}, {-51, -51}};
+  const uint32_t first_base = kNow;
+  const uint32_t now = first_base - 20;
+  for (const Case &c : cases) {
+    VideoFrameBuffer store;
+    store.SetRenderDelay(static_cast<int32_t>(first_base));
+    store.SetRenderDelay(static_cast<int32_t>(first_base) + c.offset);
+    VideoFrame frame = Picture(0, now);
+    store.InsertFrame(&frame);
+    uint32_t next_wake = 0;
+    VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
+    const uint32_t render_ms = first_base + static_cast<uint32_t>(c.base_in_use_offset);
+    EXPECT_EQ(due != nullptr, static_cast<int32_t>(render_ms - now) <= 10) << c.offset;
+    if (due == nullptr) {
+      EXPECT_EQ(next_wake, render_ms + 2) << c.offset;
+    }
+    store.ReturnFrame(due);
+  }
+}
+
+TEST(VideoFrameBufferTest, DelayIsTheSmallestOneSecondMinimumOnceASecondHasPassed) {
+  VideoFrameBuffer store;
+  EXPECT_EQ(store.SetRenderDelay(0), 0) << "nothing measured yet";
+  uint32_t next_wake = 0;
+  // The first turn opens a second at 0 ms; arrival-to-render delays of 40, 25 and 70 ms.
+  const struct {
+    uint32_t now;
+    uint32_t delay;
+  } turns[] = {{kNow, 40}, {kNow + 100, 25}, {kNow + 1200, 70}, {kNow + 2300, 90}};
+  for (const auto &turn : turns) {
+    VideoFrame frame = Picture(0, turn.now - turn.delay);
+    store.InsertFrame(&frame);
+    store.ReturnFrame(store.FrameToRender(&next_wake, 100, turn.now));
+  }
+  // Seconds closed at kNow (40), kNow + 1200 (min 25, 70) and kNow + 2300 (90).
+  EXPECT_EQ(store.SetRenderDelay(0), 25);
+}
+
+TEST(MinimumWindowTest, KeepsTheMinimumOfTheLastNValues) {
+  MinimumWindow<10> window(0x7fffffff);
+  EXPECT_EQ(window.Minimum(), 0x7fffffff);
+  for (int32_t value = 1; value <= 10; ++value)
+    window.Add(value);
+  EXPECT_EQ(window.Minimum(), 1);
+  window.Add(50); // replaces 1
+  EXPECT_EQ(window.Minimum(), 2);
+  for (int i = 0; i < 9; ++i)
+    window.Add(60);
+  EXPECT_EQ(window.Minimum(), 50);
+}
+
+} // namespace
+} // namespace webrtc
