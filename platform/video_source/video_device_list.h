@@ -1,0 +1,51 @@
+// The capture devices the platform offers: the V4L2 cameras found under /dev, then the virtual
+// cameras the TELVO_VIDEO_DEVICES variable describes, read afresh each time the list is built.
+// Without the variable one test-pattern camera is listed when no V4L2 camera exists. Any thread.
+#ifndef PLATFORM_VIDEO_SOURCE_VIDEO_DEVICE_LIST_H_
+#define PLATFORM_VIDEO_SOURCE_VIDEO_DEVICE_LIST_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/video_source/v4l2_io.h"
+#include "platform/video_source/video_source.h"
+
+namespace video_source {
+
+constexpr const char *kVideoDevicesVariable = "TELVO_VIDEO_DEVICES";
+
+// The two camera interfaces of the stand-ins; a virtual camera can be told to deliver nothing
+// through one of them.
+enum class CameraPath { kNone, kDirectShow, kMediaFoundation };
+
+enum class DeviceKind { kV4l2, kPattern, kY4m };
+
+struct VideoDeviceEntry {
+  DeviceKind kind = DeviceKind::kPattern;
+  // The device's path: "/dev/videoN", or "virtual:" and the entry's id.
+  std::string path;
+  std::string name;
+  // The Y4M file of a kY4m entry.
+  std::string file;
+  CameraPath silent_under = CameraPath::kNone;
+};
+
+// Entries from a description such as
+//   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m"
+// (kinds pattern and y4m; keys id, name, file, silent = directshow or mediafoundation). An entry
+// that cannot be understood is skipped with its reason in `errors`; a file that cannot be read
+// is still listed (it fails when started).
+std::vector<VideoDeviceEntry> ParseVideoDevices(const std::string &description,
+                                                std::vector<std::string> *errors);
+
+// The whole list as described above; `io` reaches the V4L2 devices.
+std::vector<VideoDeviceEntry> ListVideoDevices(V4l2Io &io = V4l2Io::System());
+
+// The source behind an entry; never null.
+std::unique_ptr<VideoSource> OpenVideoSource(const VideoDeviceEntry &entry,
+                                             V4l2Io &io = V4l2Io::System());
+
+} // namespace video_source
+
+#endif // PLATFORM_VIDEO_SOURCE_VIDEO_DEVICE_LIST_H_

@@ -1,0 +1,75 @@
+#include "platform/video_source/video_device_list.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace video_source {
+namespace {
+
+TEST(VideoDeviceListTest, DescriptionsGiveVirtualCameras) {
+  struct Case {
+    const char *description;
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    size_t errors;
+  } cases[] = {
+      {"pattern", {"virtual:pattern0"}, {"Virtual Camera 0"}, 0},
+      {"pattern,id=front,name=Front;pattern",
+       {"virtual:front", "virtual:pattern1"},
+       {"Front", "Virtual Camera 1"},
+       0},
+      {"y4m,file=/clips/a.y4m", {"virtual:a.y4m"}, {"Clip a.y4m"}, 0},
+      {" ; ;pattern , name = Spaced ", {"virtual:pattern0"}, {"Spaced"}, 0},
+      {"y4m", {}, {}, 1},
+      {"webcam,id=x", {}, {}, 1},
+      {"pattern,colour=red", {}, {}, 1},
+      {"pattern,id=a;pattern,id=a", {"virtual:a"}, {"Virtual Camera 0"}, 1},
+      {"pattern,silent=sometimes", {}, {}, 1},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> errors;
+    const std::vector<VideoDeviceEntry> entries = ParseVideoDevices(c.description, &errors);
+    std::vector<std::string> paths, names;
+    for (const VideoDeviceEntry &entry : entries) {
+      paths.push_back(entry.path);
+      names.push_back(entry.name);
+    }
+    EXPECT_EQ(c.paths, paths) << c.description;
+    EXPECT_EQ(c.names, names) << c.description;
+    EXPECT_EQ(c.errors, errors.size()) << c.description;
+  }
+}
+
+TEST(VideoDeviceListTest, SilenceNamesOneCameraPath) {
+  std::vector<std::string> errors;
+  const std::vector<VideoDeviceEntry> entries = ParseVideoDevices(
+      "pattern,silent=mediafoundation;pattern,silent=directshow;pattern", &errors);
+  ASSERT_EQ(3u, entries.size());
+  EXPECT_EQ(CameraPath::kMediaFoundation, entries[0].silent_under);
+  EXPECT_EQ(CameraPath::kDirectShow, entries[1].silent_under);
+  EXPECT_EQ(CameraPath::kNone, entries[2].silent_under);
+}
+
+TEST(VideoDeviceListTest, TheVariableIsReadEachTimeAndAnUnreadableClipIsStillListed) {
+  unsetenv(kVideoDevicesVariable);
+  size_t cameras = 0;
+  for (const VideoDeviceEntry &entry : ListVideoDevices())
+    cameras += entry.kind == DeviceKind::kV4l2;
+  const std::vector<VideoDeviceEntry> defaults = ListVideoDevices();
+  // One test-pattern camera when the machine has none, none otherwise.
+  EXPECT_EQ(cameras == 0 ? 1u : cameras, defaults.size());
+
+  setenv(kVideoDevicesVariable, "y4m,file=/nonexistent/b.y4m,name=Broken", 1);
+  const std::vector<VideoDeviceEntry> listed = ListVideoDevices();
+  ASSERT_EQ(cameras + 1, listed.size());
+  EXPECT_EQ("Broken", listed.back().name);
+  EXPECT_TRUE(OpenVideoSource(listed.back())->Formats().empty());
+
+  setenv(kVideoDevicesVariable, "", 1);
+  EXPECT_EQ(cameras, ListVideoDevices().size());
+  unsetenv(kVideoDevicesVariable);
+}
+
+} // namespace
+} // namespace video_source
