@@ -1,0 +1,128 @@
+#include "render/video_render_device_proxy.h"
+
+#include <cstdio>
+#include <set>
+
+namespace webrtc {
+
+VideoRenderDeviceProxy::VideoRenderDeviceProxy(const RenderDeviceMakers &makers,
+                                               uint32_t release_wait_ms)
+    : makers_(makers), release_wait_ms_(release_wait_ms), released_(EventWrapper::Create()) {}
+
+VideoRenderDeviceProxy::~VideoRenderDeviceProxy() = default;
+
+bool VideoRenderDeviceProxy::Start(RenderView &view) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (started_) {
+    return true;
+  }
+  handle_ = view.Start();
+  started_ = handle_ != nullptr;
+  if (started_) {
+    released_->Reset();
+  }
+  return started_;
+}
+
+bool VideoRenderDeviceProxy::Stop(RenderView &view, bool wait) {
+  bool stopped_in_time = true;
+  if (!wait) {
+    stopped_in_time = view.Stop();
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!started_) {
+      return view.Stop() && stopped_in_time;
+    }
+    started_ = false;
+  }
+  if (wait) {
+    if (released_->Wait(release_wait_ms_) != kEventSignaled) {
+      std::fprintf(stderr, "render: the draw thread did not release its GL objects within %u ms\n",
+                   release_wait_ms_);
+      stopped_in_time = false;
+    }
+    stopped_in_time = view.Stop() && stopped_in_time;
+    handle_ = nullptr;
+    return stopped_in_time;
+  }
+  // The draw thread has ended: the GL objects go with the view's context made current here.
+  if (device_ || !gl_streams_.empty()) {
+    if (!view.RunWithCurrentContext([this] { ReleaseGlObjects(); })) {
+      // No context to release them in: drop our handles to the names; the context owns them.
+      std::fprintf(stderr, "render: GL objects of a lost view left to its context\n");
+      gl_streams_.clear();
+      device_.reset();
+    }
+  }
+  released_->Set();
+  return stopped_in_time;
+}
+
+void VideoRenderDeviceProxy::SetParams(const std::string &text) {
+  std::lock_guard<std::mutex> hold(lock_);
+  params_ = text;
+  params_changed_ = true;
+}
+
+void VideoRenderDeviceProxy::ReleaseGlObjects() {
+  gl_streams_.clear();
+  device_.reset();
+}
+
+bool VideoRenderDeviceProxy::Draw(uint32_t width, uint32_t height,
+                                  const std::vector<DrawItem> &items, bool *stop) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!started_) {
+      ReleaseGlObjects();
+      *stop = true;
+      released_->Set();
+      return true;
+    }
+    if (!device_ && makers_.make_device != nullptr) {
+      device_ = makers_.make_device();
+      params_changed_ = device_ != nullptr;
+    }
+    // The device is the draw thread's: parameters reach it here, never from the module's thread.
+    if (device_ && params_changed_) {
+      device_->SetParams(params_);
+      params_changed_ = false;
+    }
+  }
+  if (!device_) {
+    return false;
+  }
+  const int32_t begin = device_->BeginFrame(handle_, width, height);
+  if (begin == VideoRenderDevice::kBeginContextLost) {
+    ReleaseGlObjects();
+    return false;
+  }
+  if (begin == VideoRenderDevice::kBeginFailed) {
+    return false;
+  }
+  std::set<uint32_t> used;
+  for (const DrawItem &item : items) {
+    if (!item.placement.draw) {
+      continue;
+    }
+    std::unique_ptr<VideoRenderStream> &stream = gl_streams_[item.render_id];
+    if (!stream && makers_.make_stream != nullptr) {
+      stream = makers_.make_stream();
+    }
+    if (!stream) {
+      gl_streams_.erase(item.render_id);
+      continue;
+    }
+    used.insert(item.render_id);
+    stream->DrawFrame(begin, *item.frame, item.changed, item.placement, static_cast<float>(width),
+                      static_cast<float>(height));
+  }
+  for (auto it = gl_streams_.begin(); it != gl_streams_.end();) {
+    it = used.count(it->first) != 0 ? std::next(it) : gl_streams_.erase(it);
+  }
+  device_->EndFrame();
+  return true;
+}
+
+} // namespace webrtc

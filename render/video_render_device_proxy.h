@@ -1,0 +1,68 @@
+// The GL side of a render module: starts and stops the view, and draws each composed frame
+// through one render device and one GL stream per render id. Start and Stop run on the module's
+// thread, Draw on the view's draw thread, which is also where the GL objects live.
+#ifndef RENDER_VIDEO_RENDER_DEVICE_PROXY_H_
+#define RENDER_VIDEO_RENDER_DEVICE_PROXY_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/event_wrapper.h"
+#include "render/render_item_interfaces.h"
+#include "render/render_view.h"
+#include "render/video_render_device.h"
+#include "video/coding/video_frame.h"
+
+namespace webrtc {
+
+// One entry of a frame's draw list.
+struct DrawItem {
+  uint32_t render_id = 0;
+  const VideoFrame *frame = nullptr;
+  RenderPlacement placement;
+  bool changed = false;
+};
+
+class VideoRenderDeviceProxy {
+public:
+  // How long a stop waits for the draw thread to let go of the GL objects.
+  static constexpr uint32_t kReleaseWaitMs = 10000;
+
+  VideoRenderDeviceProxy(const RenderDeviceMakers &makers, uint32_t release_wait_ms);
+  virtual ~VideoRenderDeviceProxy();
+  VideoRenderDeviceProxy(const VideoRenderDeviceProxy &) = delete;
+  VideoRenderDeviceProxy &operator=(const VideoRenderDeviceProxy &) = delete;
+
+  bool Start(RenderView &view);
+  // `wait`: the draw thread releases the GL objects on its next frame (false when it does not
+  // within the release wait). Otherwise the view is stopped first and the objects are released
+  // here with the view's context current.
+  bool Stop(RenderView &view, bool wait);
+  // Kept for every later device; the current one takes it at its next frame.
+  void SetParams(const std::string &text);
+  // Draw thread. False when nothing was drawn; `*stop` is set once the proxy was stopped.
+  bool Draw(uint32_t width, uint32_t height, const std::vector<DrawItem> &items, bool *stop);
+
+private:
+  void ReleaseGlObjects();
+
+  const RenderDeviceMakers makers_;
+  const uint32_t release_wait_ms_;
+  std::mutex lock_; // guards started_, params_ and params_changed_
+  bool started_ = false;
+  std::unique_ptr<EventWrapper> released_;
+  // Draw thread only, except for the no-wait stop after the view stopped.
+  std::unique_ptr<VideoRenderDevice> device_;
+  std::map<uint32_t, std::unique_ptr<VideoRenderStream>> gl_streams_;
+  void *handle_ = nullptr;
+  std::string params_;
+  bool params_changed_ = false;
+};
+
+} // namespace webrtc
+
+#endif // RENDER_VIDEO_RENDER_DEVICE_PROXY_H_
