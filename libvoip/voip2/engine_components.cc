@@ -9,6 +9,7 @@
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/work_directory.h"
+#include "render/layout_manager_impl.h"
 #include "transport/manager/transport_mgr_impl.h"
 #include "transport/zrtp_session.h"
 
@@ -35,9 +36,15 @@ voip::TransportMgrSettings TransportSettings() {
   return made;
 }
 
+// Without a render window every view is refused.
+std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *, webrtc::RenderWindowObserver *,
+                                                   const layout::WindowSettings &, void *) {
+  return nullptr;
+}
+
 // The components this build has. The video engine with its holder and the camera manager, the
-// layout manager, the statistics sink, the picture helpers and
-// the MP4 writer come with their own subsystems; until then start-up stops at the first of them.
+// statistics sink, the picture helpers and the MP4 writer come with their own subsystems; until
+// then start-up stops at the first of them.
 EngineComponents BuiltInComponents() {
   EngineComponents c;
   c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
@@ -66,6 +73,11 @@ EngineComponents BuiltInComponents() {
   };
   c.create_device_monitoring = [] {
     return std::unique_ptr<webrtc::DeviceMonitoring>(webrtc::DeviceMonitoring::Create());
+  };
+  c.create_layout_manager = [](layout::LayoutMgrObserver *observer, void *render_view_context,
+                               bool outgoing_video) {
+    return std::unique_ptr<layout::TLayoutManager>(new layout::TLayoutManagerImpl(
+        observer, render_view_context, outgoing_video, &MakeCallWindow));
   };
   c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
   return c;

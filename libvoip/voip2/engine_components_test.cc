@@ -11,6 +11,7 @@
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/test_sounds.h"
+#include "render/render_window_observer.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {
@@ -143,6 +144,44 @@ TEST(ProcessSoundTest, SixteenKilohertzSoundPlaysAtFortyEightKilohertz) {
   const std::vector<int16_t> middle(played.begin() + first + 1000, played.begin() + first + 13000);
   EXPECT_NEAR(1000.0, DominantFrequency(middle, kPlayoutRate), 5);
   EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(middle), 400);
+}
+
+class SilentLayoutObserver : public layout::LayoutMgrObserver {
+public:
+  void OnMouseTap(void *, const std::string &, voip2::MouseTap, voip2::ViewArea) override {}
+  void OnButtonPressed(void *, const std::string &, voip::ButtonType) override {}
+  void OnFrameProportion(void *, float) override {}
+  void OnPeerVideoInWindow(void *, const std::string &, bool) override {}
+  void OnWindowGeometry(void *, float, float) override {}
+  void OnWindowValue(void *, float) override {}
+};
+
+class CountingSink : public webrtc::ViEFrameCallback {
+public:
+  void DeliverFrame(const webrtc::VideoFrame &frame) override { widths.push_back(frame.width); }
+  std::vector<uint32_t> widths;
+};
+
+// The engine's layout manager routes each peer's frames to the tiles its windows register, and
+// takes the engine's peer and window operations for views it has no window for.
+TEST(ProcessLayoutManager, RoutesFramesToTheRegisteredTiles) {
+  SilentLayoutObserver observer;
+  auto manager = ProcessEngineComponents().create_layout_manager(&observer, nullptr, true);
+  ASSERT_TRUE(manager);
+  auto *window_side = dynamic_cast<webrtc::RenderWindowObserver *>(manager.get());
+  ASSERT_TRUE(window_side);
+  CountingSink tile;
+  ASSERT_TRUE(window_side->AddFrameSink("alice", &tile));
+  webrtc::VideoFrame frame;
+  frame.width = 32;
+  manager->OnFrame("alice", frame);
+  manager->OnFrame("bob", frame);
+  manager->AddPeer("alice", true, 0, nullptr);
+  manager->SetWindowText(&frame, "no window");
+  manager->RemovePeer("alice", 128, true);
+  EXPECT_TRUE(window_side->RemoveFrameSink("alice", &tile));
+  manager->OnFrame("alice", frame);
+  EXPECT_EQ(tile.widths, std::vector<uint32_t>{32});
 }
 
 } // namespace
