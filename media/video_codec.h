@@ -1,5 +1,5 @@
 // The description of a video codec as the video engine lists it and the call engine chooses its
-// send codec. A plain value.
+// send codec, and the settings the encoder driver hands a codec. A plain value.
 #ifndef MEDIA_VIDEO_CODEC_H_
 #define MEDIA_VIDEO_CODEC_H_
 
@@ -15,6 +15,12 @@ struct VideoCodec {
   uint16_t height = 0;
   int32_t complexity = 0;
   uint8_t flags = 0;
+  // Encoder settings.
+  uint32_t maxFramerate = 0;
+  uint32_t maxBitrate = 0; // kbit/s
+  bool codecOption = false;
+  // Only key frames and frames predicted from the last one.
+  bool singleReference = false;
 };
 
 } // namespace webrtc
