@@ -79,15 +79,14 @@ public:
   void SetWindowEffect(void *view, int a, int b) override;
   void SetWindowEffectLevel(void *view, int a, int b, float level) override;
   void SetWindowImage(void *view, const webrtc::VideoFrame &picture) override;
-  void SetAvatar(const std::string &name, const webrtc::VideoFrame &picture,
-                 voip2::AvatarType type, voip::WindowThemeType theme) override;
+  void SetAvatar(const std::string &name, const webrtc::VideoFrame &picture, voip2::AvatarType type,
+                 voip::WindowThemeType theme) override;
   void SetWindowText(void *view, const std::string &text) override;
   void SetPeerWindowFlag(void *view, const std::string &name, bool flag) override;
   void SetPeerWindowFlag2(void *view, const std::string &name, bool flag) override;
   void SetWindowTheme(void *view, voip::WindowThemeType theme, bool flag) override;
-  void SetWindowRegion(void *view, bool overlay_shown, unsigned left, unsigned top,
-                       unsigned right, unsigned bottom, bool animate,
-                       bool margins_outside_layout) override;
+  void SetWindowRegion(void *view, bool overlay_shown, unsigned left, unsigned top, unsigned right,
+                       unsigned bottom, bool animate, bool margins_outside_layout) override;
   void ShowFocusPoint(bool show, float x, float y) override;
   void OnFrame(const std::string &name, const webrtc::VideoFrame &frame) override;
 

@@ -90,10 +90,10 @@ TEST_F(LayoutManagerTest, LastPeerShowsTheEndStateOfItsSession) {
     int reason;
     bool connected;
     uint32_t end_state;
-  } cases[] = {{128, true, 12}, {128, false, 8}, {130, false, 11}, {131, true, 10},
+  } cases[] = {{128, true, 12},  {128, false, 8},  {130, false, 11}, {131, true, 10},
                {138, false, 10}, {139, false, 10}, {140, false, 10}, {132, false, 9},
-               {135, true, 9},  {137, false, 9}, {129, false, 12}, {141, true, 12},
-               {0, false, 12},  {-5, false, 12}};
+               {135, true, 9},   {137, false, 9},  {129, false, 12}, {141, true, 12},
+               {0, false, 12},   {-5, false, 12}};
   for (bool force : {false, true}) {
     for (const Case &c : cases) {
       SCOPED_TRACE(testing::Message() << c.reason << " " << c.connected << " force " << force);
@@ -289,10 +289,9 @@ TEST_F(LayoutManagerTest, WindowEventsReachTheEngineObserver) {
   window_side->OnPreviewPointTapped(View(1), 0.25f, 0.75f);
   window_side->OnPreviewScaleChanged(View(1), 0.5f);
   window_side->OnPreviewAnchorChanged(View(1), 2);
-  EXPECT_EQ(observer_.events,
-            (std::vector<std::string>{"tap alice 3", "button alice 4", "aspect 1.500000",
-                                      "video alice on", "point 0.250000 0.750000",
-                                      "scale 0.500000"}));
+  EXPECT_EQ(observer_.events, (std::vector<std::string>{
+                                  "tap alice 3", "button alice 4", "aspect 1.500000",
+                                  "video alice on", "point 0.250000 0.750000", "scale 0.500000"}));
   // The anchor goes to every window made later.
   manager_->AddWindow(View(1), settings_);
   EXPECT_EQ(Window().preview_anchor, 2);
@@ -322,9 +321,8 @@ TEST_F(LayoutManagerTest, WindowOperationsArePassedOn) {
     EXPECT_TRUE(Window(n).tap_b);
   }
   EXPECT_EQ(Window(1).calls, (std::vector<std::string>{"button 2", "show 2", "focus"}));
-  EXPECT_EQ(Window(2).calls,
-            (std::vector<std::string>{"button 2", "show 2", "focus", "params 11",
-                                      "primary alice", "zoom alice", "tap 7 8"}));
+  EXPECT_EQ(Window(2).calls, (std::vector<std::string>{"button 2", "show 2", "focus", "params 11",
+                                                       "primary alice", "zoom alice", "tap 7 8"}));
   EXPECT_EQ(Window(2).background_width, 6u);
 }
 

@@ -1,0 +1,35 @@
+#include "render/render_factory.h"
+
+#include <new>
+
+#include "render/render_ids.h"
+
+namespace webrtc {
+
+std::unique_ptr<RenderFactory> RenderFactory::Create(void *view, MouseEventHandler *mouse_handler,
+                                                     RenderModuleMaker make_module) {
+  if (!make_module)
+    return nullptr;
+  std::unique_ptr<VideoRenderModule> module(
+      make_module(view, mouse_handler, nullptr, SharedRenderLock()));
+  if (!module || !module->StartRender())
+    return nullptr;
+  return std::unique_ptr<RenderFactory>(new RenderFactory(std::move(module)));
+}
+
+RenderFactory::RenderFactory(std::unique_ptr<VideoRenderModule> module)
+    : module_(std::move(module)) {}
+
+RenderFactory::~RenderFactory() { module_->StopRender(); }
+
+ChannelRender *RenderFactory::CreateChannelRender(const std::string &name,
+                                                  const layout::WindowSettings *settings,
+                                                  ChannelRenderObserver *observer) {
+  return new (std::nothrow) ChannelRender(module_.get(), name, settings, observer);
+}
+
+void RenderFactory::DestroyChannelRender(ChannelRender *channel) { delete channel; }
+
+void RenderFactory::SetRenderParams(const std::string &text) { module_->SetRenderParams(text); }
+
+} // namespace webrtc

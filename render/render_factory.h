@@ -1,0 +1,47 @@
+// What one call window makes its render items with: it owns the window's render module for the
+// window's whole life, and every item it creates is bound to that module. Called under the
+// window's API lock.
+#ifndef RENDER_RENDER_FACTORY_H_
+#define RENDER_RENDER_FACTORY_H_
+
+#include <memory>
+#include <string>
+
+#include "render/channel_render.h"
+#include "render/mouse_event_handler.h"
+#include "render/video_render_interfaces.h"
+
+namespace webrtc {
+
+class CriticalSectionWrapper;
+
+// Makes the render module of a view; null when the view gives none.
+using RenderModuleMaker = VideoRenderModule *(*)(void *view, void *mouse_handler, void *reserved,
+                                                 CriticalSectionWrapper *shared_lock);
+
+class RenderFactory {
+public:
+  // Null when the maker gives no module or the module does not start.
+  static std::unique_ptr<RenderFactory> Create(void *view, MouseEventHandler *mouse_handler,
+                                               RenderModuleMaker make_module);
+  virtual ~RenderFactory();
+  RenderFactory(const RenderFactory &) = delete;
+  RenderFactory &operator=(const RenderFactory &) = delete;
+
+  // Not started; null when it cannot be allocated.
+  ChannelRender *CreateChannelRender(const std::string &name,
+                                     const layout::WindowSettings *settings,
+                                     ChannelRenderObserver *observer);
+  // Null does nothing.
+  void DestroyChannelRender(ChannelRender *channel);
+  void SetRenderParams(const std::string &text);
+
+private:
+  explicit RenderFactory(std::unique_ptr<VideoRenderModule> module);
+
+  std::unique_ptr<VideoRenderModule> module_;
+};
+
+} // namespace webrtc
+
+#endif // RENDER_RENDER_FACTORY_H_

@@ -1,0 +1,418 @@
+#include "render/render_window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/fake_render_module.h"
+#include "render/layout_manager_impl.h"
+#include "testing/fake_clock.h"
+
+namespace webrtc {
+namespace {
+
+FakeRenderModule *made_module = nullptr;
+bool module_starts = true;
+
+VideoRenderModule *MakeFakeModule(void *, void *, void *, CriticalSectionWrapper *) {
+  made_module = new FakeRenderModule;
+  made_module->start_result = module_starts;
+  return made_module;
+}
+
+VideoRenderModule *MakeNoModule(void *, void *, void *, CriticalSectionWrapper *) {
+  return nullptr;
+}
+
+class RecordingWindowObserver : public RenderWindowObserver {
+public:
+  bool AddFrameSink(const std::string &name, ViEFrameCallback *) override {
+    events.push_back("sink+ " + name);
+    return true;
+  }
+  bool RemoveFrameSink(const std::string &name, ViEFrameCallback *) override {
+    events.push_back("sink- " + name);
+    return true;
+  }
+  void OnMouseTap(void *, const std::string &name, voip2::MouseTap tap,
+                  voip2::ViewArea area) override {
+    events.push_back("tap " + name + " " + std::to_string(tap) + " " + std::to_string(area));
+  }
+  void OnButtonPressed(void *, const std::string &, voip::ButtonType) override {}
+  void OnContentAspectChanged(void *, float aspect) override { aspects.push_back(aspect); }
+  void OnVideoStreamChanged(void *, const std::string &name, bool present) override {
+    events.push_back("video " + name + (present ? " on" : " off"));
+  }
+  void OnPreviewPointTapped(void *, float, float) override { events.push_back("point"); }
+  void OnPreviewScaleChanged(void *, float value) override { levels.push_back(value); }
+  void OnPreviewAnchorChanged(void *, int32_t anchor) override { anchors.push_back(anchor); }
+
+  std::vector<std::string> events;
+  std::vector<float> aspects;
+  std::vector<float> levels;
+  std::vector<int32_t> anchors;
+};
+
+VideoFrame Solid(uint32_t width, uint32_t height) {
+  VideoFrame frame(kVideoI420);
+  const uint32_t size = I420BufferSize(width, height);
+  frame.VerifyAndAllocate(size);
+  frame.SetLength(size);
+  frame.width = width;
+  frame.height = height;
+  return frame;
+}
+
+class RenderWindowTest : public testing::Test {
+protected:
+  RenderWindowTest() { Make(layout::WindowSettings()); }
+
+  void Make(const layout::WindowSettings &settings) {
+    window_.reset();
+    window_ = RenderWindow::Create(&view_, &observer_, settings, &MakeFakeModule);
+    module_ = made_module;
+  }
+
+  // One composition, the way the draw thread asks every stream.
+  std::vector<FakeDrawn> Compose() {
+    module_->Compose();
+    return module_->Compose();
+  }
+
+  // A connected tile with video, showing its frames.
+  void Show(const std::string &name, uint32_t width = 320, uint32_t height = 240) {
+    window_->SetPeerState(name, 7, false, true, true);
+    Frame(name, width, height);
+  }
+
+  // Peer frames reach the tiles as the render manager would hand them.
+  void Frame(const std::string &name, uint32_t width, uint32_t height) {
+    std::lock_guard<std::recursive_mutex> hold(module_->streams_lock);
+    for (auto &stream : module_->streams) {
+      if (stream.second->name == name) {
+        VideoFrame frame = Solid(width, height);
+        static_cast<ChannelRender *>(stream.second->feedback)->DeliverFrame(frame);
+      }
+    }
+  }
+
+  talk_base::ScopedFakeClock clock_;
+  int view_ = 0;
+  RecordingWindowObserver observer_;
+  FakeRenderModule *module_ = nullptr;
+  std::unique_ptr<RenderWindow> window_;
+};
+
+TEST(RenderWindowCreateTest, NoModuleOrNoStartGivesNoWindow) {
+  RecordingWindowObserver observer;
+  int view = 0;
+  EXPECT_EQ(RenderWindow::Create(&view, &observer, layout::WindowSettings(), &MakeNoModule),
+            nullptr);
+  EXPECT_EQ(RenderWindow::Create(&view, &observer, layout::WindowSettings(), nullptr), nullptr);
+  module_starts = false;
+  EXPECT_EQ(RenderWindow::Create(&view, &observer, layout::WindowSettings(), &MakeFakeModule),
+            nullptr);
+  module_starts = true;
+  EXPECT_TRUE(observer.events.empty());
+}
+
+TEST_F(RenderWindowTest, WindowSwitchesRefuseNamesQuietly) {
+  layout::WindowSettings settings;
+  settings.record.no_self_view = 1;
+  Make(settings);
+  EXPECT_TRUE(window_->AddChannel("@preview", true));
+  EXPECT_EQ(window_->TileSlot("@preview"), UINT32_MAX);
+  settings.record.no_self_view = 0;
+  settings.record.self_view_only = 1;
+  Make(settings);
+  EXPECT_TRUE(window_->AddChannel("alice", true));
+  EXPECT_EQ(window_->TileSlot("alice"), UINT32_MAX);
+  EXPECT_TRUE(window_->AddChannel("@preview", true));
+  EXPECT_EQ(window_->TileSlot("@preview"), 0u);
+}
+
+TEST_F(RenderWindowTest, SameNameTwiceFailsAndKeepsTheFirstTile) {
+  ASSERT_TRUE(window_->AddChannel("alice", true));
+  EXPECT_FALSE(window_->AddChannel("alice", true));
+  EXPECT_FALSE(window_->AddChannel("@background", true));
+  EXPECT_EQ(observer_.events, std::vector<std::string>{"sink+ alice"});
+}
+
+TEST_F(RenderWindowTest, SelfViewFloatsBottomRightOverThePeer) {
+  window_->AddChannel("alice", true);
+  window_->AddChannel("@preview", true);
+  Show("alice", 320, 240);
+  Show("@preview", 160, 120);
+  Compose();
+  EXPECT_EQ(window_->floating_name(), "@preview");
+  EXPECT_EQ(window_->TileSlot("alice"), 0u);
+  EXPECT_EQ(window_->TileSlot("@preview"), 1u);
+  ViewRect peer, self;
+  ASSERT_TRUE(window_->TileRect("alice", &peer));
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  EXPECT_FLOAT_EQ(peer.x0, 0);
+  EXPECT_FLOAT_EQ(peer.x1, 1);
+  EXPECT_GT(self.x0, 0.5f);
+  EXPECT_GT(self.y0, 0.5f);
+  EXPECT_LE(self.x1, 1.f);
+  EXPECT_LE(self.y1, 1.f);
+  EXPECT_LT(window_->Depth("@preview"), window_->Depth("alice"));
+  // The self-view keeps floating once the peer is gone.
+  window_->RemoveChannel("alice", true);
+  Compose();
+  EXPECT_EQ(window_->floating_name(), "@preview");
+  EXPECT_EQ(window_->TileSlot("@preview"), 0u);
+}
+
+TEST_F(RenderWindowTest, SlotsStayAPermutationThroughAddsAndRemoves) {
+  const std::vector<std::pair<bool, std::string>> steps = {
+      {true, "a"}, {true, "b"},  {true, "@preview"},  {true, "c"}, {false, "b"},
+      {true, "d"}, {false, "a"}, {false, "@preview"}, {true, "e"}, {false, "d"}};
+  std::set<std::string> present;
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.second);
+    if (step.first) {
+      window_->AddChannel(step.second, true);
+      present.insert(step.second);
+    } else {
+      window_->RemoveChannel(step.second, true);
+      present.erase(step.second);
+    }
+    std::set<uint32_t> slots;
+    for (const std::string &name : present)
+      slots.insert(window_->TileSlot(name));
+    ASSERT_EQ(slots.size(), present.size());
+    EXPECT_EQ(*slots.rbegin(), present.size() - 1);
+    if (present.count("@preview"))
+      EXPECT_EQ(window_->TileSlot("@preview"), present.size() - 1); // it floats: highest slot
+  }
+}
+
+TEST_F(RenderWindowTest, EmptyViewPlacesNothing) {
+  module_->view_width = 0;
+  module_->view_height = 0;
+  window_->AddChannel("alice", true);
+  Show("alice", 320, 240);
+  EXPECT_TRUE(Compose().empty());
+  EXPECT_TRUE(window_->slots().empty());
+}
+
+TEST_F(RenderWindowTest, ContentAspectReportedOncePerChange) {
+  window_->AddChannel("alice", true);
+  Show("alice", 320, 180);
+  Compose();
+  Compose();
+  window_->AddChannel("bob", true);
+  Show("bob", 320, 240);
+  Compose();
+  Compose();
+  ASSERT_EQ(observer_.aspects.size(), 2u);
+  EXPECT_NEAR(observer_.aspects[0], 320.f / 180.f, 1e-5);
+  EXPECT_FLOAT_EQ(observer_.aspects[1], 1.3333334f);
+}
+
+TEST_F(RenderWindowTest, BackgroundFillsTheWindowBehindEverything) {
+  window_->SetBackgroundPicture(Solid(64, 48));
+  window_->AddChannel("alice", true);
+  window_->SetPeerState("alice", 7, false, true, true);
+  Frame("alice", 320, 240);
+  const std::vector<FakeDrawn> drawn = Compose();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().name, "@background");
+  EXPECT_EQ(drawn.back().entry.z, 206u + 7u);
+  EXPECT_FLOAT_EQ(drawn.back().entry.rect.x0, 0);
+  EXPECT_FLOAT_EQ(drawn.back().entry.rect.x1, 1);
+  bool peer_drawn = false;
+  for (const FakeDrawn &d : drawn)
+    peer_drawn |= d.name == "alice" && d.entry.z == 182u + 7u;
+  EXPECT_TRUE(peer_drawn);
+}
+
+TEST_F(RenderWindowTest, ThemeOutsideTheSevenIsRefused) {
+  for (int32_t theme : {-1, 7, 1 << 30})
+    window_->SetTheme(theme, false, true);
+  window_->SetTheme(2, false, false);
+  window_->AddChannel("alice", true);
+  Show("alice", 320, 240);
+  Compose();
+}
+
+// The pointer's reports: activity at most once a second per tile, at once on another tile, the
+// first always; taps by kind; nothing under the pointer after it left.
+TEST_F(RenderWindowTest, PointerReports) {
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  Show("alice", 320, 240);
+  Show("bob", 320, 240);
+  Compose();
+  const std::vector<ViewRect> slots = window_->slots();
+  ASSERT_EQ(slots.size(), 2u);
+  auto centre = [&](int slot, int32_t *x, int32_t *y) {
+    *x = static_cast<int32_t>(slots[slot].CentreX() * 640);
+    *y = static_cast<int32_t>(slots[slot].CentreY() * 480);
+  };
+  int32_t ax, ay, bx, by;
+  centre(window_->TileSlot("alice"), &ax, &ay);
+  centre(window_->TileSlot("bob"), &bx, &by);
+  window_->OnMouseEvent(&view_, 0, ax, ay, ax, ay, 0); // first: reported
+  clock_.AdvanceTimeMillis(500);
+  window_->OnMouseEvent(&view_, 0, ax, ay, ax, ay, 0); // same tile, too soon
+  window_->OnMouseEvent(&view_, 0, ax, ay, bx, by, 0); // the other point's tile differs
+  clock_.AdvanceTimeMillis(999);
+  window_->OnMouseEvent(&view_, 0, ax, ay, ax, ay, 0); // 999 ms after the last report
+  clock_.AdvanceTimeMillis(1);
+  window_->OnMouseEvent(&view_, 0, ax, ay, ax, ay, 0); // 1000 ms
+  window_->InjectTap(bx, by);
+  window_->OnMouseEvent(&view_, 7, bx, by, 0, 0, 0);
+  window_->OnMouseEvent(&view_, 8, -5, 100000, 0, 0, 0); // outside: no tile
+  window_->OnMouseEvent(&view_, 9, ax, ay, 0, 0, 0);
+  window_->OnMouseEvent(&view_, 42, ax, ay, 0, 0, 0);
+  EXPECT_EQ(observer_.events,
+            (std::vector<std::string>{"sink+ alice", "sink+ bob", "video alice on", "video bob on",
+                                      "tap alice 3 3", "tap alice 3 3", "tap alice 3 3",
+                                      "tap bob 0 3", "tap bob 1 3", "tap  2 4"}));
+}
+
+TEST_F(RenderWindowTest, DraggedTileSwapsWithTheTileItIsDroppedOn) {
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  Show("alice", 320, 240);
+  Show("bob", 320, 240);
+  Compose();
+  const std::vector<ViewRect> slots = window_->slots();
+  const int32_t ax = static_cast<int32_t>(slots[0].CentreX() * 640),
+                ay = static_cast<int32_t>(slots[0].CentreY() * 480);
+  const int32_t bx = static_cast<int32_t>(slots[1].CentreX() * 640),
+                by = static_cast<int32_t>(slots[1].CentreY() * 480);
+  EXPECT_TRUE(window_->OnMouseEvent(&view_, 1, ax, ay, 0, 0, 0));
+  EXPECT_EQ(window_->cursor_kind(), 1);
+  window_->OnMouseEvent(&view_, 2, bx, by, 0, 0, 0);
+  window_->OnMouseEvent(&view_, 3, bx, by, 0, 0, 0);
+  EXPECT_EQ(window_->TileSlot("alice"), 1u);
+  EXPECT_EQ(window_->TileSlot("bob"), 0u);
+  EXPECT_EQ(window_->cursor_kind(), 0);
+  // Dropped on nothing, the tile goes back to its slot.
+  window_->OnMouseEvent(&view_, 1, bx, by, 0, 0, 0);
+  window_->OnMouseEvent(&view_, 2, bx, 10000, 0, 0, 0);
+  window_->OnMouseEvent(&view_, 3, bx, 10000, 0, 0, 0);
+  ViewRect rect;
+  window_->TileRect("bob", &rect);
+  EXPECT_FLOAT_EQ(rect.y0, window_->slots()[window_->TileSlot("bob")].y0);
+}
+
+TEST_F(RenderWindowTest, PinchOnTheTiledSelfViewScalesWithinZeroToOne) {
+  layout::WindowSettings settings;
+  settings.record.themes[0].layout_type = 1; // the self-view does not float
+  Make(settings);
+  window_->AddChannel("@preview", true);
+  Show("@preview", 320, 240);
+  Compose();
+  ASSERT_EQ(window_->floating_name(), "");
+  const std::vector<ViewRect> slots = window_->slots();
+  const int32_t x = static_cast<int32_t>(slots[0].CentreX() * 640);
+  const int32_t y = static_cast<int32_t>(slots[0].CentreY() * 480);
+  window_->InjectScale(x, y, 0.f); // never a pinch
+  window_->InjectScale(x, y, 2.f); // the first event only records
+  clock_.AdvanceTimeMillis(10);
+  window_->InjectScale(x, y, 0.5f); // 1/2 - 1/0.5 = -1.5, over 10 ms times 10
+  clock_.AdvanceTimeMillis(10);
+  window_->InjectScale(x, y, 3.f);  // +2.5
+  window_->InjectScale(x, y, -1.f); // dt 0: no change
+  ASSERT_EQ(observer_.levels.size(), 3u);
+  EXPECT_FLOAT_EQ(observer_.levels[0], 0.f);
+  EXPECT_FLOAT_EQ(observer_.levels[1], 1.f);
+  EXPECT_FLOAT_EQ(observer_.levels[2], 1.f);
+}
+
+// State changes on the engine thread while the draw thread composes: the channel adds and
+// deletes its status and avatar streams outside its own lock, so neither side waits for the
+// other in the opposite order.
+TEST_F(RenderWindowTest, StateChangesWhileComposingDoNotDeadlock) {
+  layout::WindowSettings settings;
+  for (auto &group : settings.states) {
+    for (auto &picture : group.pictures) {
+      picture.width = 2;
+      picture.height = 2;
+      picture.rgba.assign(16, 200);
+    }
+  }
+  Make(settings);
+  window_->AddChannel("alice", true);
+  Frame("alice", 64, 48);
+  std::atomic<bool> stop{false};
+  std::thread draw([&] {
+    while (!stop)
+      module_->Compose();
+  });
+  for (int i = 0; i < 300; ++i) {
+    window_->SetPeerState("alice", static_cast<uint32_t>(i % 13), i % 2 == 0, i % 3 == 0, true);
+    window_->SetPeerAvatar("alice", Solid(4, 4), voip2::AvatarType(i % 6));
+    if (i % 50 == 0) {
+      window_->RemoveChannel("alice", true);
+      window_->AddChannel("alice", true);
+    }
+  }
+  stop = true;
+  draw.join();
+}
+
+class QuietLayoutObserver : public layout::LayoutMgrObserver {
+public:
+  void OnMouseTap(void *, const std::string &, voip2::MouseTap, voip2::ViewArea) override {}
+  void OnButtonPressed(void *, const std::string &, voip::ButtonType) override {}
+  void OnFrameProportion(void *, float proportion) override { proportions.push_back(proportion); }
+  void OnPeerVideoInWindow(void *, const std::string &name, bool shown) override {
+    videos.push_back(name + (shown ? " on" : " off"));
+  }
+  void OnWindowGeometry(void *, float, float) override {}
+  void OnWindowValue(void *, float) override {}
+  std::vector<float> proportions;
+  std::vector<std::string> videos;
+};
+
+// The layout manager over real windows: a peer's frames reach its tile through the manager's
+// frame routing, the tile's state and the window's aspect come back to the engine's observer,
+// and removing the window takes its streams and sinks away.
+TEST(LayoutManagerWindowsTest, PeerFramesReachTheTileOfEveryWindow) {
+  talk_base::ScopedFakeClock clock;
+  QuietLayoutObserver observer;
+  std::vector<FakeRenderModule *> modules;
+  layout::TLayoutManagerImpl manager(
+      &observer, nullptr, false,
+      [&modules](void *view, RenderWindowObserver *window_observer,
+                 const layout::WindowSettings &settings, void *) -> std::unique_ptr<CallWindow> {
+        auto window = RenderWindow::Create(view, window_observer, settings, &MakeFakeModule);
+        modules.push_back(made_module);
+        return window;
+      });
+  int views[2];
+  manager.AddWindow(&views[0], layout::WindowSettings());
+  manager.AddWindow(&views[1], layout::WindowSettings());
+  ASSERT_EQ(modules.size(), 2u);
+  manager.AddPeer("alice", true, 6, nullptr);
+  manager.SetPeerVideoSize("alice", true, true);
+  manager.SetPeerState("alice", 7);
+  manager.OnFrame("alice", Solid(320, 180));
+  for (FakeRenderModule *module : modules) {
+    module->Compose();
+    bool shown = false;
+    for (const FakeDrawn &drawn : module->Compose())
+      shown |= drawn.name == "alice";
+    EXPECT_TRUE(shown);
+  }
+  EXPECT_EQ(observer.videos, (std::vector<std::string>{"alice on", "alice on"}));
+  ASSERT_EQ(observer.proportions.size(), 2u);
+  EXPECT_NEAR(observer.proportions[0], 320.f / 180.f, 1e-5);
+  manager.RemoveWindow(&views[0]);
+  manager.OnFrame("alice", Solid(320, 180));
+  manager.RemovePeer("alice", 135, true);
+  EXPECT_EQ(observer.videos.back(), "alice off");
+}
+
+} // namespace
+} // namespace webrtc
