@@ -19,7 +19,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static talk_base::AutoThread thread;
-  static webrtc::RtpRtcpMgrImpl manager(&thread);
+  static webrtc::RtpRtcpMgrImpl manager(true, &thread);
   static NullTransport transport;
   static webrtc::RtpRtcp *const module = [] {
     webrtc::RtpRtcp *created = manager.CreateRtpRtcp(0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "media/rtp_header.h"
+#include "media/video_stream_state.h"
 
 namespace webrtc {
 
@@ -16,19 +17,6 @@ struct RtcpReceiveReport {
   uint32_t ntp_fraction = 0;
   uint32_t rtp_timestamp = 0;
   uint32_t round_trip_ms = 0;
-};
-
-struct RtcpTimingBlock {
-  uint8_t bytes[16] = {};
-};
-
-struct RtpStatistics {
-  uint32_t packets_sent = 0;
-  uint32_t bytes_sent = 0;
-  uint32_t packets_received = 0;
-  uint32_t bytes_received = 0;
-  uint32_t packets_lost = 0;
-  uint32_t jitter = 0;
 };
 
 // Per-second rates in kbit/s over a call: mean, extremes and percentiles.
@@ -76,6 +64,9 @@ struct NTPTimers {
   uint32_t arrival_fraction = 0;
 };
 
+// The sender-report timing a voice channel keeps for lip sync.
+using RtcpTimingBlock = NTPTimers;
+
 class Transport {
 public:
   virtual int SendPacket(int channel, const void *data, int length) = 0;
@@ -102,7 +93,6 @@ public:
   virtual ~RtpRtcp() = default;
   // Null unregisters.
   virtual int32_t RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) = 0;
-  virtual int32_t RegisterTransport(Transport *transport) = 0;
   // Parses one received packet, RTP or RTCP. For RTP: whether the remote stream changed, the
   // header and the payload to decode (pointing into `packet`; length 0 when there is nothing to
   // decode). For RTCP: the sender report's timing when one came. -1 for a packet it cannot use.
@@ -110,17 +100,26 @@ public:
                                  bool *remote_changed, WebRtcRTPHeader *header,
                                  const uint8_t **payload, uint32_t *payload_length,
                                  NTPTimers *timing, bool *sender_report_received) = 0;
+  virtual int32_t RegisterTransport(Transport *transport) = 0;
+  virtual int32_t SetSendingStatus(bool sending) = 0;
+  // Video: turns the receive path's state into RTCP (PLI, SLI, RPSI, NACK; a PLI instead of a
+  // NACK of more than 256 numbers). The result of the reference picture indication, else 0.
+  virtual int32_t SendFeedback(const VideoStreamState *state, uint8_t payload_type,
+                               uint32_t now_ms) = 0;
+  virtual int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) = 0;
+  // The mode mask; bit 0 set also switches a video module to feedback mode for good.
+  virtual int32_t SetMode(uint32_t mask) = 0;
+  // The audio path's measurements; reading clears the accumulated parts.
+  virtual void GetStatistics(BwEstimatorStatisticReport &report) = 0;
+  // The video path's, and the re-send counters.
+  virtual void GetStatistics(BwEstimatorStatisticReport &report,
+                             VideoRetransmitStatistics &retransmits) = 0;
   // Parses one received RTCP packet: a timing block when a sender report came, whether the
   // kept timing is no longer valid, and a report for the receive side when one came.
   virtual int32_t IncomingRtcpPacket(const uint8_t *packet, int length, uint32_t now_ms,
                                      RtcpTimingBlock *timing, bool *has_timing,
                                      bool *timing_invalid, RtcpReceiveReport *report,
                                      bool *has_report) = 0;
-  virtual void GetStatistics(RtpStatistics &statistics) = 0;
-  virtual int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) = 0;
-  virtual int32_t SetSendingStatus(bool sending) = 0;
-  // The mode mask; bit 0 set also raises a flag that stays raised.
-  virtual int32_t SetMode(uint32_t mask) = 0;
 };
 
 } // namespace webrtc

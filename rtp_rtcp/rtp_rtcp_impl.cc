@@ -14,6 +14,25 @@ namespace {
 constexpr uint16_t kMinRtpPacket = 8;
 // The APP name of the transport feedback reports, which are not the channel's.
 constexpr uint32_t kFeedbackAppName = 3;
+constexpr uint8_t kProbeSubtype = 1;
+constexpr uint32_t kProbeName = 1;
+constexpr uint8_t kSizeProbeSubtype = 2;
+constexpr uint32_t kSizeProbeName = 2;
+constexpr uint32_t kProbeIntervalMs = 1000;
+constexpr uint32_t kSizeCheckIntervalMs = 5000;
+constexpr int kMaxNackItems = 256;
+constexpr uint32_t kUnknownRttNackSpacingMs = 100;
+
+// The probe-handshake word travels little-endian, as the peers' machines keep it.
+uint32_t LoadLittleEndian32(const uint8_t *bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+void StoreLittleEndian32(uint8_t *bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 } // namespace
 
@@ -21,12 +40,13 @@ RtpRtcpImpl::RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager)
     : owner_(talk_base::Thread::Current()), clock_(Clock::GetRealTimeClock()), id_(id),
       audio_(audio), manager_(manager), rtp_sender_(id, audio, clock_),
       rtp_receiver_(audio, clock_), rtcp_sender_(id, audio, clock_, &rtp_sender_, &rtp_receiver_),
-      rtcp_receiver_(clock_, &rtcp_sender_) {
+      rtcp_receiver_(clock_, &rtcp_sender_), rate_control_(RateControl_Create(id), RateControl_Free),
+      size_prober_(SizeProber_Create(), SizeProber_Free) {
   TakeOwnSsrc();
   RegisterPayloads();
 }
 
-RtpRtcpImpl::~RtpRtcpImpl() = default;
+RtpRtcpImpl::~RtpRtcpImpl() { owner_->Clear(this); }
 
 void RtpRtcpImpl::RegisterPayloads() {
   for (int row = 0; row < kAudioCodecRowCount && audio_; ++row) {
@@ -74,12 +94,18 @@ int32_t RtpRtcpImpl::SetSendingStatus(bool sending) {
   RunOnThread(owner_, this, kSetSendingStatus, [&] {
     if (rtcp_sender_.Sending() == sending)
       return;
+    if (sending)
+      SizeProber_Reset(size_prober_.get());
+    max_packet_size_ = kDefaultMaxPacketSize;
+    SizeProber_SetEnabled(size_prober_.get(), sending && !audio_);
     rtcp_sender_.SetSending(sending);
     rtp_sender_.SetSendingStatus(sending);
     collision_handled_ = false;
     TakeOwnSsrc(); // new after a stop
-    if (!sending)
+    if (!sending) {
+      RateControl_Reset(rate_control_.get());
       rtp_sender_.ResetCounters();
+    }
     manager_->UpdateSendingState(id_, sending);
   });
   return 0;
@@ -93,18 +119,89 @@ int32_t RtpRtcpImpl::SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8
 }
 
 int32_t RtpRtcpImpl::SetMode(uint32_t mask) {
-  RunOnThread(owner_, this, kSetMode, [&] { mode_mask_ = mask; });
+  RunOnThread(owner_, this, kSetMode, [&] {
+    mode_mask_ = mask;
+    if (mask & 1)
+      feedback_mode_ = kFeedbackMode;
+  });
   return 0;
 }
 
-void RtpRtcpImpl::GetStatistics(RtpStatistics &statistics) {
-  RunOnThread(owner_, this, kGetStatistics, [&] {
-    statistics.packets_sent = rtp_sender_.PacketCount();
-    statistics.bytes_sent = rtp_sender_.PayloadByteCount();
-    statistics.packets_received = rtp_receiver_.ReceivedPackets();
-    statistics.bytes_received = rtp_receiver_.ReceivedPayloadBytes();
-    statistics.jitter = rtp_receiver_.Jitter();
+int32_t RtpRtcpImpl::SendFeedback(const VideoStreamState *state, uint8_t payload_type,
+                                  uint32_t now_ms) {
+  int32_t result = 0;
+  RunOnThread(owner_, this, kSendFeedback, [&] {
+    if (state == nullptr || audio_)
+      return;
+    if (state->last_decoded_sequence_number != -1)
+      last_decoded_sequence_ = state->last_decoded_sequence_number;
+    if (state->send_key_frame_request)
+      rtcp_sender_.SendRTCP(kRtcpPli);
+    else if (state->send_slice_loss)
+      rtcp_sender_.SendRTCP(kRtcpSli);
+    if (state->picture_id_to_ack >= 0)
+      result = rtcp_sender_.SendRTCP(kRtcpRpsi, 0, nullptr, 0, state->picture_id_to_ack,
+                                     payload_type);
+    else
+      result = state->picture_id_to_ack;
+    if (state->missing_count <= 0)
+      return;
+    if (state->missing_count > kMaxNackItems) {
+      rtcp_sender_.SendRTCP(kRtcpPli);
+      return;
+    }
+    SendNack(*state, now_ms);
   });
+  return result;
+}
+
+void RtpRtcpImpl::SendNack(const VideoStreamState &state, uint32_t now_ms) {
+  const int count = std::min(state.missing_count, VideoStreamState::kMaxMissing);
+  uint16_t average_rtt = 0;
+  const bool known = rtcp_receiver_.GetRtt(nullptr, &average_rtt, nullptr, nullptr) == 0;
+  const uint32_t spacing =
+      known ? static_cast<uint32_t>(1.5 * average_rtt + 5) : kUnknownRttNackSpacingMs;
+  const uint16_t last = state.missing[count - 1];
+  // The same list again before its answer could have come is not worth sending.
+  if (nack_sent_ && static_cast<int32_t>(now_ms - 3 * spacing - 500 - last_nack_ms_) < 0 &&
+      last == last_nack_sequence_)
+    return;
+  nack_sent_ = true;
+  last_nack_ms_ = now_ms;
+  last_nack_sequence_ = last;
+  rtcp_sender_.SendRTCP(kRtcpNack, static_cast<uint16_t>(count), state.missing, average_rtt);
+}
+
+void RtpRtcpImpl::ReadRtt(BwEstimatorStatisticReport &report) const {
+  uint16_t average = 0, minimum = 0, maximum = 0;
+  if (rtcp_receiver_.GetRtt(nullptr, &average, &minimum, &maximum) != 0)
+    return;
+  report.minimum_rtt_ms = minimum;
+  report.maximum_rtt_ms = maximum;
+  report.average_rtt_ms = average;
+}
+
+void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report) {
+  RunOnThread(owner_, this, kGetStatistics, [&] {
+    report = BwEstimatorStatisticReport();
+    ReadRtt(report);
+  });
+}
+
+void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report,
+                                VideoRetransmitStatistics &retransmits) {
+  RunOnThread(owner_, this, kGetVideoStatistics, [&] {
+    report = BwEstimatorStatisticReport();
+    ReadRtt(report);
+    retransmits.requested = nack_requested_;
+    retransmits.answered = nack_answered_;
+    nack_requested_ = nack_answered_ = 0;
+  });
+}
+
+void RtpRtcpImpl::SetSendParams(uint32_t start_kbps, uint32_t min_kbps, uint32_t max_kbps) {
+  estimate_kbps_ = start_kbps;
+  RateControl_SetRates(rate_control_.get(), start_kbps, min_kbps, max_kbps);
 }
 
 int32_t RtpRtcpImpl::SelectSendPayloadType(int8_t payload_type) {
@@ -115,10 +212,59 @@ int32_t RtpRtcpImpl::SendPacket(const uint8_t *packet, size_t length) {
   return rtp_sender_.SendToNetwork(packet, length);
 }
 
+int32_t RtpRtcpImpl::GetReleaseLimit(int32_t limit) const {
+  if (audio_)
+    return 0;
+  if (feedback_mode_ == kNormalMode)
+    return INT32_MAX;
+  return limit;
+}
+
+uint32_t RtpRtcpImpl::GetEstimate(uint32_t /*now_ms*/) const { return audio_ ? 0 : estimate_kbps_; }
+
+uint32_t RtpRtcpImpl::RetransmissionRate() const {
+  return feedback_mode_ == kNormalMode ? rtp_sender_.RetransmitBitRate() : 0;
+}
+
+uint16_t RtpRtcpImpl::LastRtt() const {
+  uint16_t last = 0;
+  rtcp_receiver_.GetRtt(&last, nullptr, nullptr, nullptr);
+  return last;
+}
+
+bool RtpRtcpImpl::GetCongestionState() const { return !audio_; }
+
 void RtpRtcpImpl::Process(uint32_t now_ms) {
   rtp_sender_.Process(now_ms);
   if (rtcp_sender_.TimeToSendReport(now_ms))
     rtcp_sender_.SendRTCP(kRtcpReport);
+}
+
+void RtpRtcpImpl::ProcessProbe(uint32_t now_ms) {
+  if (audio_ || !Sending())
+    return;
+  if (!probe_sent_ || now_ms - last_probe_ms_ > kProbeIntervalMs) {
+    if (!probe_answered_) {
+      uint8_t question[4];
+      StoreLittleEndian32(question, kProbeQuestion);
+      rtcp_sender_.QueueApp(kProbeSubtype, kProbeName, question, sizeof(question));
+    }
+    probe_sent_ = true;
+    last_probe_ms_ = now_ms;
+  }
+  uint8_t buffer[kDefaultMaxPacketSize];
+  size_t length = 0;
+  if (SizeProber_MakeProbe(size_prober_.get(), now_ms, buffer, &length))
+    rtcp_sender_.SendApp(kSizeProbeSubtype, kSizeProbeName, buffer, static_cast<uint16_t>(length));
+  if (SizeProber_MakeAck(size_prober_.get(), now_ms, buffer, &length))
+    rtcp_sender_.QueueApp(kSizeProbeSubtype, kSizeProbeName, buffer,
+                          static_cast<uint16_t>(length));
+  if (now_ms - last_size_check_ms_ >= kSizeCheckIntervalMs) {
+    last_size_check_ms_ = now_ms;
+    const uint16_t confirmed = SizeProber_ConfirmedSize(size_prober_.get());
+    if (confirmed != 0)
+      max_packet_size_ = confirmed;
+  }
 }
 
 void RtpRtcpImpl::HandleNewRemoteSsrc(uint32_t remote_ssrc) {
@@ -133,29 +279,90 @@ void RtpRtcpImpl::HandleNewRemoteSsrc(uint32_t remote_ssrc) {
   TakeOwnSsrc();
 }
 
+bool RtpRtcpImpl::UpdateBandwidth(RtcpPacketInformation *information) {
+  uint8_t fraction_lost = information->fraction_lost;
+  const uint32_t send_rate = rtp_sender_.SendBitRate();
+  const uint32_t retransmission_rate = rtp_sender_.RetransmitBitRate();
+  if (send_rate != 0) {
+    // A single loss among few packets says little about the path.
+    const uint32_t diff = information->extended_highest_sequence - last_extended_highest_;
+    const uint64_t weighted = uint64_t{diff} * fraction_lost + 128;
+    if (weighted < 765 || weighted / 255 < diff / 4)
+      fraction_lost = 0;
+  }
+  last_extended_highest_ = information->extended_highest_sequence;
+  uint32_t new_rate = 0;
+  if (RateControl_OnReceiverReport(rate_control_.get(), information->extended_highest_sequence,
+                                   send_rate + retransmission_rate, retransmission_rate,
+                                   send_rate, information->rtt_ms, &fraction_lost,
+                                   &new_rate) != 0)
+    return false;
+  estimate_kbps_ = new_rate / 1000;
+  return true;
+}
+
+void RtpRtcpImpl::HandleNack(const RtcpPacketInformation &information) {
+  uint16_t average_rtt = 0;
+  rtcp_receiver_.GetRtt(nullptr, &average_rtt, nullptr, nullptr);
+  const uint16_t count =
+      std::min<uint16_t>(information.nack_count, RtcpPacketInformation::kMaxNackItems);
+  const int32_t bytes = rtp_sender_.OnReceivedNack(count, information.nack_list, average_rtt);
+  if (bytes > 0 && !audio_)
+    manager_->OnRetransmitted(id_, bytes);
+}
+
+void RtpRtcpImpl::HandleApp(const RtcpPacketInformation &information) {
+  const std::vector<uint8_t> &data = information.app_data;
+  if (audio_) {
+    if (audio_feedback_ == nullptr)
+      return;
+    // The channel reads the name with its first byte lowest.
+    const uint32_t name = information.app_name;
+    const uint32_t first_byte_lowest =
+        (name >> 24) | ((name >> 8) & 0xFF00) | ((name << 8) & 0xFF0000) | (name << 24);
+    audio_feedback_->OnAudioFeedback(information.app_subtype, first_byte_lowest,
+                                     data.empty() ? nullptr : data.data(),
+                                     static_cast<uint16_t>(std::min<size_t>(data.size(), 0xFFFF)));
+    return;
+  }
+  if (information.app_subtype == kProbeSubtype && information.app_name == kProbeName &&
+      data.size() >= 4) {
+    const uint32_t word = LoadLittleEndian32(data.data());
+    if (word == kProbeQuestion) {
+      uint8_t answer[4];
+      StoreLittleEndian32(answer, kProbeAnswer);
+      rtcp_sender_.QueueApp(kProbeSubtype, kProbeName, answer, sizeof(answer));
+    } else if (word == kProbeAnswer) {
+      probe_answered_ = true;
+    }
+  } else if (information.app_subtype == kSizeProbeSubtype) {
+    SizeProber_OnMessage(size_prober_.get(), data.data(), data.size());
+  }
+}
+
 bool RtpRtcpImpl::HandleRtcp(const uint8_t *packet, size_t length, uint32_t arrival_ms,
                              RtcpPacketInformation *information) {
   if (rtcp_receiver_.IncomingRTCPPacket(packet, length, information, arrival_ms) != 0)
     return false;
-  const bool update = information->report_block && audio_;
+  bool update = false;
+  if (information->report_block)
+    update = audio_ || (feedback_mode_ == kNormalMode && UpdateBandwidth(information));
   if (information->flags & kRtcpInfoSenderReportRequest)
     rtcp_sender_.SendRTCP(kRtcpReportRequested);
-  if ((information->flags & kRtcpInfoNack) && information->nack_count > 0) {
-    uint16_t average_rtt = 0;
-    rtcp_receiver_.GetRtt(nullptr, &average_rtt, nullptr, nullptr);
-    rtp_sender_.OnReceivedNack(information->nack_count, information->nack_list, average_rtt);
+  if ((information->flags & kRtcpInfoNack) && information->nack_count > 0 &&
+      feedback_mode_ == kNormalMode)
+    HandleNack(*information);
+  if (!audio_) {
+    if (information->flags & (kRtcpInfoPli | kRtcpInfoFir))
+      manager_->OnKeyFrameRequest(id_);
+    if (information->flags & kRtcpInfoSli)
+      manager_->OnSliceLoss(id_, information->sli_picture_id);
+    if (information->flags & kRtcpInfoRpsi)
+      manager_->OnReferencePictureAck(id_, information->rpsi_picture_id);
   }
-  if ((information->flags & kRtcpInfoApp) && information->app_name != kFeedbackAppName && audio_ &&
-      audio_feedback_) {
-    // The channel reads the name with its first byte lowest.
-    const uint32_t name = information->app_name;
-    const uint32_t first_byte_lowest =
-        (name >> 24) | ((name >> 8) & 0xFF00) | ((name << 8) & 0xFF0000) | (name << 24);
-    const std::vector<uint8_t> &data = information->app_data;
-    audio_feedback_->OnAudioFeedback(information->app_subtype, first_byte_lowest,
-                                     data.empty() ? nullptr : data.data(),
-                                     static_cast<uint16_t>(std::min<size_t>(data.size(), 0xFFFF)));
-  }
+  const bool app = (information->flags & kRtcpInfoApp) != 0;
+  if (app && information->app_name != kFeedbackAppName)
+    HandleApp(*information);
   if (update)
     manager_->OnNetworkUpdate(arrival_ms);
   return true;
@@ -223,8 +430,7 @@ int32_t RtpRtcpImpl::IncomingRtcpPacket(const uint8_t *packet, int length, uint3
     NTPTimers timers;
     if (!(information.flags & kRtcpInfoSenderReport) || rtcp_receiver_.GetSenderInfo(&timers) != 0)
       return;
-    static_assert(sizeof(timers) == sizeof(timing->bytes), "the timing block is the record");
-    std::memcpy(timing->bytes, &timers, sizeof(timers));
+    *timing = timers;
     *has_timing = true;
     report->ntp_seconds = timers.sender_seconds;
     report->ntp_fraction = timers.sender_fraction;

@@ -1,5 +1,6 @@
 // The RTP and RTCP state kept for one remote party: RTP sender and receiver, RTCP sender and
-// receiver, bundled behind the module interface the voice channel drives. Owned by an RTP/RTCP
+// receiver, the send-rate control from receiver reports, the probe handshake and packet-size
+// probing, bundled behind the module interface the voice and video channels drive. Owned by an RTP/RTCP
 // manager and bound to its RTP thread: each operation called elsewhere runs there as a
 // synchronous message.
 #ifndef RTP_RTCP_RTP_RTCP_IMPL_H_
@@ -11,11 +12,13 @@
 #include "base/media_clock.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "rtp_rtcp/rate_control.h"
 #include "rtp_rtcp/rtcp_receiver.h"
 #include "rtp_rtcp/rtcp_sender.h"
 #include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_rtcp.h"
 #include "rtp_rtcp/rtp_sender.h"
+#include "rtp_rtcp/size_prober.h"
 
 namespace webrtc {
 
@@ -29,12 +32,19 @@ public:
     kRegisterAudioFeedback = 2,
     kSetSendingStatus = 3,
     kRegisterTransport = 4,
+    kSendFeedback = 5,
     kSendTelephoneEvent = 6,
     kSetMode = 7,
     kGetStatistics = 8,
+    kGetVideoStatistics = 9,
   };
 
   static constexpr uint16_t kDefaultMaxPacketSize = 1400;
+  static constexpr int32_t kNormalMode = -1;
+  static constexpr int32_t kFeedbackMode = 1;
+  // The first word of a probe-handshake APP packet: a question and its answer.
+  static constexpr uint32_t kProbeQuestion = 1;
+  static constexpr uint32_t kProbeAnswer = 0xABCD;
 
   // On the manager's thread, which becomes the owner. `manager` (not owned) hears of sending
   // changes and network reports.
@@ -42,28 +52,44 @@ public:
   ~RtpRtcpImpl() override;
 
   int32_t RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) override;
-  int32_t RegisterTransport(Transport *transport) override;
   int32_t IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t arrival_ms,
                          bool *remote_changed, WebRtcRTPHeader *header, const uint8_t **payload,
                          uint32_t *payload_length, NTPTimers *timing,
                          bool *sender_report_received) override;
+  int32_t RegisterTransport(Transport *transport) override;
+  int32_t SetSendingStatus(bool sending) override;
+  int32_t SendFeedback(const VideoStreamState *state, uint8_t payload_type,
+                       uint32_t now_ms) override;
+  int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) override;
+  int32_t SetMode(uint32_t mask) override;
+  void GetStatistics(BwEstimatorStatisticReport &report) override;
+  void GetStatistics(BwEstimatorStatisticReport &report,
+                     VideoRetransmitStatistics &retransmits) override;
   int32_t IncomingRtcpPacket(const uint8_t *packet, int length, uint32_t now_ms,
                              RtcpTimingBlock *timing, bool *has_timing, bool *timing_invalid,
                              RtcpReceiveReport *report, bool *has_report) override;
-  void GetStatistics(RtpStatistics &statistics) override;
-  int32_t SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) override;
-  int32_t SetSendingStatus(bool sending) override;
-  int32_t SetMode(uint32_t mask) override;
 
   void OnMessage(talk_base::Message *message) override;
 
   // For the manager, on the RTP thread.
+  void SetSendParams(uint32_t start_kbps, uint32_t min_kbps, uint32_t max_kbps);
   bool Sending() const { return rtcp_sender_.Sending(); }
-  uint16_t MaxPacketSize() const { return kDefaultMaxPacketSize; }
+  uint16_t MaxPacketSize() const { return max_packet_size_; }
   int32_t SelectSendPayloadType(int8_t payload_type);
   int32_t SendPacket(const uint8_t *packet, size_t length);
-  // The 10 ms timer: rate meters and the periodic RTCP report.
+  // 0 for audio, unlimited in normal mode.
+  int32_t GetReleaseLimit(int32_t limit) const;
+  // The current bandwidth estimate in kbit/s; 0 for audio.
+  uint32_t GetEstimate(uint32_t now_ms) const;
+  uint32_t RetransmissionRate() const;
+  uint32_t SendRate() const { return rtp_sender_.SendBitRate(); }
+  uint16_t LastRtt() const;
+  // Whether new packets may go out; false for audio.
+  bool GetCongestionState() const;
+  int32_t FeedbackMode() const { return feedback_mode_; }
+  // The 10 ms timers, in this order.
   void Process(uint32_t now_ms);
+  void ProcessProbe(uint32_t now_ms);
   uint8_t FractionLost() const { return rtcp_receiver_.FractionLost(); }
   int32_t DeliveredPacketSpacingMs() const { return rtcp_receiver_.DeliveredPacketSpacingMs(); }
   uint32_t LastReportArrivalMs() const { return rtcp_receiver_.LastReportArrivalMs(); }
@@ -74,9 +100,15 @@ private:
   // The RTCP step shared by both entries; false when the compound does not parse.
   bool HandleRtcp(const uint8_t *packet, size_t length, uint32_t arrival_ms,
                   RtcpPacketInformation *information);
+  void HandleNack(const RtcpPacketInformation &information);
+  void HandleApp(const RtcpPacketInformation &information);
+  // The send-rate controller's verdict on a report block; false when it made none.
+  bool UpdateBandwidth(RtcpPacketInformation *information);
   void HandleNewRemoteSsrc(uint32_t remote_ssrc);
   void TakeOwnSsrc();
   void RegisterPayloads();
+  void SendNack(const VideoStreamState &state, uint32_t now_ms);
+  void ReadRtt(BwEstimatorStatisticReport &report) const;
 
   talk_base::Thread *const owner_;
   Clock *const clock_;
@@ -89,7 +121,23 @@ private:
   RTCPReceiver rtcp_receiver_;
   RtpAudioChannelFeedback *audio_feedback_ = nullptr;
   bool collision_handled_ = false;
+  std::unique_ptr<RateControl, void (*)(RateControl *)> rate_control_;
+  bool nack_sent_ = false;
+  uint32_t last_nack_ms_ = 0;
+  uint16_t last_nack_sequence_ = 0;
+  uint32_t last_extended_highest_ = 0;
+  uint32_t estimate_kbps_ = 0;
+  int32_t feedback_mode_ = kNormalMode;
   uint32_t mode_mask_ = 0;
+  bool probe_answered_ = false;
+  bool probe_sent_ = false;
+  uint32_t last_probe_ms_ = 0;
+  std::unique_ptr<SizeProber, void (*)(SizeProber *)> size_prober_;
+  uint16_t max_packet_size_ = kDefaultMaxPacketSize;
+  uint32_t last_size_check_ms_ = 0;
+  int32_t last_decoded_sequence_ = -1;
+  uint32_t nack_requested_ = 0;
+  uint32_t nack_answered_ = 0;
 };
 
 } // namespace webrtc

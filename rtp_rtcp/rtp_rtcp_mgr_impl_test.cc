@@ -31,7 +31,7 @@ public:
 
 class RtpRtcpMgrImplTest : public ::testing::Test {
 protected:
-  RtpRtcpMgrImplTest() : manager_(&thread_) {}
+  RtpRtcpMgrImplTest() : manager_(true, &thread_) {}
 
   EncodedAudioFrame Frame(uint32_t timestamp) {
     EncodedAudioFrame frame;

@@ -40,7 +40,7 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
   talk_base::Thread network;
   ASSERT_TRUE(network.Start());
   {
-    RtpRtcpMgrImpl manager(&network);
+    RtpRtcpMgrImpl manager(true, &network);
     RtpRtcp *a = manager.CreateRtpRtcp(0);
     RtpRtcp *b = manager.CreateRtpRtcp(1);
     CrossTransport to_b;
@@ -84,8 +84,10 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
         a->SetSendingStatus(i % 7 != 6);
         a->SendTelephoneEvent(static_cast<uint8_t>(i % 16), 40, 10);
         a->SetMode(static_cast<uint32_t>(i & 2));
-        RtpStatistics statistics;
-        b->GetStatistics(statistics);
+        BwEstimatorStatisticReport report;
+        VideoRetransmitStatistics retransmits;
+        b->GetStatistics(report);
+        b->GetStatistics(report, retransmits);
         b->SetSendingStatus(true);
       }
     });

@@ -57,7 +57,13 @@ public:
     *has_report = give_report;
     return 0;
   }
-  void GetStatistics(RtpStatistics &statistics) override { statistics.packets_sent = 7; }
+  int32_t SendFeedback(const VideoStreamState *, uint8_t, uint32_t) override { return 0; }
+  void GetStatistics(BwEstimatorStatisticReport &report) override { report.average_rtt_ms = 7; }
+  void GetStatistics(BwEstimatorStatisticReport &report,
+                     VideoRetransmitStatistics &retransmits) override {
+    GetStatistics(report);
+    retransmits = VideoRetransmitStatistics();
+  }
   int32_t SendTelephoneEvent(uint8_t event, uint16_t, uint8_t) override {
     events.push_back(event);
     return 0;
@@ -140,7 +146,9 @@ public:
     feedback = receiver;
     return 0;
   }
-  RtpRtcp *CreateRtpRtcp(int channel_id) override {
+  void Shutdown() override {}
+  RtpRtcp *CreateRtpRtcp(int channel_id, uint32_t = kDefaultStartKbps, uint32_t = kDefaultMinKbps,
+                         uint32_t = kDefaultMaxKbps) override {
     if (refuse_modules)
       return nullptr;
     std::lock_guard<std::mutex> lock(modules_mutex_);
@@ -152,6 +160,14 @@ public:
     std::lock_guard<std::mutex> lock(modules_mutex_);
     modules.erase(channel_id);
   }
+  int32_t RegisterVideoFeedback(RtpVideoFeedback *) override { return 0; }
+  int32_t SendOutgoingVideo(uint8_t, uint32_t, const uint8_t *, uint32_t,
+                            const RTPFragmentationHeader *, const EncodedFrameInfo &) override {
+    return -1;
+  }
+  void SetSendParams(uint32_t, uint16_t, uint16_t) override {}
+  bool GetFeedbackState(int *) override { return false; }
+  void FlushSendQueue(bool) override {}
   int32_t SendOutgoingData(const EncodedAudioFrame &frame, int audio_level) override {
     std::lock_guard<std::mutex> lock(modules_mutex_);
     ++frames_sent;

@@ -174,12 +174,6 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
     EXPECT_EQ(feedback_a.last_fraction_lost, 0);
     EXPECT_EQ(feedback_a.last_mode, 0);
   }
-  RtpStatistics statistics;
-  b->GetStatistics(statistics);
-  // The statistics restarted with the first PCMU packet after the events (a new payload type).
-  EXPECT_EQ(statistics.packets_received, 7u);
-  EXPECT_EQ(statistics.bytes_received, 7u * 160);
-
   manager_a->DestroyRtpRtcp(1);
   manager_a.reset();
   manager_b.reset();

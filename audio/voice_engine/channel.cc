@@ -389,7 +389,7 @@ int Channel::ReceivedRTPPacket(const void *data, int length, uint32_t now_ms) {
   return receive_->IncomingPacket(payload, static_cast<int>(payload_length), header, now_ms);
 }
 
-void Channel::GetRtpStatistics(RtpStatistics &statistics) { rtp_->GetStatistics(statistics); }
+void Channel::GetRtpStatistics(BwEstimatorStatisticReport &statistics) { rtp_->GetStatistics(statistics); }
 
 int Channel::SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t attenuation_db) {
   return rtp_->SendTelephoneEvent(event, length_ms, attenuation_db);

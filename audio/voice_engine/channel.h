@@ -89,7 +89,7 @@ public:
   int ReceivedRTCPPacket(const void *data, int length, uint32_t now_ms);
   // Parsed by the RTP module; the payload goes to the decoding module with the arrival time.
   int ReceivedRTPPacket(const void *data, int length, uint32_t now_ms);
-  void GetRtpStatistics(RtpStatistics &statistics);
+  void GetRtpStatistics(BwEstimatorStatisticReport &statistics);
   int SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t attenuation_db);
   int GetDecodingStatistics(DecodingStatistics &current, DecodingStatistics &timing);
   int SetRtpOption(int value);

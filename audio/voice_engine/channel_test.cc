@@ -192,7 +192,7 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
   EXPECT_EQ(2, rtp_.sending_changes);
 
   rtp_.give_timing = true;
-  rtp_.next_timing.bytes[3] = 42;
+  rtp_.next_timing.sender_fraction = 42;
   rtp_.give_report = true;
   const uint8_t packet[8] = {};
   channel_->ReceivedRTCPPacket(packet, sizeof(packet), 100);
@@ -200,14 +200,14 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
   int value = -1;
   channel_->SetPlayoutOption(5);
   channel_->GetChannelSyncInfo(&timing, &value);
-  EXPECT_EQ(42, timing.bytes[3]);
+  EXPECT_EQ(42u, timing.sender_fraction);
   EXPECT_EQ(0, value);
   EXPECT_EQ(1, decoder_->reports);
   rtp_.give_timing = false;
   rtp_.invalidate_timing = true;
   channel_->ReceivedRTCPPacket(packet, sizeof(packet), 200);
   channel_->GetChannelSyncInfo(&timing, &value);
-  EXPECT_EQ(0, timing.bytes[3]) << "invalidated timing is cleared";
+  EXPECT_EQ(0u, timing.sender_fraction) << "invalidated timing is cleared";
 
   Deliver(1);
   channel_->GetAudioFrame(32000, &frame_, 0);
@@ -225,7 +225,7 @@ TEST_F(ChannelTest, SendingRtcpAndForwarding) {
 // channel's owner with subtype, name (first byte lowest) and data: the gateway's "BYE " among them.
 TEST(ChannelWithRtpModuleTest, PeerAppPacketsReachTheOwner) {
   talk_base::AutoThread thread;
-  RtpRtcpMgrImpl manager(&thread);
+  RtpRtcpMgrImpl manager(true, &thread);
   test::FakeMediaModules modules;
   Statistics statistics;
   std::unique_ptr<OutputMixer> output_mixer(OutputMixer::Create(modules));
@@ -263,7 +263,10 @@ public:
               (const uint8_t *, int, uint32_t, RtcpTimingBlock *, bool *, bool *,
                RtcpReceiveReport *, bool *),
               (override));
-  MOCK_METHOD(void, GetStatistics, (RtpStatistics &), (override));
+  MOCK_METHOD(int32_t, SendFeedback, (const VideoStreamState *, uint8_t, uint32_t), (override));
+  MOCK_METHOD(void, GetStatistics, (BwEstimatorStatisticReport &), (override));
+  MOCK_METHOD(void, GetStatistics, (BwEstimatorStatisticReport &, VideoRetransmitStatistics &),
+              (override));
   MOCK_METHOD(int32_t, SendTelephoneEvent, (uint8_t, uint16_t, uint8_t), (override));
   MOCK_METHOD(int32_t, SetSendingStatus, (bool), (override));
   MOCK_METHOD(int32_t, SetMode, (uint32_t), (override));

@@ -15,7 +15,7 @@ public:
   virtual int Release() = 0;
   virtual int ReceivedRTCPPacket(int channel, const void *data, unsigned int length) = 0;
   // Leaves `statistics` alone for an unknown channel.
-  virtual void GetRtpStatistics(int channel, RtpStatistics &statistics) = 0;
+  virtual void GetRtpStatistics(int channel, BwEstimatorStatisticReport &statistics) = 0;
   // The RTP twin of ReceivedRTCPPacket, with the same error rules.
   virtual int ReceivedRTPPacket(int channel, const void *data, unsigned int length) = 0;
 

@@ -49,7 +49,7 @@ int VoERTP_RTCPImpl::ReceivedRTPPacket(int channel, const void *data, unsigned i
                        &voe::Channel::ReceivedRTPPacket);
 }
 
-void VoERTP_RTCPImpl::GetRtpStatistics(int channel, RtpStatistics &statistics) {
+void VoERTP_RTCPImpl::GetRtpStatistics(int channel, BwEstimatorStatisticReport &statistics) {
   voe::ScopedChannel found(shared_.channel_manager, channel);
   if (found.get() != nullptr)
     found.get()->GetRtpStatistics(statistics);

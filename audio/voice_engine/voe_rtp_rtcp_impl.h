@@ -17,7 +17,7 @@ public:
 
   int Release() override { return shared_.ReleaseInterface(references_); }
   int ReceivedRTCPPacket(int channel, const void *data, unsigned int length) override;
-  void GetRtpStatistics(int channel, RtpStatistics &statistics) override;
+  void GetRtpStatistics(int channel, BwEstimatorStatisticReport &statistics) override;
   int ReceivedRTPPacket(int channel, const void *data, unsigned int length) override;
 
 private:

@@ -306,11 +306,11 @@ TEST_F(SubInterfacesTest, ExternalMediaRtcpAndSync) {
   EXPECT_EQ(1, channel_rtp_->rtcp_packets);
   EXPECT_EQ(-1, rtp_->ReceivedRTCPPacket(9, packet, 8));
   EXPECT_EQ(VE_CHANNEL_NOT_VALID, base_->LastError());
-  RtpStatistics statistics;
+  BwEstimatorStatisticReport statistics;
   rtp_->GetRtpStatistics(9, statistics);
-  EXPECT_EQ(0u, statistics.packets_sent) << "unknown channel: untouched";
+  EXPECT_EQ(0, statistics.average_rtt_ms) << "unknown channel: untouched";
   rtp_->GetRtpStatistics(channel_, statistics);
-  EXPECT_EQ(7u, statistics.packets_sent);
+  EXPECT_EQ(7, statistics.average_rtt_ms);
 
   struct RtpCase {
     const char *name;

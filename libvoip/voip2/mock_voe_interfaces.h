@@ -126,7 +126,7 @@ class MockVoERTP_RTCP : public VoERTP_RTCP {
 public:
   MOCK_METHOD(int, Release, (), (override));
   MOCK_METHOD(int, ReceivedRTCPPacket, (int, const void *, unsigned int), (override));
-  MOCK_METHOD(void, GetRtpStatistics, (int, RtpStatistics &), (override));
+  MOCK_METHOD(void, GetRtpStatistics, (int, BwEstimatorStatisticReport &), (override));
   MOCK_METHOD(int, ReceivedRTPPacket, (int, const void *, unsigned int), (override));
 };
 

@@ -1,0 +1,305 @@
+// The video manager and module between two parties over a simulated link on the fake clock:
+// pacing through the queue, the encoder feedback from the peer's RTCP, the NACK guard and
+// re-sends, the probe handshake and the target rate.
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/thread.h"
+#include "base/tick_time.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_utility.h"
+#include "testing/fake_clock.h"
+#include "testing/simulated_link.h"
+
+namespace webrtc {
+namespace {
+
+class RecordingFeedback : public RtpVideoFeedback {
+public:
+  void OnKeyFrameRequest() override { ++key_frame_requests; }
+  void OnSentBytes(int32_t, int32_t bytes) override { resent_bytes += bytes; }
+  void OnTargetBitrate(uint32_t bits_per_second, uint32_t) override {
+    targets.push_back(bits_per_second);
+  }
+  void OnPictureLoss(uint8_t picture_id, uint64_t) override { lost_pictures.push_back(picture_id); }
+  void OnReferencePictureAck(uint16_t picture_id) override { acked.push_back(picture_id); }
+
+  int key_frame_requests = 0;
+  int32_t resent_bytes = 0;
+  std::vector<uint32_t> targets;
+  std::vector<uint8_t> lost_pictures;
+  std::vector<uint16_t> acked;
+};
+
+// The RTCP packets of one compound that a test looks for.
+struct RtcpSeen {
+  int nacks = 0;
+  int plis = 0;
+  std::vector<std::vector<uint8_t>> probes; // APP subtype 1, name 1: the data
+  std::vector<uint16_t> nacked;
+};
+
+bool IsRtcp(const uint8_t *data, size_t length) {
+  return length >= 2 && data[1] >= 192 && data[1] <= 223;
+}
+
+void ReadCompound(const uint8_t *data, size_t length, RtcpSeen *seen) {
+  size_t at = 0;
+  while (at + 4 <= length) {
+    const uint8_t format = data[at] & 0x1F;
+    const uint8_t type = data[at + 1];
+    const size_t size = (size_t{LoadBigEndian16(data + at + 2)} + 1) * 4;
+    if (at + size > length)
+      return;
+    if (type == 205 && format == 1) {
+      ++seen->nacks;
+      for (size_t item = at + 12; item + 4 <= at + size; item += 4) {
+        const uint16_t first = LoadBigEndian16(data + item);
+        const uint16_t mask = LoadBigEndian16(data + item + 2);
+        seen->nacked.push_back(first);
+        for (int bit = 0; bit < 16; ++bit)
+          if (mask & (1 << bit))
+            seen->nacked.push_back(static_cast<uint16_t>(first + bit + 1));
+      }
+    }
+    if (type == 206 && format == 1)
+      ++seen->plis;
+    if (type == 204 && format == 1 && size >= 12 && LoadBigEndian32(data + at + 8) == 1)
+      seen->probes.emplace_back(data + at + 12, data + at + size);
+    at += size;
+  }
+}
+
+// One party: a video manager with one module whose packets go over `out`.
+struct Party {
+  Party(talk_base::Thread *thread, test::SimulatedLink *out)
+      : manager(false, thread), transport(out) {
+    module = manager.CreateRtpRtcp(0, 300, 30, 2000);
+    module->RegisterTransport(&transport);
+    manager.RegisterVideoFeedback(&feedback);
+  }
+  void Receive(const uint8_t *data, size_t length, uint32_t arrival_ms) {
+    if (IsRtcp(data, length))
+      ReadCompound(data, length, &rtcp);
+    bool remote_changed = false;
+    WebRtcRTPHeader header;
+    const uint8_t *payload = nullptr;
+    uint32_t payload_length = 0;
+    NTPTimers timing;
+    bool sender_report = false;
+    if (module->IncomingPacket(data, static_cast<uint16_t>(length), arrival_ms, &remote_changed,
+                               &header, &payload, &payload_length, &timing, &sender_report) == 0 &&
+        !IsRtcp(data, length))
+      received.push_back(header.sequence_number);
+  }
+
+  RtpRtcpMgrImpl manager;
+  test::LinkTransport transport;
+  RtpRtcp *module = nullptr;
+  RecordingFeedback feedback;
+  std::vector<uint16_t> received; // RTP sequence numbers in arrival order
+  RtcpSeen rtcp;                  // what the peer's RTCP carried
+};
+
+class RtpRtcpVideoTest : public ::testing::Test {
+protected:
+  RtpRtcpVideoTest() : a_to_b_(&thread_, 7), b_to_a_(&thread_, 8), a_(&thread_, &a_to_b_),
+                       b_(&thread_, &b_to_a_) {
+    test::LinkConditions path;
+    path.delay_ms = 10;
+    a_to_b_.SetConditions(path);
+    b_to_a_.SetConditions(path);
+    a_to_b_.SetReceiver([this](const uint8_t *d, size_t n, uint32_t t) { b_.Receive(d, n, t); });
+    b_to_a_.SetReceiver([this](const uint8_t *d, size_t n, uint32_t t) { a_.Receive(d, n, t); });
+  }
+
+  void Run(int ms) {
+    thread_.ProcessMessages(0);
+    for (int i = 0; i < ms; ++i) {
+      clock_.AdvanceTimeMillis(1);
+      thread_.ProcessMessages(0);
+    }
+  }
+  // A frame of `packets` full packets from A.
+  void SendFrame(int packets, uint16_t picture_id, bool key) {
+    std::vector<uint8_t> data(static_cast<size_t>(packets) * 1300, 0x5A);
+    EncodedFrameInfo info;
+    info.picture_id = picture_id;
+    info.frame_type = key ? kVideoFrameKey : kVideoFrameDelta;
+    a_.manager.SendOutgoingVideo(RtpWriterVideo::kVp8PayloadType, timestamp_ += 3000, data.data(),
+                                 static_cast<uint32_t>(data.size()), nullptr, info);
+  }
+  void Feedback(const VideoStreamState &state) {
+    b_.module->SendFeedback(&state, RtpWriterVideo::kVp8PayloadType,
+                            static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+  }
+
+  talk_base::ScopedFakeClock clock_;
+  talk_base::AutoThread thread_;
+  test::SimulatedLink a_to_b_;
+  test::SimulatedLink b_to_a_;
+  Party a_;
+  Party b_;
+  uint32_t timestamp_ = 0;
+};
+
+TEST_F(RtpRtcpVideoTest, FramesAreIgnoredUntilSendingThenPacedThroughTheQueue) {
+  SendFrame(3, 1, true);
+  Run(50);
+  EXPECT_EQ(a_to_b_.Counters().sent, 0);
+
+  a_.module->SetSendingStatus(true);
+  SendFrame(60, 2, true);
+  thread_.ProcessMessages(0);
+  // Normal mode releases every packet to the queue: the first pass sends only its budget.
+  EXPECT_LT(a_to_b_.Counters().sent, 10);
+  Run(1000);
+  // 78000 bytes in packets of at most 1372 bytes.
+  ASSERT_EQ(b_.received.size(), 58u);
+  for (uint16_t i = 0; i < 58; ++i)
+    EXPECT_EQ(b_.received[i], i) << "the manager numbers from 0, in order";
+}
+
+TEST_F(RtpRtcpVideoTest, PeerRtcpReachesTheEncoderFeedback) {
+  a_.module->SetSendingStatus(true);
+  SendFrame(2, 1, true);
+  Run(100);
+  ASSERT_EQ(b_.received.size(), 2u);
+
+  struct Case {
+    const char *name;
+    bool key_request;
+    bool slice_loss;
+    int key_requests;
+    size_t picture_losses;
+  } cases[] = {
+      {"picture loss indication", true, false, 1, 0},
+      {"slice loss indication", false, true, 1, 1},
+      {"both: the key request wins", true, true, 2, 1},
+  };
+  for (const Case &c : cases) {
+    VideoStreamState state;
+    state.send_key_frame_request = c.key_request;
+    state.send_slice_loss = c.slice_loss;
+    Feedback(state);
+    Run(50);
+    EXPECT_EQ(a_.feedback.key_frame_requests, c.key_requests) << c.name;
+    EXPECT_EQ(a_.feedback.lost_pictures.size(), c.picture_losses) << c.name;
+  }
+
+  // A NACK more than 256 long becomes a key-frame request.
+  VideoStreamState storm;
+  storm.missing_count = 257;
+  for (int i = 0; i < 257; ++i)
+    storm.missing[i] = static_cast<uint16_t>(1000 + i);
+  Feedback(storm);
+  Run(50);
+  EXPECT_EQ(a_.feedback.key_frame_requests, 3);
+  EXPECT_EQ(b_.rtcp.nacks + a_.rtcp.nacks, 0);
+}
+
+TEST_F(RtpRtcpVideoTest, LostPacketsAreNackedOnceAndResent) {
+  a_.module->SetSendingStatus(true);
+  std::set<uint16_t> first_sends;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (IsRtcp(data, length))
+      return false;
+    const uint16_t sequence = LoadBigEndian16(data + 2);
+    const bool first = first_sends.insert(sequence).second;
+    return first && (sequence == 3 || sequence == 4);
+  });
+  SendFrame(8, 1, true);
+  Run(200);
+  ASSERT_EQ(b_.received.size(), 6u);
+
+  VideoStreamState state;
+  state.missing_count = 2;
+  state.missing[0] = 3;
+  state.missing[1] = 4;
+  Feedback(state);
+  Feedback(state); // the same list again at once: held back
+  Run(100);
+  EXPECT_EQ(a_.rtcp.nacks, 1);
+  EXPECT_EQ(a_.rtcp.nacked, (std::vector<uint16_t>{3, 4}));
+  EXPECT_EQ(b_.received.size(), 8u);
+  EXPECT_GT(a_.feedback.resent_bytes, 2 * 1300);
+
+  struct Case {
+    const char *name;
+    uint16_t last;
+    int wait_ms;
+    int nacks;
+  } cases[] = {
+      {"another last number goes out", 5, 0, 2},
+      {"the same list within the guard", 5, 200, 2},
+      {"the same list after 3 T + 500 ms (T = 100 without a round trip)", 5, 600, 3},
+  };
+  for (const Case &c : cases) {
+    Run(c.wait_ms);
+    state.missing[1] = c.last;
+    Feedback(state);
+    Run(30);
+    EXPECT_EQ(a_.rtcp.nacks, c.nacks) << c.name;
+  }
+}
+
+TEST_F(RtpRtcpVideoTest, ProbeIsAnsweredLittleEndianAndStopsOnceAnswered) {
+  a_.module->SetSendingStatus(true);
+  b_.module->SetSendingStatus(true);
+  SendFrame(1, 1, true);
+  Run(3000);
+  // A asked (1), B asked too and answered A's question (0xABCD), both in little-endian.
+  const std::vector<uint8_t> question = {1, 0, 0, 0};
+  const std::vector<uint8_t> answer = {0xCD, 0xAB, 0, 0};
+  ASSERT_FALSE(b_.rtcp.probes.empty());
+  EXPECT_EQ(b_.rtcp.probes.front(), question);
+  EXPECT_NE(std::find(a_.rtcp.probes.begin(), a_.rtcp.probes.end(), answer),
+            a_.rtcp.probes.end());
+  const size_t asked = std::count(b_.rtcp.probes.begin(), b_.rtcp.probes.end(), question);
+  Run(5000);
+  EXPECT_EQ(std::count(b_.rtcp.probes.begin(), b_.rtcp.probes.end(), question), asked)
+      << "an answered probe is not asked again";
+}
+
+TEST_F(RtpRtcpVideoTest, TargetIsTheSmallestEstimateWithAFloor) {
+  a_.module->SetSendingStatus(true);
+  struct Case {
+    uint32_t start_kbps;
+    uint32_t target;
+    int32_t queue_kbps;
+  } cases[] = {{200, 200000, 1400}, {20, 30000, 1060}, {1000, 1000000, 3000}};
+  for (const Case &c : cases) {
+    a_.manager.SetSendParams(c.start_kbps, 10, 2000);
+    a_.manager.OnNetworkUpdate(static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+    ASSERT_FALSE(a_.feedback.targets.empty());
+    EXPECT_EQ(a_.feedback.targets.back(), c.target) << c.start_kbps;
+    EXPECT_EQ(a_.manager.QueueRateKbps(), c.queue_kbps) << c.start_kbps;
+  }
+}
+
+TEST_F(RtpRtcpVideoTest, PictureAckedByTheOthersIsReportedWhenTheLastPeerGoes) {
+  // A second module at A whose peer never acknowledges.
+  test::SimulatedLink nowhere(&thread_, 9);
+  test::LinkTransport silent(&nowhere);
+  RtpRtcp *second = a_.manager.CreateRtpRtcp(1, 300, 30, 2000);
+  second->RegisterTransport(&silent);
+  second->SetSendingStatus(true);
+  a_.module->SetSendingStatus(true);
+  SendFrame(1, 7, true);
+  SendFrame(1, 8, false);
+  Run(100);
+  VideoStreamState state;
+  state.picture_id_to_ack = 8;
+  Feedback(state);
+  Run(100);
+  EXPECT_TRUE(a_.feedback.acked.empty()) << "module 1 has not acknowledged";
+  a_.manager.DestroyRtpRtcp(1);
+  EXPECT_EQ(a_.feedback.acked, (std::vector<uint16_t>{8}));
+}
+
+} // namespace
+} // namespace webrtc
