@@ -13,20 +13,14 @@
 #include "base/critical_section_wrapper.h"
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
+#include "media/video_stream_state.h"
 #include "video/coding/generic_decoder.h"
 #include "video/coding/jitter_buffer.h"
 
 namespace webrtc {
 
-// The feedback of one received packet.
-struct VideoStreamState {
-  bool send_slice_loss = false;
-  bool send_key_frame_request = false;
-  int32_t missing_count = 0;
-  uint16_t missing[VCMJitterBuffer::kMaxNackList] = {};
-  int32_t last_decoded_sequence_number = -1;
-  int32_t picture_id_to_ack = -1;
-};
+static_assert(VideoStreamState::kMaxMissing == VCMJitterBuffer::kMaxNackList,
+              "the feedback holds a whole NACK list");
 
 class VideoStreamDecoderObserver {
 public:
