@@ -3,7 +3,7 @@
 #ifndef PLATFORM_CORE_AUDIO_AUDIO_CLIENT_API_H_
 #define PLATFORM_CORE_AUDIO_AUDIO_CLIENT_API_H_
 
-#include "platform/core_audio/com_base.h"
+#include "platform/com/com_base.h"
 #include "platform/core_audio/kernel_event.h"
 #include "platform/sound_endpoints/wave_format.h"
 

@@ -3,7 +3,7 @@
 #ifndef PLATFORM_CORE_AUDIO_MEDIA_OBJECT_API_H_
 #define PLATFORM_CORE_AUDIO_MEDIA_OBJECT_API_H_
 
-#include "platform/core_audio/com_base.h"
+#include "platform/com/com_base.h"
 
 class IMediaBuffer : public IUnknown {
 public:

@@ -3,7 +3,7 @@
 #ifndef PLATFORM_CORE_AUDIO_MM_DEVICE_API_H_
 #define PLATFORM_CORE_AUDIO_MM_DEVICE_API_H_
 
-#include "platform/core_audio/com_base.h"
+#include "platform/com/com_base.h"
 
 enum EDataFlow { eRender = 0, eCapture = 1, eAll = 2 };
 enum ERole { eConsole = 0, eMultimedia = 1, eCommunications = 2 };

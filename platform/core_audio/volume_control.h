@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/core_audio/com_base.h"
+#include "platform/com/com_base.h"
 
 namespace core_audio {
 

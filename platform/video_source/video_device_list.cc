@@ -33,6 +33,27 @@ std::string BaseName(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool ParsePixelFormats(const std::string &text, std::vector<PixelFormat> *formats) {
+  static const struct {
+    const char *name;
+    PixelFormat format;
+  } kNames[] = {{"i420", PixelFormat::kI420},   {"yuy2", PixelFormat::kYUY2},
+                {"uyvy", PixelFormat::kUYVY},   {"nv12", PixelFormat::kNV12},
+                {"rgb24", PixelFormat::kRGB24}, {"mjpeg", PixelFormat::kMJPEG}};
+  formats->clear();
+  for (const std::string &name : Split(text, '+')) {
+    bool known = false;
+    for (const auto &entry : kNames)
+      if (Trim(name) == entry.name) {
+        formats->push_back(entry.format);
+        known = true;
+      }
+    if (!known)
+      return false;
+  }
+  return !formats->empty();
+}
+
 bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, std::string *error) {
   const std::vector<std::string> fields = Split(text, ',');
   const std::string kind = Trim(fields.front());
@@ -56,6 +77,7 @@ bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, st
       entry->name = value;
     } else if (key == "file") {
       entry->file = value;
+    } else if (key == "formats" && ParsePixelFormats(value, &entry->pixel_formats)) {
     } else if (key == "silent" && value == "directshow") {
       entry->silent_under = CameraPath::kDirectShow;
     } else if (key == "silent" && value == "mediafoundation") {
@@ -134,11 +156,11 @@ std::unique_ptr<VideoSource> OpenVideoSource(const VideoDeviceEntry &entry, V4l2
   case DeviceKind::kV4l2:
     return std::make_unique<V4l2Camera>(io, entry.path);
   case DeviceKind::kY4m:
-    return VirtualCamera::CreateFromY4m(entry.file);
+    return VirtualCamera::CreateFromY4m(entry.file, entry.pixel_formats);
   case DeviceKind::kPattern:
     break;
   }
-  return VirtualCamera::CreatePattern();
+  return VirtualCamera::CreatePattern(entry.pixel_formats);
 }
 
 } // namespace video_source

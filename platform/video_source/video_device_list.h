@@ -29,11 +29,14 @@ struct VideoDeviceEntry {
   // The Y4M file of a kY4m entry.
   std::string file;
   CameraPath silent_under = CameraPath::kNone;
+  // The pixel formats a virtual camera offers, in order; empty = I420, YUY2, NV12 and RGB24.
+  std::vector<PixelFormat> pixel_formats;
 };
 
 // Entries from a description such as
-//   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m"
-// (kinds pattern and y4m; keys id, name, file, silent = directshow or mediafoundation). An entry
+//   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m,formats=rgb24"
+// (kinds pattern and y4m; keys id, name, file, silent = directshow or mediafoundation, formats =
+// pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg). An entry
 // that cannot be understood is skipped with its reason in `errors`; a file that cannot be read
 // is still listed (it fails when started).
 std::vector<VideoDeviceEntry> ParseVideoDevices(const std::string &description,

@@ -26,6 +26,9 @@ TEST(VideoDeviceListTest, DescriptionsGiveVirtualCameras) {
       {"pattern,colour=red", {}, {}, 1},
       {"pattern,id=a;pattern,id=a", {"virtual:a"}, {"Virtual Camera 0"}, 1},
       {"pattern,silent=sometimes", {}, {}, 1},
+      {"pattern,formats=rgb24+mjpeg", {"virtual:pattern0"}, {"Virtual Camera 0"}, 0},
+      {"pattern,formats=rgb32", {}, {}, 1},
+      {"pattern,formats=", {}, {}, 1},
   };
   for (const Case &c : cases) {
     std::vector<std::string> errors;
@@ -49,6 +52,14 @@ TEST(VideoDeviceListTest, SilenceNamesOneCameraPath) {
   EXPECT_EQ(CameraPath::kMediaFoundation, entries[0].silent_under);
   EXPECT_EQ(CameraPath::kDirectShow, entries[1].silent_under);
   EXPECT_EQ(CameraPath::kNone, entries[2].silent_under);
+  EXPECT_TRUE(entries[2].pixel_formats.empty());
+
+  const std::vector<VideoDeviceEntry> rgb =
+      ParseVideoDevices("pattern,formats=rgb24+mjpeg", &errors);
+  ASSERT_EQ(1u, rgb.size());
+  const std::vector<PixelFormat> expected = {PixelFormat::kRGB24, PixelFormat::kMJPEG};
+  EXPECT_EQ(expected, rgb[0].pixel_formats);
+  EXPECT_EQ(6u, OpenVideoSource(rgb[0])->Formats().size());
 }
 
 TEST(VideoDeviceListTest, TheVariableIsReadEachTimeAndAnUnreadableClipIsStillListed) {

@@ -32,11 +32,18 @@ int64_t NowMicroseconds() {
       .count();
 }
 
+std::vector<PixelFormat> OrDefault(std::vector<PixelFormat> pixel_formats) {
+  if (pixel_formats.empty())
+    pixel_formats.assign(std::begin(kOffered), std::end(kOffered));
+  return pixel_formats;
+}
+
 } // namespace
 
-std::unique_ptr<VirtualCamera> VirtualCamera::CreatePattern() {
+std::unique_ptr<VirtualCamera>
+VirtualCamera::CreatePattern(std::vector<PixelFormat> pixel_formats) {
   std::unique_ptr<VirtualCamera> camera(new VirtualCamera());
-  for (PixelFormat pixel_format : kOffered)
+  for (PixelFormat pixel_format : OrDefault(std::move(pixel_formats)))
     for (const Size &size : kPatternSizes) {
       VideoFormat format;
       format.width = size.width;
@@ -49,7 +56,8 @@ std::unique_ptr<VirtualCamera> VirtualCamera::CreatePattern() {
   return camera;
 }
 
-std::unique_ptr<VirtualCamera> VirtualCamera::CreateFromY4m(const std::string &path) {
+std::unique_ptr<VirtualCamera>
+VirtualCamera::CreateFromY4m(const std::string &path, std::vector<PixelFormat> pixel_formats) {
   std::unique_ptr<VirtualCamera> camera(new VirtualCamera());
   camera->y4m_path_ = path;
   auto reader = std::make_unique<Y4mReader>();
@@ -57,7 +65,7 @@ std::unique_ptr<VirtualCamera> VirtualCamera::CreateFromY4m(const std::string &p
     camera->open_error_ = reader->error();
     return camera;
   }
-  for (PixelFormat pixel_format : kOffered) {
+  for (PixelFormat pixel_format : OrDefault(std::move(pixel_formats))) {
     VideoFormat format;
     format.width = reader->width();
     format.height = reader->height();
@@ -73,6 +81,10 @@ VirtualCamera::~VirtualCamera() { Stop(); }
 
 bool VirtualCamera::Start(const VideoFormat &format, SampleSink sink, std::string *error) {
   Stop();
+  if (format.pixel_format == PixelFormat::kMJPEG) {
+    *error = "no MJPEG encoder";
+    return false;
+  }
   const VideoFormat *offered = nullptr;
   for (const VideoFormat &candidate : formats_)
     if (candidate.width == format.width && candidate.height == format.height &&

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
+#include "platform/user32/user32.h"
 #include "video/capture/video_capture_defines.h"
 
 namespace webrtc {
-
-// The window that owns a settings dialog.
-typedef void *HWND;
 
 class CaptureDeviceInfo {
 public:

@@ -1,8 +1,9 @@
-// The small part of the component object model the sound layer needs: result codes, GUIDs, the
-// reference-counted interface base, property values and the per-thread initialisation calls.
+// The small part of the component object model the platform stand-ins need: result codes,
+// GUIDs, the reference-counted interface base, property values and the per-thread
+// initialisation calls.
 // Plain types; reference counts are atomic, so any thread may add or drop references.
-#ifndef PLATFORM_CORE_AUDIO_COM_BASE_H_
-#define PLATFORM_CORE_AUDIO_COM_BASE_H_
+#ifndef PLATFORM_COM_COM_BASE_H_
+#define PLATFORM_COM_COM_BASE_H_
 
 #include <atomic>
 #include <cstdint>
@@ -118,4 +119,4 @@ template <class T> void SafeRelease(T **pointer) {
   }
 }
 
-#endif // PLATFORM_CORE_AUDIO_COM_BASE_H_
+#endif // PLATFORM_COM_COM_BASE_H_
