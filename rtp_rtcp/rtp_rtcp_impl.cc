@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/coding/audio_codec_table.h"
+#include "base/tick_time.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/thread_call.h"
@@ -22,6 +23,13 @@ constexpr uint32_t kProbeIntervalMs = 1000;
 constexpr uint32_t kSizeCheckIntervalMs = 5000;
 constexpr int kMaxNackItems = 256;
 constexpr uint32_t kUnknownRttNackSpacingMs = 100;
+constexpr size_t kIpUdpOverhead = 28;
+constexpr int kAudioCells = 200;
+constexpr int kVideoCells = 4000;
+constexpr int32_t kAudioClockHz = 48000;
+constexpr int32_t kVideoClockHz = 90000;
+constexpr float kAudioConfidence = 0.75f;
+constexpr float kVideoConfidence = 0.5f;
 
 // The probe-handshake word travels little-endian, as the peers' machines keep it.
 uint32_t LoadLittleEndian32(const uint8_t *bytes) {
@@ -41,12 +49,47 @@ RtpRtcpImpl::RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager)
       audio_(audio), manager_(manager), rtp_sender_(id, audio, clock_),
       rtp_receiver_(audio, clock_), rtcp_sender_(id, audio, clock_, &rtp_sender_, &rtp_receiver_),
       rtcp_receiver_(clock_, &rtcp_sender_), rate_control_(RateControl_Create(id), RateControl_Free),
-      size_prober_(SizeProber_Create(), SizeProber_Free) {
+      size_prober_(SizeProber_Create(), SizeProber_Free),
+      audio_statistics_(kAudioCells, kAudioClockHz, kAudioConfidence),
+      video_statistics_(kVideoCells, kVideoClockHz, kVideoConfidence) {
   TakeOwnSsrc();
   RegisterPayloads();
 }
 
 RtpRtcpImpl::~RtpRtcpImpl() { owner_->Clear(this); }
+
+RtpRtcpImpl::PathStatistics::PathStatistics(int cells, int32_t clock_hz, float confidence)
+    : clock_hz(clock_hz), confidence(confidence),
+      bank(BottleneckBank_Create(cells), BottleneckBank_Free) {
+  DelayTracker_Reset(&tracker, clock_hz);
+}
+
+void RtpRtcpImpl::PathStatistics::OnReceived(uint32_t timestamp, uint32_t arrival_ms,
+                                             size_t bytes) {
+  const int32_t arrival = static_cast<int32_t>(arrival_ms);
+  const int32_t expected = DelayTracker_Update(&tracker, timestamp, arrival);
+  BottleneckResult result;
+  BottleneckBank_Update(bank.get(), static_cast<int32_t>(bytes), arrival, expected, &result);
+  BwAccumulator_Add(&accumulator, result.rate_kbps, result.ratio >= confidence, arrival_ms,
+                    result.peak_queue_bytes, result.peak_queue_ms);
+  RateSampler_Add(&received, static_cast<uint32_t>(bytes), arrival_ms);
+}
+
+void RtpRtcpImpl::PathStatistics::Report(BwEstimatorStatisticReport &report) {
+  BwAccumulatorReport estimator;
+  BwAccumulator_Report(&accumulator, &estimator);
+  report.confident_ms = estimator.limited_ms;
+  report.unconfident_ms = estimator.other_ms;
+  report.mean_estimate = estimator.mean_rate;
+  report.minimum_estimate = estimator.minimum_rate;
+  report.maximum_estimate = estimator.maximum_rate;
+  report.mean_fifth_output = estimator.mean_queue_ms;
+  report.mean_fourth_output = estimator.mean_queue_bytes;
+  report.maximum_fifth_output = estimator.maximum_queue_ms;
+  report.maximum_fourth_output = estimator.maximum_queue_bytes;
+  RateSampler_Report(&sent, &report.send_rate);
+  RateSampler_Report(&received, &report.receive_rate);
+}
 
 void RtpRtcpImpl::RegisterPayloads() {
   for (int row = 0; row < kAudioCodecRowCount && audio_; ++row) {
@@ -184,6 +227,7 @@ void RtpRtcpImpl::ReadRtt(BwEstimatorStatisticReport &report) const {
 void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report) {
   RunOnThread(owner_, this, kGetStatistics, [&] {
     report = BwEstimatorStatisticReport();
+    audio_statistics_.Report(report);
     ReadRtt(report);
   });
 }
@@ -192,6 +236,7 @@ void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report,
                                 VideoRetransmitStatistics &retransmits) {
   RunOnThread(owner_, this, kGetVideoStatistics, [&] {
     report = BwEstimatorStatisticReport();
+    video_statistics_.Report(report);
     ReadRtt(report);
     retransmits.requested = nack_requested_;
     retransmits.answered = nack_answered_;
@@ -209,6 +254,8 @@ int32_t RtpRtcpImpl::SelectSendPayloadType(int8_t payload_type) {
 }
 
 int32_t RtpRtcpImpl::SendPacket(const uint8_t *packet, size_t length) {
+  RateSampler_Add(&Statistics().sent, static_cast<uint32_t>(length + kIpUdpOverhead),
+                  static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
   return rtp_sender_.SendToNetwork(packet, length);
 }
 
@@ -403,6 +450,10 @@ int32_t RtpRtcpImpl::IncomingPacket(const uint8_t *packet, uint16_t length, uint
       return;
     if (ssrc_changed)
       HandleNewRemoteSsrc(header->ssrc);
+    PathStatistics &statistics = Statistics();
+    if (payload_changed)
+      DelayTracker_Reset(&statistics.tracker, statistics.clock_hz);
+    statistics.OnReceived(header->timestamp, arrival_ms, length + kIpUdpOverhead);
     *remote_changed = ssrc_changed;
     *payload_length = static_cast<uint32_t>(delivered);
     result = 0;

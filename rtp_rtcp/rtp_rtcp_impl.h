@@ -13,6 +13,7 @@
 #include "base/message_handler.h"
 #include "base/thread.h"
 #include "rtp_rtcp/rate_control.h"
+#include "rtp_rtcp/receive_side_statistics.h"
 #include "rtp_rtcp/rtcp_receiver.h"
 #include "rtp_rtcp/rtcp_sender.h"
 #include "rtp_rtcp/rtp_receiver.h"
@@ -97,6 +98,22 @@ public:
   uint32_t SSRC() const { return rtp_sender_.SSRC(); }
 
 private:
+  // The path measurements of one media kind.
+  struct PathStatistics {
+    PathStatistics(int cells, int32_t clock_hz, float confidence);
+    void OnReceived(uint32_t timestamp, uint32_t arrival_ms, size_t bytes);
+    void Report(BwEstimatorStatisticReport &report);
+
+    const int32_t clock_hz;
+    const float confidence;
+    DelayTracker tracker;
+    std::unique_ptr<BottleneckBank, void (*)(BottleneckBank *)> bank;
+    BwAccumulator accumulator;
+    RateSampler sent;
+    RateSampler received;
+  };
+
+  PathStatistics &Statistics() { return audio_ ? audio_statistics_ : video_statistics_; }
   // The RTCP step shared by both entries; false when the compound does not parse.
   bool HandleRtcp(const uint8_t *packet, size_t length, uint32_t arrival_ms,
                   RtcpPacketInformation *information);
@@ -136,6 +153,8 @@ private:
   uint16_t max_packet_size_ = kDefaultMaxPacketSize;
   uint32_t last_size_check_ms_ = 0;
   int32_t last_decoded_sequence_ = -1;
+  PathStatistics audio_statistics_;
+  PathStatistics video_statistics_;
   uint32_t nack_requested_ = 0;
   uint32_t nack_answered_ = 0;
 };

@@ -301,5 +301,30 @@ TEST_F(RtpRtcpVideoTest, PictureAckedByTheOthersIsReportedWhenTheLastPeerGoes) {
   EXPECT_EQ(a_.feedback.acked, (std::vector<uint16_t>{8}));
 }
 
+TEST_F(RtpRtcpVideoTest, StatisticsAreReadOnceThenStartAgain) {
+  a_.module->SetSendingStatus(true);
+  for (int i = 0; i < 40; ++i) {
+    SendFrame(2, static_cast<uint16_t>(i), i == 0);
+    Run(100);
+  }
+  BwEstimatorStatisticReport sent, received;
+  VideoRetransmitStatistics retransmits;
+  a_.module->GetStatistics(sent, retransmits);
+  b_.module->GetStatistics(received, retransmits);
+  // 20 packets of about 1330 bytes a second: some 210 kbit/s each way.
+  EXPECT_GT(sent.send_rate.mean, 150);
+  EXPECT_LT(sent.send_rate.maximum, 300);
+  EXPECT_GT(received.receive_rate.mean, 150);
+  EXPECT_GT(received.confident_ms + received.unconfident_ms, 3000);
+  EXPECT_EQ(received.send_rate.mean, 0) << "B sent nothing";
+
+  a_.module->GetStatistics(sent, retransmits);
+  b_.module->GetStatistics(received, retransmits);
+  EXPECT_EQ(sent.send_rate.mean, 0);
+  EXPECT_EQ(received.receive_rate.maximum, 0);
+  EXPECT_EQ(received.confident_ms + received.unconfident_ms, 0);
+  EXPECT_EQ(retransmits.requested, 0u);
+}
+
 } // namespace
 } // namespace webrtc
