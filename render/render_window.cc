@@ -12,6 +12,9 @@ namespace {
 
 const char kPreview[] = "@preview";
 const char kBackground[] = "@background";
+// A view larger than this on either side is taken as no view: no size a page can have, and the
+// layout's pixel arithmetic stays within float and 32-bit range.
+constexpr uint32_t kMaxViewSide = 1u << 16;
 
 uint32_t Now() { return static_cast<uint32_t>(TickTime::MillisecondTimestamp()); }
 
@@ -630,6 +633,8 @@ void RenderWindow::OnChannelSize(const std::string &name, uint32_t view_width, u
         aspect = static_cast<float>(frame_width) / static_cast<float>(frame_height);
     }
     auto it = geometry_.find(name);
+    if (view_width > kMaxViewSide || view_height > kMaxViewSide)
+      view_width = view_height = 0;
     if (view_width && view_height && (name == kBackground || it != geometry_.end())) {
       if (view_width != view_width_ || view_height != view_height_) {
         view_width_ = view_width;

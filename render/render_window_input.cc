@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/tick_time.h"
+#include "platform/user32/user32.h"
 #include "render/render_window.h"
 
 namespace webrtc {
@@ -10,8 +11,18 @@ namespace {
 
 const char kPreview[] = "@preview";
 constexpr int32_t kHandleCursor[9] = {2, 3, 4, 5, 0, 5, 4, 3, 2};
+// The system cursor of each cursor kind.
+constexpr uint16_t kCursorIds[6] = {IDC_ARROW,  IDC_SIZEALL,  IDC_SIZENWSE,
+                                    IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE};
 constexpr uint32_t kMoveReportMs = 1000;
 constexpr uint32_t kMiddleHandle = 4;
+
+// Pixels of a rectangle edge, bounded so that any float converts.
+int64_t ToPixels(float value) {
+  if (!(value == value))
+    return 0;
+  return static_cast<int64_t>(std::max(std::min(value, 1e12f), -1e12f));
+}
 
 enum Area : int32_t {
   kAreaBig = 0,
@@ -54,9 +65,9 @@ std::string RenderWindow::TileAt(int32_t x, int32_t y) const {
 uint32_t RenderWindow::HitTestResizeHandle(int32_t x, int32_t y, const ViewRect &r, int32_t border,
                                            bool resizable, int32_t *cursor) const {
   const float w = static_cast<float>(view_width_), h = static_cast<float>(view_height_);
-  const int64_t left = static_cast<int64_t>(r.x0 * w), top = static_cast<int64_t>(r.y0 * h);
-  const int64_t width = static_cast<int64_t>((r.x1 - r.x0) * w);
-  const int64_t height = static_cast<int64_t>((r.y1 - r.y0) * h);
+  const int64_t left = ToPixels(r.x0 * w), top = ToPixels(r.y0 * h);
+  const int64_t width = ToPixels((r.x1 - r.x0) * w);
+  const int64_t height = ToPixels((r.y1 - r.y0) * h);
   int64_t mx = -1, my = -1;
   if (resizable) {
     mx = width > 2 * border ? border : (width + 1) / 2;
@@ -127,7 +138,8 @@ void RenderWindow::OnDrag(int32_t x, int32_t y) {
     if (drag_name_ != floating_name_)
       drop_name_ = TileAt(x, y);
     if (x != press_x_ || y != press_y_) {
-      it->second.MoveBy(static_cast<float>(x - press_x_), static_cast<float>(y - press_y_));
+      it->second.MoveBy(static_cast<float>(int64_t{x} - press_x_),
+                        static_cast<float>(int64_t{y} - press_y_));
       drag_moved_ = true;
     }
   }
@@ -263,6 +275,10 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       break;
     default:
       break;
+    }
+    if (!done && cursor_kind_ >= 0 && cursor_kind_ < 6) {
+      if (HCURSOR cursor = LoadCursorW(nullptr, MakeIntResourceW(kCursorIds[cursor_kind_])))
+        SetCursor(cursor);
     }
     if (!done) {
       if (kind == 0) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/user32/user32.h"
 #include "render/fake_render_module.h"
 #include "render/layout_manager_impl.h"
 #include "testing/fake_clock.h"
@@ -359,6 +360,31 @@ TEST_F(RenderWindowTest, StateChangesWhileComposingDoNotDeadlock) {
   }
   stop = true;
   draw.join();
+}
+
+// The floating self-view at its picture's own size is not resizable: no resize cursor at its
+// corner, a press there moves it, and the release snaps it to an anchor that is reported.
+TEST_F(RenderWindowTest, NativeSizeFloatingTileMovesAndSnaps) {
+  window_->AddChannel("alice", true);
+  window_->AddChannel("@preview", true);
+  Show("alice");
+  Show("@preview", 160, 120);
+  Compose();
+  ViewRect self;
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  const int32_t x = static_cast<int32_t>(self.x0 * 640) + 1;
+  const int32_t y = static_cast<int32_t>(self.y0 * 480) + 1;
+  window_->OnMouseEvent(&view_, 0, x, y, x, y, 0);
+  EXPECT_EQ(CurrentCursorId(), IDC_ARROW);
+  EXPECT_TRUE(window_->OnMouseEvent(&view_, 1, x, y, 0, 0, 0));
+  EXPECT_EQ(window_->cursor_kind(), 1);
+  window_->OnMouseEvent(&view_, 2, 20, 20, 0, 0, 0);
+  EXPECT_EQ(CurrentCursorId(), IDC_SIZEALL);
+  window_->OnMouseEvent(&view_, 3, 20, 20, 0, 0, 0);
+  EXPECT_EQ(observer_.anchors, std::vector<int32_t>{0});
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  EXPECT_LT(self.x1, 0.5f);
+  EXPECT_LT(self.y1, 0.5f);
 }
 
 class QuietLayoutObserver : public layout::LayoutMgrObserver {

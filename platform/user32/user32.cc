@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -183,3 +184,26 @@ void keybd_event(BYTE virtual_key, BYTE, DWORD flags, ULONG_PTR) {
     system.key_pressed_since_query[virtual_key] = true;
   }
 }
+
+namespace {
+
+std::atomic<uintptr_t> current_cursor{0};
+
+bool SystemCursor(uintptr_t id) {
+  return id == IDC_ARROW || (id >= IDC_SIZENWSE && id <= IDC_SIZEALL);
+}
+
+} // namespace
+
+HCURSOR LoadCursorW(HINSTANCE instance, const wchar_t *name) {
+  const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if (instance || !SystemCursor(id))
+    return nullptr;
+  return reinterpret_cast<HCURSOR>(id);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  return reinterpret_cast<HCURSOR>(current_cursor.exchange(reinterpret_cast<uintptr_t>(cursor)));
+}
+
+uint16_t CurrentCursorId() { return static_cast<uint16_t>(current_cursor.load()); }

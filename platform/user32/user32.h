@@ -101,4 +101,23 @@ SHORT GetAsyncKeyState(int virtual_key);
 // A key going down (flags 0) or up (KEYEVENTF_KEYUP).
 void keybd_event(BYTE virtual_key, BYTE scan_code, DWORD flags, ULONG_PTR extra_info);
 
+// The system cursors, named by their identifiers as the resource names the engine passes.
+using HCURSOR = void *;
+constexpr uint16_t IDC_ARROW = 32512;
+constexpr uint16_t IDC_SIZENWSE = 32642;
+constexpr uint16_t IDC_SIZENESW = 32643;
+constexpr uint16_t IDC_SIZEWE = 32644;
+constexpr uint16_t IDC_SIZENS = 32645;
+constexpr uint16_t IDC_SIZEALL = 32646;
+inline const wchar_t *MakeIntResourceW(uint16_t id) {
+  return reinterpret_cast<const wchar_t *>(static_cast<uintptr_t>(id));
+}
+
+// Only the system cursors above (no module); null for anything else.
+HCURSOR LoadCursorW(HINSTANCE instance, const wchar_t *name);
+// The previous cursor. There is no screen: the cursor is only remembered.
+HCURSOR SetCursor(HCURSOR cursor);
+// The identifier of the current cursor, 0 before the first one: what a host shows or logs.
+uint16_t CurrentCursorId();
+
 #endif // PLATFORM_USER32_USER32_H_
