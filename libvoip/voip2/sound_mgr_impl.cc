@@ -5,6 +5,7 @@
 
 #include "base/thread.h"
 #include "libvoip/voip2/mp3_decoder.h"
+#include "libvoip/voip2/sound_priority.h"
 
 namespace voip2 {
 namespace {
@@ -47,27 +48,6 @@ int SoundMgrImpl::EndState(int end_code) {
     return 8;
   default:
     return end_code >= 131 && end_code <= 140 ? 12 : kNone;
-  }
-}
-
-int SoundMgrImpl::Priority(int state) {
-  switch (state) {
-  case 4:
-    return 0;
-  case 5:
-  case 6:
-  case 7:
-    return 1;
-  case 3:
-    return 2;
-  case 2:
-    return 3;
-  case 1:
-    return 4;
-  case kNone:
-    return 6;
-  default:
-    return 5;
   }
 }
 
@@ -167,16 +147,7 @@ bool SoundMgrImpl::PlayDtmfTone(int tone, int duration_ms, int attenuation_db) {
   return voe_->PlayDtmfTone(tone, duration_ms, attenuation_db);
 }
 
-// Peer states and their priority.
-
-int SoundMgrImpl::BestOtherPriority(const std::string &peer_id) const {
-  int best = 99;
-  for (const auto &[peer, state] : peers_) {
-    if (peer != peer_id)
-      best = std::min(best, Priority(state));
-  }
-  return best;
-}
+// Peer states.
 
 bool SoundMgrImpl::AnyPeerHas(int state) const {
   return std::any_of(peers_.begin(), peers_.end(),
@@ -212,7 +183,7 @@ bool SoundMgrImpl::RingSuppressed(int state) const {
 
 void SoundMgrImpl::SetPeerSoundState(const std::string &peer_id, SoundEvent state) {
   peers_[peer_id] = state;
-  if (BestOtherPriority(peer_id) >= Priority(state))
+  if (SoundPriority::Sounds(peers_, peer_id, state))
     Play(state);
   call_active_ = true;
   Reevaluate();
@@ -223,7 +194,7 @@ void SoundMgrImpl::UpdatePeerSoundState(const std::string &peer_id, SoundEvent s
   if (it == peers_.end() || it->second == state)
     return;
   it->second = state;
-  if (BestOtherPriority(peer_id) >= Priority(state))
+  if (SoundPriority::Sounds(peers_, peer_id, state))
     Play(state);
 }
 
@@ -258,7 +229,7 @@ void SoundMgrImpl::EndPeerSoundState(const std::string &peer_id, int end_code) {
   if (it->second == 3 && (end_state == 8 || end_state == 9))
     skip_next_sound_ = true;
   it->second = end_state;
-  if (BestOtherPriority(peer_id) >= Priority(end_state))
+  if (SoundPriority::Sounds(peers_, peer_id, end_state))
     Play(end_state);
   peers_.erase(peer_id);
 }
@@ -364,7 +335,7 @@ void SoundMgrImpl::ReleaseWhenIdle() {
   if (!peers_.empty())
     return;
   DecideSpeaker(false);
-  sound_mode_ = 0;
+  chosen_route_ = ChosenRoute::kNone;
   video_call_ = false;
   speaker_reported_ = false;
   call_active_ = false;
@@ -438,36 +409,36 @@ void SoundMgrImpl::Reevaluate() {
   const bool os_rises = os_flag_ && !prev_os_flag_;
   const bool device_rises = device_flag_ && !prev_device_flag_;
   const bool video_rises = video_on_ && !prev_video_on_;
-  const bool mode_changed = sound_mode_ != prev_sound_mode_;
+  const bool mode_changed = chosen_route_ != prev_chosen_route_;
   if (!call_active_) {
     DecideSpeaker(false);
   } else if (policy_) {
     if (os_rises || device_rises) {
       DecideSpeaker(false);
-      sound_mode_ = 0;
-    } else if (mode_changed && sound_mode_ != 0) {
-      DecideSpeaker(sound_mode_ == 1);
+      chosen_route_ = ChosenRoute::kNone;
+    } else if (mode_changed && chosen_route_ != ChosenRoute::kNone) {
+      DecideSpeaker(chosen_route_ == ChosenRoute::kSpeaker);
     }
   } else if (os_flag_ || device_flag_) {
     const bool first = os_flag_ ? !prev_os_flag_ : !prev_device_flag_;
     if (first || (os_flag_ && device_rises)) {
       DecideSpeaker(false);
-      sound_mode_ = 0;
-    } else if (mode_changed && sound_mode_ == 1) {
+      chosen_route_ = ChosenRoute::kNone;
+    } else if (mode_changed && chosen_route_ == ChosenRoute::kSpeaker) {
       DecideSpeaker(true);
-    } else if (mode_changed && sound_mode_ == 2) {
+    } else if (mode_changed && chosen_route_ == ChosenRoute::kHandset) {
       DecideSpeaker(false);
-      sound_mode_ = 0;
+      chosen_route_ = ChosenRoute::kNone;
     }
     if (video_rises)
-      sound_mode_ = 0;
+      chosen_route_ = ChosenRoute::kNone;
   } else if (video_block_a_) {
     DecideSpeaker(false);
     if (video_rises)
-      sound_mode_ = 0;
-  } else if (sound_mode_ == 1) {
+      chosen_route_ = ChosenRoute::kNone;
+  } else if (chosen_route_ == ChosenRoute::kSpeaker) {
     DecideSpeaker(true);
-  } else if (sound_mode_ == 2) {
+  } else if (chosen_route_ == ChosenRoute::kHandset) {
     DecideSpeaker(false);
   } else if (video_call_ || video_on_) {
     DecideSpeaker(true);
@@ -476,7 +447,7 @@ void SoundMgrImpl::Reevaluate() {
   }
   prev_os_flag_ = os_flag_;
   prev_device_flag_ = device_flag_;
-  prev_sound_mode_ = sound_mode_;
+  prev_chosen_route_ = chosen_route_;
   prev_video_on_ = video_on_;
 }
 
@@ -508,7 +479,7 @@ void SoundMgrImpl::SetVideoOn(bool on) {
 }
 
 void SoundMgrImpl::SetSoundMode(bool speaker) {
-  sound_mode_ = speaker ? 1 : 2;
+  chosen_route_ = speaker ? ChosenRoute::kSpeaker : ChosenRoute::kHandset;
   Reevaluate();
 }
 

@@ -71,7 +71,6 @@ public:
   int current_state() const;
 
   static int EndState(int end_code);
-  static int Priority(int state);
 
 private:
   struct Slot {
@@ -86,7 +85,6 @@ private:
   void StopCurrentLocked(bool rewind);
   int Resolve(int state) const;
   int NextState() const;
-  int BestOtherPriority(const std::string &peer_id) const;
   bool AnyPeerHas(int state) const;
   bool RingSuppressed(int state) const;
   void PostEnded(int state, int delay_ms);
@@ -118,7 +116,9 @@ private:
   // Speakerphone inputs and the values of the previous evaluation.
   bool policy_ = false;
   bool os_flag_ = false, device_flag_ = false, video_block_a_ = false;
-  int sound_mode_ = 0;
+  // The route the user last chose with SetSoundMode, until an event takes the choice back.
+  enum class ChosenRoute { kNone, kSpeaker, kHandset };
+  ChosenRoute chosen_route_ = ChosenRoute::kNone;
   bool video_call_ = false, video_on_ = false, call_active_ = false;
   bool route_frozen_ = false;
   bool speaker_reported_ = false;
@@ -126,7 +126,7 @@ private:
   // cannot be asked.
   bool speaker_on_ = false;
   bool prev_os_flag_ = false, prev_device_flag_ = false;
-  int prev_sound_mode_ = 0;
+  ChosenRoute prev_chosen_route_ = ChosenRoute::kNone;
   bool prev_video_on_ = false;
 };
 

@@ -77,16 +77,13 @@ protected:
   std::unique_ptr<SoundMgrImpl> mgr_;
 };
 
-TEST(SoundMgrTables, EndStatesAndPriorities) {
+TEST(SoundMgrTables, EndStates) {
   const struct {
     int code, state;
   } ends[] = {{128, 9}, {129, 11}, {130, 10}, {131, 12}, {140, 12},
               {141, 8}, {142, 8},  {127, 13}, {143, 13}};
   for (const auto &e : ends)
     EXPECT_EQ(e.state, SoundMgrImpl::EndState(e.code)) << e.code;
-  const int priorities[] = {5, 4, 3, 2, 0, 1, 1, 1, 5, 5, 5, 5, 5, 6};
-  for (int state = 0; state <= 13; ++state)
-    EXPECT_EQ(priorities[state], SoundMgrImpl::Priority(state)) << state;
 }
 
 TEST_F(SoundMgrTest, HigherPriorityPlaysAndRingResumesAfterEnd) {
