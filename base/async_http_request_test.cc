@@ -11,6 +11,7 @@
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
 #include "testing/test_certificates.h"
+#include "testing/wait_until.h"
 
 namespace talk_base {
 namespace {
@@ -44,9 +45,8 @@ protected:
 
   // Runs the thread's queue until `count` reports arrived or the bound passes.
   bool PumpUntilDone(int count, int wait_ms = kWaitMs) {
-    for (int waited = 0; done_ < count && waited < wait_ms; waited += 10)
-      main_.ProcessMessages(10);
-    return done_ >= count;
+    return WaitUntil(
+        &main_, [&] { return done_ >= count; }, wait_ms);
   }
 
   void OnDone(AsyncHttpRequest *request) {

@@ -14,6 +14,7 @@
 #include "testing/squid_proxy.h"
 #include "testing/tcp_test_server.h"
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 
 namespace talk_base {
 namespace {
@@ -40,9 +41,8 @@ protected:
     detector->SignalWorkDone.connect(this, &AutoDetectProxyTest::OnDone);
     done_ = false;
     detector->Start();
-    for (int waited = 0; !done_ && waited < kWaitMs; waited += 10)
-      main_.ProcessMessages(10);
-    EXPECT_TRUE(done_);
+    EXPECT_TRUE(WaitUntil(
+        &main_, [&] { return done_; }, kWaitMs));
     const ProxyInfo proxy = detector->proxy();
     detector->Release();
     return proxy;
@@ -51,9 +51,7 @@ protected:
   void OnDone(SignalThread *) { done_ = true; }
 
   bool Pump(const std::function<bool()> &condition) {
-    for (int waited = 0; !condition() && waited < kWaitMs; waited += 10)
-      main_.ProcessMessages(10);
-    return condition();
+    return WaitUntil(&main_, condition, kWaitMs);
   }
 
   AutoThread main_;

@@ -1,5 +1,5 @@
-// Runs a socket server's wait until a condition holds, bounded by real time so that a fault
-// fails the test instead of hanging it. Test thread only.
+// Runs a socket server's wait, or a thread's own message loop, until a condition holds, bounded by
+// real time so that a fault fails the test instead of hanging it. Test thread only.
 #ifndef TESTING_WAIT_UNTIL_H_
 #define TESTING_WAIT_UNTIL_H_
 
@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "base/socket_server.h"
+#include "base/thread.h"
 
 namespace talk_base {
 
@@ -21,6 +22,21 @@ inline bool WaitUntil(SocketServer *server, const std::function<bool()> &conditi
     server->Wait(10, true);
   }
   return true;
+}
+
+// The same on the calling thread's `thread`: its due messages are dispatched before each look at
+// the condition.
+inline bool WaitUntil(Thread *thread, const std::function<bool()> &condition,
+                      int timeout_ms = kGenerousWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    thread->ProcessMessages(0);
+    if (condition())
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    thread->socketserver()->Wait(1, true);
+  }
 }
 
 } // namespace talk_base

@@ -83,10 +83,7 @@ protected:
   }
 
   bool Wait(const std::function<bool()> &condition) {
-    return talk_base::WaitUntil(thread_.socketserver(), [&] {
-      thread_.ProcessMessages(0);
-      return condition();
-    });
+    return talk_base::WaitUntil(&thread_, condition);
   }
 
   // Lets packets in flight arrive (real time; the test clock may stand still).

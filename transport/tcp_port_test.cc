@@ -11,6 +11,7 @@
 #include "base/thread.h"
 #include "base/time_utils.h"
 #include "testing/fake_clock.h"
+#include "testing/wait_until.h"
 #include "transport/basic_packet_socket_factory.h"
 #include "transport/tcp_connection.h"
 
@@ -42,14 +43,7 @@ protected:
   }
 
   bool Pump(const std::function<bool()> &done, int timeout_ms = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-      thread_.ProcessMessages(0);
-      if (done())
-        return true;
-      thread_.socketserver()->Wait(1, true);
-    }
-    return false;
+    return talk_base::WaitUntil(&thread_, done, timeout_ms);
   }
 
   static Candidate Remote(const Port &to, const std::string &protocol,

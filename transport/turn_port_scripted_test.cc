@@ -13,6 +13,7 @@
 #include "base/socket_error.h"
 #include "base/thread.h"
 #include "testing/fake_clock.h"
+#include "testing/wait_until.h"
 #include "transport/basic_packet_socket_factory.h"
 #include "transport/connection.h"
 #include "transport/turn_message.h"
@@ -140,16 +141,7 @@ protected:
     delivered_.emplace_back(data, size);
   }
 
-  bool Pump(const std::function<bool()> &done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      thread_.ProcessMessages(0);
-      if (done())
-        return true;
-      thread_.socketserver()->Wait(1, true);
-    }
-    return false;
-  }
+  bool Pump(const std::function<bool()> &done) { return talk_base::WaitUntil(&thread_, done); }
   // Lets packets in flight arrive (real time; the test clock stands still).
   void Drain() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);

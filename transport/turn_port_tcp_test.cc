@@ -10,6 +10,7 @@
 
 #include "base/byte_buffer.h"
 #include "base/thread.h"
+#include "testing/wait_until.h"
 #include "transport/basic_packet_socket_factory.h"
 #include "transport/turn_message.h"
 #include "transport/turn_port.h"
@@ -88,11 +89,7 @@ TEST(TurnPortTcpTest, AllocatesThroughAFramedTcpServer) {
   TurnPort port(&thread, &factory, &network, kLoopbackIp, 0, 0, {server},
                 RelayCredentials{kUser, kPassword});
   port.PrepareAddress();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (port.candidates().empty() && std::chrono::steady_clock::now() < deadline) {
-    thread.ProcessMessages(0);
-    thread.socketserver()->Wait(1, true);
-  }
+  talk_base::WaitUntil(&thread, [&] { return !port.candidates().empty(); });
   ASSERT_EQ(port.candidates().size(), 1u);
   EXPECT_EQ(responder.allocates, 2);
   EXPECT_EQ(port.candidates()[0].type(), "turn");

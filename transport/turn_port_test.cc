@@ -15,6 +15,7 @@
 #include "base/time_utils.h"
 #include "testing/coturn_server.h"
 #include "testing/fake_clock.h"
+#include "testing/wait_until.h"
 #include "transport/basic_packet_socket_factory.h"
 #include "transport/connection.h"
 #include "transport/turn_message.h"
@@ -150,14 +151,7 @@ protected:
   }
 
   bool Pump(const std::function<bool()> &done, int timeout_ms = 5000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-      thread_.ProcessMessages(0);
-      if (done())
-        return true;
-      thread_.socketserver()->Wait(1, true);
-    }
-    return false;
+    return talk_base::WaitUntil(&thread_, done, timeout_ms);
   }
 
   std::unique_ptr<talk_base::CoturnServer> coturn_;

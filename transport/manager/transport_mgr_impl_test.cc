@@ -28,6 +28,7 @@
 #include "testing/loopback_adapter.h"
 #include "testing/temp_folder.h"
 #include "testing/tshark.h"
+#include "testing/wait_until.h"
 #include "transport/stun_message.h"
 
 namespace voip {
@@ -640,13 +641,7 @@ TEST_F(ThirdPartyTest, ReplacedHashesSecureEachLegWithItsOwnSas) {
 class OneEngineTest : public ::testing::Test {
 protected:
   bool Pump(const std::function<bool()> &condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return false;
-      engine_thread_.ProcessMessages(5);
-    }
-    return true;
+    return talk_base::WaitUntil(&engine_thread_, condition);
   }
   talk_base::AutoThread engine_thread_;
   talk_base::TempFolder folder_;
