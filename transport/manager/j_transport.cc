@@ -16,15 +16,8 @@ namespace voip {
 namespace {
 
 using BarrierData = talk_base::MsgData<talk_base::Event *>;
-using InitData = talk_base::MsgDataWithResult<bool, std::string, bool, bool, talk_base::ProxyInfo>;
-using PortRangeData = talk_base::MsgData<int, int>;
-using BoolData = talk_base::MsgData<bool>;
-using IntData = talk_base::MsgData<int>;
-using TextData = talk_base::MsgData<std::string>;
-using PacketData = talk_base::MsgData<bool, std::vector<unsigned char>>;
-using ServersData = talk_base::MsgData<std::string, std::vector<cricket::RelayServerConfig>>;
-using CandidatesData = talk_base::MsgData<std::vector<cricket::Candidate> *, bool>;
-using HashData = talk_base::MsgDataWithResult<std::string>;
+// An operation's work, carried to the network thread under the operation's message id.
+using NetworkTask = talk_base::MsgData<std::function<void()>>;
 
 bool IsSent(uint32_t id) {
   switch (id) {
@@ -66,8 +59,8 @@ int JTransport::ChannelIndex(const std::string &name) {
 JTransport::JTransport(talk_base::Thread *network_thread, JTransportObserver *observer,
                        RtpDump *capture, GatewayCredentials gateway,
                        talk_base::BasicNetworkManager::AdapterSource adapters)
-    : network_thread_(network_thread), observer_(observer), capture_(capture),
-      gateway_(std::move(gateway)),
+    : network_thread_(network_thread), network_checker_("JTransport", network_thread),
+      observer_(observer), capture_(capture), gateway_(std::move(gateway)),
       network_manager_(adapters ? std::make_unique<talk_base::BasicNetworkManager>(adapters)
                                 : std::make_unique<talk_base::BasicNetworkManager>()),
       allocator_(std::make_unique<cricket::BasicPortAllocator>(network_manager_.get())) {
@@ -78,169 +71,199 @@ JTransport::~JTransport() { Stop(); }
 
 bool JTransport::OnNetworkThread() const { return talk_base::Thread::Current() == network_thread_; }
 
-void JTransport::SendToNetwork(uint32_t id, talk_base::MessageData *data) {
+void JTransport::SendToNetwork(uint32_t id, const std::function<void()> &work) {
   if (OnNetworkThread()) {
-    Dispatch(id, data);
+    work();
     return;
   }
   talk_base::Event barrier(false, false);
   network_thread_->Post(this, kBarrier, new BarrierData(true, &barrier));
   barrier.Wait(talk_base::Event::kForever);
-  network_thread_->Send(this, id, data);
+  NetworkTask task(false, work);
+  network_thread_->Send(this, id, &task);
 }
 
-void JTransport::PostToNetwork(uint32_t id, talk_base::MessageData *data) {
-  if (!OnNetworkThread()) {
-    network_thread_->Post(this, id, data);
+void JTransport::PostToNetwork(uint32_t id, std::function<void()> work) {
+  if (OnNetworkThread()) {
+    work();
     return;
   }
-  Dispatch(id, data);
-  delete data;
+  network_thread_->Post(this, id, new NetworkTask(true, std::move(work)));
 }
 
 void JTransport::OnMessage(talk_base::Message *message) {
-  Dispatch(message->message_id, message->pdata);
-  if (!IsSent(message->message_id))
-    delete message->pdata;
-}
-
-void JTransport::Dispatch(uint32_t id, talk_base::MessageData *data) {
-  switch (id) {
+  switch (message->message_id) {
   case kBarrier:
-    static_cast<BarrierData *>(data)->v1->Set();
+    static_cast<BarrierData *>(message->pdata)->v1->Set();
     break;
-  case kInit: {
-    auto *init = static_cast<InitData *>(data);
-    init->result = DoInit(init->v1, init->v2, init->v3, init->v4);
+  case kConstructed:
     break;
-  }
   case kGatheringTimeout:
     OnGatheringTimeout();
     break;
-  case kStop:
-    DoStop();
-    break;
-  case kSetPortRange: {
-    auto *range = static_cast<PortRangeData *>(data);
-    min_port_ = range->v1;
-    max_port_ = range->v2;
-    break;
-  }
-  case kSetCaptureEnabled:
-    capture_enabled_ = static_cast<BoolData *>(data)->v1;
-    break;
-  case kSetAllocatorFlags:
-    allocator_flags_ = static_cast<IntData *>(data)->v1;
-    break;
-  case kSendPacket: {
-    auto *packet = static_cast<PacketData *>(data);
-    DoSendPacket(packet->v1, &packet->v2);
-    break;
-  }
-  case kSetServers: {
-    auto *servers = static_cast<ServersData *>(data);
-    DoSetServers(servers->v1, servers->v2);
-    break;
-  }
-  case kRemoteDescription:
-    DoRemoteDescription(static_cast<TextData *>(data)->v1);
-    break;
-  case kRefreshDescription:
-    DoRefreshDescription();
-    break;
-  case kReleaseDeferred:
-    DoReleaseDeferred();
-    break;
   case kDeliverCandidates:
     DeliverCandidates();
-    break;
-  case kSetFastConnect:
-    DoSetFastConnect(static_cast<BoolData *>(data)->v1);
-    break;
-  case kGetLocalCandidates: {
-    auto *request = static_cast<CandidatesData *>(data);
-    DoGetLocalCandidates(request->v1, request->v2);
-    break;
-  }
-  case kGetZrtpHash:
-    static_cast<HashData *>(data)->result = zrtp_ ? zrtp_->GetHelloHash() : std::string();
-    break;
-  case kSetPeerZrtpHash:
-    if (zrtp_)
-      zrtp_->SetPeerHelloHash(static_cast<TextData *>(data)->v1);
     break;
   case kZrtpTimer:
     OnZrtpTimer();
     break;
   default:
+    // An operation's work, posted or sent under the operation's id.
+    if (message->pdata)
+      static_cast<NetworkTask *>(message->pdata)->v1();
     break;
   }
+  if (!IsSent(message->message_id))
+    delete message->pdata;
 }
 
 bool JTransport::Init(const std::string &name, bool pstn, bool defer,
                       const talk_base::ProxyInfo &proxy) {
-  InitData data(false, name, pstn, defer, proxy);
-  SendToNetwork(kInit, &data);
-  return data.result;
+  bool made = false;
+  SendToNetwork(kInit, [&] { made = MakeTransport(name, pstn, defer, proxy); });
+  return made;
 }
 
-void JTransport::Stop() { SendToNetwork(kStop, nullptr); }
+void JTransport::Stop() {
+  SendToNetwork(kStop, [this] {
+    if (transport_) {
+      for (int index : {kAudioRtp, kAudioRtcp, kVideoRtp, kVideoRtcp})
+        transport_->DestroyChannel(kChannelNames[index]);
+    }
+    channels_.fill(nullptr);
+    transport_.reset();
+    allocator_.reset();
+    network_manager_.reset();
+    zrtp_.reset();
+    zrtp_timer_running_ = false;
+    network_thread_->Clear(this);
+  });
+}
 
 void JTransport::SetPortRange(int minimum, int maximum) {
-  PortRangeData data(false, minimum, maximum);
-  SendToNetwork(kSetPortRange, &data);
+  SendToNetwork(kSetPortRange, [&] {
+    min_port_ = minimum;
+    max_port_ = maximum;
+  });
 }
 
 void JTransport::SetCaptureEnabled(bool enabled) {
-  BoolData data(false, enabled);
-  SendToNetwork(kSetCaptureEnabled, &data);
+  SendToNetwork(kSetCaptureEnabled, [&] { capture_enabled_ = enabled; });
 }
 
 void JTransport::SetAllocatorFlags(int flags) {
-  IntData data(false, flags);
-  SendToNetwork(kSetAllocatorFlags, &data);
+  SendToNetwork(kSetAllocatorFlags, [&] { allocator_flags_ = flags; });
 }
 
 void JTransport::SendPacket(bool audio, std::vector<unsigned char> packet) {
-  if (OnNetworkThread()) {
-    DoSendPacket(audio, &packet);
-    return;
-  }
-  network_thread_->Post(this, kSendPacket, new PacketData(true, audio, std::move(packet)));
+  PostToNetwork(kSendPacket, [this, audio, packet = std::move(packet)]() mutable {
+    if (packet.size() < 2 || packet.size() > kPacketCapacity || !transport_ || !zrtp_)
+      return;
+    int channel = kAudioRtp;
+    if (!channels_[kVideoRtp]) {
+      packet[1] = MarkRtcpType(packet[1], audio);
+    } else {
+      const bool rtcp = ClassifyPacket(packet[1]);
+      if (audio)
+        channel = rtcp && channels_[kAudioRtcp] ? kAudioRtcp : kAudioRtp;
+      else
+        channel = rtcp && channels_[kVideoRtcp] ? kVideoRtcp : kVideoRtp;
+    }
+    uint8_t buffer[kPacketCapacity];
+    std::memcpy(buffer, packet.data(), packet.size());
+    size_t protected_size = 0;
+    if (!zrtp_->ProtectOutgoing(buffer, packet.size(), &protected_size, sizeof(buffer)))
+      return;
+    transport_->SendPacket(kChannelNames[channel], reinterpret_cast<const char *>(buffer),
+                           protected_size);
+    Capture(true, audio, channel, packet.data(), packet.size());
+  });
 }
 
 void JTransport::SetServers(const std::string &stun_server,
                             const std::vector<cricket::RelayServerConfig> &relays) {
-  PostToNetwork(kSetServers, new ServersData(true, stun_server, relays));
+  PostToNetwork(kSetServers, [=] {
+    if (!allocator_)
+      return;
+    if (!stun_server.empty()) {
+      talk_base::SocketAddress address;
+      address.FromString(stun_server);
+      address.ResolveIP();
+      allocator_->SetStunAddress(address);
+    }
+    allocator_->SetRelayServers(relays);
+    if (transport_ && transport_->connect_requested())
+      transport_->ConnectChannels(true);
+  });
 }
 
 void JTransport::OnRemoteDescription(const std::string &text) {
-  PostToNetwork(kRemoteDescription, new TextData(true, text));
+  PostToNetwork(kRemoteDescription, [=] {
+    std::vector<cricket::Candidate> candidates;
+    if (!transport_ || !voip2::SignalingDataReader(text).ReadCandidate(&candidates) ||
+        candidates.empty())
+      return;
+    const bool had_video = channels_[kVideoRtp] != nullptr;
+    bool added = false;
+    for (const cricket::Candidate &candidate : candidates) {
+      const int index = ChannelIndex(candidate.name());
+      if (index < 0 || (!channels_[index] && !MakeChannel(index)))
+        continue;
+      transport_->AddRemoteCandidate(candidate);
+      added = true;
+    }
+    if (!had_video && channels_[kVideoRtp])
+      ReportConnectionState();
+    if (added)
+      SetChannelsFastConnect(false);
+    if (deferred_) {
+      deferred_ = false;
+      if (!new_candidates_.empty())
+        DeliverCandidates();
+    }
+  });
 }
 
-void JTransport::RefreshDescription() { PostToNetwork(kRefreshDescription, nullptr); }
+void JTransport::RefreshDescription() {
+  PostToNetwork(kRefreshDescription, [this] { RefreshLocalDescription(); });
+}
 
-void JTransport::ReleaseDeferredCandidates() { PostToNetwork(kReleaseDeferred, nullptr); }
+void JTransport::ReleaseDeferredCandidates() {
+  PostToNetwork(kReleaseDeferred, [this] {
+    if (!deferred_)
+      return;
+    deferred_ = false;
+    DeliverCandidates();
+  });
+}
 
-void JTransport::SetFastConnect(bool on) { PostToNetwork(kSetFastConnect, new BoolData(true, on)); }
+void JTransport::SetFastConnect(bool on) {
+  PostToNetwork(kSetFastConnect, [=] { SetChannelsFastConnect(on); });
+}
 
 void JTransport::GetLocalCandidates(std::vector<cricket::Candidate> *out, bool all) {
-  CandidatesData data(false, out, all);
-  SendToNetwork(kGetLocalCandidates, &data);
+  SendToNetwork(kGetLocalCandidates, [&] {
+    *out = all ? all_candidates_ : new_candidates_;
+    new_candidates_.clear();
+  });
 }
 
 std::string JTransport::GetZrtpHash() {
-  HashData data(false);
-  SendToNetwork(kGetZrtpHash, &data);
-  return data.result;
+  std::string hash;
+  SendToNetwork(kGetZrtpHash, [&] { hash = zrtp_ ? zrtp_->GetHelloHash() : std::string(); });
+  return hash;
 }
 
 void JTransport::SetPeerZrtpHash(const std::string &hash) {
-  PostToNetwork(kSetPeerZrtpHash, new TextData(true, hash));
+  PostToNetwork(kSetPeerZrtpHash, [=] {
+    if (zrtp_)
+      zrtp_->SetPeerHelloHash(hash);
+  });
 }
 
-bool JTransport::DoInit(const std::string &name, bool pstn, bool defer,
-                        const talk_base::ProxyInfo &proxy) {
+bool JTransport::MakeTransport(const std::string &name, bool pstn, bool defer,
+                               const talk_base::ProxyInfo &proxy) {
+  network_checker_.Check(__func__);
   if (!allocator_)
     return false;
   name_ = name;
@@ -308,20 +331,6 @@ void JTransport::AddGatewayCandidates() {
   }
 }
 
-void JTransport::DoStop() {
-  if (transport_) {
-    for (int index : {kAudioRtp, kAudioRtcp, kVideoRtp, kVideoRtcp})
-      transport_->DestroyChannel(kChannelNames[index]);
-  }
-  channels_.fill(nullptr);
-  transport_.reset();
-  allocator_.reset();
-  network_manager_.reset();
-  zrtp_.reset();
-  zrtp_timer_running_ = false;
-  network_thread_->Clear(this);
-}
-
 void JTransport::OnCandidatesReady(const std::vector<cricket::Candidate> &candidates) {
   for (const cricket::Candidate &candidate : candidates) {
     const int index = ChannelIndex(candidate.name());
@@ -363,94 +372,22 @@ void JTransport::DeliverCandidates() {
   network_thread_->Clear(this, kDeliverCandidates);
 }
 
-void JTransport::DoRefreshDescription() {
+void JTransport::RefreshLocalDescription() {
+  network_checker_.Check(__func__);
   if (pstn_)
     return;
   if (delivered_)
     DeliverCandidates();
   network_thread_->Clear(this, kRefreshDescription);
-  network_thread_->PostDelayed(kRefreshIntervalMs, this, kRefreshDescription);
+  network_thread_->PostDelayed(kRefreshIntervalMs, this, kRefreshDescription,
+                               new NetworkTask(true, [this] { RefreshLocalDescription(); }));
 }
 
-void JTransport::DoReleaseDeferred() {
-  if (!deferred_)
-    return;
-  deferred_ = false;
-  DeliverCandidates();
-}
-
-void JTransport::DoSetFastConnect(bool on) {
+void JTransport::SetChannelsFastConnect(bool on) {
+  network_checker_.Check(__func__);
   for (cricket::TransportChannelImpl *channel : channels_)
     if (channel)
       channel->SetFastConnect(on);
-}
-
-void JTransport::DoGetLocalCandidates(std::vector<cricket::Candidate> *out, bool all) {
-  *out = all ? all_candidates_ : new_candidates_;
-  new_candidates_.clear();
-}
-
-void JTransport::DoRemoteDescription(const std::string &text) {
-  std::vector<cricket::Candidate> candidates;
-  if (!transport_ || !voip2::SignalingDataReader(text).ReadCandidate(&candidates) ||
-      candidates.empty())
-    return;
-  const bool had_video = channels_[kVideoRtp] != nullptr;
-  bool added = false;
-  for (const cricket::Candidate &candidate : candidates) {
-    const int index = ChannelIndex(candidate.name());
-    if (index < 0 || (!channels_[index] && !MakeChannel(index)))
-      continue;
-    transport_->AddRemoteCandidate(candidate);
-    added = true;
-  }
-  if (!had_video && channels_[kVideoRtp])
-    ReportConnectionState();
-  if (added)
-    DoSetFastConnect(false);
-  if (deferred_) {
-    deferred_ = false;
-    if (!new_candidates_.empty())
-      DeliverCandidates();
-  }
-}
-
-void JTransport::DoSetServers(const std::string &stun_server,
-                              const std::vector<cricket::RelayServerConfig> &relays) {
-  if (!allocator_)
-    return;
-  if (!stun_server.empty()) {
-    talk_base::SocketAddress address;
-    address.FromString(stun_server);
-    address.ResolveIP();
-    allocator_->SetStunAddress(address);
-  }
-  allocator_->SetRelayServers(relays);
-  if (transport_ && transport_->connect_requested())
-    transport_->ConnectChannels(true);
-}
-
-void JTransport::DoSendPacket(bool audio, std::vector<unsigned char> *packet) {
-  if (packet->size() < 2 || packet->size() > kPacketCapacity || !transport_ || !zrtp_)
-    return;
-  int channel = kAudioRtp;
-  if (!channels_[kVideoRtp]) {
-    (*packet)[1] = MarkRtcpType((*packet)[1], audio);
-  } else {
-    const bool rtcp = ClassifyPacket((*packet)[1]);
-    if (audio)
-      channel = rtcp && channels_[kAudioRtcp] ? kAudioRtcp : kAudioRtp;
-    else
-      channel = rtcp && channels_[kVideoRtcp] ? kVideoRtcp : kVideoRtp;
-  }
-  uint8_t buffer[kPacketCapacity];
-  std::memcpy(buffer, packet->data(), packet->size());
-  size_t protected_size = 0;
-  if (!zrtp_->ProtectOutgoing(buffer, packet->size(), &protected_size, sizeof(buffer)))
-    return;
-  transport_->SendPacket(kChannelNames[channel], reinterpret_cast<const char *>(buffer),
-                         protected_size);
-  Capture(true, audio, channel, packet->data(), packet->size());
 }
 
 void JTransport::OnChannelReadPacket(const std::string &channel_name, const char *data,

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "base/proxy_info.h"
 #include "base/sigslot.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
 #include "transport/candidate.h"
@@ -102,22 +104,16 @@ private:
   };
 
   bool OnNetworkThread() const;
-  // Runs a sent operation: at once on the network thread, else barrier first, then Send.
-  void SendToNetwork(uint32_t id, talk_base::MessageData *data);
-  // Runs a posted operation: at once on the network thread, else Post (the handler deletes it).
-  void PostToNetwork(uint32_t id, talk_base::MessageData *data);
-  void Dispatch(uint32_t id, talk_base::MessageData *data);
+  // The thread hop of every operation: `work` runs at once on the network thread, else it is
+  // sent there after a barrier (so earlier posts run first) or posted, under the id.
+  void SendToNetwork(uint32_t id, const std::function<void()> &work);
+  void PostToNetwork(uint32_t id, std::function<void()> work);
 
-  bool DoInit(const std::string &name, bool pstn, bool defer, const talk_base::ProxyInfo &proxy);
-  void DoStop();
-  void DoSendPacket(bool audio, std::vector<unsigned char> *packet);
-  void DoSetServers(const std::string &stun_server,
-                    const std::vector<cricket::RelayServerConfig> &relays);
-  void DoRemoteDescription(const std::string &text);
-  void DoRefreshDescription();
-  void DoReleaseDeferred();
-  void DoSetFastConnect(bool on);
-  void DoGetLocalCandidates(std::vector<cricket::Candidate> *out, bool all);
+  bool MakeTransport(const std::string &name, bool pstn, bool defer,
+                     const talk_base::ProxyInfo &proxy);
+  // Announces what gathered since the last time, and again every kRefreshIntervalMs.
+  void RefreshLocalDescription();
+  void SetChannelsFastConnect(bool on);
   void DeliverCandidates();
   void OnGatheringTimeout();
   void OnZrtpTimer();
@@ -137,6 +133,7 @@ private:
   void OnZrtpState(ZrtpSession::ZrtpState state, int code);
 
   talk_base::Thread *network_thread_;
+  talk_base::ThreadChecker network_checker_;
   JTransportObserver *observer_;
   RtpDump *capture_;
   const GatewayCredentials gateway_;
