@@ -47,6 +47,7 @@ CallController::~CallController() {
 }
 
 void CallController::SetAccount(const std::string &account_id, int32_t account_type) {
+  thread_checker_.Check(__func__);
   account_id_ = account_id;
   account_type_ = account_type;
 }
@@ -220,6 +221,7 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
 // Outgoing calls.
 
 void CallController::StartCall(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   if (FindSession(peer_id))
     return;
   for (const auto &entry : sessions_) {
@@ -375,6 +377,7 @@ bool CallController::SetupSessionMedia(CallSession &session, bool flag_a, bool f
 }
 
 void CallController::OnTransportReady(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (!session || session->state() != kSessionCalling)
     return;
@@ -443,6 +446,7 @@ void CallController::HandleRinging(const std::string &peer_id, const im::Session
 }
 
 void CallController::OnEarlyMedia(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (!session || session->state() != kSessionCalling)
     return;
@@ -541,6 +545,7 @@ void CallController::ApplyLocalMediaToSession(CallSession &session) {
 }
 
 void CallController::ApplySending(bool audio_changed, bool video_changed) {
+  thread_checker_.Check(__func__);
   const bool audio = env_.audio_sent && env_.audio_sent();
   const bool video = env_.video_sent && env_.video_sent();
   for (auto &entry : sessions_) {
@@ -557,6 +562,7 @@ void CallController::ApplySending(bool audio_changed, bool video_changed) {
 // The user's call control.
 
 void CallController::Accept(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (!session || session->state() != kSessionRinging || session->ringing.accepted)
     return;
@@ -613,6 +619,7 @@ void CallController::Accept(const std::string &peer_id) {
 }
 
 void CallController::Decline(const std::string &peer_id, bool busy, bool announce) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (!session)
     return;
@@ -626,6 +633,7 @@ void CallController::Decline(const std::string &peer_id, bool busy, bool announc
 }
 
 void CallController::StopAll() {
+  thread_checker_.Check(__func__);
   if (FindSession(kMaskPeerId))
     RemoveAndEnd(kMaskPeerId, kEndLocalHangup, false, false);
   std::vector<std::string> peers;
@@ -640,6 +648,7 @@ void CallController::StopAll() {
 }
 
 void CallController::SendDtmf(const std::string &peer_id, int code, int value_a, int value_b) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (!session || !session->pstn() ||
       (session->state() != kSessionCalling && session->state() != kSessionActive))

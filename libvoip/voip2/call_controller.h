@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/voip2/call_session.h"
 #include "libvoip/voip2/display_watchdog.h"
@@ -236,6 +237,8 @@ private:
                             const ConfPeerState &state);
 
   const CallEnvironment env_;
+  // "voip.w", bound on first use.
+  talk_base::ThreadChecker thread_checker_{"CallController"};
   std::string account_id_;
   int32_t account_type_ = 0;
   Sessions sessions_;

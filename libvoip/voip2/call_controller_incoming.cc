@@ -22,6 +22,7 @@ constexpr int32_t kSoundIncoming = 3;
 
 void CallController::ReadVoipMsg(int32_t kind, const std::vector<uint8_t> &bytes,
                                  const std::string &sender) {
+  thread_checker_.Check(__func__);
   std::vector<ProtocolReaderResult> messages;
   std::string stream_session;
   size_t wrong_sender = 0;
@@ -41,6 +42,7 @@ void CallController::ReadVoipMsg(int32_t kind, const std::vector<uint8_t> &bytes
 }
 
 void CallController::ReadVoipBlob(const std::vector<uint8_t> &bytes) {
+  thread_checker_.Check(__func__);
   ProtocolReaderResult message;
   if (ProtocolReader::ReadCallSettings(bytes.empty() ? nullptr : bytes.data(), bytes.size(),
                                        &message))

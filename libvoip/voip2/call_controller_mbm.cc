@@ -7,6 +7,7 @@
 namespace voip2 {
 
 void CallController::AnnounceMbm(bool on) {
+  thread_checker_.Check(__func__);
   SignalingDataWriter writer;
   writer.WriteMbm(on);
   const std::string text = writer.ToString();

@@ -41,6 +41,7 @@ void CallController::OnConnectTimer(const std::string &peer_id, const im::Sessio
 
 void CallController::OnConnectionState(const std::string &peer_id, voip::ConnectionState audio,
                                        voip::ConnectionState video) {
+  thread_checker_.Check(__func__);
   const CallSession *session = Find(peer_id);
   if (!session)
     return;
@@ -51,6 +52,7 @@ void CallController::OnConnectionState(const std::string &peer_id, voip::Connect
 }
 
 void CallController::OnZrtpState(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
+  thread_checker_.Check(__func__);
   const CallSession *session = Find(peer_id);
   if (!session)
     return;
@@ -60,6 +62,7 @@ void CallController::OnZrtpState(const std::string &peer_id, voip::ZrtpSession::
 }
 
 void CallController::OnRemoteMedia(const std::string &peer_id, bool audio_on, bool video_on) {
+  thread_checker_.Check(__func__);
   const CallSession *session = Find(peer_id);
   if (!session)
     return;
@@ -119,6 +122,7 @@ void CallController::ApplyMediaUpdate(CallSession &session, const MediaStateUpda
 }
 
 void CallController::ReportCameraStopped() {
+  thread_checker_.Check(__func__);
   constexpr int32_t kEventCameraStopped = 49;
   for (const auto &entry : sessions_) {
     const CallSession &session = static_cast<const CallSession &>(*entry.second);
@@ -128,6 +132,7 @@ void CallController::ReportCameraStopped() {
 }
 
 void CallController::OnConnectionQuality(const std::string &peer_id, int32_t quality) {
+  thread_checker_.Check(__func__);
   const CallSession *session = Find(peer_id);
   SessionEvent event;
   if (session && QualityEvent(quality, &event))
@@ -135,11 +140,13 @@ void CallController::OnConnectionQuality(const std::string &peer_id, int32_t qua
 }
 
 void CallController::OnRemoteStreamValue(const std::string &peer_id, uint32_t value) {
+  thread_checker_.Check(__func__);
   if (CallSession *session = FindSession(peer_id))
     session->SetRemoteSsrc(value);
 }
 
 void CallController::OnLocalDescriptionChanged(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   CallSession *session = FindSession(peer_id);
   if (session && session->state() == kSessionActive)
     SendTransportMsg(*session, session->active.session_id,
@@ -148,6 +155,7 @@ void CallController::OnLocalDescriptionChanged(const std::string &peer_id) {
 
 void CallController::OnRtcpApp(const std::string &peer_id, const char name[4],
                                const std::string &data) {
+  thread_checker_.Check(__func__);
   const CallSession *session = Find(peer_id);
   if (!session || !session->pstn() ||
       (session->state() != kSessionCalling && session->state() != kSessionActive))

@@ -147,7 +147,7 @@ bool CameraMgrImpl::StartCapture() {
       0)
     return false;
   capture_->SetCodecOption(codec_option_);
-  capture_->SetDeviceFlags(flag_first_, flag_second_, flag_byte_);
+  capture_->SetDeviceFlags(flash_flags_, torch_flags_, device_option_);
   capture_->SetRotation(rotation_);
   return true;
 }
@@ -196,11 +196,11 @@ void CameraMgrImpl::SetOrientation(voip::OrientationMode mode) {
   rotation_ = degrees;
 }
 
-void CameraMgrImpl::SetDeviceFlags(int first, int second, int flag) {
-  flag_first_ = FlagValue(first);
-  flag_second_ = FlagValue(second);
-  flag_byte_ = static_cast<uint8_t>(flag);
-  capture_->SetDeviceFlags(flag_first_, flag_second_, flag_byte_);
+void CameraMgrImpl::SetDeviceFlags(int flash, int torch, int option) {
+  flash_flags_ = FlagValue(flash);
+  torch_flags_ = FlagValue(torch);
+  device_option_ = static_cast<uint8_t>(option);
+  capture_->SetDeviceFlags(flash_flags_, torch_flags_, device_option_);
 }
 
 void CameraMgrImpl::SetCodecOption(uint8_t option) { codec_option_ = option; }

@@ -49,7 +49,7 @@ public:
   void SetCaptureSize(uint32_t width, uint32_t height) override;
   void SetSendSize(uint32_t width, uint32_t height) override;
   void SetOrientation(voip::OrientationMode mode) override;
-  void SetDeviceFlags(int first, int second, int flag) override;
+  void SetDeviceFlags(int flash, int torch, int option) override;
   void SetCodecOption(uint8_t option) override;
   void SetMask(const std::string &path) override;
   void SetMaskText(const std::string &text) override;
@@ -91,9 +91,9 @@ private:
   bool open_ = false;
   bool wanted_ = false;
   uint8_t codec_option_ = 0;
-  uint32_t flag_first_ = 0;
-  uint32_t flag_second_ = 0;
-  uint8_t flag_byte_ = 0;
+  uint32_t flash_flags_ = 0;
+  uint32_t torch_flags_ = 0;
+  uint8_t device_option_ = 0;
   uint32_t mask_width_ = 0;
   uint32_t mask_height_ = 0;
   uint32_t send_width_ = 0;

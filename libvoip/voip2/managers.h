@@ -54,9 +54,11 @@ public:
 
 class OsMonitorObserver {
 public:
-  virtual void OnOsState0(bool value) = 0;
-  virtual void OnOsState1(bool value) = 0;
-  virtual void OnOsState2(bool value) = 0;
+  // The system's flag the sound manager weighs in its speakerphone decision.
+  virtual void OnOsSoundFlag(bool value) = 0;
+  // The system's two reasons to pause the outgoing video.
+  virtual void OnVideoPauseA(bool paused) = 0;
+  virtual void OnVideoPauseB(bool paused) = 0;
   virtual void OnGsmCall(bool interrupted) = 0;
   virtual void OnNetworkType(int type, int subtype) = 0;
   virtual void OnNetworkValue(int value, bool flag) = 0;
@@ -118,7 +120,7 @@ public:
   virtual void SetCaptureSize(uint32_t width, uint32_t height) = 0;
   virtual void SetSendSize(uint32_t width, uint32_t height) = 0;
   virtual void SetOrientation(voip::OrientationMode mode) = 0;
-  virtual void SetDeviceFlags(int first, int second, int flag) = 0;
+  virtual void SetDeviceFlags(int flash, int torch, int option) = 0;
   // Handed to the capture path at each start.
   virtual void SetCodecOption(uint8_t option) = 0;
   // The mask renderer of the capture path: a mask to load (empty unloads), its text and option.

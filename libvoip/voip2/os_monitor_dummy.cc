@@ -4,8 +4,8 @@ namespace voip2 {
 
 bool OsMonitorDummy::Start(bool *out, bool option) {
   if (option)
-    observer_->OnOsState1(false);
-  observer_->OnOsState2(false);
+    observer_->OnVideoPauseA(false);
+  observer_->OnVideoPauseB(false);
   if (out)
     *out = false;
   return true;

@@ -10,9 +10,9 @@ using ::testing::StrictMock;
 
 class MockOsMonitorObserver : public OsMonitorObserver {
 public:
-  MOCK_METHOD(void, OnOsState0, (bool), (override));
-  MOCK_METHOD(void, OnOsState1, (bool), (override));
-  MOCK_METHOD(void, OnOsState2, (bool), (override));
+  MOCK_METHOD(void, OnOsSoundFlag, (bool), (override));
+  MOCK_METHOD(void, OnVideoPauseA, (bool), (override));
+  MOCK_METHOD(void, OnVideoPauseB, (bool), (override));
   MOCK_METHOD(void, OnGsmCall, (bool), (override));
   MOCK_METHOD(void, OnNetworkType, (int, int), (override));
   MOCK_METHOD(void, OnNetworkValue, (int, bool), (override));
@@ -23,8 +23,8 @@ TEST(OsMonitorDummyTest, StartReportsTheVideoPathAndAnswersFalse) {
     StrictMock<MockOsMonitorObserver> observer;
     OsMonitorDummy monitor(&observer);
     if (option)
-      EXPECT_CALL(observer, OnOsState1(false));
-    EXPECT_CALL(observer, OnOsState2(false));
+      EXPECT_CALL(observer, OnVideoPauseA(false));
+    EXPECT_CALL(observer, OnVideoPauseB(false));
     bool out = true;
     EXPECT_TRUE(monitor.Start(&out, option)) << option;
     EXPECT_FALSE(out) << option;

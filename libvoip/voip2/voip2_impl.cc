@@ -41,11 +41,13 @@ bool Voip2Impl::Init(bool /*unused_flag*/, const CreatePrms *create_prms) {
     worker_thread_.reset();
     return false;
   }
+  worker_checker_.Rebind(worker_thread_.get());
   const CreatePrms prms = create_prms ? *create_prms : CreatePrms();
   return SendToWorker<bool>(kMsgStartUp, false, [this, &prms] { return StartUp(prms); });
 }
 
 bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
+  worker_checker_.Check(__func__);
   create_prms_ = create_prms;
 
   network_thread_ = talk_base::CreateNamedThread("voip.net");
@@ -218,6 +220,7 @@ voip::call_stat::CallStatInt *Voip2Impl::CallStat() const {
 }
 
 void Voip2Impl::ApplyLocalMedia() {
+  worker_checker_.Check(__func__);
   if (transport_mgr_)
     transport_mgr_->SetNetworkFlags(local_media_.AudioSent(), VideoAllowed());
   if (layout_manager_)
@@ -227,6 +230,7 @@ void Voip2Impl::ApplyLocalMedia() {
 }
 
 void Voip2Impl::UpdateVideoCapture() {
+  worker_checker_.Check(__func__);
   if (!camera_mgr_)
     return;
   const LocalMediaValues &flags = local_media_.values();
@@ -244,6 +248,7 @@ void Voip2Impl::UpdateVideoCapture() {
 }
 
 void Voip2Impl::CheckCameraAutoStop() {
+  worker_checker_.Check(__func__);
   if (!camera_auto_stop_ || !local_media_.values().video_on || !camera_mgr_)
     return;
   const std::string device_id = camera_mgr_->CurrentDeviceId();
@@ -319,66 +324,62 @@ void Voip2Impl::OnImMsgDeliver(const std::string &account_id, VoipOutgoingMsg ki
 // taken up by the session code.
 
 void Voip2Impl::OnTransportReady(const std::string &peer_id) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgTransportReady, [=] { OnTransportReady(peer_id); });
-  if (calls_)
-    calls_->OnTransportReady(peer_id);
+  PostToWorker(kMsgTransportReady, [=] {
+    if (calls_)
+      calls_->OnTransportReady(peer_id);
+  });
 }
 
 void Voip2Impl::OnLocalDescriptionChanged(const std::string &peer_id) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLocalDescriptionChanged, [=] { OnLocalDescriptionChanged(peer_id); });
-  if (calls_)
-    calls_->OnLocalDescriptionChanged(peer_id);
+  PostToWorker(kMsgLocalDescriptionChanged, [=] {
+    if (calls_)
+      calls_->OnLocalDescriptionChanged(peer_id);
+  });
 }
 
 void Voip2Impl::OnConnectionStateChanged(const std::string &peer_id, voip::ConnectionState audio,
                                          voip::ConnectionState video) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgTransportConnectionState,
-                        [=] { OnConnectionStateChanged(peer_id, audio, video); });
-  if (calls_)
-    calls_->OnConnectionState(peer_id, audio, video);
+  PostToWorker(kMsgTransportConnectionState, [=] {
+    if (calls_)
+      calls_->OnConnectionState(peer_id, audio, video);
+  });
 }
 
 void Voip2Impl::OnRemoteMediaChanged(const std::string &peer_id, bool audio_on, bool video_on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgTransportRemoteMedia,
-                        [=] { OnRemoteMediaChanged(peer_id, audio_on, video_on); });
-  if (calls_)
-    calls_->OnRemoteMedia(peer_id, audio_on, video_on);
+  PostToWorker(kMsgTransportRemoteMedia, [=] {
+    if (calls_)
+      calls_->OnRemoteMedia(peer_id, audio_on, video_on);
+  });
 }
 
 void Voip2Impl::OnRemoteStreamValue(const std::string &peer_id, unsigned value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgTransportRemoteStream, [=] { OnRemoteStreamValue(peer_id, value); });
-  if (calls_)
-    calls_->OnRemoteStreamValue(peer_id, value);
+  PostToWorker(kMsgTransportRemoteStream, [=] {
+    if (calls_)
+      calls_->OnRemoteStreamValue(peer_id, value);
+  });
 }
 
 void Voip2Impl::OnZrtpStateChanged(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgTransportZrtpState, [=] { OnZrtpStateChanged(peer_id, state); });
-  if (calls_)
-    calls_->OnZrtpState(peer_id, state);
+  PostToWorker(kMsgTransportZrtpState, [=] {
+    if (calls_)
+      calls_->OnZrtpState(peer_id, state);
+  });
 }
 
-void Voip2Impl::OnRtcpAppReceived(const std::string &peer_id, uint8_t subtype, const char name[4],
-                                  const std::string &data) {
-  if (!IsOnWorker()) {
-    const std::string name_copy(name, 4);
-    return PostToWorker(kMsgRtcpAppReceived,
-                        [=] { OnRtcpAppReceived(peer_id, subtype, name_copy.data(), data); });
-  }
-  if (calls_)
-    calls_->OnRtcpApp(peer_id, name, data);
+void Voip2Impl::OnRtcpAppReceived(const std::string &peer_id, uint8_t /*subtype*/,
+                                  const char name[4], const std::string &data) {
+  const std::string name_copy(name, 4);
+  PostToWorker(kMsgRtcpAppReceived, [=] {
+    if (calls_)
+      calls_->OnRtcpApp(peer_id, name_copy.data(), data);
+  });
 }
 
 void Voip2Impl::OnConnectionQuality(const std::string &peer_id, voip::ConnectionQuality quality) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgConnectionQuality, [=] { OnConnectionQuality(peer_id, quality); });
-  if (calls_)
-    calls_->OnConnectionQuality(peer_id, quality);
+  PostToWorker(kMsgConnectionQuality, [=] {
+    if (calls_)
+      calls_->OnConnectionQuality(peer_id, quality);
+  });
 }
 
 // The media channels' outgoing packets, on the media engines' threads. The channels stop before
@@ -400,11 +401,11 @@ void Voip2Impl::OnRemoteFrame(const std::string &peer_id, const webrtc::VideoFra
     layout_manager_->OnFrame(peer_id, frame);
 }
 
-void Voip2Impl::OnEarlyMediaPacket(const std::string &peer_id, bool is_audio) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEarlyMediaPacket, [=] { OnEarlyMediaPacket(peer_id, is_audio); });
-  if (calls_)
-    calls_->OnEarlyMedia(peer_id);
+void Voip2Impl::OnEarlyMediaPacket(const std::string &peer_id, bool /*is_audio*/) {
+  PostToWorker(kMsgEarlyMediaPacket, [=] {
+    if (calls_)
+      calls_->OnEarlyMedia(peer_id);
+  });
 }
 
 void Voip2Impl::OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width, unsigned height) {
@@ -416,12 +417,11 @@ void Voip2Impl::OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width
 
 void Voip2Impl::OnSnapStatus(const std::string &peer_id, SnapRecordingStatus status,
                              unsigned value_a, unsigned value_b, const std::vector<uint8_t> &data) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSnapStatus,
-                        [=] { OnSnapStatus(peer_id, status, value_a, value_b, data); });
-  DeliverToHost(kMsgHostSnapRecordingStatus, [=] {
-    observer_->SnapRecordingStatusChanged(peer_id.c_str(), status, value_a, value_b,
-                                          BytesOrNull(data), static_cast<unsigned>(data.size()));
+  PostToWorker(kMsgSnapStatus, [=] {
+    DeliverToHost(kMsgHostSnapRecordingStatus, [=] {
+      observer_->SnapRecordingStatusChanged(peer_id.c_str(), status, value_a, value_b,
+                                            BytesOrNull(data), static_cast<unsigned>(data.size()));
+    });
   });
 }
 
@@ -433,11 +433,11 @@ void Voip2Impl::OnVolumeChanged(voip::AudioDeviceType type, unsigned level) {
 }
 
 void Voip2Impl::OnMuteChanged(voip::AudioDeviceType type, bool muted) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgVoiceDeviceMute, [=] { OnMuteChanged(type, muted); });
-  (type == voip::kAudioDeviceRecording ? mic_mute_ : speaker_mute_) = muted;
-  DeliverToHost(kMsgHostMuteChanged, [this, type, muted] {
-    observer_->AudioDeviceMuteChanged(static_cast<DeviceType>(type), muted);
+  PostToWorker(kMsgVoiceDeviceMute, [=] {
+    (type == voip::kAudioDeviceRecording ? mic_mute_ : speaker_mute_) = muted;
+    DeliverToHost(kMsgHostMuteChanged, [this, type, muted] {
+      observer_->AudioDeviceMuteChanged(static_cast<DeviceType>(type), muted);
+    });
   });
 }
 
@@ -462,12 +462,12 @@ void Voip2Impl::OnAudioPath(int code) {
 
 void Voip2Impl::OnDeviceEvent(int /*value*/) {}
 
-void Voip2Impl::OnCameraState(const std::string &device_id, int capture_state, unsigned value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCameraState, [=] { OnCameraState(device_id, capture_state, value); });
-  if (!camera_mgr_ || device_id.empty() || device_id != camera_mgr_->CurrentDeviceId())
-    return;
-  ApplyCameraCaptureState(device_id, capture_state);
+void Voip2Impl::OnCameraState(const std::string &device_id, int capture_state, unsigned /*value*/) {
+  PostToWorker(kMsgCameraState, [=] {
+    if (!camera_mgr_ || device_id.empty() || device_id != camera_mgr_->CurrentDeviceId())
+      return;
+    ApplyCameraCaptureState(device_id, capture_state);
+  });
 }
 
 namespace {
@@ -484,6 +484,7 @@ int DeviceStatusOfCaptureState(int capture_state) {
 } // namespace
 
 void Voip2Impl::ApplyCameraCaptureState(const std::string &device_id, int capture_state) {
+  worker_checker_.Check(__func__);
   if (capture_state == 4) {
     // The camera delivers nothing for now: the page clears its picture.
     OnCameraPicture({}, 0, 0);
@@ -508,10 +509,10 @@ void Voip2Impl::ApplyCameraCaptureState(const std::string &device_id, int captur
 void Voip2Impl::OnCameraListChanged() { NotifyDeviceListChanged(VideoCapturing); }
 
 void Voip2Impl::OnFocusPoint(bool show, float x, float y) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCameraFocusPoint, [=] { OnFocusPoint(show, x, y); });
-  if (layout_manager_)
-    layout_manager_->ShowFocusPoint(show, x, y);
+  PostToWorker(kMsgCameraFocusPoint, [=] {
+    if (layout_manager_)
+      layout_manager_->ShowFocusPoint(show, x, y);
+  });
 }
 
 void Voip2Impl::OnCameraEvent(int /*value*/) {}
@@ -552,48 +553,46 @@ void Voip2Impl::OnCameraPicture(const std::vector<uint8_t> &pixels, unsigned wid
 
 void Voip2Impl::OnCameraCapability(const std::string &device_id, int32_t flash_modes,
                                    int16_t location) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCameraCapability,
-                        [=] { OnCameraCapability(device_id, flash_modes, location); });
-  VideoDeviceCapability capability;
-  capability.flash_modes = flash_modes;
-  capability.location = location;
-  DeliverToHost(kMsgHostVideoDeviceCapability, [this, device_id, capability] {
-    observer_->VideoDeviceCapabilityChanged(device_id.c_str(), capability);
+  PostToWorker(kMsgCameraCapability, [=] {
+    VideoDeviceCapability capability;
+    capability.flash_modes = flash_modes;
+    capability.location = location;
+    DeliverToHost(kMsgHostVideoDeviceCapability, [this, device_id, capability] {
+      observer_->VideoDeviceCapabilityChanged(device_id.c_str(), capability);
+    });
   });
 }
 
 void Voip2Impl::OnMouseTap(void *window, const std::string &peer_id, MouseTap tap, ViewArea area) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutMouseTap, [=] { OnMouseTap(window, peer_id, tap, area); });
-  DeliverToHost(kMsgHostRenderMouseTap,
-                [=] { observer_->RenderMouseTap(peer_id.c_str(), window, tap, area); });
+  PostToWorker(kMsgLayoutMouseTap, [=] {
+    DeliverToHost(kMsgHostRenderMouseTap,
+                  [=] { observer_->RenderMouseTap(peer_id.c_str(), window, tap, area); });
+  });
 }
 
 void Voip2Impl::OnButtonPressed(void *window, const std::string &peer_id, voip::ButtonType button) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutButton, [=] { OnButtonPressed(window, peer_id, button); });
-  DeliverToHost(kMsgHostButtonPressed,
-                [=] { observer_->ButtonPressed(peer_id.c_str(), window, button); });
+  PostToWorker(kMsgLayoutButton, [=] {
+    DeliverToHost(kMsgHostButtonPressed,
+                  [=] { observer_->ButtonPressed(peer_id.c_str(), window, button); });
+  });
 }
 
 void Voip2Impl::OnFrameProportion(void *window, float proportion) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutFrameProportion, [=] { OnFrameProportion(window, proportion); });
-  DeliverToHost(kMsgHostFrameSizeChanged, [=] { observer_->FrameSizeChanged(window, proportion); });
+  PostToWorker(kMsgLayoutFrameProportion, [=] {
+    DeliverToHost(kMsgHostFrameSizeChanged,
+                  [=] { observer_->FrameSizeChanged(window, proportion); });
+  });
 }
 
 void Voip2Impl::OnPeerVideoInWindow(void *window, const std::string &peer_id, bool shown) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutPeerVideo, [=] { OnPeerVideoInWindow(window, peer_id, shown); });
-  DeliverToHost(kMsgHostVideoStreamChanged,
-                [=] { observer_->VideoStreamChanged(peer_id.c_str(), window, shown); });
+  PostToWorker(kMsgLayoutPeerVideo, [=] {
+    DeliverToHost(kMsgHostVideoStreamChanged,
+                  [=] { observer_->VideoStreamChanged(peer_id.c_str(), window, shown); });
+  });
 }
 
-void Voip2Impl::OnWindowGeometry(void *window, float a, float b) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutGeometry, [=] { OnWindowGeometry(window, a, b); });
-  MovePointer(a, b);
+void Voip2Impl::OnWindowGeometry(void * /*window*/, float a, float b) {
+  PostToWorker(kMsgLayoutGeometry, [=] { MovePointer(a, b); });
 }
 
 // A mask that takes pointer events gets them; otherwise they steer the camera, unless the mask
@@ -608,26 +607,27 @@ void Voip2Impl::MovePointer(double x, double y) {
     camera_mgr_->SetPointerPosition(x, y);
 }
 
-void Voip2Impl::OnWindowValue(void *window, float value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgLayoutValue, [=] { OnWindowValue(window, value); });
+void Voip2Impl::OnWindowValue(void *, float) {
+  // The value has no use on "voip.w"; the message keeps its place among the layout's reports.
+  PostToWorker(kMsgLayoutValue, [] {});
 }
 
 void Voip2Impl::OnDeviceListChanged() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgDeviceListChanged, [=] { OnDeviceListChanged(); });
-  RefreshAudioDevices(AudioPlayback);
-  RefreshAudioDevices(AudioRecording);
-  if (!camera_mgr_)
-    return;
-  const unsigned cameras = camera_mgr_->GetDeviceCount();
-  if (cameras != capture_device_count_) {
-    capture_device_count_ = cameras;
-    NotifyDeviceListChanged(VideoCapturing);
-  }
+  PostToWorker(kMsgDeviceListChanged, [=] {
+    RefreshAudioDevices(AudioPlayback);
+    RefreshAudioDevices(AudioRecording);
+    if (!camera_mgr_)
+      return;
+    const unsigned cameras = camera_mgr_->GetDeviceCount();
+    if (cameras != capture_device_count_) {
+      capture_device_count_ = cameras;
+      NotifyDeviceListChanged(VideoCapturing);
+    }
+  });
 }
 
 void Voip2Impl::RefreshAudioDevices(DeviceType type) {
+  worker_checker_.Check(__func__);
   const auto audio =
       type == AudioRecording ? voip::kAudioDeviceRecording : voip::kAudioDevicePlayback;
   unsigned count = 0;
@@ -659,56 +659,54 @@ void Voip2Impl::RefreshAudioDevices(DeviceType type) {
 }
 
 void Voip2Impl::OnDeviceStateChanged(bool value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgDeviceEvent, [=] { OnDeviceStateChanged(value); });
-  if (sound_mgr_)
-    sound_mgr_->SetDeviceFlag(value);
+  PostToWorker(kMsgDeviceEvent, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetDeviceFlag(value);
+  });
 }
 
 void Voip2Impl::OnVideoEngineEvent() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCameraAutoStopCheck, [=] { OnVideoEngineEvent(); });
-  CheckCameraAutoStop();
+  PostToWorker(kMsgCameraAutoStopCheck, [=] { CheckCameraAutoStop(); });
 }
 
-void Voip2Impl::OnOsState0(bool value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgOsState0, [=] { OnOsState0(value); });
-  if (sound_mgr_)
-    sound_mgr_->SetOsFlag(value);
+void Voip2Impl::OnOsSoundFlag(bool value) {
+  PostToWorker(kMsgOsState0, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetOsFlag(value);
+  });
 }
 
-void Voip2Impl::OnOsState1(bool value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgOsState1, [=] { OnOsState1(value); });
-  if (value == local_media_.values().video_block_a)
-    return;
-  LocalMediaValues next = local_media_.values();
-  next.video_block_a = value;
-  SetLocalMediaFlags(next);
-  UpdateVideoCapture();
-  if (sound_mgr_)
-    sound_mgr_->SetVideoBlockA(value);
+void Voip2Impl::OnVideoPauseA(bool value) {
+  PostToWorker(kMsgOsState1, [=] {
+    if (value == local_media_.values().video_block_a)
+      return;
+    LocalMediaValues next = local_media_.values();
+    next.video_block_a = value;
+    SetLocalMediaFlags(next);
+    UpdateVideoCapture();
+    if (sound_mgr_)
+      sound_mgr_->SetVideoBlockA(value);
+  });
 }
 
-void Voip2Impl::OnOsState2(bool value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgOsState2, [=] { OnOsState2(value); });
-  LocalMediaValues next = local_media_.values();
-  next.video_block_b = value;
-  SetLocalMediaFlags(next);
-  UpdateVideoCapture();
+void Voip2Impl::OnVideoPauseB(bool value) {
+  PostToWorker(kMsgOsState2, [=] {
+    LocalMediaValues next = local_media_.values();
+    next.video_block_b = value;
+    SetLocalMediaFlags(next);
+    UpdateVideoCapture();
+  });
 }
 
 void Voip2Impl::OnGsmCall(bool interrupted) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgOsGsmCall, [=] { OnGsmCall(interrupted); });
-  // A telephone call of the system takes the audio devices while it lasts.
-  LocalMediaValues next = local_media_.values();
-  next.audio_block = interrupted;
-  SetLocalMediaFlags(next);
-  DeliverToHost(kMsgHostInterruptByGsmCall,
-                [this, interrupted] { observer_->InterruptByGsmCall(interrupted); });
+  PostToWorker(kMsgOsGsmCall, [=] {
+    // A telephone call of the system takes the audio devices while it lasts.
+    LocalMediaValues next = local_media_.values();
+    next.audio_block = interrupted;
+    SetLocalMediaFlags(next);
+    DeliverToHost(kMsgHostInterruptByGsmCall,
+                  [this, interrupted] { observer_->InterruptByGsmCall(interrupted); });
+  });
 }
 
 void Voip2Impl::OnNetworkType(int type, int /*subtype*/) {
@@ -722,10 +720,10 @@ void Voip2Impl::OnNetworkValue(int /*value*/, bool flag) {
 }
 
 void Voip2Impl::OnSpeakerphoneChanged(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSpeakerphoneChanged, [=] { OnSpeakerphoneChanged(on); });
-  DeliverToHost(kMsgHostSpeakerphoneChanged,
-                [this, on] { observer_->AudioDeviceSpeakerphoneChanged(on); });
+  PostToWorker(kMsgSpeakerphoneChanged, [=] {
+    DeliverToHost(kMsgHostSpeakerphoneChanged,
+                  [this, on] { observer_->AudioDeviceSpeakerphoneChanged(on); });
+  });
 }
 
 void Voip2Impl::OnMinimalBandwidthModeChanged(bool on) {
@@ -747,30 +745,30 @@ void Voip2Impl::OnMaskFlag(bool on) {
 }
 
 void Voip2Impl::OnMaskLoadStatus(const std::string &mask_path, int32_t status) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgMaskLoadStatus, [=] { OnMaskLoadStatus(mask_path, status); });
-  if (auto *stat = CallStat())
-    stat->OnMaskLoadStatus(mask_path, status);
-  DeliverToHost(kMsgHostMaskLoadStatus, [this, mask_path, status] {
-    observer_->MaskLoadStatus(mask_path.c_str(), static_cast<mask::UrhoMaskLoadStatus>(status));
+  PostToWorker(kMsgMaskLoadStatus, [=] {
+    if (auto *stat = CallStat())
+      stat->OnMaskLoadStatus(mask_path, status);
+    DeliverToHost(kMsgHostMaskLoadStatus, [this, mask_path, status] {
+      observer_->MaskLoadStatus(mask_path.c_str(), static_cast<mask::UrhoMaskLoadStatus>(status));
+    });
   });
 }
 
 void Voip2Impl::OnMaskProperties(const mask::MaskProp &properties) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgMaskProperties, [=] { OnMaskProperties(properties); });
-  if (LumoChannel *mask = MaskChannel())
-    mask->ApplyMaskEffects(properties);
-  mask_capture_flag_ = properties.capture_flag;
-  mask_window_option_ = properties.window_option;
-  if (layout_manager_)
-    layout_manager_->SetAllWindowsOptionA(properties.window_option);
+  PostToWorker(kMsgMaskProperties, [=] {
+    if (LumoChannel *mask = MaskChannel())
+      mask->ApplyMaskEffects(properties);
+    mask_capture_flag_ = properties.capture_flag;
+    mask_window_option_ = properties.window_option;
+    if (layout_manager_)
+      layout_manager_->SetAllWindowsOptionA(properties.window_option);
+  });
 }
 
 void Voip2Impl::OnMaskValue(unsigned value) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgMaskValue, [=] { OnMaskValue(value); });
-  DeliverToHost(kMsgHostMaskValue, [this, value] { observer_->MaskValue(value); });
+  PostToWorker(kMsgMaskValue, [=] {
+    DeliverToHost(kMsgHostMaskValue, [this, value] { observer_->MaskValue(value); });
+  });
 }
 
 } // namespace voip2

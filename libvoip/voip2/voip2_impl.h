@@ -13,6 +13,7 @@
 
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "libvoip/voip2/call_controller.h"
 #include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
@@ -292,8 +293,9 @@ public:
 protected:
   const EngineComponents &components() const { return components_; }
   bool IsOnWorker() const;
-  // Runs `work` on "voip.w" after everything posted before; nothing once shutdown began or
-  // before Init.
+  // The one thread hop of the engine's operations and callbacks: runs `work` at once on
+  // "voip.w", else posts it there as message `id`, after everything posted before; nothing once
+  // shutdown began or before Init.
   void PostToWorker(uint32_t id, std::function<void()> work);
   // Runs `work` at once on "voip.w", else waits until it ran there after every earlier post.
   // `failure` when the engine has no running "voip.w" or shutdown began.
@@ -391,9 +393,9 @@ private:
   // VideoEngineObserver
   void OnVideoEngineEvent() override;
   // OsMonitorObserver
-  void OnOsState0(bool value) override;
-  void OnOsState1(bool value) override;
-  void OnOsState2(bool value) override;
+  void OnOsSoundFlag(bool value) override;
+  void OnVideoPauseA(bool value) override;
+  void OnVideoPauseB(bool value) override;
   void OnGsmCall(bool interrupted) override;
   void OnNetworkType(int type, int subtype) override;
   void OnNetworkValue(int value, bool flag) override;
@@ -419,6 +421,8 @@ private:
 
   std::unique_ptr<talk_base::Thread> service_thread_; // "voip.s"
   std::unique_ptr<talk_base::Thread> worker_thread_;  // "voip.w"
+  // Bound to "voip.w" once it runs: the worker-side steps check it.
+  talk_base::ThreadChecker worker_checker_{"Voip2Impl"};
   std::unique_ptr<talk_base::Thread> network_thread_; // "voip.net"
 
   CreatePrms create_prms_;

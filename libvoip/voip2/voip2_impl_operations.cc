@@ -1,6 +1,5 @@
-// The engine operations: each carries itself onto "voip.w" (posted, or sent when it has a
-// result) and does its work there. Operations whose work belongs to the managers and the call
-// sessions are, until that code joins them, carried to "voip.w" and end there.
+// The engine operations: each carries its work onto "voip.w" (posted, or sent when it has a
+// result) and does it there, mostly by handing it to a manager or the call controller.
 #include "libvoip/voip2/voip2_impl.h"
 
 #include "base/time_utils.h"
@@ -10,86 +9,81 @@
 namespace voip2 {
 
 void Voip2Impl::SetAccount(const std::string &account_id, AccountType type) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetAccount, [=] { SetAccount(account_id, type); });
-  account_id_ = account_id;
-  account_type_ = type;
-  if (auto *stat = CallStat())
-    stat->SetAccountId(account_id);
-  if (calls_)
-    calls_->SetAccount(account_id, type);
+  PostToWorker(kMsgSetAccount, [=] {
+    account_id_ = account_id;
+    account_type_ = type;
+    if (auto *stat = CallStat())
+      stat->SetAccountId(account_id);
+    if (calls_)
+      calls_->SetAccount(account_id, type);
+  });
 }
 
 void Voip2Impl::EnableMessageAcks() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableMessageAcks, [=] { EnableMessageAcks(); });
-  message_acks_ = true;
-  if (im_msg_queue_)
-    im_msg_queue_->EnableConfirmation();
+  PostToWorker(kMsgEnableMessageAcks, [=] {
+    message_acks_ = true;
+    if (im_msg_queue_)
+      im_msg_queue_->EnableConfirmation();
+  });
 }
 
 void Voip2Impl::DisableAllocRequest() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgDisableAllocRequest, [=] { DisableAllocRequest(); });
-  alloc_request_ = false;
+  PostToWorker(kMsgDisableAllocRequest, [=] { alloc_request_ = false; });
 }
 
 void Voip2Impl::EnableOsStateQuery(bool notify) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableOsStateQuery, [=] { EnableOsStateQuery(notify); });
-  os_state_query_ = notify;
+  PostToWorker(kMsgEnableOsStateQuery, [=] { os_state_query_ = notify; });
 }
 
 void Voip2Impl::DisableCameraAutoStop() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgDisableCameraAutoStop, [=] { DisableCameraAutoStop(); });
-  camera_auto_stop_ = false;
+  PostToWorker(kMsgDisableCameraAutoStop, [=] { camera_auto_stop_ = false; });
 }
 
 void Voip2Impl::SetSoundMgrFlag() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetSoundMgrFlag, [=] { SetSoundMgrFlag(); });
-  if (sound_mgr_)
-    sound_mgr_->EnableSpeakerPolicy();
+  PostToWorker(kMsgSetSoundMgrFlag, [=] {
+    if (sound_mgr_)
+      sound_mgr_->EnableSpeakerPolicy();
+  });
 }
 
 void Voip2Impl::SetCodecMgrSeconds(unsigned seconds) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetCodecMgrSeconds, [=] { SetCodecMgrSeconds(seconds); });
-  if (codec_mgr_)
-    codec_mgr_->SetRefreshIdleSeconds(seconds);
+  PostToWorker(kMsgSetCodecMgrSeconds, [=] {
+    if (codec_mgr_)
+      codec_mgr_->SetRefreshIdleSeconds(seconds);
+  });
 }
 
 void Voip2Impl::SetMinimalBandwidthMode(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetMinimalBandwidthMode, [=] { SetMinimalBandwidthMode(on); });
-  if (codec_mgr_ && codec_mgr_->SetMbm(on) && calls_)
-    calls_->AnnounceMbm(on);
+  PostToWorker(kMsgSetMinimalBandwidthMode, [=] {
+    if (codec_mgr_ && codec_mgr_->SetMbm(on) && calls_)
+      calls_->AnnounceMbm(on);
+  });
 }
 
 void Voip2Impl::EnableRtpDump(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableRtpDump, [=] { EnableRtpDump(on); });
-  if (packet_capture_ && calls_)
-    packet_capture_->Enable(on, calls_->sessions());
+  PostToWorker(kMsgEnableRtpDump, [=] {
+    if (packet_capture_ && calls_)
+      packet_capture_->Enable(on, calls_->sessions());
+  });
 }
 
 // The packet capture follows the running calls, the mask channel the masks session.
 void Voip2Impl::OnSessionsChanged() {
+  worker_checker_.Check(__func__);
   UpdateVideoCapture();
   if (packet_capture_ && calls_)
     packet_capture_->Follow(calls_->sessions());
 }
 
 void Voip2Impl::SetLayoutOption(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetLayoutOption, [=] { SetLayoutOption(on); });
-  if (on == layout_option_)
-    return;
-  layout_option_ = on;
-  UpdateVideoCapture();
-  if (layout_manager_)
-    layout_manager_->SetLayoutFlag(on);
+  PostToWorker(kMsgSetLayoutOption, [=] {
+    if (on == layout_option_)
+      return;
+    layout_option_ = on;
+    UpdateVideoCapture();
+    if (layout_manager_)
+      layout_manager_->SetLayoutFlag(on);
+  });
 }
 
 namespace {
@@ -130,34 +124,35 @@ bool Voip2Impl::GetVideoDeviceType(const std::string &device_id, voip::VideoCapt
 }
 
 void Voip2Impl::SetDevice(DeviceType type, const std::string &device_id) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetDevice, [=] { SetDevice(type, device_id); });
-  if (IsAudioDevice(type) && voe_wrap_) {
-    // The processing defaults follow every selection, whether or not it succeeded.
-    voe_wrap_->SetDevice(AudioType(type), device_id);
-    voe_wrap_->ApplyAudioProcessingDefaults();
-  } else if (type == VideoCapturing && camera_mgr_) {
-    camera_mgr_->SelectDevice(device_id);
-  }
+  PostToWorker(kMsgSetDevice, [=] {
+    if (IsAudioDevice(type) && voe_wrap_) {
+      // The processing defaults follow every selection, whether or not it succeeded.
+      voe_wrap_->SetDevice(AudioType(type), device_id);
+      voe_wrap_->ApplyAudioProcessingDefaults();
+    } else if (type == VideoCapturing && camera_mgr_) {
+      camera_mgr_->SelectDevice(device_id);
+    }
+  });
 }
 
 void Voip2Impl::SetDeviceMute(DeviceType type, bool mute) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetDeviceMute, [=] { SetDeviceMute(type, mute); });
-  if (!IsAudioDevice(type) || !voe_wrap_)
-    return;
-  bool &remembered = type == AudioRecording ? mic_mute_ : speaker_mute_;
-  if (mute != remembered) {
-    voe_wrap_->SetDeviceMute(AudioType(type), mute);
-    remembered = mute;
-  }
-  // What the device comes back to after an audio block.
-  LocalMediaValues next = local_media_.values();
-  (type == AudioRecording ? next.microphone_resume : next.speaker_resume) = !mute;
-  SetLocalMediaFlags(next);
+  PostToWorker(kMsgSetDeviceMute, [=] {
+    if (!IsAudioDevice(type) || !voe_wrap_)
+      return;
+    bool &remembered = type == AudioRecording ? mic_mute_ : speaker_mute_;
+    if (mute != remembered) {
+      voe_wrap_->SetDeviceMute(AudioType(type), mute);
+      remembered = mute;
+    }
+    // What the device comes back to after an audio block.
+    LocalMediaValues next = local_media_.values();
+    (type == AudioRecording ? next.microphone_resume : next.speaker_resume) = !mute;
+    SetLocalMediaFlags(next);
+  });
 }
 
 void Voip2Impl::SetLocalMediaFlags(const LocalMediaValues &next) {
+  worker_checker_.Check(__func__);
   const LocalMediaChange change = local_media_.Set(next);
   if (!change.changed)
     return;
@@ -177,6 +172,7 @@ void Voip2Impl::SetLocalMediaFlags(const LocalMediaValues &next) {
 }
 
 void Voip2Impl::ApplyDeviceMute(DeviceType type, const MuteRequest &request) {
+  worker_checker_.Check(__func__);
   bool &muted = type == AudioRecording ? mic_mute_ : speaker_mute_;
   if (!request.requested || request.mute == muted || !voe_wrap_)
     return;
@@ -194,11 +190,11 @@ bool Voip2Impl::GetDeviceMute(DeviceType type) {
 }
 
 void Voip2Impl::SetDeviceVolume(DeviceType type, float volume) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetDeviceVolume, [=] { SetDeviceVolume(type, volume); });
-  // Truncated: 0.5 is level 127. A level the voice engine refuses leaves the volume as it was.
-  if (IsAudioDevice(type) && voe_wrap_)
-    voe_wrap_->SetDeviceVolume(AudioType(type), static_cast<unsigned>(volume * 255.0));
+  PostToWorker(kMsgSetDeviceVolume, [=] {
+    // Truncated: 0.5 is level 127. A level the voice engine refuses leaves the volume as it was.
+    if (IsAudioDevice(type) && voe_wrap_)
+      voe_wrap_->SetDeviceVolume(AudioType(type), static_cast<unsigned>(volume * 255.0));
+  });
 }
 
 float Voip2Impl::GetDeviceVolume(DeviceType type) {
@@ -212,20 +208,20 @@ float Voip2Impl::GetDeviceVolume(DeviceType type) {
 
 void Voip2Impl::SetProxy(voip::ProxyType type, const std::string &address, const std::string &user,
                          const std::string &password) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetProxy, [=] { SetProxy(type, address, user, password); });
-  if (auto *stat = CallStat())
-    stat->SetProxySettings(type, address, user, password);
-  if (transport_mgr_)
-    transport_mgr_->SetProxyInfo(MakeProxyInfo(type, address, user, password));
+  PostToWorker(kMsgSetProxy, [=] {
+    if (auto *stat = CallStat())
+      stat->SetProxySettings(type, address, user, password);
+    if (transport_mgr_)
+      transport_mgr_->SetProxyInfo(MakeProxyInfo(type, address, user, password));
+  });
 }
 
 void Voip2Impl::SetSound(SoundEvent event, const std::string &path,
                          const std::vector<unsigned> &vibration) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetSound, [=] { SetSound(event, path, vibration); });
-  if (sound_mgr_)
-    sound_mgr_->SetSoundFile(event, path, vibration);
+  PostToWorker(kMsgSetSound, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetSoundFile(event, path, vibration);
+  });
 }
 
 void Voip2Impl::SetSoundFromMemory(SoundEvent event, const std::vector<uint8_t> &data,
@@ -238,127 +234,126 @@ void Voip2Impl::SetSoundFromMemory(SoundEvent event, const std::vector<uint8_t> 
 }
 
 void Voip2Impl::SetUserSoundOption(const std::string &peer_id, bool muted) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetUserSoundOption, [=] { SetUserSoundOption(peer_id, muted); });
-  if (sound_mgr_)
-    sound_mgr_->SetRingMutedForPeer(peer_id, muted);
+  PostToWorker(kMsgSetUserSoundOption, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetRingMutedForPeer(peer_id, muted);
+  });
 }
 
 void Voip2Impl::EnableSounds(bool mute_all) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableSounds, [=] { EnableSounds(mute_all); });
-  if (sound_mgr_)
-    sound_mgr_->SetRingMutedForAll(mute_all);
+  PostToWorker(kMsgEnableSounds, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetRingMutedForAll(mute_all);
+  });
 }
 
 void Voip2Impl::SetSoundMode(bool mode_one) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetSoundMode, [=] { SetSoundMode(mode_one); });
-  if (sound_mgr_)
-    sound_mgr_->SetSoundMode(mode_one);
+  PostToWorker(kMsgSetSoundMode, [=] {
+    if (sound_mgr_)
+      sound_mgr_->SetSoundMode(mode_one);
+  });
 }
 
 void Voip2Impl::ReadVoipMsg(VoipIncomingMsg kind, const std::vector<uint8_t> &data,
                             const std::string &sender) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgReadVoipMsg, [=] { ReadVoipMsg(kind, data, sender); });
-  if (calls_)
-    calls_->ReadVoipMsg(kind, data, sender);
+  PostToWorker(kMsgReadVoipMsg, [=] {
+    if (calls_)
+      calls_->ReadVoipMsg(kind, data, sender);
+  });
 }
 
-void Voip2Impl::ReadVoipBlob(const std::vector<uint8_t> &data, const std::string &text) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgReadVoipBlob, [=] { ReadVoipBlob(data, text); });
-  if (calls_)
-    calls_->ReadVoipBlob(data);
+void Voip2Impl::ReadVoipBlob(const std::vector<uint8_t> &data, const std::string & /*text*/) {
+  PostToWorker(kMsgReadVoipBlob, [=] {
+    if (calls_)
+      calls_->ReadVoipBlob(data);
+  });
 }
 
 void Voip2Impl::SetMessageResult(unsigned message_index, bool delivered) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetMessageResult, [=] { SetMessageResult(message_index, delivered); });
-  if (im_msg_queue_)
-    im_msg_queue_->OnDeliveryResult(message_index, delivered);
+  PostToWorker(kMsgSetMessageResult, [=] {
+    if (im_msg_queue_)
+      im_msg_queue_->OnDeliveryResult(message_index, delivered);
+  });
 }
 
 void Voip2Impl::EnableOutgoingAudio(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableOutgoingAudio, [=] { EnableOutgoingAudio(on); });
-  LocalMediaValues next = local_media_.values();
-  next.audio_on = on;
-  SetLocalMediaFlags(next);
+  PostToWorker(kMsgEnableOutgoingAudio, [=] {
+    LocalMediaValues next = local_media_.values();
+    next.audio_on = on;
+    SetLocalMediaFlags(next);
+  });
 }
 
 void Voip2Impl::EnableOutgoingVideo(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableOutgoingVideo, [=] { EnableOutgoingVideo(on); });
-  const bool changed = on != local_media_.values().video_on;
-  if (on && changed)
-    video_enabled_time_ = talk_base::Time();
-  LocalMediaValues next = local_media_.values();
-  next.video_on = on;
-  SetLocalMediaFlags(next);
-  if (changed)
-    UpdateVideoCapture();
+  PostToWorker(kMsgEnableOutgoingVideo, [=] {
+    const bool changed = on != local_media_.values().video_on;
+    if (on && changed)
+      video_enabled_time_ = talk_base::Time();
+    LocalMediaValues next = local_media_.values();
+    next.video_on = on;
+    SetLocalMediaFlags(next);
+    if (changed)
+      UpdateVideoCapture();
+  });
 }
 
 void Voip2Impl::CallStart(const std::string &peer_id) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCallStart, [=] { CallStart(peer_id); });
-  if (calls_)
-    calls_->StartCall(peer_id);
+  PostToWorker(kMsgCallStart, [=] {
+    if (calls_)
+      calls_->StartCall(peer_id);
+  });
 }
 
 void Voip2Impl::CallAccept(const std::string &peer_id) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCallAccept, [=] { CallAccept(peer_id); });
-  if (calls_)
-    calls_->Accept(peer_id);
+  PostToWorker(kMsgCallAccept, [=] {
+    if (calls_)
+      calls_->Accept(peer_id);
+  });
 }
 
 void Voip2Impl::CallDecline(const std::string &peer_id, bool busy, bool from_host) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCallDecline, [=] { CallDecline(peer_id, busy, from_host); });
-  if (calls_)
-    calls_->Decline(peer_id, busy, from_host);
+  PostToWorker(kMsgCallDecline, [=] {
+    if (calls_)
+      calls_->Decline(peer_id, busy, from_host);
+  });
 }
 
 void Voip2Impl::CallStopAll() {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgCallStopAll, [=] { CallStopAll(); });
-  if (calls_)
-    calls_->StopAll();
+  PostToWorker(kMsgCallStopAll, [=] {
+    if (calls_)
+      calls_->StopAll();
+  });
 }
 
 void Voip2Impl::SetVideoCaptureSize(unsigned width, unsigned height) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetVideoCaptureSize, [=] { SetVideoCaptureSize(width, height); });
-  if (camera_mgr_)
-    camera_mgr_->SetCaptureSize(width, height);
+  PostToWorker(kMsgSetVideoCaptureSize, [=] {
+    if (camera_mgr_)
+      camera_mgr_->SetCaptureSize(width, height);
+  });
 }
 
 void Voip2Impl::SetVideoSendSize(unsigned width, unsigned height) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetVideoSendSize, [=] { SetVideoSendSize(width, height); });
-  if (camera_mgr_)
-    camera_mgr_->SetSendSize(width, height);
+  PostToWorker(kMsgSetVideoSendSize, [=] {
+    if (camera_mgr_)
+      camera_mgr_->SetSendSize(width, height);
+  });
 }
 
 void Voip2Impl::EnableVideoOption(bool on) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgEnableVideoOption, [=] { EnableVideoOption(on); });
-  if (camera_mgr_)
-    camera_mgr_->EnableMaskOption(on);
+  PostToWorker(kMsgEnableVideoOption, [=] {
+    if (camera_mgr_)
+      camera_mgr_->EnableMaskOption(on);
+  });
 }
 
 void Voip2Impl::SetVideoDeviceFlags(VideoDeviceFlashFlags flash, VideoDeviceTorchFlags torch,
                                     bool flag_a, bool flag_b) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetVideoDeviceFlags,
-                        [=] { SetVideoDeviceFlags(flash, torch, flag_a, flag_b); });
-  if (camera_mgr_)
-    camera_mgr_->SetDeviceFlags(flash, torch, flag_b);
-  if (layout_manager_)
-    layout_manager_->SetAllWindowsOptionB(flag_a);
+  PostToWorker(kMsgSetVideoDeviceFlags, [=] {
+    if (camera_mgr_)
+      camera_mgr_->SetDeviceFlags(flash, torch, flag_b);
+    if (layout_manager_)
+      layout_manager_->SetAllWindowsOptionB(flag_a);
+  });
 }
 
 std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string &peer_id) {
@@ -368,10 +363,10 @@ std::vector<std::string> Voip2Impl::GetSessionPeers(const std::string &peer_id) 
 }
 
 void Voip2Impl::SendDtmf(const std::string &peer_id, int event_code, int value_a, int value_b) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSendDtmf, [=] { SendDtmf(peer_id, event_code, value_a, value_b); });
-  if (calls_)
-    calls_->SendDtmf(peer_id, event_code, value_a, value_b);
+  PostToWorker(kMsgSendDtmf, [=] {
+    if (calls_)
+      calls_->SendDtmf(peer_id, event_code, value_a, value_b);
+  });
 }
 
 std::string Voip2Impl::GetSAS(const std::string &peer_id) {
@@ -397,128 +392,124 @@ void Voip2Impl::WindowRemove(void *window) {
 }
 
 void Voip2Impl::WindowSetPicture(void *window, std::shared_ptr<Picture> picture) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetPicture, [=] { WindowSetPicture(window, picture); });
-  if (layout_manager_)
-    layout_manager_->SetWindowImage(window, PictureFrame(picture.get()));
+  PostToWorker(kMsgWindowSetPicture, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowImage(window, PictureFrame(picture.get()));
+  });
 }
 
 void Voip2Impl::WindowSetAvatar(const std::string &peer_id, std::shared_ptr<Picture> picture,
                                 AvatarType type, voip::WindowThemeType theme) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetAvatar,
-                        [=] { WindowSetAvatar(peer_id, picture, type, theme); });
-  if (layout_manager_)
-    layout_manager_->SetAvatar(peer_id, PictureFrame(picture.get()), type, theme);
+  PostToWorker(kMsgWindowSetAvatar, [=] {
+    if (layout_manager_)
+      layout_manager_->SetAvatar(peer_id, PictureFrame(picture.get()), type, theme);
+  });
 }
 
 void Voip2Impl::SetOrientation(voip::OrientationMode mode) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetOrientation, [=] { SetOrientation(mode); });
-  if (layout_manager_)
-    layout_manager_->UpdateAllPeers(mode);
-  if (camera_mgr_)
-    camera_mgr_->SetOrientation(mode);
+  PostToWorker(kMsgSetOrientation, [=] {
+    if (layout_manager_)
+      layout_manager_->UpdateAllPeers(mode);
+    if (camera_mgr_)
+      camera_mgr_->SetOrientation(mode);
+  });
 }
 
 void Voip2Impl::WindowSetPeerText(void *window, const std::string &text, bool flag) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetPeerText, [=] { WindowSetPeerText(window, text, flag); });
-  if (layout_manager_)
-    layout_manager_->SetPeerWindowFlag2(window, text, flag);
+  PostToWorker(kMsgWindowSetPeerText, [=] {
+    if (layout_manager_)
+      layout_manager_->SetPeerWindowFlag2(window, text, flag);
+  });
 }
 
 void Voip2Impl::WindowSetPeerCaption(void *window, const std::string &text, bool flag) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetPeerCaption,
-                        [=] { WindowSetPeerCaption(window, text, flag); });
-  if (layout_manager_)
-    layout_manager_->SetPeerWindowFlag(window, text, flag);
+  PostToWorker(kMsgWindowSetPeerCaption, [=] {
+    if (layout_manager_)
+      layout_manager_->SetPeerWindowFlag(window, text, flag);
+  });
 }
 
 void Voip2Impl::WindowSetLayoutParams(void *window, bool flag, unsigned a, unsigned b, unsigned c,
                                       unsigned d, bool flag_a, bool flag_b) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetLayoutParams,
-                        [=] { WindowSetLayoutParams(window, flag, a, b, c, d, flag_a, flag_b); });
-  if (layout_manager_)
-    layout_manager_->SetWindowRegion(window, flag, a, b, c, d, flag_a, flag_b);
+  PostToWorker(kMsgWindowSetLayoutParams, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowRegion(window, flag, a, b, c, d, flag_a, flag_b);
+  });
 }
 
 void Voip2Impl::SetButtonPosition(voip::ButtonType button, voip::ButtonPosition position, int x,
                                   int y) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetButtonPosition, [=] { SetButtonPosition(button, position, x, y); });
-  if (layout_manager_)
-    layout_manager_->SetButtonPosition(button, position, x, y);
+  PostToWorker(kMsgSetButtonPosition, [=] {
+    if (layout_manager_)
+      layout_manager_->SetButtonPosition(button, position, x, y);
+  });
 }
 
 void Voip2Impl::ShowButton(voip::ButtonType button, bool show) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgShowButton, [=] { ShowButton(button, show); });
-  if (layout_manager_)
-    layout_manager_->ShowButton(button, show);
+  PostToWorker(kMsgShowButton, [=] {
+    if (layout_manager_)
+      layout_manager_->ShowButton(button, show);
+  });
 }
 
 void Voip2Impl::WindowSetTheme(void *window, voip::WindowThemeType theme, bool flag) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetTheme, [=] { WindowSetTheme(window, theme, flag); });
-  if (layout_manager_)
-    layout_manager_->SetWindowTheme(window, theme, flag);
+  PostToWorker(kMsgWindowSetTheme, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowTheme(window, theme, flag);
+  });
 }
 
 void Voip2Impl::WindowSetCaption(void *window, const std::string &caption) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetCaption, [=] { WindowSetCaption(window, caption); });
-  if (layout_manager_)
-    layout_manager_->SetWindowText(window, caption);
+  PostToWorker(kMsgWindowSetCaption, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowText(window, caption);
+  });
 }
 
 void Voip2Impl::WindowSetEffect(void *window, int a, int b) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetEffect, [=] { WindowSetEffect(window, a, b); });
-  if (layout_manager_)
-    layout_manager_->SetWindowEffect(window, a, b);
+  PostToWorker(kMsgWindowSetEffect, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowEffect(window, a, b);
+  });
 }
 
 void Voip2Impl::WindowSetEffectLevel(void *window, int a, int b, float level) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgWindowSetEffectLevel,
-                        [=] { WindowSetEffectLevel(window, a, b, level); });
-  if (layout_manager_)
-    layout_manager_->SetWindowEffectLevel(window, a, b, level);
+  PostToWorker(kMsgWindowSetEffectLevel, [=] {
+    if (layout_manager_)
+      layout_manager_->SetWindowEffectLevel(window, a, b, level);
+  });
 }
 
 void Voip2Impl::SetCameraOption1(const std::string &text) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetCameraOption1, [=] { SetCameraOption1(text); });
-  if (camera_mgr_)
-    camera_mgr_->SetMask(text);
+  PostToWorker(kMsgSetCameraOption1, [=] {
+    if (camera_mgr_)
+      camera_mgr_->SetMask(text);
+  });
 }
 
 void Voip2Impl::SetCameraOption2(const std::string &text) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetCameraOption2, [=] { SetCameraOption2(text); });
-  if (camera_mgr_)
-    camera_mgr_->SetMaskText(text);
+  PostToWorker(kMsgSetCameraOption2, [=] {
+    if (camera_mgr_)
+      camera_mgr_->SetMaskText(text);
+  });
 }
 
 void Voip2Impl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetAudioEffect, [=] { SetAudioEffect(slot, effect); });
-  if (LumoChannel *mask = MaskChannel())
-    mask->SetAudioEffect(slot, effect);
-  if (voe_wrap_)
-    voe_wrap_->SetAudioEffect(slot, effect);
+  PostToWorker(kMsgSetAudioEffect, [=] {
+    if (LumoChannel *mask = MaskChannel())
+      mask->SetAudioEffect(slot, effect);
+    if (voe_wrap_)
+      voe_wrap_->SetAudioEffect(slot, effect);
+  });
 }
 
 void Voip2Impl::SetAudioEffectLevel(float level) {
-  if (!IsOnWorker())
-    return PostToWorker(kMsgSetAudioEffectLevel, [=] { SetAudioEffectLevel(level); });
-  if (LumoChannel *mask = MaskChannel())
-    mask->SetAudioEffectLevel(level);
-  if (voe_wrap_)
-    voe_wrap_->SetAudioEffectLevel(level);
+  PostToWorker(kMsgSetAudioEffectLevel, [=] {
+    if (LumoChannel *mask = MaskChannel())
+      mask->SetAudioEffectLevel(level);
+    if (voe_wrap_)
+      voe_wrap_->SetAudioEffectLevel(level);
+  });
 }
 
 } // namespace voip2

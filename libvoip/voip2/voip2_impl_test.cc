@@ -829,11 +829,11 @@ TEST_F(EngineFixture, VideoIsSentOnlyWhileNoSystemBlockHoldsIt) {
     std::function<void()> event;
     int video_sent; // -1: unchanged
   } steps[] = {
-      {"block A", [&] { os->OnOsState1(true); }, 0},
-      {"block A again", [&] { os->OnOsState1(true); }, -1},
-      {"block B as well", [&] { os->OnOsState2(true); }, -1},
-      {"block A gone, B stays", [&] { os->OnOsState1(false); }, -1},
-      {"block B gone", [&] { os->OnOsState2(false); }, 1},
+      {"block A", [&] { os->OnVideoPauseA(true); }, 0},
+      {"block A again", [&] { os->OnVideoPauseA(true); }, -1},
+      {"block B as well", [&] { os->OnVideoPauseB(true); }, -1},
+      {"block A gone, B stays", [&] { os->OnVideoPauseA(false); }, -1},
+      {"block B gone", [&] { os->OnVideoPauseB(false); }, 1},
   };
   for (const Step &step : steps) {
     if (step.video_sent >= 0) {
@@ -948,8 +948,8 @@ TEST_F(EngineFixture, CameraRunsForThePreviewOrForUnblockedVideoInACall) {
     engine->EnableOutgoingVideo(c.video_on);
     engine->SetLayoutOption(c.preview);
     OsMonitorObserver *os = engine.get();
-    os->OnOsState1(c.block_a);
-    os->OnOsState2(c.block_b);
+    os->OnVideoPauseA(c.block_a);
+    os->OnVideoPauseB(c.block_b);
     engine->GetDeviceCount(AudioRecording);
     ASSERT_FALSE(camera_calls.empty());
     EXPECT_EQ(camera_calls.back(), c.camera);

@@ -1,6 +1,6 @@
-// The README's demo: shows what the engine can do so far. Named threads pass messages to each
-// other, a synchronous send returns a result, and delayed messages fire on time; every report
-// travels back to the main thread as a message and is printed there.
+// The README's demo of the base runtime: named threads pass messages to each other, a synchronous
+// send returns a result, and delayed messages fire on time; every report travels back to the main
+// thread as a message and is printed there.
 #include <cstdio>
 #include <memory>
 #include <string>

@@ -67,6 +67,7 @@ TransportMgrImpl::PeerRecord *TransportMgrImpl::Find(const std::string &peer) {
 bool TransportMgrImpl::CreateTransport(const std::string &peer, MediaPacketsReceiver *receiver,
                                        int call_id, bool pstn, bool defer,
                                        const im::SessionAllocPrms &servers) {
+  engine_checker_.Check(__func__);
   if (Find(peer) || !(network_flags_ & kFlagsStarted))
     return false;
   auto record = std::make_unique<PeerRecord>();
@@ -93,6 +94,7 @@ bool TransportMgrImpl::CreateTransport(const std::string &peer, MediaPacketsRece
 }
 
 void TransportMgrImpl::DestroyTransport(const std::string &peer) {
+  engine_checker_.Check(__func__);
   std::unique_ptr<PeerRecord> record;
   lock_.LockExclusive();
   auto entry = peers_.find(peer);
@@ -113,6 +115,7 @@ call_stat::MediaCallStat *TransportMgrImpl::Stats() const {
 
 void TransportMgrImpl::SetServerConfig(const std::string &peer,
                                        const im::SessionAllocPrms &servers) {
+  engine_checker_.Check(__func__);
   if (PeerRecord *record = Find(peer))
     ApplyServerConfig(record, servers);
 }
@@ -171,6 +174,7 @@ void TransportMgrImpl::ApplyServerConfig(PeerRecord *record, const im::SessionAl
 }
 
 std::string TransportMgrImpl::GetLocalDescription(const std::string &peer, bool force_full) {
+  engine_checker_.Check(__func__);
   PeerRecord *record = Find(peer);
   if (!record)
     return std::string();
@@ -195,6 +199,7 @@ std::string TransportMgrImpl::GetLocalDescription(const std::string &peer, bool 
 }
 
 void TransportMgrImpl::OnRemoteSignalingData(const std::string &peer, const std::string &text) {
+  engine_checker_.Check(__func__);
   PeerRecord *record = Find(peer);
   if (!record)
     return;
@@ -225,16 +230,19 @@ void TransportMgrImpl::OnRemoteSignalingData(const std::string &peer, const std:
 }
 
 void TransportMgrImpl::EnableFastConnect(const std::string &peer) {
+  engine_checker_.Check(__func__);
   if (PeerRecord *record = Find(peer))
     record->transport->SetFastConnect(true);
 }
 
 void TransportMgrImpl::ReleaseDeferredCandidates(const std::string &peer) {
+  engine_checker_.Check(__func__);
   if (PeerRecord *record = Find(peer))
     record->transport->ReleaseDeferredCandidates();
 }
 
 std::string TransportMgrImpl::GetSas(const std::string &peer) {
+  engine_checker_.Check(__func__);
   PeerRecord *record = Find(peer);
   return record ? record->sas : std::string();
 }
@@ -270,6 +278,7 @@ void TransportMgrImpl::SendRtcpApp(const std::string &peer, unsigned subtype, un
 }
 
 void TransportMgrImpl::SetMediaFlags(bool audio, bool video) {
+  engine_checker_.Check(__func__);
   network_flags_ = audio ? (network_flags_ | kFlagAudio) : (network_flags_ & ~kFlagAudio);
   network_flags_ = video ? (network_flags_ | kFlagVideo) : (network_flags_ & ~kFlagVideo);
   for (auto &entry : peers_)
@@ -279,6 +288,7 @@ void TransportMgrImpl::SetMediaFlags(bool audio, bool video) {
 void TransportMgrImpl::SetProxy(const talk_base::ProxyInfo &proxy) { proxy_ = proxy; }
 
 bool TransportMgrImpl::StartCapture(const std::string &name) {
+  engine_checker_.Check(__func__);
   if (capture_active_)
     StopCapture();
   if (!capture_->Start(name))
@@ -296,6 +306,7 @@ bool TransportMgrImpl::StartCapture(const std::string &name) {
 }
 
 void TransportMgrImpl::StopCapture() {
+  engine_checker_.Check(__func__);
   if (!capture_active_)
     return;
   for (auto &entry : peers_)

@@ -16,6 +16,7 @@
 #include "base/message_handler.h"
 #include "base/proxy_info.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "libvoip/voip2/protocol/codec_settings.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "transport/manager/j_transport.h"
@@ -137,6 +138,8 @@ private:
   const TransportMgrSettings settings_;
   talk_base::ProxyInfo proxy_;
   talk_base::Thread *engine_thread_;
+  // The operations' thread ("voip.w"), bound on first use.
+  talk_base::ThreadChecker engine_checker_{"TransportMgrImpl"};
   std::unique_ptr<talk_base::Thread> network_thread_;
   int32_t network_flags_ = 0;
   GateLock lock_;

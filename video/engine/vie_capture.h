@@ -60,7 +60,7 @@ public:
   virtual int StopCapture() = 0;
   virtual int SetOutputSize(uint32_t width, uint32_t height) = 0;
   virtual int SetRotation(int degrees) = 0;
-  virtual int SetDeviceFlags(uint32_t first, uint32_t second, uint8_t flag) = 0;
+  virtual int SetDeviceFlags(uint32_t flash, uint32_t torch, uint8_t option) = 0;
   virtual int SetCodecOption(uint8_t option) = 0;
   virtual int SetCaptureMode(int mode) = 0;
   virtual int SetCaptureFlag(bool on) = 0;
