@@ -13,7 +13,16 @@ namespace voip2 {
 
 Voip2Impl::Voip2Impl(VoipConnection *connection, VoipObserver *observer, void *render_view_context,
                      EngineComponents components)
-    : connection_(connection), observer_(observer), components_(std::move(components)) {
+    : connection_(connection), observer_(observer), components_(std::move(components)),
+      masks_(MasksSession::Environment{
+          [this] { return MaskChannel(); },
+          [this](int mode) {
+            if (camera_mgr_)
+              camera_mgr_->SetCaptureMode(mode);
+          },
+          [this](const std::string &snap_id, int status, unsigned value_a, unsigned value_b) {
+            ReportSnap(snap_id, status, value_a, value_b);
+          }}) {
   if (components_.create_layout_manager)
     layout_manager_ = components_.create_layout_manager(this, render_view_context,
                                                         local_media_.values().video_on);
@@ -494,7 +503,7 @@ void Voip2Impl::ApplyCameraCaptureState(const std::string &device_id, int captur
   if (status < 0)
     return;
   if (status == 2 || status == 5)
-    CancelSnapForCameraChange();
+    masks_.CancelForCameraChange();
   LocalMediaValues next = local_media_.values();
   if (status == 5)
     next.video_on = false;
@@ -769,6 +778,14 @@ void Voip2Impl::OnMaskValue(unsigned value) {
   PostToWorker(kMsgMaskValue, [=] {
     DeliverToHost(kMsgHostMaskValue, [this, value] { observer_->MaskValue(value); });
   });
+}
+
+LumoChannel *Voip2Impl::MaskChannel() { return calls_ ? calls_->MaskChannel() : nullptr; }
+
+void Voip2Impl::ReportSnap(const std::string &snap_id, int status, unsigned value_a,
+                           unsigned value_b) {
+  worker_checker_.Check(__func__);
+  OnSnapStatus(snap_id, static_cast<SnapRecordingStatus>(status), value_a, value_b, {});
 }
 
 } // namespace voip2

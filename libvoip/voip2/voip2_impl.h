@@ -19,6 +19,7 @@
 #include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/local_media_flags.h"
 #include "libvoip/voip2/lumo_channel.h"
+#include "libvoip/voip2/masks_session.h"
 #include "libvoip/voip2/packet_capture.h"
 #include "libvoip/voip2/protocol/voip_connection_int.h"
 #include "libvoip/voip2/voip_connection.h"
@@ -320,15 +321,9 @@ private:
   bool StartUp(const CreatePrms &create_prms);
   std::unique_ptr<CallController> CreateCallController();
   void OnSessionsChanged();
-  // The masks session's channel, null without it; its running snap ends with the session.
+  // The masks session's channel, null without it.
   LumoChannel *MaskChannel();
-  void OnMaskSessionEnding(LumoChannel &mask);
-  // Ends the running snap without writing it and reports `status` for it.
-  void CancelRunningSnap(LumoChannel &mask, int status);
-  // A failed or lost camera leaves nothing to record: the running snap is cancelled.
-  void CancelSnapForCameraChange();
-  void ReportSnap(const std::string &snap_id, int status, unsigned value_a = 0,
-                  unsigned value_b = 0);
+  void ReportSnap(const std::string &snap_id, int status, unsigned value_a, unsigned value_b);
   void Shutdown();
   // Returns once every message posted to "voip.w" before the call has run or been discarded.
   void WaitForWorker();
@@ -465,10 +460,9 @@ private:
   unsigned playback_device_count_ = 0;
   unsigned capture_device_count_ = 0;
   std::unique_ptr<PacketCapture> packet_capture_;
-  // The id of the masks session's running snap (empty when none).
-  std::string mask_snap_id_;
   std::string account_id_;
   AccountType account_type_ = kAccountNative;
+  MasksSession masks_;
 };
 
 template <class R>

@@ -35,7 +35,7 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
     next.video_on = true;
     SetLocalMediaFlags(next);
   };
-  env.mask_session_ending = [this](LumoChannel &mask) { OnMaskSessionEnding(mask); };
+  env.mask_session_ending = [this](LumoChannel &mask) { masks_.OnSessionEnding(mask); };
   env.stop_running_snap = [this] { SnapStop(std::string(), false); };
   env.voice = voe_wrap_.get();
   env.call_stat = [this] { return CallStat(); };

@@ -512,4 +512,21 @@ void Voip2Impl::SetAudioEffectLevel(float level) {
   });
 }
 
+void Voip2Impl::SnapStart(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,
+                          int duration_s) {
+  PostToWorker(kMsgSnapStart, [=] { masks_.StartSnap(snap_id, thumbnail, mode, duration_s); });
+}
+
+void Voip2Impl::SnapStop(const std::string &snap_id, bool cancel) {
+  PostToWorker(kMsgSnapStop, [=] { masks_.StopSnap(snap_id, cancel); });
+}
+
+// Only the masks session's capture device has a flag to refresh.
+void Voip2Impl::RefreshCameraState() {
+  PostToWorker(kMsgRefreshCameraState, [=] {
+    if (MaskChannel() && camera_mgr_)
+      camera_mgr_->Refresh(mask_capture_flag_);
+  });
+}
+
 } // namespace voip2
