@@ -6,6 +6,7 @@
 #include "base/time_utils.h"
 #include "libvoip/voip2/call_rules.h"
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/os_permission_checker.h"
 #include "libvoip/voip2/peer_id.h"
 #include "libvoip/voip2/protocol/signaling_data_reader.h"
 #include "libvoip/voip2/session_signaling.h"
@@ -13,7 +14,7 @@
 namespace voip2 {
 namespace {
 
-CallSession &As(SessionBase &session) { return static_cast<CallSession &>(session); }
+SessionState_t &As(SessionBase &session) { return static_cast<SessionState_t &>(session); }
 
 // Sound states of the call flow.
 constexpr int32_t kSoundCalling = 0;
@@ -37,6 +38,12 @@ constexpr int kLayoutConnecting = 6;
 
 const config::Config &Settings() { return config::Config::Instance(); }
 
+void ReportPermissions(voip::call_stat::CallStatInt &stat) {
+  OsPermissionChecker &checker = OsPermissionChecker::Instance();
+  stat.OnPermissionStatus1(checker.FirstPermissionStatus());
+  stat.OnPermissionStatus2(checker.SecondPermissionStatus());
+}
+
 } // namespace
 
 CallController::CallController(CallEnvironment environment) : env_(std::move(environment)) {}
@@ -53,21 +60,21 @@ void CallController::SetAccount(const std::string &account_id, int32_t account_t
 }
 
 LumoChannel *CallController::MaskChannel() {
-  CallSession *session = FindSession(kMaskPeerId);
+  SessionState_t *session = FindSession(kMaskPeerId);
   return session ? session->mask_channel() : nullptr;
 }
 
-CallSession *CallController::FindSession(const std::string &peer_id) {
+SessionState_t *CallController::FindSession(const std::string &peer_id) {
   auto it = sessions_.find(peer_id);
   return it == sessions_.end() ? nullptr : &As(*it->second);
 }
 
-const CallSession *CallController::Find(const std::string &peer_id) const {
+const SessionState_t *CallController::Find(const std::string &peer_id) const {
   auto it = sessions_.find(peer_id);
-  return it == sessions_.end() ? nullptr : &static_cast<const CallSession &>(*it->second);
+  return it == sessions_.end() ? nullptr : &static_cast<const SessionState_t &>(*it->second);
 }
 
-void CallController::Event(const CallSession &session, const im::SessionGuid &id, int32_t code) {
+void CallController::Event(const SessionState_t &session, const im::SessionGuid &id, int32_t code) {
   if (env_.session_event)
     env_.session_event(session.account_id(), session.peer_id(), id.ToString(), code);
 }
@@ -93,16 +100,17 @@ int CallController::LookupCall(const std::string &peer_id, const im::SessionGuid
               : voip::call_stat::CallStatInt::kNoCall;
 }
 
-std::unique_ptr<CallSession> CallController::MakeSession(SessionStateValue state,
-                                                         const std::string &peer_id, bool pstn,
-                                                         uint32_t call_id) {
+std::unique_ptr<SessionState_t> CallController::MakeSession(SessionStateValue state,
+                                                            const std::string &peer_id, bool pstn,
+                                                            uint32_t call_id) {
   SessionChannel channel;
   if (IsMaskPeer(peer_id) && env_.make_mask_channel)
     channel.mask = env_.make_mask_channel();
   else if (!IsMaskPeer(peer_id) && env_.make_media_channel)
     channel.media = env_.make_media_channel(peer_id, call_id, pstn);
-  auto session = CallSession::Create(state, env_.writer_sink, account_id_, peer_id, pstn,
-                                     account_type_, call_id, env_.early_media, std::move(channel));
+  auto session =
+      SessionState_t::Create(state, env_.writer_sink, account_id_, peer_id, pstn, account_type_,
+                             call_id, env_.early_media, std::move(channel));
   if (!session) {
     if (auto *stat = Stat())
       stat->OnCallEnded(static_cast<int>(call_id), kEndCreateFailed);
@@ -112,13 +120,13 @@ std::unique_ptr<CallSession> CallController::MakeSession(SessionStateValue state
 
 // Session signalling.
 
-void CallController::SendIceConfigRequest(CallSession &session, const im::SessionGuid &id) {
+void CallController::SendIceConfigRequest(SessionState_t &session, const im::SessionGuid &id) {
   session.writer().WriteIceConfigRequest(PstnNumber(session.peer_id()), id, session.pstn());
   if (auto *stat = Stat())
     stat->OnIceConfigRequested(static_cast<int>(session.call_id()));
 }
 
-void CallController::SendInvite(CallSession &session, const im::SessionGuid &id,
+void CallController::SendInvite(SessionState_t &session, const im::SessionGuid &id,
                                 const std::string &text, const im::SessionAllocPrms &allocation,
                                 bool video) {
   session.writer().WriteInvite(session.writer_peer, id, text, allocation, video);
@@ -128,7 +136,7 @@ void CallController::SendInvite(CallSession &session, const im::SessionGuid &id,
   }
 }
 
-void CallController::SendAccept(CallSession &session, const im::SessionGuid &id,
+void CallController::SendAccept(SessionState_t &session, const im::SessionGuid &id,
                                 const std::string &text, bool video) {
   session.writer().WriteAccept(session.writer_peer, id, text, video);
   auto *stat = Stat();
@@ -137,7 +145,7 @@ void CallController::SendAccept(CallSession &session, const im::SessionGuid &id,
                        text);
 }
 
-void CallController::SendDecline(CallSession &session, const im::SessionGuid &id,
+void CallController::SendDecline(SessionState_t &session, const im::SessionGuid &id,
                                  const std::string &text, bool busy) {
   if (IsMaskPeer(session.peer_id()))
     return;
@@ -157,7 +165,7 @@ void CallController::SendDecline(CallSession &session, const im::SessionGuid &id
                        false, text);
 }
 
-void CallController::SendTransportMsg(CallSession &session, const im::SessionGuid &id,
+void CallController::SendTransportMsg(SessionState_t &session, const im::SessionGuid &id,
                                       const std::string &text) {
   session.writer().WriteTransportMsg(session.writer_peer, id, text);
   if (auto *stat = Stat())
@@ -171,12 +179,12 @@ void CallController::RemoveAndEnd(const std::string &peer_id, SessionEndCode cod
   auto it = sessions_.find(peer_id);
   if (it == sessions_.end())
     return;
-  std::unique_ptr<CallSession> session(&As(*it->second.release()));
+  std::unique_ptr<SessionState_t> session(&As(*it->second.release()));
   sessions_.erase(it);
   EndSession(std::move(session), code, with_id, send_decline);
 }
 
-void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEndCode code,
+void CallController::EndSession(std::unique_ptr<SessionState_t> session, SessionEndCode code,
                                 bool with_id, bool send_decline) {
   const std::string peer_id = session->peer_id();
   const bool was_active = session->state() == kSessionActive;
@@ -201,8 +209,7 @@ void CallController::EndSession(std::unique_ptr<CallSession> session, SessionEnd
   const uint32_t call_id = session->call_id();
   session.reset();
   if (auto *stat = Stat()) {
-    stat->OnPermissionStatus1(1);
-    stat->OnPermissionStatus2(1);
+    ReportPermissions(*stat);
     stat->OnCallEnded(static_cast<int>(call_id), code);
   }
   if (was_active)
@@ -250,7 +257,7 @@ void CallController::StartCall(const std::string &peer_id) {
   const uint32_t call_id = stat ? static_cast<uint32_t>(stat->CreateOutgoingCall(peer_id)) : 0;
 
   im::SessionGuid id;
-  const CallSession *joined = mask ? nullptr : FindConferenceSession();
+  const SessionState_t *joined = mask ? nullptr : FindConferenceSession();
   if (IsGroupChatPeer(peer_id))
     id.FromNumericId(peer_id);
   else if (joined)
@@ -261,7 +268,7 @@ void CallController::StartCall(const std::string &peer_id) {
   if (env_.session_event)
     env_.session_event(account_id_, peer_id, id.ToString(), kEventOutgoingStarted + local_video);
 
-  std::unique_ptr<CallSession> created =
+  std::unique_ptr<SessionState_t> created =
       MakeSession(kSessionAllocating, peer_id, IsPstnPeer(peer_id), call_id);
   if (!created) {
     if (env_.sound && !mask)
@@ -270,7 +277,7 @@ void CallController::StartCall(const std::string &peer_id) {
       env_.session_event(account_id_, peer_id, id.ToString(), kEndCreateFailed);
     return;
   }
-  CallSession &session = *created;
+  SessionState_t &session = *created;
   session.outgoing_peer = peer_id;
   session.start_stamp = talk_base::Time();
   session.allocating_id = id;
@@ -319,7 +326,7 @@ void CallController::StartCall(const std::string &peer_id) {
 }
 
 void CallController::RetryAllocation(const std::string &peer_id, uint32_t stamp, uint32_t tries) {
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || !session->AllocTimerApplies(stamp))
     return;
   const AllocationRetry retry = AllocationRetryFor(
@@ -344,7 +351,7 @@ void CallController::PostApplyAllocation(const std::string &peer_id,
 
 void CallController::ApplyAllocation(const std::string &peer_id,
                                      const im::SessionAllocPrms &allocation) {
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || session->state() != kSessionAllocating)
     return;
   session->calling.allocation = allocation;
@@ -357,12 +364,10 @@ void CallController::ApplyAllocation(const std::string &peer_id,
     RemoveAndEnd(peer_id, kEndMediaSetupFailed, true, false);
 }
 
-bool CallController::SetupSessionMedia(CallSession &session, bool flag_a, bool flag_b,
+bool CallController::SetupSessionMedia(SessionState_t &session, bool flag_a, bool flag_b,
                                        const im::SessionAllocPrms &allocation) {
-  if (auto *stat = Stat()) {
-    stat->OnPermissionStatus1(1);
-    stat->OnPermissionStatus2(1);
-  }
+  if (auto *stat = Stat())
+    ReportPermissions(*stat);
   if (env_.codec)
     env_.codec->AddPeer(session.peer_id(), session.pstn());
   if (IsMaskPeer(session.peer_id())) {
@@ -378,7 +383,7 @@ bool CallController::SetupSessionMedia(CallSession &session, bool flag_a, bool f
 
 void CallController::OnTransportReady(const std::string &peer_id) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || session->state() != kSessionCalling)
     return;
   UpdateSound(peer_id, kSoundTransportReady);
@@ -400,7 +405,7 @@ void CallController::OnTransportReady(const std::string &peer_id) {
     const std::string invited =
         BuildInvitedPeerSignaling(session, Settings().call_accept_timeout_sec, local_video);
     for (auto &entry : sessions_) {
-      CallSession &other = As(*entry.second);
+      SessionState_t &other = As(*entry.second);
       if (&other == session || IsMaskPeer(entry.first) || other.state() == kSessionAllocating ||
           other.state() == kSessionRinging ||
           (other.state() == kSessionCalling && !other.calling.contacted))
@@ -417,7 +422,7 @@ void CallController::HandleAccept(const std::string &peer_id, const im::SessionG
                                   const std::string &text, bool video) {
   if (auto *stat = Stat())
     stat->OnAnswerReceived(LookupCall(peer_id, id), voip::call_stat::kAnswerAccepted, video, text);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session) {
     ++input_counts_.unexpected;
     return;
@@ -435,7 +440,7 @@ void CallController::HandleAccept(const std::string &peer_id, const im::SessionG
 void CallController::HandleRinging(const std::string &peer_id, const im::SessionGuid &id) {
   if (auto *stat = Stat())
     stat->OnRingingReceived(LookupCall(peer_id, id));
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || session->state() != kSessionCalling || !session->calling.contacted ||
       session->calling.ringing)
     return;
@@ -447,7 +452,7 @@ void CallController::HandleRinging(const std::string &peer_id, const im::Session
 
 void CallController::OnEarlyMedia(const std::string &peer_id) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || session->state() != kSessionCalling)
     return;
   if (auto *stat = Stat())
@@ -455,7 +460,7 @@ void CallController::OnEarlyMedia(const std::string &peer_id) {
   ActivateOutgoingSession(*session, false, std::string(), false);
 }
 
-void CallController::ActivateOutgoingSession(CallSession &session, bool remote_video,
+void CallController::ActivateOutgoingSession(SessionState_t &session, bool remote_video,
                                              const std::string &text, bool accept_received) {
   const bool was_handled_active =
       session.state() == kSessionActive && session.active.accept_handled;
@@ -517,7 +522,7 @@ bool CallController::ApplyRemoteSignaling(const std::string &peer_id, const std:
   return true;
 }
 
-void CallController::ArmConnectTimer(const CallSession &session) {
+void CallController::ArmConnectTimer(const SessionState_t &session) {
   const std::string peer_id = session.peer_id();
   const im::SessionGuid id = session.active.session_id;
   const uint32_t count = session.media.change_count();
@@ -526,19 +531,19 @@ void CallController::ArmConnectTimer(const CallSession &session) {
             [this, peer_id, id, count, stamp] { OnConnectTimer(peer_id, id, count, stamp); });
 }
 
-void CallController::SetAudioSend(CallSession &session, bool on) {
+void CallController::SetAudioSend(SessionState_t &session, bool on) {
   auto *stat = Stat();
   if (session.SetAudioSend(on) && stat)
     stat->OnAudioSendChanged(static_cast<int>(session.call_id()), on);
 }
 
-void CallController::SetVideoSend(CallSession &session, bool on) {
+void CallController::SetVideoSend(SessionState_t &session, bool on) {
   auto *stat = Stat();
   if (session.SetVideoSend(on) && stat)
     stat->OnVideoSendChanged(static_cast<int>(session.call_id()), on);
 }
 
-void CallController::ApplyLocalMediaToSession(CallSession &session) {
+void CallController::ApplyLocalMediaToSession(SessionState_t &session) {
   SetAudioSend(session, env_.audio_sent && env_.audio_sent());
   SetVideoSend(session, env_.video_sent && env_.video_sent());
   session.SetRemoteVideoVisible(session.media.values().remote_video);
@@ -563,7 +568,7 @@ void CallController::ApplySending(bool audio_changed, bool video_changed) {
 
 void CallController::Accept(const std::string &peer_id) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || session->state() != kSessionRinging || session->ringing.accepted)
     return;
   StopAll();
@@ -620,7 +625,7 @@ void CallController::Accept(const std::string &peer_id) {
 
 void CallController::Decline(const std::string &peer_id, bool busy, bool announce) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session)
     return;
   if (auto *stat = Stat())
@@ -649,7 +654,7 @@ void CallController::StopAll() {
 
 void CallController::SendDtmf(const std::string &peer_id, int code, int value_a, int value_b) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session || !session->pstn() ||
       (session->state() != kSessionCalling && session->state() != kSessionActive))
     return;
@@ -661,7 +666,7 @@ void CallController::SendDtmf(const std::string &peer_id, int code, int value_a,
 
 std::vector<std::string> CallController::SessionPeers(const std::string &peer_id) const {
   std::vector<std::string> peers;
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (session && session->state() == kSessionRinging)
     for (const auto &member : session->ringing.group_peers)
       peers.push_back(member.first);
@@ -669,7 +674,7 @@ std::vector<std::string> CallController::SessionPeers(const std::string &peer_id
 }
 
 std::string CallController::Sas(const std::string &peer_id) const {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session || session->media.values().zrtp != voip::ZrtpSession::kZrtpSecure)
     return std::string();
   return env_.transport->GetPeerSas(peer_id);

@@ -13,13 +13,13 @@
 
 #include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
-#include "libvoip/voip2/call_session.h"
 #include "libvoip/voip2/display_watchdog.h"
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/protocol/conf_peer.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
 #include "libvoip/voip2/protocol/voip_connection_int.h"
 #include "libvoip/voip2/sefa_duplicate_filter.h"
+#include "libvoip/voip2/session_state.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "render/layout_manager.h"
 #include "transport/transport_mgr.h"
@@ -124,7 +124,7 @@ public:
   // Queries.
   bool HasSessions() const { return !sessions_.empty(); }
   const SessionMap<SessionBase> &sessions() const { return sessions_; }
-  const CallSession *Find(const std::string &peer_id) const;
+  const SessionState_t *Find(const std::string &peer_id) const;
   // The masks session's channel; null without that session.
   LumoChannel *MaskChannel();
   std::vector<std::string> SessionPeers(const std::string &peer_id) const;
@@ -139,48 +139,49 @@ private:
     if (env_.sessions_changed)
       env_.sessions_changed();
   }
-  CallSession *FindSession(const std::string &peer_id);
-  void Event(const CallSession &session, const im::SessionGuid &id, int32_t code);
+  SessionState_t *FindSession(const std::string &peer_id);
+  void Event(const SessionState_t &session, const im::SessionGuid &id, int32_t code);
   void SetSound(const std::string &peer_id, int32_t state);
   void UpdateSound(const std::string &peer_id, int32_t state);
   void PostTimer(uint32_t seconds, std::function<void()> task);
   int LookupCall(const std::string &peer_id, const im::SessionGuid &id) const;
-  std::unique_ptr<CallSession> MakeSession(SessionStateValue state, const std::string &peer_id,
-                                           bool pstn, uint32_t call_id);
+  std::unique_ptr<SessionState_t> MakeSession(SessionStateValue state, const std::string &peer_id,
+                                              bool pstn, uint32_t call_id);
 
   // Session signalling with its statistics.
-  void SendIceConfigRequest(CallSession &session, const im::SessionGuid &id);
-  void SendInvite(CallSession &session, const im::SessionGuid &id, const std::string &text,
+  void SendIceConfigRequest(SessionState_t &session, const im::SessionGuid &id);
+  void SendInvite(SessionState_t &session, const im::SessionGuid &id, const std::string &text,
                   const im::SessionAllocPrms &allocation, bool video);
-  void SendAccept(CallSession &session, const im::SessionGuid &id, const std::string &text,
+  void SendAccept(SessionState_t &session, const im::SessionGuid &id, const std::string &text,
                   bool video);
-  void SendDecline(CallSession &session, const im::SessionGuid &id, const std::string &text,
+  void SendDecline(SessionState_t &session, const im::SessionGuid &id, const std::string &text,
                    bool busy);
-  void SendTransportMsg(CallSession &session, const im::SessionGuid &id, const std::string &text);
+  void SendTransportMsg(SessionState_t &session, const im::SessionGuid &id,
+                        const std::string &text);
 
   // Removes the peer's session from the map and ends it; nothing when it has none.
   void RemoveAndEnd(const std::string &peer_id, SessionEndCode code, bool with_id,
                     bool send_decline);
-  void EndSession(std::unique_ptr<CallSession> session, SessionEndCode code, bool with_id,
+  void EndSession(std::unique_ptr<SessionState_t> session, SessionEndCode code, bool with_id,
                   bool send_decline);
 
   // Outgoing calls.
   void RetryAllocation(const std::string &peer_id, uint32_t stamp, uint32_t tries);
   void ApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
   void PostApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
-  bool SetupSessionMedia(CallSession &session, bool flag_a, bool flag_b,
+  bool SetupSessionMedia(SessionState_t &session, bool flag_a, bool flag_b,
                          const im::SessionAllocPrms &allocation);
-  void ActivateOutgoingSession(CallSession &session, bool remote_video, const std::string &text,
+  void ActivateOutgoingSession(SessionState_t &session, bool remote_video, const std::string &text,
                                bool accept_received);
   // Hands a peer's signalling data to the transport and the codecs; false when the codecs
   // refuse it.
   bool ApplyRemoteSignaling(const std::string &peer_id, const std::string &text);
-  void ArmConnectTimer(const CallSession &session);
+  void ArmConnectTimer(const SessionState_t &session);
   // When a session turns active: it sends what the local media flags send, and shows the remote
   // video as the peer has it.
-  void ApplyLocalMediaToSession(CallSession &session);
-  void SetAudioSend(CallSession &session, bool on);
-  void SetVideoSend(CallSession &session, bool on);
+  void ApplyLocalMediaToSession(SessionState_t &session);
+  void SetAudioSend(SessionState_t &session, bool on);
+  void SetVideoSend(SessionState_t &session, bool on);
 
   // Incoming messages.
   void Dispatch(const ProtocolReaderResult &message);
@@ -209,17 +210,17 @@ private:
 
   // Media state.
   void UpdatePeerMediaState(const std::string &peer_id, const PeerMediaValues &values);
-  void ApplyMediaUpdate(CallSession &session, const MediaStateUpdate &update);
-  void ReannounceMediaState(CallSession &session);
+  void ApplyMediaUpdate(SessionState_t &session, const MediaStateUpdate &update);
+  void ReannounceMediaState(SessionState_t &session);
 
   // Group calls.
   static const im::SessionAllocPrms &GroupAllocation(const SessionBase &session);
-  const CallSession *FindConferenceSession() const;
-  const CallSession *FindRingingByConference(const im::SessionGuid &id) const;
+  const SessionState_t *FindConferenceSession() const;
+  const SessionState_t *FindRingingByConference(const im::SessionGuid &id) const;
   bool IsKnownConference(const im::SessionGuid &id) const;
   void AnnouncePeerRemoved(const std::string &peer_id);
   void AnnounceAcceptedPeer(const std::string &peer_id, uint32_t timeout_sec);
-  void AnnounceConferencePeers(CallSession &ringing);
+  void AnnounceConferencePeers(SessionState_t &ringing);
   bool CreateConferencePeerSession(const std::string &peer_id, bool flag_a, bool flag_b,
                                    const std::string &invited_by, bool confirmed,
                                    uint32_t timeout_sec, uint32_t stamp, bool supports_group,
@@ -232,8 +233,8 @@ private:
                                       const std::string &text);
   void ApplyGroupMembersOfSession(const std::string &sender, const im::SessionGuid &id,
                                   const std::string &text);
-  void AddInviteMembers(CallSession &session, const ConfPeerMap &members);
-  void ArmMemberInviteTimer(const CallSession &ringing, const std::string &member,
+  void AddInviteMembers(SessionState_t &session, const ConfPeerMap &members);
+  void ArmMemberInviteTimer(const SessionState_t &ringing, const std::string &member,
                             const ConfPeerState &state);
 
   const CallEnvironment env_;

@@ -47,25 +47,25 @@ const im::SessionAllocPrms &CallController::GroupAllocation(const SessionBase &s
   }
 }
 
-const CallSession *CallController::FindConferenceSession() const {
+const SessionState_t *CallController::FindConferenceSession() const {
   for (const auto &entry : sessions_)
     if (InGroupCall(*entry.second))
-      return static_cast<const CallSession *>(entry.second.get());
+      return static_cast<const SessionState_t *>(entry.second.get());
   return nullptr;
 }
 
-const CallSession *CallController::FindRingingByConference(const im::SessionGuid &id) const {
+const SessionState_t *CallController::FindRingingByConference(const im::SessionGuid &id) const {
   for (const auto &entry : sessions_) {
     const SessionBase &session = *entry.second;
     if (session.state() == kSessionRinging && !session.ringing.accepted &&
         session.ringing.allocation.relay_id == id)
-      return static_cast<const CallSession *>(&session);
+      return static_cast<const SessionState_t *>(&session);
   }
   return nullptr;
 }
 
 bool CallController::IsKnownConference(const im::SessionGuid &id) const {
-  const CallSession *group = FindConferenceSession();
+  const SessionState_t *group = FindConferenceSession();
   return (group && GroupAllocation(*group).relay_id == id) || FindRingingByConference(id);
 }
 
@@ -74,7 +74,7 @@ void CallController::AnnouncePeerRemoved(const std::string &peer_id) {
   if (text.empty())
     return;
   for (auto &entry : sessions_) {
-    CallSession &other = static_cast<CallSession &>(*entry.second);
+    SessionState_t &other = static_cast<SessionState_t &>(*entry.second);
     if (entry.first != peer_id && !IsMaskPeer(entry.first) && HearsAnnouncements(other))
       SendTransportMsg(other, other.CurrentSessionId(), text);
   }
@@ -85,13 +85,13 @@ void CallController::AnnounceAcceptedPeer(const std::string &peer_id, uint32_t t
   if (text.empty())
     return;
   for (auto &entry : sessions_) {
-    CallSession &other = static_cast<CallSession &>(*entry.second);
+    SessionState_t &other = static_cast<SessionState_t &>(*entry.second);
     if (entry.first != peer_id && !IsMaskPeer(entry.first) && HearsAnnouncements(other))
       SendTransportMsg(other, other.CurrentSessionId(), text);
   }
 }
 
-void CallController::AnnounceConferencePeers(CallSession &ringing) {
+void CallController::AnnounceConferencePeers(SessionState_t &ringing) {
   if (env_.layout) {
     std::list<std::string> members;
     for (const auto &member : ringing.ringing.group_peers)
@@ -101,7 +101,7 @@ void CallController::AnnounceConferencePeers(CallSession &ringing) {
   Event(ringing, ringing.ringing.session_id, kEventMembersChanged);
 }
 
-void CallController::ArmMemberInviteTimer(const CallSession &ringing, const std::string &member,
+void CallController::ArmMemberInviteTimer(const SessionState_t &ringing, const std::string &member,
                                           const ConfPeerState &state) {
   const std::string ringing_peer = ringing.peer_id();
   const im::SessionGuid id = ringing.ringing.session_id;
@@ -111,7 +111,7 @@ void CallController::ArmMemberInviteTimer(const CallSession &ringing, const std:
   });
 }
 
-void CallController::AddInviteMembers(CallSession &session, const ConfPeerMap &members) {
+void CallController::AddInviteMembers(SessionState_t &session, const ConfPeerMap &members) {
   for (const auto &listed : members) {
     ConfPeerState state;
     state.confirmed = listed.second.confirmed;
@@ -141,11 +141,11 @@ bool CallController::CreateConferencePeerSession(const std::string &peer_id, boo
                                                  int call_id, bool video) {
   if (Find(peer_id))
     return false;
-  std::unique_ptr<CallSession> created =
+  std::unique_ptr<SessionState_t> created =
       MakeSession(kSessionActive, peer_id, false, static_cast<uint32_t>(call_id));
   if (!created)
     return false;
-  CallSession &session = *created;
+  SessionState_t &session = *created;
   session.active.allocation = allocation;
   session.active.session_id = allocation.relay_id;
   session.active.active_stamp = stamp;
@@ -191,8 +191,8 @@ bool CallController::CreateConferencePeerSession(const std::string &peer_id, boo
 }
 
 void CallController::JoinConferencePeers(const std::string &peer_id) {
-  const CallSession *group = FindConferenceSession();
-  CallSession *accepted = FindSession(peer_id);
+  const SessionState_t *group = FindConferenceSession();
+  SessionState_t *accepted = FindSession(peer_id);
   if (!group || !accepted)
     return;
   const im::SessionAllocPrms allocation = GroupAllocation(*group);
@@ -203,7 +203,7 @@ void CallController::JoinConferencePeers(const std::string &peer_id) {
   for (const auto &entry : members) {
     const std::string &member = entry.first;
     const ConfPeerState &state = entry.second;
-    const CallSession *existing = Find(member);
+    const SessionState_t *existing = Find(member);
     if (existing && existing->state() == kSessionRinging)
       RemoveAndEnd(member, kEndLocalHangup, true, true);
     else if (existing)
@@ -222,7 +222,7 @@ void CallController::JoinConferencePeers(const std::string &peer_id) {
                                      state.confirmed, timeout, talk_base::Time(),
                                      state.supports_group, allocation, call_id, state.video))
       continue;
-    CallSession *session = FindSession(member);
+    SessionState_t *session = FindSession(member);
     if (state.send_add_me)
       SendTransportMsg(*session, session->active.session_id,
                        BuildAddMeSignaling(local_audio, local_video,
@@ -234,7 +234,7 @@ void CallController::JoinConferencePeers(const std::string &peer_id) {
     }
   }
   for (const std::string &member : with_pending) {
-    CallSession *session = FindSession(member);
+    SessionState_t *session = FindSession(member);
     while (session && !session->pending_signaling.empty()) {
       env_.transport->OnRemoteSignalingData(member, session->pending_signaling.front());
       session->pending_signaling.pop_front();
@@ -256,7 +256,7 @@ void CallController::EndConferencePeersOf(const std::string &peer_id) {
 
 void CallController::OnMemberInviteTimer(const std::string &ringing_peer, const std::string &member,
                                          const im::SessionGuid &id, uint32_t stamp) {
-  CallSession *ringing = FindSession(ringing_peer);
+  SessionState_t *ringing = FindSession(ringing_peer);
   if (!ringing || !ringing->RingTimerApplies(id, ringing->ringing.invite_stamp))
     return;
   auto it = ringing->ringing.group_peers.find(member);
@@ -268,7 +268,7 @@ void CallController::OnMemberInviteTimer(const std::string &ringing_peer, const 
 
 void CallController::OnJoinTimer(const std::string &peer_id, const im::SessionGuid &id,
                                  uint32_t stamp) {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session || session->state() != kSessionActive || session->active.confirmed ||
       session->active.session_id != id || session->active.active_stamp != stamp)
     return;
@@ -284,7 +284,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
                                                     const std::string &text) {
   if (!IsKnownConference(id))
     return true;
-  const CallSession *ringing_group = FindRingingByConference(id);
+  const SessionState_t *ringing_group = FindRingingByConference(id);
   bool audio = false, video = false;
   uint32_t timeout = 0;
   if (SignalingDataReader::GetAddMe(text, &audio, &video, &timeout)) {
@@ -293,7 +293,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
       return false;
     }
     if (ringing_group) {
-      CallSession &ringing = *FindSession(ringing_group->peer_id());
+      SessionState_t &ringing = *FindSession(ringing_group->peer_id());
       const bool is_new = !ringing.ringing.group_peers.count(sender);
       ConfPeerState &state = ringing.ringing.group_peers[sender];
       state.confirmed = true;
@@ -309,7 +309,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
       if (is_new)
         AnnounceConferencePeers(ringing);
     } else {
-      const CallSession *existing = Find(sender);
+      const SessionState_t *existing = Find(sender);
       if (!existing) {
         auto *stat = Stat();
         const int call_id = stat ? stat->CreateConferenceCall(sender, id.data(), std::string(),
@@ -322,7 +322,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
         env_.transport->StartConnect(sender);
       }
       env_.transport->OnRemoteSignalingData(sender, text);
-      if (CallSession *session = FindSession(sender))
+      if (SessionState_t *session = FindSession(sender))
         SendTransportMsg(*session, id, env_.transport->GetLocalDescription(sender, true));
     }
   }
@@ -330,7 +330,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
   std::string member;
   if (!SignalingDataReader::GetInvitedPeer(text, &member, &timeout, &video) || member == sender)
     return true;
-  const CallSession *own = Find(sender);
+  const SessionState_t *own = Find(sender);
   const bool sender_in_group =
       (own && own->CurrentSessionId() == id) ||
       (ringing_group &&
@@ -350,7 +350,7 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
   }
   if (member == account_id_ || member == ringing_group->peer_id())
     return true;
-  CallSession &ringing = *FindSession(ringing_group->peer_id());
+  SessionState_t &ringing = *FindSession(ringing_group->peer_id());
   auto it = ringing.ringing.group_peers.find(member);
   if (it == ringing.ringing.group_peers.end()) {
     ConfPeerState state;
@@ -373,17 +373,17 @@ bool CallController::ApplyGroupMembersBeforeSession(const std::string &sender,
 void CallController::ApplyGroupMembersOfSession(const std::string &sender,
                                                 const im::SessionGuid &id,
                                                 const std::string &text) {
-  const CallSession *own = Find(sender);
+  const SessionState_t *own = Find(sender);
   if (!own || own->CurrentSessionId() != id)
     return;
   std::string member;
   if (SignalingDataReader::GetRemovePeer(text, &member) && member != sender) {
-    const CallSession *ringing_group = FindRingingByConference(id);
+    const SessionState_t *ringing_group = FindRingingByConference(id);
     if (ringing_group) {
-      CallSession &ringing = *FindSession(ringing_group->peer_id());
+      SessionState_t &ringing = *FindSession(ringing_group->peer_id());
       if (ringing.ringing.group_peers.erase(member))
         AnnounceConferencePeers(ringing);
-    } else if (const CallSession *removed = Find(member)) {
+    } else if (const SessionState_t *removed = Find(member)) {
       if ((removed->state() == kSessionActive || removed->state() == kSessionCalling) &&
           removed->CurrentSessionId() == id)
         RemoveAndEnd(member, kEndPeerDeclined, true, true);
@@ -395,9 +395,9 @@ void CallController::ApplyGroupMembersOfSession(const std::string &sender,
                                             &timeout) ||
       !IsKnownConference(id) || member == sender)
     return;
-  const CallSession *ringing_group = FindRingingByConference(id);
+  const SessionState_t *ringing_group = FindRingingByConference(id);
   if (!ringing_group) {
-    CallSession *session = FindSession(member);
+    SessionState_t *session = FindSession(member);
     if (!session || session->state() != kSessionActive || session->active.confirmed)
       return;
     session->active.confirmed = true;
@@ -417,7 +417,7 @@ void CallController::ApplyGroupMembersOfSession(const std::string &sender,
   }
   if (member == account_id_ || member == ringing_group->peer_id())
     return;
-  CallSession &ringing = *FindSession(ringing_group->peer_id());
+  SessionState_t &ringing = *FindSession(ringing_group->peer_id());
   auto it = ringing.ringing.group_peers.find(member);
   if (it == ringing.ringing.group_peers.end() || it->second.confirmed)
     return;

@@ -85,7 +85,7 @@ void CallController::HandleAllocationReply(const im::SessionAllocPrms &allocatio
   std::vector<std::string> chosen;
   if (!allocation.target.empty()) {
     const std::string peer_id = allocation.target + "@pstn";
-    const CallSession *session = Find(peer_id);
+    const SessionState_t *session = Find(peer_id);
     if (session && session->state() == kSessionAllocating)
       chosen.push_back(peer_id);
   } else {
@@ -136,7 +136,7 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
     RemoveAndEnd(m.peer, kEndPeerDeclined, collision.end_with_id, false);
   bool busy = collision.busy;
   if (!busy) {
-    const CallSession *group = FindConferenceSession();
+    const SessionState_t *group = FindConferenceSession();
     busy = (group && GroupAllocation(*group).relay_id == m.session) ||
            FindRingingByConference(m.session) != nullptr;
   }
@@ -145,11 +145,11 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
   if (env_.stop_running_snap)
     env_.stop_running_snap();
 
-  std::unique_ptr<CallSession> created =
+  std::unique_ptr<SessionState_t> created =
       MakeSession(kSessionRinging, m.peer, false, static_cast<uint32_t>(call_id));
   if (!created)
     return;
-  CallSession &session = *created;
+  SessionState_t &session = *created;
   session.ringing.peer = m.peer;
   session.ringing.session_id = m.session;
   session.ringing.allocation = m.alloc;
@@ -214,10 +214,10 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
                                    int32_t reason) {
   if (auto *stat = Stat())
     stat->OnAnswerReceived(LookupCall(peer_id, id), voip::call_stat::kAnswerDeclined, false, text);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session) {
     for (auto &entry : sessions_) {
-      CallSession &ringing = static_cast<CallSession &>(*entry.second);
+      SessionState_t &ringing = static_cast<SessionState_t &>(*entry.second);
       if (ringing.state() == kSessionRinging && ringing.ringing.group_peers.erase(peer_id))
         AnnounceConferencePeers(ringing);
     }
@@ -252,7 +252,7 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
 
 void CallController::HandleMissedCall(const std::string &peer_id, uint32_t timestamp,
                                       const im::SessionGuid &id, int32_t reason) {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (session && ((session->state() == kSessionRinging && session->ringing.session_id == id) ||
                   (session->state() == kSessionActive && session->active.session_id == id)))
     return HandleDecline(peer_id, timestamp, id, std::string(), reason);
@@ -268,7 +268,7 @@ void CallController::HandleSignalingData(const std::string &peer_id, const im::S
   auto *stat = Stat();
   if (stat && call_id != voip::call_stat::CallStatInt::kNoCall)
     stat->OnTransportMsgReceived(call_id, text);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session) {
     ++input_counts_.unexpected;
     return;

@@ -12,7 +12,7 @@ void CallController::AnnounceMbm(bool on) {
   writer.WriteMbm(on);
   const std::string text = writer.ToString();
   for (auto &entry : sessions_) {
-    CallSession &session = *FindSession(entry.first);
+    SessionState_t &session = *FindSession(entry.first);
     // The masks peer is no one to write to.
     if (IsMaskPeer(session.peer_id()))
       continue;

@@ -17,7 +17,7 @@ constexpr int kLayoutConnecting = 6;
 
 void CallController::OnAcceptTimer(const std::string &peer_id, const im::SessionGuid &id,
                                    uint32_t stamp) {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session || !session->AcceptTimerApplies(id, stamp))
     return;
   AnnouncePeerRemoved(peer_id);
@@ -26,14 +26,14 @@ void CallController::OnAcceptTimer(const std::string &peer_id, const im::Session
 
 void CallController::OnRingTimer(const std::string &peer_id, const im::SessionGuid &id,
                                  uint32_t stamp) {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (session && session->RingTimerApplies(id, stamp))
     RemoveAndEnd(peer_id, kEndRingTimeout, true, true);
 }
 
 void CallController::OnConnectTimer(const std::string &peer_id, const im::SessionGuid &id,
                                     uint32_t change_count, uint32_t stamp) {
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   SessionEndCode code;
   if (session && session->ConnectTimerEndCode(id, change_count, stamp, &code))
     RemoveAndEnd(peer_id, code, true, true);
@@ -42,7 +42,7 @@ void CallController::OnConnectTimer(const std::string &peer_id, const im::Sessio
 void CallController::OnConnectionState(const std::string &peer_id, voip::ConnectionState audio,
                                        voip::ConnectionState video) {
   thread_checker_.Check(__func__);
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session)
     return;
   PeerMediaValues values = session->media.values();
@@ -53,7 +53,7 @@ void CallController::OnConnectionState(const std::string &peer_id, voip::Connect
 
 void CallController::OnZrtpState(const std::string &peer_id, voip::ZrtpSession::ZrtpState state) {
   thread_checker_.Check(__func__);
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session)
     return;
   PeerMediaValues values = session->media.values();
@@ -63,7 +63,7 @@ void CallController::OnZrtpState(const std::string &peer_id, voip::ZrtpSession::
 
 void CallController::OnRemoteMedia(const std::string &peer_id, bool audio_on, bool video_on) {
   thread_checker_.Check(__func__);
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session)
     return;
   PeerMediaValues values = session->media.values();
@@ -74,7 +74,7 @@ void CallController::OnRemoteMedia(const std::string &peer_id, bool audio_on, bo
 
 void CallController::UpdatePeerMediaState(const std::string &peer_id,
                                           const PeerMediaValues &values) {
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (!session)
     return;
   const MediaStateUpdate update = session->media.Update(values, session->state() == kSessionActive);
@@ -82,11 +82,11 @@ void CallController::UpdatePeerMediaState(const std::string &peer_id,
   ApplyMediaUpdate(*session, update);
 }
 
-void CallController::ReannounceMediaState(CallSession &session) {
+void CallController::ReannounceMediaState(SessionState_t &session) {
   ApplyMediaUpdate(session, session.media.Reannounce(session.state() == kSessionActive));
 }
 
-void CallController::ApplyMediaUpdate(CallSession &session, const MediaStateUpdate &update) {
+void CallController::ApplyMediaUpdate(SessionState_t &session, const MediaStateUpdate &update) {
   if (!update.active)
     return;
   const std::string peer_id = session.peer_id();
@@ -125,7 +125,7 @@ void CallController::ReportCameraStopped() {
   thread_checker_.Check(__func__);
   constexpr int32_t kEventCameraStopped = 49;
   for (const auto &entry : sessions_) {
-    const CallSession &session = static_cast<const CallSession &>(*entry.second);
+    const SessionState_t &session = static_cast<const SessionState_t &>(*entry.second);
     if (session.state() == kSessionActive)
       return Event(session, session.active.session_id, kEventCameraStopped);
   }
@@ -133,7 +133,7 @@ void CallController::ReportCameraStopped() {
 
 void CallController::OnConnectionQuality(const std::string &peer_id, int32_t quality) {
   thread_checker_.Check(__func__);
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   SessionEvent event;
   if (session && QualityEvent(quality, &event))
     Event(*session, session->active.session_id, event);
@@ -141,13 +141,13 @@ void CallController::OnConnectionQuality(const std::string &peer_id, int32_t qua
 
 void CallController::OnRemoteStreamValue(const std::string &peer_id, uint32_t value) {
   thread_checker_.Check(__func__);
-  if (CallSession *session = FindSession(peer_id))
+  if (SessionState_t *session = FindSession(peer_id))
     session->SetRemoteSsrc(value);
 }
 
 void CallController::OnLocalDescriptionChanged(const std::string &peer_id) {
   thread_checker_.Check(__func__);
-  CallSession *session = FindSession(peer_id);
+  SessionState_t *session = FindSession(peer_id);
   if (session && session->state() == kSessionActive)
     SendTransportMsg(*session, session->active.session_id,
                      env_.transport->GetLocalDescription(peer_id, false));
@@ -156,7 +156,7 @@ void CallController::OnLocalDescriptionChanged(const std::string &peer_id) {
 void CallController::OnRtcpApp(const std::string &peer_id, const char name[4],
                                const std::string &data) {
   thread_checker_.Check(__func__);
-  const CallSession *session = Find(peer_id);
+  const SessionState_t *session = Find(peer_id);
   if (!session || !session->pstn() ||
       (session->state() != kSessionCalling && session->state() != kSessionActive))
     return;

@@ -1,4 +1,4 @@
-#include "libvoip/voip2/call_session.h"
+#include "libvoip/voip2/session_state.h"
 
 #include <utility>
 
@@ -6,30 +6,31 @@
 
 namespace voip2 {
 
-std::unique_ptr<CallSession>
-CallSession::Create(SessionStateValue state, VoipConnectionInt *sink, const std::string &account_id,
-                    const std::string &peer_id, bool pstn, int32_t account_type, uint32_t call_id,
-                    voip::MediaChannelObserver *early_media, SessionChannel channel) {
+std::unique_ptr<SessionState_t>
+SessionState_t::Create(SessionStateValue state, VoipConnectionInt *sink,
+                       const std::string &account_id, const std::string &peer_id, bool pstn,
+                       int32_t account_type, uint32_t call_id,
+                       voip::MediaChannelObserver *early_media, SessionChannel channel) {
   std::unique_ptr<ProtocolWriter> writer = ProtocolWriter::Create(account_type, sink, account_id);
   const bool channel_fits =
       IsMaskPeer(peer_id) ? channel.mask && !channel.media : channel.media && !channel.mask;
   if (!writer || !channel_fits)
     return nullptr;
-  return std::unique_ptr<CallSession>(new CallSession(state, std::move(writer), account_id, peer_id,
-                                                      pstn, call_id, early_media,
-                                                      std::move(channel)));
+  return std::unique_ptr<SessionState_t>(new SessionState_t(state, std::move(writer), account_id,
+                                                            peer_id, pstn, call_id, early_media,
+                                                            std::move(channel)));
 }
 
-CallSession::CallSession(SessionStateValue state, std::unique_ptr<ProtocolWriter> writer,
-                         const std::string &account_id, const std::string &peer_id, bool pstn,
-                         uint32_t call_id, voip::MediaChannelObserver *early_media,
-                         SessionChannel channel)
+SessionState_t::SessionState_t(SessionStateValue state, std::unique_ptr<ProtocolWriter> writer,
+                               const std::string &account_id, const std::string &peer_id, bool pstn,
+                               uint32_t call_id, voip::MediaChannelObserver *early_media,
+                               SessionChannel channel)
     : SessionBase(account_id, peer_id, pstn, state, call_id), writer_(std::move(writer)),
       early_media_(early_media), channel_(std::move(channel)) {}
 
-CallSession::~CallSession() = default;
+SessionState_t::~SessionState_t() = default;
 
-bool CallSession::StartChannel() {
+bool SessionState_t::StartChannel() {
   if (channel_.mask)
     return channel_.mask->Start();
   std::lock_guard<std::mutex> hold(receive_lock_);
@@ -41,48 +42,48 @@ bool CallSession::StartChannel() {
   return true;
 }
 
-void CallSession::StopChannel() {
+void SessionState_t::StopChannel() {
   if (channel_.mask)
     return channel_.mask->Stop();
   std::lock_guard<std::mutex> hold(receive_lock_);
   channel_.media->Stop();
 }
 
-bool CallSession::SetAudioSend(bool on) {
+bool SessionState_t::SetAudioSend(bool on) {
   if (!channel_.media)
     return false;
   channel_.media->SetAudioSend(on);
   return true;
 }
 
-bool CallSession::SetVideoSend(bool on) {
+bool SessionState_t::SetVideoSend(bool on) {
   if (!channel_.media)
     return false;
   channel_.media->SetVideoSend(on);
   return true;
 }
 
-void CallSession::SetRemoteVideoVisible(bool on) {
+void SessionState_t::SetRemoteVideoVisible(bool on) {
   if (channel_.media)
     channel_.media->SetVideoVisible(on);
 }
 
-void CallSession::SetRemoteSsrc(uint32_t value) {
+void SessionState_t::SetRemoteSsrc(uint32_t value) {
   if (channel_.media)
     channel_.media->SetRemoteSsrc(value);
 }
 
-void CallSession::SetVideoReceive(bool on) {
+void SessionState_t::SetVideoReceive(bool on) {
   if (channel_.media)
     channel_.media->SetVideoReceive(on);
 }
 
-int CallSession::voice_channel() const {
+int SessionState_t::voice_channel() const {
   return channel_.media ? channel_.media->voice_channel() : -1;
 }
 
-void CallSession::OnMediaPacket(const std::string &peer_id, bool is_audio, const uint8_t *data,
-                                size_t length) {
+void SessionState_t::OnMediaPacket(const std::string &peer_id, bool is_audio, const uint8_t *data,
+                                   size_t length) {
   if (!channel_.media)
     return;
   const SessionStateValue now = state();

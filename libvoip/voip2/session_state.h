@@ -3,8 +3,8 @@
 // mask channel for the masks peer. Owned by the engine's session map on "voip.w"; the transport
 // hands it the peer's media packets on its network thread, so the packet path reads only the
 // state and the channel, under the session's own receive lock while the channel starts or stops.
-#ifndef LIBVOIP_VOIP2_CALL_SESSION_H_
-#define LIBVOIP_VOIP2_CALL_SESSION_H_
+#ifndef LIBVOIP_VOIP2_SESSION_STATE_H_
+#define LIBVOIP_VOIP2_SESSION_STATE_H_
 
 #include <atomic>
 #include <cstdint>
@@ -27,14 +27,14 @@ struct SessionChannel {
   std::unique_ptr<LumoChannel> mask;
 };
 
-class CallSession : public SessionBase, public voip::MediaPacketsReceiver {
+class SessionState_t : public SessionBase, public voip::MediaPacketsReceiver {
 public:
   // None when the account type has no writer or the channel is missing.
-  static std::unique_ptr<CallSession>
+  static std::unique_ptr<SessionState_t>
   Create(SessionStateValue state, VoipConnectionInt *sink, const std::string &account_id,
          const std::string &peer_id, bool pstn, int32_t account_type, uint32_t call_id,
          voip::MediaChannelObserver *early_media, SessionChannel channel);
-  ~CallSession() override;
+  ~SessionState_t() override;
 
   ProtocolWriter &writer() { return *writer_; }
 
@@ -59,9 +59,9 @@ public:
                      size_t length) override;
 
 private:
-  CallSession(SessionStateValue state, std::unique_ptr<ProtocolWriter> writer,
-              const std::string &account_id, const std::string &peer_id, bool pstn,
-              uint32_t call_id, voip::MediaChannelObserver *early_media, SessionChannel channel);
+  SessionState_t(SessionStateValue state, std::unique_ptr<ProtocolWriter> writer,
+                 const std::string &account_id, const std::string &peer_id, bool pstn,
+                 uint32_t call_id, voip::MediaChannelObserver *early_media, SessionChannel channel);
 
   std::unique_ptr<ProtocolWriter> writer_;
   voip::MediaChannelObserver *const early_media_;
@@ -74,4 +74,4 @@ private:
 
 } // namespace voip2
 
-#endif // LIBVOIP_VOIP2_CALL_SESSION_H_
+#endif // LIBVOIP_VOIP2_SESSION_STATE_H_
