@@ -223,6 +223,7 @@ bool CodecMgrImpl::FindVideoCodec(const std::string &name, webrtc::VideoCodec *c
 }
 
 void CodecMgrImpl::AddPeer(const std::string &peer_id, bool pstn) {
+  thread_checker_.Check(__func__);
   if (peers_.count(peer_id))
     return;
   if (peers_.empty() &&
@@ -240,6 +241,7 @@ void CodecMgrImpl::AddPeer(const std::string &peer_id, bool pstn) {
 }
 
 bool CodecMgrImpl::ActivatePeer(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   auto it = peers_.find(peer_id);
   if (it == peers_.end() || it->second.active)
     return true;
@@ -250,6 +252,7 @@ bool CodecMgrImpl::ActivatePeer(const std::string &peer_id) {
 }
 
 void CodecMgrImpl::RemovePeer(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   if (!peers_.erase(peer_id) || !peers_.empty())
     return;
   order_counter_ = 0;
@@ -262,6 +265,7 @@ void CodecMgrImpl::RemovePeer(const std::string &peer_id) {
 }
 
 void CodecMgrImpl::SetRefreshIdleSeconds(uint32_t seconds) {
+  thread_checker_.Check(__func__);
   refresh_idle_ms_ = static_cast<int32_t>(seconds * 1000u);
 }
 
@@ -271,6 +275,7 @@ void CodecMgrImpl::ApplyBoth(bool mbm) {
 }
 
 bool CodecMgrImpl::SetMbm(bool on) {
+  thread_checker_.Check(__func__);
   if (on == mbm_)
     return false;
   ApplyBoth(on);
@@ -281,12 +286,14 @@ bool CodecMgrImpl::SetMbm(bool on) {
 
 void CodecMgrImpl::UpdatePeerMbm(const std::string & /*peer_id*/,
                                  const std::string &signaling_data) {
+  thread_checker_.Check(__func__);
   bool on = false;
   if (SignalingDataReader(signaling_data).ReadMbm(&on) && on != mbm_)
     SetMbm(on);
 }
 
 bool CodecMgrImpl::UpdatePeerCodecs(const std::string &peer_id, const std::string &signaling_data) {
+  thread_checker_.Check(__func__);
   auto it = peers_.find(peer_id);
   if (it == peers_.end())
     return true;

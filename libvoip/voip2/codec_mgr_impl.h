@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/voice_engine/voice_engine.h"
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/protocol/codec_settings.h"
@@ -100,6 +101,8 @@ private:
   int32_t refresh_idle_ms_ = 30000;
   uint32_t last_removal_ms_ = 0;
   bool force_video_ = false;
+  // "voip.w", bound on first use.
+  talk_base::ThreadChecker thread_checker_{"CodecMgrImpl"};
 
   std::string applied_voice_;
   bool applied_voice_mbm_ = false;

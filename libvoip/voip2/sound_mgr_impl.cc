@@ -182,6 +182,7 @@ bool SoundMgrImpl::RingSuppressed(int state) const {
 }
 
 void SoundMgrImpl::SetPeerSoundState(const std::string &peer_id, SoundEvent state) {
+  thread_checker_.Check(__func__);
   peers_[peer_id] = state;
   if (SoundPriority::Sounds(peers_, peer_id, state))
     Play(state);
@@ -190,6 +191,7 @@ void SoundMgrImpl::SetPeerSoundState(const std::string &peer_id, SoundEvent stat
 }
 
 void SoundMgrImpl::UpdatePeerSoundState(const std::string &peer_id, SoundEvent state) {
+  thread_checker_.Check(__func__);
   auto it = peers_.find(peer_id);
   if (it == peers_.end() || it->second == state)
     return;
@@ -199,6 +201,7 @@ void SoundMgrImpl::UpdatePeerSoundState(const std::string &peer_id, SoundEvent s
 }
 
 void SoundMgrImpl::EndPeerSoundState(const std::string &peer_id, int end_code) {
+  thread_checker_.Check(__func__);
   auto it = peers_.find(peer_id);
   if (it == peers_.end())
     return;
@@ -454,36 +457,43 @@ void SoundMgrImpl::Reevaluate() {
 void SoundMgrImpl::SetOutgoingMedia(bool /*audio*/, bool video) { SetVideoOn(video); }
 
 void SoundMgrImpl::SetOsFlag(bool on) {
+  thread_checker_.Check(__func__);
   os_flag_ = on;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetDeviceFlag(bool on) {
+  thread_checker_.Check(__func__);
   device_flag_ = on;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetVideoBlockA(bool on) {
+  thread_checker_.Check(__func__);
   video_block_a_ = on;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetVideoCall(bool on) {
+  thread_checker_.Check(__func__);
   video_call_ = on;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetVideoOn(bool on) {
+  thread_checker_.Check(__func__);
   video_on_ = on;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetSoundMode(bool speaker) {
+  thread_checker_.Check(__func__);
   chosen_route_ = speaker ? ChosenRoute::kSpeaker : ChosenRoute::kHandset;
   Reevaluate();
 }
 
 void SoundMgrImpl::SetRouteFrozen(bool frozen) {
+  thread_checker_.Check(__func__);
   if (frozen == route_frozen_)
     return;
   route_frozen_ = frozen;

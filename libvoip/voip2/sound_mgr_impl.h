@@ -15,6 +15,7 @@
 #include "audio/voice_engine/voe_media_process.h"
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
+#include "base/thread_checker.h"
 #include "libvoip/voip2/managers.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "libvoip/voip2/wav_reader.h"
@@ -127,6 +128,8 @@ private:
   bool speaker_on_ = false;
   bool prev_os_flag_ = false, prev_device_flag_ = false;
   ChosenRoute prev_chosen_route_ = ChosenRoute::kNone;
+  // "voip.w", bound on first use; only the mixing runs elsewhere.
+  talk_base::ThreadChecker thread_checker_{"SoundMgrImpl"};
   bool prev_video_on_ = false;
 };
 
