@@ -99,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   settings.states[0].pictures[5].width = 2;
   settings.states[0].pictures[5].height = 2;
   settings.states[0].pictures[5].rgba.assign(16, 0x40);
+  for (voip2::Picture &picture : settings.group_a) {
+    picture.width = 3;
+    picture.height = 5;
+    picture.rgba.assign(60, 0x20);
+  }
   settings.record.themes[1].layout_type = 2;
   settings.record.themes[2].layout_type = 3;
   settings.record.themes[3].layout_type = 1;
@@ -116,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       });
   while (!in.empty()) {
     void *view = &views[in.Byte() % 3];
-    switch (in.Byte() % 24) {
+    switch (in.Byte() % 26) {
     case 0:
       manager.AddWindow(view, settings);
       break;
@@ -237,6 +242,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 22:
       manager.SetWindowText(view, in.Name());
       break;
+    case 23: {
+      const int32_t type = in.Int() % 4, position = in.Int(), x = in.Int();
+      manager.SetButtonPosition(voip::ButtonType(type), voip::ButtonPosition(position), x,
+                                in.Int());
+      break;
+    }
+    case 24: {
+      const int32_t type = in.Int();
+      manager.ShowButton(voip::ButtonType(type), in.Bool());
+      break;
+    }
     default:
       for (auto &window : windows)
         window.second.second->Compose();

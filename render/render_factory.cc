@@ -28,7 +28,14 @@ ChannelRender *RenderFactory::CreateChannelRender(const std::string &name,
   return new (std::nothrow) ChannelRender(module_.get(), name, settings, observer);
 }
 
+ButtonRender *RenderFactory::CreateButtonRender(ButtonRenderObserver *observer,
+                                                const layout::WindowSettings *settings) {
+  return new (std::nothrow) ButtonRender(module_.get(), observer, settings);
+}
+
 void RenderFactory::DestroyChannelRender(ChannelRender *channel) { delete channel; }
+
+void RenderFactory::DestroyRender(ButtonRender *button) { delete button; }
 
 void RenderFactory::SetRenderParams(const std::string &text) { module_->SetRenderParams(text); }
 

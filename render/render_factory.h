@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "render/button_render.h"
 #include "render/channel_render.h"
 #include "render/mouse_event_handler.h"
 #include "render/video_render_interfaces.h"
@@ -32,8 +33,11 @@ public:
   ChannelRender *CreateChannelRender(const std::string &name,
                                      const layout::WindowSettings *settings,
                                      ChannelRenderObserver *observer);
+  ButtonRender *CreateButtonRender(ButtonRenderObserver *observer,
+                                   const layout::WindowSettings *settings);
   // Null does nothing.
   void DestroyChannelRender(ChannelRender *channel);
+  void DestroyRender(ButtonRender *button);
   void SetRenderParams(const std::string &text);
 
 private:

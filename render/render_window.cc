@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/tick_time.h"
+#include "render/button_placement.h"
 #include "render/tile_layout.h"
 
 namespace webrtc {
@@ -58,6 +59,13 @@ RenderWindow::~RenderWindow() {
     names.push_back(channel.first);
   for (const std::string &name : names)
     RemoveChannel(name, false);
+  for (auto &type : buttons_) {
+    for (ButtonRender *button : type.second) {
+      if (button)
+        button->Stop();
+      factory_->DestroyRender(button);
+    }
+  }
   if (factory_) {
     if (background_)
       background_->Stop();
@@ -513,6 +521,12 @@ void RenderWindow::SetOrientation(voip::OrientationMode mode) {
   orientation_ = mode;
   for (const auto &channel : channels_)
     channel.second->SetRotation(mode);
+  for (const auto &type : buttons_) {
+    for (ButtonRender *button : type.second) {
+      if (button)
+        button->SetRotation(mode);
+    }
+  }
   background_->SetRotation(mode);
   relayout_pending_ = true;
 }
@@ -546,9 +560,45 @@ void RenderWindow::SetPreviewAnchor(int32_t anchor, bool animate) {
   preview_anchor_ = static_cast<uint32_t>(anchor);
 }
 
-// This window draws no buttons, focus marker or overlays.
-void RenderWindow::SetButtonPosition(voip::ButtonType, voip::ButtonPosition, int, int) {}
-void RenderWindow::ShowButton(voip::ButtonType, bool) {}
+void RenderWindow::SetButtonPosition(voip::ButtonType type, voip::ButtonPosition position, int x,
+                                     int y) {
+  std::lock_guard<std::recursive_mutex> api(api_lock_);
+  for (int32_t set = 0; set < 2; ++set) {
+    ButtonRender *button;
+    {
+      std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+      auto it = buttons_.find(type);
+      button = it == buttons_.end() ? nullptr : it->second[set];
+    }
+    if (!button) {
+      button = factory_->CreateButtonRender(this, &settings_);
+      if (!button)
+        return;
+      button->SetRotation(orientation_);
+      if (!button->Start()) {
+        factory_->DestroyRender(button);
+        return;
+      }
+      std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+      auto inserted = buttons_.emplace(type, std::array<ButtonRender *, 2>{});
+      inserted.first->second[set] = button;
+    }
+    button->SetButton(type, position, x, y, set);
+  }
+}
+
+void RenderWindow::ShowButton(voip::ButtonType type, bool shown) {
+  std::lock_guard<std::recursive_mutex> api(api_lock_);
+  auto it = buttons_.find(type);
+  if (it == buttons_.end())
+    return;
+  for (ButtonRender *button : it->second) {
+    if (button)
+      button->SetVisible(shown);
+  }
+}
+
+// This window draws no focus marker or overlays.
 void RenderWindow::ShowFocusPoint(float, float) {}
 void RenderWindow::HideFocusPoint() {}
 
@@ -704,6 +754,34 @@ void RenderWindow::OnChannelVideo(const std::string &name, bool present) {
 void RenderWindow::OnChannelDrawn(const std::string &name, const ChannelDrawn &drawn) {
   std::lock_guard<std::mutex> hold(peer_flags_lock_);
   peer_flags_[name] = drawn;
+}
+
+bool RenderWindow::GetButtonAreas(voip::ButtonType, int32_t state, uint32_t picture_width,
+                                  uint32_t picture_height, voip::ButtonPosition position,
+                                  int32_t offset_x, int32_t offset_y, RenderAreaList *areas) {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  if (!view_width_ || !view_height_ || !picture_width || !picture_height || tile_count_ <= 1 ||
+      hover_name_ == kPreview)
+    return false;
+  auto hovered = geometry_.find(hover_name_);
+  if (hovered == geometry_.end())
+    return false;
+  RenderArea area;
+  float zoom;
+  hovered->second.GetCurrent(&area.rect, &zoom);
+  ViewRect button;
+  if (!PlaceButtonInArea(area.rect, picture_width, picture_height, view_width_, view_height_,
+                         static_cast<uint32_t>(position), offset_x, offset_y, 0, &button))
+    return false;
+  const float x = static_cast<float>(last_x_) / view_width_;
+  const float y = static_cast<float>(last_y_) / view_height_;
+  const bool inside = x >= button.x0 && x < button.x1 && y >= button.y0 && y < button.y1;
+  if ((state == 1) == inside) {
+    area.z = static_cast<int32_t>(DepthLocked(hover_name_));
+    area.flag = tile_flag_;
+    areas->push_back(area);
+  }
+  return true;
 }
 
 int32_t RenderWindow::cursor_kind() const {

@@ -10,6 +10,7 @@
 #ifndef RENDER_RENDER_WINDOW_H_
 #define RENDER_RENDER_WINDOW_H_
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,7 +30,10 @@
 
 namespace webrtc {
 
-class RenderWindow : public MouseEventHandler, public ChannelRenderObserver, public CallWindow {
+class RenderWindow : public MouseEventHandler,
+                     public ChannelRenderObserver,
+                     public ButtonRenderObserver,
+                     public CallWindow {
 public:
   static constexpr int32_t kThemes = 7;
 
@@ -76,6 +80,10 @@ public:
                            float *zoom) override;
   void OnChannelVideo(const std::string &name, bool present) override;
   void OnChannelDrawn(const std::string &name, const ChannelDrawn &drawn) override;
+  // The hovered tile for the button set that matches whether the pointer is on the button.
+  bool GetButtonAreas(voip::ButtonType button, int32_t state, uint32_t picture_width,
+                      uint32_t picture_height, voip::ButtonPosition position, int32_t offset_x,
+                      int32_t offset_y, RenderAreaList *areas) override;
 
   // MouseEventHandler, on the thread that delivers the event.
   bool OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, int32_t x2, int32_t y2,
@@ -120,6 +128,8 @@ private:
   uint32_t HitTestResizeHandle(int32_t x, int32_t y, const ViewRect &rect, int32_t border,
                                bool resizable, int32_t *cursor) const;
   int32_t ResizeBorder() const;
+  // The first button type (in order, set 0 before 1) placed in `rect` under the point; -1 none.
+  int32_t ButtonAt(const ViewRect &rect, int32_t x, int32_t y) const;
   void OnHover(int32_t x, int32_t y);
   bool OnPress(int32_t x, int32_t y, int32_t area, const std::string &name);
   void OnDrag(int32_t x, int32_t y);
@@ -142,6 +152,8 @@ private:
   int32_t theme_ = 0;
   voip::OrientationMode orientation_{};
   std::map<std::string, ChannelRender *> channels_;
+  // By button type, sets 0 (normal) and 1 (under the pointer).
+  std::map<int32_t, std::array<ButtonRender *, 2>> buttons_;
   std::map<std::string, ViewGeometry> geometry_;
   std::vector<ViewRect> slots_;
   bool relayout_pending_ = false;

@@ -4,6 +4,7 @@
 
 #include "base/tick_time.h"
 #include "platform/user32/user32.h"
+#include "render/button_placement.h"
 #include "render/render_window.h"
 
 namespace webrtc {
@@ -78,6 +79,26 @@ uint32_t RenderWindow::HitTestResizeHandle(int32_t x, int32_t y, const ViewRect 
   const uint32_t handle = static_cast<uint32_t>(column + 3 * row);
   *cursor = kHandleCursor[handle];
   return handle;
+}
+
+int32_t RenderWindow::ButtonAt(const ViewRect &rect, int32_t x, int32_t y) const {
+  if (!(rect.x0 < rect.x1) || !(rect.y0 < rect.y1))
+    return -1;
+  const float fx = static_cast<float>(x) / view_width_, fy = static_cast<float>(y) / view_height_;
+  for (const auto &type : buttons_) {
+    for (const ButtonRender *button : type.second) {
+      uint32_t width, height;
+      int32_t position, offset_x, offset_y;
+      if (!button || !button->GetButton(&width, &height, &position, &offset_x, &offset_y))
+        continue;
+      ViewRect place;
+      if (PlaceButtonInArea(rect, width, height, view_width_, view_height_,
+                            static_cast<uint32_t>(position), offset_x, offset_y, 0, &place) &&
+          fx >= place.x0 && fx < place.x1 && fy >= place.y0 && fy < place.y1)
+        return type.first;
+    }
+  }
+  return -1;
 }
 
 void RenderWindow::OnHover(int32_t x, int32_t y) {
@@ -266,7 +287,22 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       result = area != kAreaNone;
       done = true;
       break;
-    case 6: // no buttons are drawn, so a tap never presses one
+    case 6:
+      if (area != kAreaNone && view_width_ && view_height_) {
+        ViewRect rect;
+        float zoom;
+        geometry_.at(hover_name_).GetCurrent(&rect, &zoom);
+        const int32_t button = ButtonAt(rect, x, y);
+        if (button >= 0) {
+          void *window_view = view_;
+          RenderWindowObserver *observer = observer_;
+          const std::string pressed = hover_name_;
+          reports.push_back([observer, window_view, pressed, button] {
+            observer->OnButtonPressed(window_view, pressed, voip::ButtonType(button));
+          });
+          done = true;
+        }
+      }
       break;
     case 9:
       DropInPlace(true, &reports);

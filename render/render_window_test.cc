@@ -44,7 +44,9 @@ public:
                   voip2::ViewArea area) override {
     events.push_back("tap " + name + " " + std::to_string(tap) + " " + std::to_string(area));
   }
-  void OnButtonPressed(void *, const std::string &, voip::ButtonType) override {}
+  void OnButtonPressed(void *, const std::string &name, voip::ButtonType button) override {
+    events.push_back("button " + name + " " + std::to_string(button));
+  }
   void OnContentAspectChanged(void *, float aspect) override { aspects.push_back(aspect); }
   void OnVideoStreamChanged(void *, const std::string &name, bool present) override {
     events.push_back("video " + name + (present ? " on" : " off"));
@@ -385,6 +387,42 @@ TEST_F(RenderWindowTest, NativeSizeFloatingTileMovesAndSnaps) {
   ASSERT_TRUE(window_->TileRect("@preview", &self));
   EXPECT_LT(self.x1, 0.5f);
   EXPECT_LT(self.y1, 0.5f);
+}
+
+// A tap on a button's place in the tile under the pointer presses it and reports no tap; the
+// button is drawn in its normal set while the pointer is off it.
+TEST_F(RenderWindowTest, TapOnAButtonPressesItWithoutATapReport) {
+  layout::WindowSettings settings;
+  for (auto &picture : settings.group_b) {
+    picture.width = 32;
+    picture.height = 32;
+    picture.rgba.assign(32 * 32 * 4, 0xFF);
+  }
+  Make(settings);
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  window_->SetButtonPosition(voip::ButtonType(1), voip::ButtonPosition(0), 0, 0);
+  window_->ShowButton(voip::ButtonType(1), true);
+  Show("alice");
+  Show("bob");
+  Compose();
+  ViewRect tile;
+  ASSERT_TRUE(window_->TileRect("alice", &tile));
+  // Top-right corner of alice's tile, inside the 32 x 32 button; then the tile's middle.
+  const int32_t bx = static_cast<int32_t>(tile.x1 * 640) - 4;
+  const int32_t by = static_cast<int32_t>(tile.y0 * 480) + 4;
+  const int32_t mx = static_cast<int32_t>(tile.CentreX() * 640);
+  const int32_t my = static_cast<int32_t>(tile.CentreY() * 480);
+  window_->OnMouseEvent(&view_, 0, mx, my, mx, my, 0);
+  int buttons = 0;
+  for (const FakeDrawn &drawn : Compose())
+    buttons += drawn.name == "ButtonRender";
+  EXPECT_EQ(buttons, 1);
+  observer_.events.clear();
+  window_->InjectTap(bx, by);
+  EXPECT_EQ(observer_.events, std::vector<std::string>{"button alice 1"});
+  window_->InjectTap(mx, my);
+  EXPECT_EQ(observer_.events.back(), "tap alice 0 3");
 }
 
 class QuietLayoutObserver : public layout::LayoutMgrObserver {
