@@ -5,10 +5,13 @@
 #define VIDEO_CAPTURE_CAMERA_CAPTURE_FIXTURE_H_
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,8 +32,33 @@ protected:
     for (const auto &entry : video_source::ListVideoDevices())
       real_cameras_ += entry.kind == video_source::DeviceKind::kV4l2;
   }
-  void TearDown() override { unsetenv(video_source::kVideoDevicesVariable); }
+  void TearDown() override {
+    unsetenv(video_source::kVideoDevicesVariable);
+    for (const std::string &path : clips_)
+      std::remove(path.c_str());
+  }
+  // A Y4M clip of numbered pattern frames; the path is removed after the test.
+  std::string WriteClip(int width, int height, int fps, int frames) {
+    char path[] = "/tmp/capture_clip_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0)
+      close(fd);
+    clips_.push_back(path);
+    std::ofstream file(path, std::ios::binary);
+    file << "YUV4MPEG2 W" << width << " H" << height << " F" << fps << ":1\n";
+    std::vector<uint8_t> picture(static_cast<size_t>(width * height * 3 / 2));
+    for (int number = 0; number < frames; ++number) {
+      video_source::I420Planes planes{picture.data(), picture.data() + width * height,
+                                      picture.data() + width * height * 5 / 4, width, width / 2};
+      video_source::DrawTestPattern(static_cast<uint32_t>(number), width, height, planes);
+      file << "FRAME\n";
+      file.write(reinterpret_cast<const char *>(picture.data()),
+                 static_cast<std::streamsize>(picture.size()));
+    }
+    return path;
+  }
   uint32_t real_cameras_ = 0;
+  std::vector<std::string> clips_;
 };
 
 struct DeliveredFrame {
