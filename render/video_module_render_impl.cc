@@ -10,7 +10,7 @@ VideoModuleRenderImpl::VideoModuleRenderImpl(void *handle, void *mouse_handler,
                                              const RenderModuleParts &parts)
     : shared_lock_(shared_lock) {
   if (handle != nullptr && parts.make_view != nullptr) {
-    proxy_ = std::make_unique<VideoRenderDeviceProxy>(parts.devices, parts.stop_wait_ms);
+    proxy_ = std::make_unique<VideoRenderDeviceProxy>(parts.devices);
     view_ = parts.make_view(handle, this, mouse_handler);
   }
 }
@@ -19,11 +19,6 @@ VideoModuleRenderImpl::VideoModuleRenderImpl(void *handle, void *mouse_handler,
 VideoModuleRenderImpl::~VideoModuleRenderImpl() {
   view_.reset();
   proxy_.reset();
-}
-
-bool VideoModuleRenderImpl::StartProxy() {
-  frame_rendered_ = false;
-  return proxy_->Start(*view_);
 }
 
 bool VideoModuleRenderImpl::StartRender() {
@@ -35,7 +30,7 @@ bool VideoModuleRenderImpl::StartRender() {
   if (render_wanted_) {
     return true;
   }
-  render_wanted_ = StartProxy();
+  render_wanted_ = proxy_->Start(*view_);
   return render_wanted_;
 }
 
@@ -45,7 +40,7 @@ bool VideoModuleRenderImpl::StopRender() {
   if (!view_) {
     return true;
   }
-  return proxy_->Stop(*view_, frame_rendered_ && view_ready_);
+  return proxy_->Stop(*view_);
 }
 
 VideoRenderCallback *VideoModuleRenderImpl::AddRenderStream(uint32_t render_id,
@@ -84,7 +79,6 @@ void VideoModuleRenderImpl::SetRenderParams(const std::string &text) {
 
 bool VideoModuleRenderImpl::Render(uint32_t width, uint32_t height) {
   std::lock_guard<std::recursive_mutex> hold(streams_lock_);
-  frame_rendered_ = true;
   width_ = width;
   height_ = height;
   std::vector<DrawItem> items;
@@ -120,7 +114,7 @@ int32_t VideoModuleRenderImpl::OnWindowEvent(int32_t) {
   std::lock_guard<std::recursive_mutex> hold(view_lock_);
   if (view_ready_ && view_) {
     view_ready_ = false;
-    proxy_->Stop(*view_, false);
+    proxy_->Stop(*view_);
   }
   return 0;
 }
@@ -134,7 +128,7 @@ void VideoModuleRenderImpl::OnViewReady() {
   // The first call comes from inside the view's construction, before view_ is set; the start
   // asked for meanwhile is then carried out by the next StartRender.
   if (render_wanted_ && view_) {
-    render_wanted_ = StartProxy();
+    render_wanted_ = proxy_->Start(*view_);
   }
 }
 

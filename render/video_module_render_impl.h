@@ -5,7 +5,6 @@
 #ifndef RENDER_VIDEO_MODULE_RENDER_IMPL_H_
 #define RENDER_VIDEO_MODULE_RENDER_IMPL_H_
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,8 +25,6 @@ struct RenderModuleParts {
   std::unique_ptr<RenderView> (*make_view)(void *handle, RenderViewCallback *callback,
                                            void *mouse_handler);
   RenderDeviceMakers devices;
-  // How long a stop waits for the draw thread.
-  uint32_t stop_wait_ms = VideoRenderDeviceProxy::kReleaseWaitMs;
 };
 
 class VideoModuleRenderImpl : public VideoRenderModule, public RenderViewCallback {
@@ -56,7 +53,6 @@ public:
   void LeaveSharedLock() override;
 
 private:
-  bool StartProxy();
 
   // Guards streams_, width_, height_ and a whole Render.
   std::recursive_mutex streams_lock_;
@@ -69,8 +65,6 @@ private:
   std::unique_ptr<RenderView> view_;
   bool render_wanted_ = false;
   bool view_ready_ = false;
-  // Set on the draw thread, read on the module's.
-  std::atomic<bool> frame_rendered_{false};
   CriticalSectionWrapper *const shared_lock_;
 };
 

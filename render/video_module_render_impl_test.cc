@@ -94,7 +94,7 @@ public:
   bool StopRender() override {
     ++*stops_;
     JoinDrawThread();
-    return true;
+    return answers_stop;
   }
   int32_t OnWindowEvent(int32_t event) override { return callback_->OnWindowEvent(event); }
   bool Init(void *handle, int32_t) override { return handle != nullptr; }
@@ -104,6 +104,8 @@ public:
     g_log->context_current = false;
     return true;
   }
+
+  bool answers_stop = true;
 
   void RunDrawThread(uint32_t width, uint32_t height) {
     draw_thread_ = std::thread([this, width, height] {
@@ -178,7 +180,6 @@ protected:
     g_stops = 0;
     parts_.make_view = MakeFakeView;
     parts_.devices = {MakeRecordingDevice, MakeRecordingStream};
-    parts_.stop_wait_ms = 2000;
   }
   void TearDown() override { g_log = nullptr; }
 
@@ -316,7 +317,7 @@ TEST_F(RenderModuleTest, StopBeforeAnyFrameStopsTheViewAtOnce) {
   EXPECT_TRUE(Draws().empty());
 }
 
-TEST_F(RenderModuleTest, StopAfterAFrameWaitsForTheDrawThreadToRelease) {
+TEST_F(RenderModuleTest, StopWhileDrawingReleasesWithTheContextCurrent) {
   auto module = MakeModule();
   AddStream(*module, 1, {0}, 10);
   ASSERT_TRUE(module->StartRender());
@@ -326,8 +327,7 @@ TEST_F(RenderModuleTest, StopAfterAFrameWaitsForTheDrawThreadToRelease) {
   }
   EXPECT_TRUE(module->StopRender());
   EXPECT_EQ(0, log_.streams_alive);
-  EXPECT_FALSE(log_.released_without_context) << "released on the draw thread";
-  EXPECT_NE(std::this_thread::get_id(), log_.device_destroyed_on);
+  EXPECT_FALSE(log_.released_without_context);
   module->DeleteRenderStream(1);
 }
 
@@ -344,14 +344,18 @@ TEST_F(RenderModuleTest, LostViewReleasesGlObjectsWithTheContextCurrent) {
   module->DeleteRenderStream(1);
 }
 
-TEST_F(RenderModuleTest, StopFailsWithinTheBoundWhenTheDrawThreadNeverAnswers) {
-  parts_.stop_wait_ms = 100;
+// A draw thread that may still be drawing keeps its GL objects until the module goes.
+TEST_F(RenderModuleTest, AViewThatDoesNotStopInTimeFailsTheStop) {
   auto module = MakeModule();
+  AddStream(*module, 1, {0}, 10);
   ASSERT_TRUE(module->StartRender());
-  module->Render(8, 8); // a frame was rendered, then the draw thread goes silent
-  const auto start = std::chrono::steady_clock::now();
+  module->Render(8, 8);
+  g_view->answers_stop = false;
   EXPECT_FALSE(module->StopRender());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(1, log_.streams_alive);
+  module->DeleteRenderStream(1);
+  module.reset();
+  EXPECT_EQ(0, log_.streams_alive);
 }
 
 TEST_F(RenderModuleTest, ParametersReachEveryDevice) {

@@ -5,9 +5,8 @@
 
 namespace webrtc {
 
-VideoRenderDeviceProxy::VideoRenderDeviceProxy(const RenderDeviceMakers &makers,
-                                               uint32_t release_wait_ms)
-    : makers_(makers), release_wait_ms_(release_wait_ms), released_(EventWrapper::Create()) {}
+VideoRenderDeviceProxy::VideoRenderDeviceProxy(const RenderDeviceMakers &makers)
+    : makers_(makers) {}
 
 VideoRenderDeviceProxy::~VideoRenderDeviceProxy() = default;
 
@@ -18,45 +17,27 @@ bool VideoRenderDeviceProxy::Start(RenderView &view) {
   }
   handle_ = view.Start();
   started_ = handle_ != nullptr;
-  if (started_) {
-    released_->Reset();
-  }
   return started_;
 }
 
-bool VideoRenderDeviceProxy::Stop(RenderView &view, bool wait) {
-  bool stopped_in_time = true;
-  if (!wait) {
-    stopped_in_time = view.Stop();
-  }
+bool VideoRenderDeviceProxy::Stop(RenderView &view) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!started_) {
-      return view.Stop() && stopped_in_time;
+      return view.Stop();
     }
     started_ = false;
   }
-  if (wait) {
-    if (released_->Wait(release_wait_ms_) != kEventSignaled) {
-      std::fprintf(stderr, "render: the draw thread did not release its GL objects within %u ms\n",
-                   release_wait_ms_);
-      stopped_in_time = false;
-    }
-    stopped_in_time = view.Stop() && stopped_in_time;
-    handle_ = nullptr;
-    return stopped_in_time;
+  // Once the view has stopped, its draw thread no longer runs: the GL objects go here, with the
+  // view's context made current under the GL lock. A draw thread that did not stop in time may
+  // still use them: they stay until the proxy goes, after the view and its thread.
+  const bool stopped = view.Stop();
+  if (stopped && (device_ || !gl_streams_.empty()) &&
+      !view.RunWithCurrentContext([this] { ReleaseGlObjects(); })) {
+    std::fprintf(stderr, "render: GL objects of a view without a context left to it\n");
   }
-  // The draw thread has ended: the GL objects go with the view's context made current here.
-  if (device_ || !gl_streams_.empty()) {
-    if (!view.RunWithCurrentContext([this] { ReleaseGlObjects(); })) {
-      // No context to release them in: drop our handles to the names; the context owns them.
-      std::fprintf(stderr, "render: GL objects of a lost view left to its context\n");
-      gl_streams_.clear();
-      device_.reset();
-    }
-  }
-  released_->Set();
-  return stopped_in_time;
+  handle_ = nullptr;
+  return stopped;
 }
 
 void VideoRenderDeviceProxy::SetParams(const std::string &text) {
@@ -77,7 +58,6 @@ bool VideoRenderDeviceProxy::Draw(uint32_t width, uint32_t height,
     if (!started_) {
       ReleaseGlObjects();
       *stop = true;
-      released_->Set();
       return true;
     }
     if (!device_ && makers_.make_device != nullptr) {

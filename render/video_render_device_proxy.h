@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/event_wrapper.h"
 #include "render/render_item_interfaces.h"
 #include "render/render_view.h"
 #include "render/video_render_device.h"
@@ -29,19 +28,16 @@ struct DrawItem {
 
 class VideoRenderDeviceProxy {
 public:
-  // How long a stop waits for the draw thread to let go of the GL objects.
-  static constexpr uint32_t kReleaseWaitMs = 10000;
-
-  VideoRenderDeviceProxy(const RenderDeviceMakers &makers, uint32_t release_wait_ms);
+  explicit VideoRenderDeviceProxy(const RenderDeviceMakers &makers);
   virtual ~VideoRenderDeviceProxy();
   VideoRenderDeviceProxy(const VideoRenderDeviceProxy &) = delete;
   VideoRenderDeviceProxy &operator=(const VideoRenderDeviceProxy &) = delete;
 
   bool Start(RenderView &view);
-  // `wait`: the draw thread releases the GL objects on its next frame (false when it does not
-  // within the release wait). Otherwise the view is stopped first and the objects are released
-  // here with the view's context current.
-  bool Stop(RenderView &view, bool wait);
+  // Stops the view (false when its draw thread did not answer in time), then releases the GL
+  // objects here with the view's context current. A frame drawn meanwhile finds the proxy
+  // stopped, releases them on the draw thread and tells the view to stop asking.
+  bool Stop(RenderView &view);
   // Kept for every later device; the current one takes it at its next frame.
   void SetParams(const std::string &text);
   // Draw thread. False when nothing was drawn; `*stop` is set once the proxy was stopped.
@@ -51,10 +47,8 @@ private:
   void ReleaseGlObjects();
 
   const RenderDeviceMakers makers_;
-  const uint32_t release_wait_ms_;
   std::mutex lock_; // guards started_, params_ and params_changed_
   bool started_ = false;
-  std::unique_ptr<EventWrapper> released_;
   // Draw thread only, except for the no-wait stop after the view stopped.
   std::unique_ptr<VideoRenderDevice> device_;
   std::map<uint32_t, std::unique_ptr<VideoRenderStream>> gl_streams_;

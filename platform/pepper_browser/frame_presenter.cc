@@ -56,6 +56,22 @@ void FramePresenter::Show(PP_Instance instance, const Picture &picture) {
     WritePng(frames_dir_ + name, picture.width, picture.height, picture.rgba);
   }
   ++frame;
+  last_[instance] = picture;
+}
+
+Picture FramePresenter::Last(PP_Instance instance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return last_[instance];
+}
+
+void FramePresenter::CountRefused(PP_Instance instance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  ++refused_[instance];
+}
+
+int FramePresenter::Refused(PP_Instance instance) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return refused_[instance];
 }
 
 int FramePresenter::Presented(PP_Instance instance) {

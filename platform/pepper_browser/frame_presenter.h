@@ -44,6 +44,12 @@ public:
 
   // Pictures of the instance shown so far.
   int Presented(PP_Instance instance);
+  // The last picture of the instance shown (empty before the first).
+  Picture Last(PP_Instance instance);
+  // A surface of the instance was handed contents of another size than its own, which the page
+  // drops.
+  void CountRefused(PP_Instance instance);
+  int Refused(PP_Instance instance);
 
 private:
   struct Delivery;
@@ -54,6 +60,8 @@ private:
   const std::string frames_dir_;
   std::mutex lock_;
   std::map<PP_Instance, int> presented_;
+  std::map<PP_Instance, Picture> last_;
+  std::map<PP_Instance, int> refused_;
 };
 
 } // namespace pepper_browser

@@ -150,8 +150,12 @@ void Scroll(PP_Resource id, const PP_Rect *clip_rect, const PP_Point *amount) {
 void ReplaceContents(PP_Resource id, PP_Resource image_id) {
   auto surface = Surface(id);
   auto image = Image(image_id);
-  if (!surface || !image || image->width != surface->width || image->height != surface->height)
+  if (!surface || !image)
     return;
+  if (image->width != surface->width || image->height != surface->height) {
+    Browser::Get()->presenter().CountRefused(surface->instance);
+    return;
+  }
   const PP_Point origin{0, 0};
   PaintImageData(id, image_id, &origin, nullptr);
 }

@@ -1,6 +1,6 @@
-// The software build in process, on the host's own interfaces, with a GMock engine and a stand-in
-// for its render view: a view drawn through the drawing thread, resized while drawing pauses,
-// removed with the page cleared, and destroyed while still added.
+// The software build in process, on the host's own interfaces, with a GMock engine whose windows
+// go to the real render module and render view: a view drawn through the drawing thread, resized
+// while drawing pauses, removed with the page cleared, and destroyed while still added.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,48 +9,67 @@
 #include <vector>
 
 #include "telvo/plugin_fixture.h"
-#include "telvo/soft/fake_soft_draw.h"
+#include "telvo/soft/page_view_handle.h"
+#include "telvo/test_render_windows.h"
+
+inline pp::MessageLoop DrawLoopOf(PageViewHandle *view) { return **view->drawLoop; }
 
 namespace {
 
 using ::testing::_;
 using ::testing::Invoke;
 
-class SoftViewTest : public PluginFixture<FakeSoftDraw> {
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelOf(const pepper_browser::Picture &picture, int x, int y) {
+  const uint8_t *p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+class SoftViewTest : public PluginFixture<TestRenderWindows> {
 protected:
   // The main instance with its view added and drawn a few times.
   void AddDrawnView() {
     StartMain();
     Send(0, 2, {{"command", "voip_mainWindowAdd"}});
     ASSERT_EQ(1u, renderer_.Windows());
-    window_ = renderer_.last_window;
-    ASSERT_TRUE(RunUntil([&] { return renderer_.Live(window_).frames > 2; }));
+    ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(kMainId) > 2; }));
   }
 
-  const void *window_ = nullptr;
+  bool LastShownIs(int width, int height) {
+    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
+    return last.width == width && last.height == height;
+  }
+
+  // The test picture arrives upright: red at the top, blue at the bottom.
+  void ExpectUpright() {
+    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
+    ASSERT_GT(last.height, 1);
+    const Rgb top = PixelOf(last, last.width / 2, 0);
+    const Rgb bottom = PixelOf(last, last.width / 2, last.height - 1);
+    EXPECT_TRUE(top.r > 200 && top.b < 50) << top.r << "," << top.g << "," << top.b;
+    EXPECT_TRUE(bottom.b > 200 && bottom.r < 50) << bottom.r << "," << bottom.g << "," << bottom.b;
+  }
 };
 
 TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
   AddDrawnView();
-  EXPECT_EQ(320, renderer_.Live(window_).last_width);
-  EXPECT_EQ(240, renderer_.Live(window_).last_height);
-  EXPECT_GT(browser_.presenter().Presented(kMainId), 0);
+  EXPECT_TRUE(LastShownIs(320, 240));
+  ExpectUpright();
 
-  // Two changes before the drawing side pauses: it ends up drawing at the last size. The size
-  // is the main thread's, so a frame can show it before the hand-over: wait for the hand-over.
+  // Two changes before the drawing side pauses: it ends up drawing at the last size.
   ChangeView(kMainId, 400, 300);
   ChangeView(kMainId, 500, 200);
-  ASSERT_TRUE(RunUntil([&] {
-    const FakeSoftDraw::Counts counts = renderer_.Live(window_);
-    return counts.resizes >= 1 && counts.last_width == 500 && counts.last_height == 200 &&
-           Received("voip_resizeDone");
-  }));
+  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone") && LastShownIs(500, 200); }));
+  ExpectUpright();
 
   const int presented_before_removal = browser_.presenter().Presented(kMainId);
   Send(0, 3, {{"command", "voip_mainWindowRemove"}});
   ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
   EXPECT_EQ(0u, renderer_.Windows());
-  EXPECT_EQ(1, renderer_.removed.removal_callbacks);
+  EXPECT_EQ(0, renderer_.stops_failed);
   // The cleared page is shown after the last frame.
   EXPECT_TRUE(
       RunUntil([&] { return browser_.presenter().Presented(kMainId) > presented_before_removal; }));
@@ -65,10 +84,30 @@ TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
     EXPECT_EQ(nlohmann::json({{"command", "voip_resizeDone"}, {"type", 1}}), payloads[i]);
 
   // The view can come back, at the size it has now, with a new drawing loop.
+  const int presented_before_return = browser_.presenter().Presented(kMainId);
   Send(0, 4, {{"command", "voip_mainWindowAdd"}});
   ASSERT_EQ(1u, renderer_.Windows());
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Live(renderer_.last_window).frames > 0; }));
-  EXPECT_EQ(500, renderer_.Live(renderer_.last_window).last_width);
+  ASSERT_TRUE(RunUntil(
+      [&] { return browser_.presenter().Presented(kMainId) > presented_before_return + 1; }));
+  EXPECT_TRUE(LastShownIs(500, 200));
+  EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
+}
+
+// Sizes change on the main thread while frames flow on the drawing thread: every frame has the
+// size of the surface it goes to, so the page drops none.
+TEST_F(SoftViewTest, ABurstOfViewChangesWhileFramesFlowLosesNoFrame) {
+  AddDrawnView();
+  const int sizes[][2] = {{330, 250}, {200, 150}, {640, 360}, {321, 241}, {1, 1}, {480, 270}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto &size : sizes) {
+      ChangeView(kMainId, size[0], size[1]);
+      const int presented = browser_.presenter().Presented(kMainId);
+      RunUntil([&] { return browser_.presenter().Presented(kMainId) > presented; });
+    }
+  }
+  ASSERT_TRUE(RunUntil([&] { return LastShownIs(480, 270); }));
+  EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
+  ExpectUpright();
 }
 
 TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
@@ -82,9 +121,7 @@ TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
   EXPECT_FALSE(Received("voip_resizeDone"));
 
   Send(0, 4, {{"command", "voip_mainWindowAdd"}});
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Live(renderer_.last_window).frames > 0; }));
-  EXPECT_EQ(640, renderer_.Live(renderer_.last_window).last_width);
-  EXPECT_EQ(480, renderer_.Live(renderer_.last_window).last_height);
+  ASSERT_TRUE(RunUntil([&] { return LastShownIs(640, 480); }));
 }
 
 // As in the 3D build, with the drawing side stuck before the removal's end: the removal callback
@@ -98,10 +135,11 @@ TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
 
 TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   AddDrawnView();
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeSoftDraw::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_))
+      .WillOnce(Invoke(&renderer_, &TestRenderWindows::Remove));
   Destroy(kMainId);
   EXPECT_EQ(0u, renderer_.Windows());
-  EXPECT_TRUE(renderer_.surfaces_present_at_removal);
+  EXPECT_EQ(0, renderer_.stops_failed);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+// The render factory's creators over the plugin's own render view and the GL renderers.
+#include "render/render_view.h"
+#include "render/video_module_render_impl.h"
+#include "render/video_render_device_opengl_postfilter.h"
+
+namespace webrtc {
+namespace {
+
+std::unique_ptr<RenderView> MakeView(void *handle, RenderViewCallback *callback,
+                                     void *mouse_handler) {
+  return CreateRenderView(handle, callback, mouse_handler);
+}
+
+} // namespace
+
+std::unique_ptr<RenderView> CreateRenderView(void *handle, RenderViewCallback *callback,
+                                             void *mouse_handler) {
+  return CreateRenderViewOver(MakePlatformRenderView(callback, mouse_handler), handle, callback);
+}
+
+VideoRenderModule *CreateVideoRenderModule(void *handle, void *mouse_handler, void *,
+                                           CriticalSectionWrapper *shared_lock) {
+  RenderModuleParts parts;
+  parts.make_view = MakeView;
+  parts.devices = {MakePostfilterDevice, MakeGl2Stream};
+  auto module = std::make_unique<VideoModuleRenderImpl>(handle, mouse_handler, shared_lock, parts);
+  return module->HasView() ? module.release() : nullptr;
+}
+
+} // namespace webrtc

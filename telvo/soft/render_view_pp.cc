@@ -1,0 +1,187 @@
+#include "telvo/soft/render_view_pp.h"
+
+#include <EGL/egl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/pepper/graphics_2d.h"
+#include "platform/pepper/image_data.h"
+#include "render/gl_calls.h"
+#include "render/gl_gate.h"
+#include "render/gl_shaders.h"
+
+namespace webrtc {
+
+RenderViewPP::RenderViewPP(RenderViewCallback *callback, void *) : callback_(callback) {}
+
+// The loop has ended before (StopRender), so the draw thread no longer uses the target.
+RenderViewPP::~RenderViewPP() {
+  scheduler_.reset();
+  if (target_ready_) {
+    RunWithCurrentContext([this] { DeleteTarget(); });
+  }
+}
+
+bool RenderViewPP::Init(void *handle, int32_t) {
+  if (handle == nullptr) {
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  page_ = static_cast<PageViewHandle *>(handle);
+  handle_ = std::make_unique<Handle>(page_);
+  scheduler_ = std::make_unique<DrawScheduler>(page_->frameRate);
+  frame_rate_ = scheduler_->frame_rate();
+  return true;
+}
+
+void *RenderViewPP::StartRender() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!scheduler_ || page_->drawLoop == nullptr || *page_->drawLoop == nullptr) {
+    return nullptr;
+  }
+  if (!scheduler_->Start(**page_->drawLoop, handle_.get()) || !scheduler_->AddView(this)) {
+    return nullptr;
+  }
+  return page_;
+}
+
+bool RenderViewPP::StopRender() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!scheduler_) {
+    return true;
+  }
+  const bool removed = scheduler_->RemoveView(this);
+  return scheduler_->StopLoop() && removed;
+}
+
+bool RenderViewPP::MakeCurrent() const {
+  return page_->eglSurface != EGL_NO_SURFACE &&
+         eglMakeCurrent(page_->eglDisplay, page_->eglSurface, page_->eglSurface,
+                        page_->eglContext) == EGL_TRUE;
+}
+
+bool RenderViewPP::RunWithCurrentContext(const std::function<void()> &work) {
+  if (page_ == nullptr || page_->eglContext == EGL_NO_CONTEXT) {
+    return false;
+  }
+  std::lock_guard<std::recursive_mutex> gate(GlGate());
+  // A surfaceless context is enough to delete GL objects.
+  const EGLSurface surface = page_->eglSurface;
+  if (eglMakeCurrent(page_->eglDisplay, surface, surface, page_->eglContext) != EGL_TRUE) {
+    return false;
+  }
+  work();
+  eglMakeCurrent(page_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  return true;
+}
+
+void RenderViewPP::DeleteTarget() {
+  if (framebuffer_ != 0) {
+    gl::DeleteFramebuffers(1, &framebuffer_);
+  }
+  if (color_texture_ != 0) {
+    gl::DeleteTextures(1, &color_texture_);
+  }
+  framebuffer_ = 0;
+  color_texture_ = 0;
+  target_ready_ = false;
+  target_size_ = pp::Size();
+}
+
+bool RenderViewPP::EnsureTarget() {
+  if (target_ready_ && target_size_ == size_) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return true;
+  }
+  DeleteTarget();
+  GLint max_size = 0;
+  gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (size_.IsEmpty() || size_.width() > max_size || size_.height() > max_size) {
+    return false;
+  }
+  gl::GenFramebuffers(1, &framebuffer_);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  gl::GenTextures(1, &color_texture_);
+  gl::BindTexture(GL_TEXTURE_2D, color_texture_);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size_.width(), size_.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  SetTextureParams();
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_texture_, 0);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  target_ready_ = true;
+  target_size_ = size_;
+  if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    DeleteTarget();
+    return false;
+  }
+  return true;
+}
+
+// Reads the frame back upright into a 2D image of its own size and flushes it.
+void RenderViewPP::Present(DrawScheduler &scheduler) {
+  pp::ImageData image(page_->instance, PP_IMAGEDATAFORMAT_RGBA_PREMUL, size_, false);
+  const int32_t row_bytes = size_.width() * 4;
+  if (image.data() == nullptr || image.stride() != row_bytes) {
+    scheduler.PostFrameDone();
+    return;
+  }
+  auto *pixels = static_cast<uint8_t *>(image.data());
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl::ReadPixels(0, 0, size_.width(), size_.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  // GL's first row is the bottom one.
+  std::vector<uint8_t> row(static_cast<size_t>(row_bytes));
+  for (int32_t top = 0, bottom = size_.height() - 1; top < bottom; ++top, --bottom) {
+    uint8_t *upper = pixels + static_cast<size_t>(top) * row_bytes;
+    uint8_t *lower = pixels + static_cast<size_t>(bottom) * row_bytes;
+    std::memcpy(row.data(), upper, row.size());
+    std::memcpy(upper, lower, row.size());
+    std::memcpy(lower, row.data(), row.size());
+  }
+  page_->graphics->ReplaceContents(&image);
+  const pp::CompletionCallback done = scheduler.FrameDoneCallback();
+  if (page_->graphics->Flush(done) != PP_OK_COMPLETIONPENDING) {
+    // Not taken by the host: it runs as a timed step instead.
+    (**page_->drawLoop).PostWork(done, scheduler.RetryDelayMs());
+  }
+}
+
+void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
+  if (page_->graphics == nullptr || page_->graphics->is_null()) {
+    scheduler.PostContextLost();
+    return;
+  }
+  // Frames take the size of the 2D surface they go to, which changes only at a resize
+  // hand-over, while this side is paused.
+  if (!resizing) {
+    size_ = page_->graphics->size();
+  }
+  bool presented = false;
+  {
+    std::lock_guard<std::recursive_mutex> gate(GlGate());
+    if (MakeCurrent()) {
+      const bool drawing = !stopped && !resizing;
+      if (drawing && EnsureTarget()) {
+        gl::Viewport(0, 0, size_.width(), size_.height());
+        if (!render_done_) {
+          render_done_ = callback_->Render(static_cast<uint32_t>(size_.width()),
+                                           static_cast<uint32_t>(size_.height()));
+        }
+        Present(scheduler);
+        presented = true;
+      }
+      eglMakeCurrent(page_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+  }
+  if (!presented) {
+    scheduler.PostFrameDone();
+  }
+}
+
+std::unique_ptr<PlatformSpecificRenderView> MakePlatformRenderView(RenderViewCallback *callback,
+                                                                   void *context) {
+  return std::make_unique<RenderViewPP>(callback, context);
+}
+
+} // namespace webrtc
