@@ -80,9 +80,20 @@ public:
       }
       RenderPlacementList entries;
       stream.second->feedback->GetPlacement(stream.first, info, &entries);
+      bool any = false;
       for (const RenderPlacement &entry : entries) {
-        if (entry.draw)
+        if (entry.draw) {
           drawn.push_back({stream.second->name, entry});
+          any = true;
+        }
+      }
+      // The picture hook runs for every stream that draws, as the real sink asks it.
+      if (any) {
+        std::lock_guard<std::mutex> picture(stream.second->sink.lock);
+        VideoFrame out;
+        bool changed = false;
+        stream.second->feedback->GetImage(stream.first, stream.second->sink.picture, &out,
+                                          &changed);
       }
     }
     std::stable_sort(drawn.begin(), drawn.end(),

@@ -35,7 +35,23 @@ ButtonRender *RenderFactory::CreateButtonRender(ButtonRenderObserver *observer,
 
 void RenderFactory::DestroyChannelRender(ChannelRender *channel) { delete channel; }
 
-void RenderFactory::DestroyRender(ButtonRender *button) { delete button; }
+HighliteRender *RenderFactory::CreateHighliteRender(const std::string &name,
+                                                    const layout::WindowSettings *settings,
+                                                    HighliteRenderObserver *observer) {
+  return new (std::nothrow) HighliteRender(module_.get(), name, settings, observer);
+}
+
+LogoRender *RenderFactory::CreateLogoRender(const layout::WindowSettings *settings,
+                                            LogoRenderObserver *observer) {
+  return new (std::nothrow) LogoRender(module_.get(), settings, observer);
+}
+
+FocusRender *RenderFactory::CreateFocusRender(const layout::WindowSettings *settings,
+                                              FocusRenderObserver *observer) {
+  return new (std::nothrow) FocusRender(module_.get(), settings, observer);
+}
+
+void RenderFactory::DestroyRender(VideoRenderFeedback *item) { delete item; }
 
 void RenderFactory::SetRenderParams(const std::string &text) { module_->SetRenderParams(text); }
 

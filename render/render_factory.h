@@ -10,6 +10,7 @@
 #include "render/button_render.h"
 #include "render/channel_render.h"
 #include "render/mouse_event_handler.h"
+#include "render/overlay_renders.h"
 #include "render/video_render_interfaces.h"
 
 namespace webrtc {
@@ -35,9 +36,16 @@ public:
                                      ChannelRenderObserver *observer);
   ButtonRender *CreateButtonRender(ButtonRenderObserver *observer,
                                    const layout::WindowSettings *settings);
+  HighliteRender *CreateHighliteRender(const std::string &name,
+                                       const layout::WindowSettings *settings,
+                                       HighliteRenderObserver *observer);
+  LogoRender *CreateLogoRender(const layout::WindowSettings *settings,
+                               LogoRenderObserver *observer);
+  FocusRender *CreateFocusRender(const layout::WindowSettings *settings,
+                                 FocusRenderObserver *observer);
   // Null does nothing.
   void DestroyChannelRender(ChannelRender *channel);
-  void DestroyRender(ButtonRender *button);
+  void DestroyRender(VideoRenderFeedback *item);
   void SetRenderParams(const std::string &text);
 
 private:

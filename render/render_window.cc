@@ -48,6 +48,18 @@ bool RenderWindow::Init(RenderModuleMaker make_module) {
   background_ = factory_->CreateChannelRender(kBackground, &settings_, this);
   if (!background_ || !background_->Start())
     return false;
+  const char *const highlites[] = {"@highlite_normal", "@highlite_over", "@highlite_detached"};
+  for (size_t i = 0; i < highlites_.size(); ++i) {
+    highlites_[i] = factory_->CreateHighliteRender(highlites[i], &settings_, this);
+    if (!highlites_[i] || !highlites_[i]->Start())
+      return false;
+  }
+  logo_ = factory_->CreateLogoRender(&settings_, this);
+  if (!logo_ || !logo_->Start())
+    return false;
+  focus_ = factory_->CreateFocusRender(&settings_, this);
+  if (!focus_ || !focus_->Start())
+    return false;
   SetTheme(0, false, true);
   return true;
 }
@@ -70,6 +82,17 @@ RenderWindow::~RenderWindow() {
     if (background_)
       background_->Stop();
     factory_->DestroyChannelRender(background_);
+    for (HighliteRender *highlite : highlites_) {
+      if (highlite)
+        highlite->Stop();
+      factory_->DestroyRender(highlite);
+    }
+    if (logo_)
+      logo_->Stop();
+    factory_->DestroyRender(logo_);
+    if (focus_)
+      focus_->Stop();
+    factory_->DestroyRender(focus_);
   }
   factory_.reset();
 }
@@ -492,6 +515,7 @@ void RenderWindow::SetTheme(int32_t index, bool animate, bool force) {
       channels.push_back(channel.second);
   }
   RunReports(&reports);
+  logo_->Refresh(index);
   for (ChannelRender *channel : channels)
     channel->SetTheme(index);
   background_->SetTheme(index);
@@ -598,9 +622,9 @@ void RenderWindow::ShowButton(voip::ButtonType type, bool shown) {
   }
 }
 
-// This window draws no focus marker or overlays.
-void RenderWindow::ShowFocusPoint(float, float) {}
-void RenderWindow::HideFocusPoint() {}
+void RenderWindow::ShowFocusPoint(float x, float y) { focus_->Show(true, x, y); }
+
+void RenderWindow::HideFocusPoint() { focus_->Show(false, 0, 0); }
 
 void RenderWindow::SetTapToFocusA(bool on) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
@@ -633,6 +657,7 @@ void RenderWindow::SetLayoutParams(bool overlay_shown, unsigned left, unsigned t
   margins_[2] = top;
   margins_[3] = bottom;
   margins_outside_layout_ = margins_outside_layout;
+  logo_->SetEnabled(!overlay_shown);
   relayout_pending_ = true;
   if (!floating_name_.empty())
     SetFloatingMargins(geometry_.at(floating_name_), Duration(animate));
@@ -781,6 +806,62 @@ bool RenderWindow::GetButtonAreas(voip::ButtonType, int32_t state, uint32_t pict
     area.flag = tile_flag_;
     areas->push_back(area);
   }
+  return true;
+}
+
+bool RenderWindow::GetHighliteAreas(const std::string &name, RenderAreaList *areas,
+                                    RenderPlacementList *) {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  if (!view_width_ || !view_height_)
+    return false;
+  for (const auto &tile : geometry_) {
+    bool match;
+    if (name == "@highlite_detached")
+      match = tile.second.IsOptionActive();
+    else if (name == "@highlite_over")
+      match = multi_tile_ && tile.first == hover_name_;
+    else if (name == "@highlite_normal")
+      match = multi_tile_ && tile.first != hover_name_;
+    else
+      match = false;
+    if (!match)
+      continue;
+    RenderArea area;
+    float zoom;
+    tile.second.GetCurrent(&area.rect, &zoom);
+    area.z = static_cast<int32_t>(DepthLocked(tile.first) + 10);
+    area.extra = static_cast<int32_t>(tile.second.GetStyleValue());
+    area.flag = tile.first == kPreview && floating_name_ == kPreview ? 0 : tile_flag_;
+    areas->push_back(area);
+  }
+  return true;
+}
+
+bool RenderWindow::GetLogoAreas(const std::string &name, RenderAreaList *areas, ViewRect *avoid) {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  *avoid = ViewRect();
+  if (!view_width_ || !view_height_)
+    return false;
+  auto floating = geometry_.find(floating_name_);
+  if (preview_floats_ && floating != geometry_.end() && floating->second.HasVideo()) {
+    float zoom;
+    floating->second.GetCurrent(avoid, &zoom);
+  }
+  RenderArea area;
+  area.rect = {0, 1, 0, 1};
+  area.z = static_cast<int32_t>(DepthLocked(name));
+  areas->push_back(area);
+  return floating_name_.empty() || drag_name_ != floating_name_;
+}
+
+bool RenderWindow::GetFocusPoint(int32_t *z, ViewPoint *point, RenderPlacementList *) {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  auto preview = geometry_.find(kPreview);
+  if (!view_width_ || !view_height_ || !settings_.record.self_view_only ||
+      preview == geometry_.end())
+    return false;
+  *point = preview->second.FramePointToWindow(point->x, point->y);
+  *z = static_cast<int32_t>(DepthLocked("@focus_point_over"));
   return true;
 }
 

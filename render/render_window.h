@@ -33,6 +33,9 @@ namespace webrtc {
 class RenderWindow : public MouseEventHandler,
                      public ChannelRenderObserver,
                      public ButtonRenderObserver,
+                     public HighliteRenderObserver,
+                     public LogoRenderObserver,
+                     public FocusRenderObserver,
                      public CallWindow {
 public:
   static constexpr int32_t kThemes = 7;
@@ -84,6 +87,10 @@ public:
   bool GetButtonAreas(voip::ButtonType button, int32_t state, uint32_t picture_width,
                       uint32_t picture_height, voip::ButtonPosition position, int32_t offset_x,
                       int32_t offset_y, RenderAreaList *areas) override;
+  bool GetHighliteAreas(const std::string &name, RenderAreaList *areas,
+                        RenderPlacementList *entries) override;
+  bool GetLogoAreas(const std::string &name, RenderAreaList *areas, ViewRect *avoid) override;
+  bool GetFocusPoint(int32_t *z, ViewPoint *point, RenderPlacementList *entries) override;
 
   // MouseEventHandler, on the thread that delivers the event.
   bool OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, int32_t x2, int32_t y2,
@@ -143,6 +150,9 @@ private:
   void *const view_;
   std::unique_ptr<RenderFactory> factory_;
   ChannelRender *background_ = nullptr;
+  std::array<HighliteRender *, 3> highlites_{};
+  LogoRender *logo_ = nullptr;
+  FocusRender *focus_ = nullptr;
 
   std::recursive_mutex api_lock_;
   mutable std::recursive_mutex layout_lock_;

@@ -425,6 +425,73 @@ TEST_F(RenderWindowTest, TapOnAButtonPressesItWithoutATapReport) {
   EXPECT_EQ(observer_.events.back(), "tap alice 0 3");
 }
 
+// The overlays: the theme's logo at the top-left at its own size, faded out over 150 ms once the
+// page's overlay takes its place; the highlight of the tile under the pointer; the focus marker
+// of a self-view-only window at the point of the camera picture.
+TEST_F(RenderWindowTest, OverlaysFollowTheWindow) {
+  layout::WindowSettings settings;
+  voip2::Picture &logo = settings.states[0].pictures[layout::WindowSettings::kGroupPictures - 1];
+  logo.width = 64;
+  logo.height = 32;
+  logo.rgba.assign(64 * 32 * 4, 0xFF);
+  Make(settings);
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  Show("alice");
+  Show("bob");
+  Compose();
+  ViewRect tile;
+  ASSERT_TRUE(window_->TileRect("bob", &tile));
+  const int32_t x = static_cast<int32_t>(tile.CentreX() * 640);
+  const int32_t y = static_cast<int32_t>(tile.CentreY() * 480);
+  window_->OnMouseEvent(&view_, 0, x, y, x, y, 0);
+  auto find = [](const std::vector<FakeDrawn> &drawn, const std::string &name) {
+    for (const FakeDrawn &d : drawn) {
+      if (d.name == name)
+        return &d;
+    }
+    return static_cast<const FakeDrawn *>(nullptr);
+  };
+  std::vector<FakeDrawn> drawn = Compose();
+  const FakeDrawn *shown_logo = find(drawn, "LogoRender");
+  ASSERT_TRUE(shown_logo);
+  EXPECT_FLOAT_EQ(shown_logo->entry.rect.x0, 0);
+  EXPECT_FLOAT_EQ(shown_logo->entry.rect.x1, 0.1f);
+  EXPECT_FLOAT_EQ(shown_logo->entry.rect.y1, 32.f / 480);
+  const FakeDrawn *over = find(drawn, "@highlite_over");
+  ASSERT_TRUE(over);
+  EXPECT_FLOAT_EQ(over->entry.rect.x0, tile.x0);
+  EXPECT_EQ(over->entry.z, window_->Depth("bob") + 10);
+  clock_.AdvanceTimeMillis(200); // faded in
+  Compose();
+  window_->SetLayoutParams(true, 0, 0, 0, 0, false, false);
+  EXPECT_TRUE(find(Compose(), "LogoRender")); // fading out
+  clock_.AdvanceTimeMillis(200);
+  Compose();
+  EXPECT_FALSE(find(Compose(), "LogoRender"));
+
+  settings.record.self_view_only = 1;
+  settings.extra.width = 16;
+  settings.extra.height = 16;
+  settings.extra.rgba.assign(16 * 16 * 4, 0x80);
+  Make(settings);
+  window_->AddChannel("@preview", true);
+  Show("@preview", 320, 240);
+  Compose();
+  window_->ShowFocusPoint(0.5f, 0.5f);
+  drawn = Compose();
+  const FakeDrawn *focus = find(drawn, "FocusRender");
+  ASSERT_TRUE(focus);
+  ViewRect self;
+  ASSERT_TRUE(window_->TileRect("@preview", &self)); // the picture's middle is the tile's
+  EXPECT_NEAR(focus->entry.rect.CentreX(), self.CentreX(), 1e-4);
+  EXPECT_NEAR(focus->entry.rect.CentreY(), self.CentreY(), 1e-4);
+  EXPECT_NEAR(focus->entry.rect.x1 - focus->entry.rect.x0, 16.f / 640, 1e-5);
+  EXPECT_EQ(focus->entry.z, 60u);
+  window_->HideFocusPoint();
+  EXPECT_FALSE(find(Compose(), "FocusRender"));
+}
+
 class QuietLayoutObserver : public layout::LayoutMgrObserver {
 public:
   void OnMouseTap(void *, const std::string &, voip2::MouseTap, voip2::ViewArea) override {}
