@@ -21,9 +21,9 @@ struct GlLog {
   std::vector<std::string> params;
   std::thread::id device_destroyed_on;
   bool context_current = false; // set by the fake view around RunWithCurrentContext
-  bool released_without_context = false;
+  std::atomic<bool> released_without_context{false};
   int begin_result = VideoRenderDevice::kBeginReady;
-  int streams_alive = 0;
+  std::atomic<int> streams_alive{0}; // changed by the draw thread, polled by the test
 
   void Add(const std::string &event) {
     std::lock_guard<std::mutex> hold(lock);
