@@ -1,0 +1,186 @@
+// The feedback coder and the sender record: the coded bits, acknowledgement through the echo,
+// refused messages, re-send picks and give-ups, the window and the rate decision.
+#include "rtp_rtcp/transport_feedback.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace webrtc {
+namespace {
+
+constexpr uint32_t kNow = 500000;
+
+std::vector<uint8_t> Build(FeedbackLog &log, uint16_t value = kNoGiveUp) {
+  std::vector<uint8_t> buffer(kMaxFeedbackMessage);
+  const int32_t length = FeedbackLog_Build(&log, buffer.data(), value);
+  buffer.resize(length > 0 ? static_cast<size_t>(length) : (length < 0 ? 6 : 0));
+  return buffer;
+}
+
+TEST(FeedbackLogTest, CodesTheFirstPacketInAWordAndStepsAsExpGolomb) {
+  auto log = std::make_unique<FeedbackLog>();
+  FeedbackLog_Record(log.get(), 10, 100);
+  FeedbackLog_Record(log.get(), 12, 140); // 11 lost, 12 logged before it would have come
+  FeedbackLog_Record(log.get(), 11, 120);
+  std::vector<uint8_t> message = Build(*log, 0x1234);
+  // Sorted: 10, 11, 12 at 100, 120, 140: the word, then four one-bit codes.
+  ASSERT_EQ(message.size(), 13u);
+  EXPECT_EQ(message[0] | message[1] << 8, 1);      // the first feedback number
+  EXPECT_EQ(message[4] | message[5] << 8, 36);     // bits
+  EXPECT_EQ(message[6] | message[7] << 8, 0x1234); // the value
+  EXPECT_EQ(std::vector<uint8_t>(message.begin() + 8, message.end()),
+            (std::vector<uint8_t>{0, 10, 0, 100, 0xF0}));
+
+  // 10 and 12 only: a sequence step of 2 (code 1: 010), an arrival step of 40 (code 39).
+  auto gap = std::make_unique<FeedbackLog>();
+  FeedbackLog_Record(gap.get(), 10, 100);
+  FeedbackLog_Record(gap.get(), 12, 140);
+  message = Build(*gap);
+  EXPECT_EQ(message[4] | message[5] << 8, 32 + 3 + 11);
+  EXPECT_EQ(message[12], 0x40); // 010, then the five zeros of 39...
+  EXPECT_EQ(message[13], 0xA0); // ...and its 101000
+}
+
+TEST(FeedbackLogTest, EchoOfOurFeedbackDropsWhatItCovered) {
+  auto log = std::make_unique<FeedbackLog>();
+  for (uint16_t i = 0; i < 5; ++i)
+    FeedbackLog_Record(log.get(), i, 20 * i);
+  ASSERT_FALSE(Build(*log).empty());
+  FeedbackLog_Record(log.get(), 5, 100);
+  // The peer's message 7 echoes our number 1: the first five are acknowledged.
+  const uint8_t peer[4] = {7, 0, 1, 0};
+  FeedbackLog_OnPeerFeedback(log.get(), peer, sizeof(peer));
+  EXPECT_EQ(log->acknowledged, 5);
+  std::vector<uint8_t> message = Build(*log);
+  EXPECT_EQ(message[2] | message[3] << 8, 7) << "the peer's number is echoed";
+  EXPECT_EQ(message[8] << 8 | message[9], 5) << "only packet 5 is left";
+  // An echo of an unknown number changes nothing.
+  const uint8_t stale[4] = {3, 0, 90, 0};
+  FeedbackLog_OnPeerFeedback(log.get(), stale, sizeof(stale));
+  EXPECT_EQ(log->acknowledged, 5);
+  EXPECT_EQ(log->peer_number, 7);
+}
+
+TEST(FeedbackLogTest, TooManyWidelySpreadPacketsOverflow) {
+  auto log = std::make_unique<FeedbackLog>();
+  for (int i = 0; i < 1000; ++i)
+    FeedbackLog_Record(log.get(), static_cast<uint16_t>(i * 7), i * 500);
+  std::vector<uint8_t> buffer(kMaxFeedbackMessage);
+  EXPECT_EQ(FeedbackLog_Build(log.get(), buffer.data(), 0), -1);
+  EXPECT_EQ(buffer[4] | buffer[5] << 8, kFeedbackOverflowBits);
+}
+
+class FeedbackSenderTest : public ::testing::Test {
+protected:
+  FeedbackSenderTest() : sender_(std::make_unique<FeedbackSender>()) {
+    FeedbackSender_Init(sender_.get(), 100, 300);
+  }
+  // Packets first..last sent 10 ms apart from kNow.
+  void Send(uint16_t first, uint16_t last) {
+    for (uint16_t s = first; s <= last; ++s)
+      FeedbackSender_OnSent(sender_.get(), s, 1000, kNow + 10u * (s - first));
+  }
+  // The peer's feedback on `received` (sequence numbers), each arriving 20 ms after the last.
+  int32_t Feedback(const std::vector<uint16_t> &received, uint16_t give_up, uint32_t now) {
+    auto log = std::make_unique<FeedbackLog>();
+    for (size_t i = 0; i < received.size(); ++i)
+      FeedbackLog_Record(log.get(), received[i], static_cast<int32_t>(1000 + 20 * i));
+    std::vector<uint8_t> message = Build(*log, give_up);
+    return FeedbackSender_OnFeedback(sender_.get(), message.data(), message.size(), now);
+  }
+  std::unique_ptr<FeedbackSender> sender_;
+};
+
+TEST_F(FeedbackSenderTest, AcknowledgesGivesUpAndPicksResends) {
+  Send(0, 9);
+  EXPECT_EQ(Feedback({0, 1, 2, 4, 6, 7, 8, 9}, 3, kNow + 150), 8);
+  EXPECT_EQ(Feedback({0, 1, 2, 4, 6, 7, 8, 9}, 3, kNow + 160), 0) << "nothing new";
+  EXPECT_EQ(sender_->packets_acknowledged, 8);
+  uint16_t picks[256];
+  // 3 is at or before the give-up number; 5 was overtaken by acknowledged later packets.
+  ASSERT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 160), 1);
+  EXPECT_EQ(picks[0], 5);
+  EXPECT_EQ(sender_->packets_given_up, 1);
+  EXPECT_TRUE(sender_->waiting);
+  FeedbackSender_OnResendResult(sender_.get(), 5, kNow + 160, 1);
+  EXPECT_EQ(sender_->bytes_resent, 1000);
+  // Re-sent once: not picked again until its patience runs out.
+  EXPECT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 170), 0);
+  EXPECT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 500), 1);
+  FeedbackSender_OnResendResult(sender_.get(), 5, kNow + 500, -1);
+  EXPECT_EQ(sender_->packets_given_up, 2);
+  EXPECT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 5000), 0);
+}
+
+TEST_F(FeedbackSenderTest, RefusesImpossibleMessagesWithoutTouchingTheRecord) {
+  Send(0, 3);
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> message;
+    int32_t result;
+  } cases[] = {
+      {"shorter than the header", {1, 0, 0, 0, 40}, -1},
+      {"overflow", {1, 0, 0, 0, 0xFF, 0x1F}, -1},
+      {"fewer bits than the first word", {1, 0, 0, 0, 31, 0, 2, 0, 0, 0, 0, 0}, -1},
+      {"no bits", {1, 0, 0, 0, 0, 0, 2, 0}, 0},
+      {"beyond the overflow mark", {1, 0, 0, 0, 0x00, 0x20, 2, 0}, 0},
+      {"more bits than data", {1, 0, 0, 0, 0xF0, 0x1F, 2, 0, 0, 0, 0, 0}, -1},
+      {"header without the give-up number", {1, 0, 0, 0, 32, 0}, -1},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(FeedbackSender_OnFeedback(sender_.get(), c.message.data(), c.message.size(), kNow),
+              c.result)
+        << c.name;
+    EXPECT_FALSE(sender_->feedback_seen) << c.name;
+    EXPECT_EQ(sender_->packets_acknowledged, 0) << c.name;
+  }
+  // Codes that run past the end stop the reading there.
+  const std::vector<uint8_t> cut = {1, 0, 0, 0, 40, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0x00};
+  EXPECT_EQ(FeedbackSender_OnFeedback(sender_.get(), cut.data(), cut.size(), kNow + 100), 1);
+}
+
+TEST_F(FeedbackSenderTest, WindowAndDecisions) {
+  Send(0, 2);
+  // Three in flight at the smallest window: the target falls by 12.
+  FeedbackSender_AdjustWindow(sender_.get());
+  EXPECT_EQ(sender_->window, 3);
+  EXPECT_EQ(sender_->target_kbps, 288);
+  Feedback({0, 1, 2}, kNoGiveUp, kNow + 100);
+  FeedbackSender_AdjustWindow(sender_.get());
+  EXPECT_EQ(sender_->window, 4);
+
+  // No trend with a short round trip: +2 per decision, at most one per 100 ms.
+  sender_->lower = sender_->upper = sender_->lower_base = sender_->upper_base = 30;
+  sender_->average = 30;
+  sender_->deviation = sender_->absolute_deviation = 0;
+  sender_->target_kbps = 300;
+  FeedbackSenderReport report;
+  FeedbackSender_Report(sender_.get(), kNow + 1000, &report);
+  FeedbackSender_Report(sender_.get(), kNow + 1050, &report);
+  EXPECT_EQ(report.target_kbps, 302);
+  EXPECT_EQ(report.interval_ms, 100);
+  FeedbackSender_Report(sender_.get(), kNow + 1100, &report);
+  EXPECT_EQ(report.target_kbps, 304);
+  // The target stays within 25..4000 whatever the history.
+  sender_->target_kbps = 3999;
+  for (uint32_t t = 1200; t < 5000; t += 100)
+    FeedbackSender_Report(sender_.get(), kNow + t, &report);
+  EXPECT_EQ(report.target_kbps, 4000);
+}
+
+TEST_F(FeedbackSenderTest, GateOpensForFewPacketsInFlight) {
+  Send(0, 6);
+  EXPECT_TRUE(FeedbackSender_MaySend(sender_.get())) << "fewer than 8 in flight";
+  sender_->target_kbps = 25;
+  Send(7, 40);
+  EXPECT_FALSE(FeedbackSender_MaySend(sender_.get())) << "34 KB in flight at 25 kbit/s";
+  Feedback(std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
+           kNoGiveUp, kNow + 400);
+  EXPECT_TRUE(FeedbackSender_MaySend(sender_.get()));
+}
+
+} // namespace
+} // namespace webrtc
