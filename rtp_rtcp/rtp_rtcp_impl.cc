@@ -30,6 +30,14 @@ constexpr int32_t kAudioClockHz = 48000;
 constexpr int32_t kVideoClockHz = 90000;
 constexpr float kAudioConfidence = 0.75f;
 constexpr float kVideoConfidence = 0.5f;
+constexpr uint8_t kFeedbackSubtype = 3;
+constexpr float kFeedbackStartIntervalMs = 100;
+constexpr int32_t kFeedbackStartKbps = 300;
+constexpr uint16_t kFeedbackResendSpacingMs = 20;
+constexpr uint32_t kKeyFrameFeedbackMs = 1999;
+constexpr uint32_t kSlowFeedbackMs = 100;
+constexpr uint32_t kFastFeedbackMs = 50;
+constexpr uint32_t kMediaQuietMs = 4;
 
 // The probe-handshake word travels little-endian, as the peers' machines keep it.
 uint32_t LoadLittleEndian32(const uint8_t *bytes) {
@@ -51,7 +59,10 @@ RtpRtcpImpl::RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager)
       rtcp_receiver_(clock_, &rtcp_sender_), rate_control_(RateControl_Create(id), RateControl_Free),
       size_prober_(SizeProber_Create(), SizeProber_Free),
       audio_statistics_(kAudioCells, kAudioClockHz, kAudioConfidence),
-      video_statistics_(kVideoCells, kVideoClockHz, kVideoConfidence) {
+      video_statistics_(kVideoCells, kVideoClockHz, kVideoConfidence),
+      feedback_sender_(std::make_unique<FeedbackSender>()),
+      feedback_log_(std::make_unique<FeedbackLog>()) {
+  FeedbackSender_Init(feedback_sender_.get(), kFeedbackStartIntervalMs, kFeedbackStartKbps);
   TakeOwnSsrc();
   RegisterPayloads();
 }
@@ -254,8 +265,11 @@ int32_t RtpRtcpImpl::SelectSendPayloadType(int8_t payload_type) {
 }
 
 int32_t RtpRtcpImpl::SendPacket(const uint8_t *packet, size_t length) {
-  RateSampler_Add(&Statistics().sent, static_cast<uint32_t>(length + kIpUdpOverhead),
-                  static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+  const uint32_t now = static_cast<uint32_t>(TickTime::MillisecondTimestamp());
+  if (!audio_ && length >= 4)
+    FeedbackSender_OnSent(feedback_sender_.get(), LoadBigEndian16(packet + 2),
+                          static_cast<int32_t>(length), now);
+  RateSampler_Add(&Statistics().sent, static_cast<uint32_t>(length + kIpUdpOverhead), now);
   return rtp_sender_.SendToNetwork(packet, length);
 }
 
@@ -264,10 +278,18 @@ int32_t RtpRtcpImpl::GetReleaseLimit(int32_t limit) const {
     return 0;
   if (feedback_mode_ == kNormalMode)
     return INT32_MAX;
-  return limit;
+  return std::min(limit, feedback_sender_->window);
 }
 
-uint32_t RtpRtcpImpl::GetEstimate(uint32_t /*now_ms*/) const { return audio_ ? 0 : estimate_kbps_; }
+uint32_t RtpRtcpImpl::GetEstimate(uint32_t now_ms) const {
+  if (audio_)
+    return 0;
+  if (feedback_mode_ == kNormalMode)
+    return estimate_kbps_;
+  FeedbackSenderReport report;
+  FeedbackSender_Report(feedback_sender_.get(), now_ms, &report);
+  return static_cast<uint32_t>(std::max(report.target_kbps, 0));
+}
 
 uint32_t RtpRtcpImpl::RetransmissionRate() const {
   return feedback_mode_ == kNormalMode ? rtp_sender_.RetransmitBitRate() : 0;
@@ -279,7 +301,90 @@ uint16_t RtpRtcpImpl::LastRtt() const {
   return last;
 }
 
-bool RtpRtcpImpl::GetCongestionState() const { return !audio_; }
+bool RtpRtcpImpl::GetCongestionState() const {
+  if (audio_)
+    return false;
+  return !feedback_sender_->waiting && FeedbackSender_MaySend(feedback_sender_.get());
+}
+
+void RtpRtcpImpl::ResetFeedback(bool reset_window) {
+  FeedbackSender_Reset(feedback_sender_.get(), reset_window);
+}
+
+void RtpRtcpImpl::ProcessFeedback(uint32_t now_ms) {
+  if (audio_ || feedback_mode_ != kFeedbackMode)
+    return;
+  const uint32_t since_report = now_ms - last_feedback_ms_;
+  const bool due = now_ms - last_key_frame_arrival_ms_ > kKeyFrameFeedbackMs
+                       ? since_report >= kSlowFeedbackMs
+                       : (now_ms - last_media_arrival_ms_ > kMediaQuietMs ||
+                          since_report >= kFastFeedbackMs);
+  if (!due)
+    return;
+  uint8_t message[kMaxFeedbackMessage];
+  const uint16_t value = last_decoded_sequence_ < 0
+                             ? kNoGiveUp
+                             : static_cast<uint16_t>(last_decoded_sequence_);
+  const int32_t length = FeedbackLog_Build(feedback_log_.get(), message, value);
+  if (length == 0)
+    return;
+  if (length < 0)
+    feedback_reset_ = true;
+  rtcp_sender_.SendApp(kFeedbackSubtype, kFeedbackAppName, message,
+                       static_cast<uint16_t>(length < 0 ? kFeedbackOverflowBytes : length));
+  last_feedback_ms_ = now_ms;
+}
+
+void RtpRtcpImpl::HandleFeedback(const RtcpPacketInformation &information, uint32_t arrival_ms) {
+  const std::vector<uint8_t> &data = information.app_data;
+  FeedbackSender *sender = feedback_sender_.get();
+  feedback_received_ = true;
+  if (FeedbackSender_OnFeedback(sender, data.data(), data.size(), arrival_ms) < 0) {
+    FeedbackSender_Reset(sender, false);
+    manager_->OnKeyFrameRequest(id_);
+  }
+  FeedbackSender_AdjustWindow(sender);
+  uint16_t picks[kMaxNackItems];
+  const int32_t count = FeedbackSender_PickResends(
+      sender, picks, std::min<int32_t>(sender->window, kMaxNackItems), arrival_ms);
+  if (count > 0) {
+    int32_t results[kMaxNackItems];
+    rtp_sender_.OnReceivedNack(static_cast<uint16_t>(count), picks, kFeedbackResendSpacingMs,
+                               results);
+    nack_requested_ += static_cast<uint32_t>(count);
+    bool lost = false;
+    for (int32_t i = 0; i < count; ++i) {
+      FeedbackSender_OnResendResult(sender, picks[i], arrival_ms, results[i]);
+      nack_answered_ += results[i] != 0 ? 1 : 0;
+      lost = lost || results[i] == -1;
+    }
+    if (lost)
+      manager_->OnKeyFrameRequest(id_);
+  }
+  FeedbackLog_OnPeerFeedback(feedback_log_.get(), data.data(), data.size());
+  manager_->OnNetworkUpdate(arrival_ms);
+}
+
+void RtpRtcpImpl::LogReceived(const WebRtcRTPHeader &header, bool restarted,
+                              uint32_t payload_length, uint32_t arrival_ms) {
+  if (restarted) {
+    FeedbackLog_Reset(feedback_log_.get());
+    feedback_reset_ = false;
+  }
+  if (header.codec_header.frame_type == kVideoFrameKey && header.codec_header.start_of_picture) {
+    last_key_frame_arrival_ms_ = arrival_ms;
+    if (feedback_reset_) {
+      // After an overflow the log starts again with a key frame.
+      FeedbackLog_Reset(feedback_log_.get());
+      feedback_reset_ = false;
+    }
+  }
+  if (payload_length == 0)
+    return;
+  FeedbackLog_Record(feedback_log_.get(), header.sequence_number,
+                     static_cast<int32_t>(arrival_ms));
+  last_media_arrival_ms_ = arrival_ms;
+}
 
 void RtpRtcpImpl::Process(uint32_t now_ms) {
   rtp_sender_.Process(now_ms);
@@ -410,6 +515,11 @@ bool RtpRtcpImpl::HandleRtcp(const uint8_t *packet, size_t length, uint32_t arri
   const bool app = (information->flags & kRtcpInfoApp) != 0;
   if (app && information->app_name != kFeedbackAppName)
     HandleApp(*information);
+  if (app && information->app_name == kFeedbackAppName && !audio_ &&
+      feedback_mode_ == kFeedbackMode) {
+    HandleFeedback(*information, arrival_ms);
+    return true;
+  }
   if (update)
     manager_->OnNetworkUpdate(arrival_ms);
   return true;
@@ -450,6 +560,9 @@ int32_t RtpRtcpImpl::IncomingPacket(const uint8_t *packet, uint16_t length, uint
       return;
     if (ssrc_changed)
       HandleNewRemoteSsrc(header->ssrc);
+    if (!audio_ && feedback_mode_ == kFeedbackMode)
+      LogReceived(*header, payload_changed || ssrc_changed, static_cast<uint32_t>(delivered),
+                  arrival_ms);
     PathStatistics &statistics = Statistics();
     if (payload_changed)
       DelayTracker_Reset(&statistics.tracker, statistics.clock_hz);

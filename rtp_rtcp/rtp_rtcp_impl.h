@@ -20,6 +20,7 @@
 #include "rtp_rtcp/rtp_rtcp.h"
 #include "rtp_rtcp/rtp_sender.h"
 #include "rtp_rtcp/size_prober.h"
+#include "rtp_rtcp/transport_feedback.h"
 
 namespace webrtc {
 
@@ -88,9 +89,12 @@ public:
   // Whether new packets may go out; false for audio.
   bool GetCongestionState() const;
   int32_t FeedbackMode() const { return feedback_mode_; }
+  // Restarts the feedback sender (the window too when `reset_window`).
+  void ResetFeedback(bool reset_window);
   // The 10 ms timers, in this order.
   void Process(uint32_t now_ms);
   void ProcessProbe(uint32_t now_ms);
+  void ProcessFeedback(uint32_t now_ms);
   uint8_t FractionLost() const { return rtcp_receiver_.FractionLost(); }
   int32_t DeliveredPacketSpacingMs() const { return rtcp_receiver_.DeliveredPacketSpacingMs(); }
   uint32_t LastReportArrivalMs() const { return rtcp_receiver_.LastReportArrivalMs(); }
@@ -119,6 +123,9 @@ private:
                   RtcpPacketInformation *information);
   void HandleNack(const RtcpPacketInformation &information);
   void HandleApp(const RtcpPacketInformation &information);
+  void HandleFeedback(const RtcpPacketInformation &information, uint32_t arrival_ms);
+  void LogReceived(const WebRtcRTPHeader &header, bool restarted, uint32_t payload_length,
+                   uint32_t arrival_ms);
   // The send-rate controller's verdict on a report block; false when it made none.
   bool UpdateBandwidth(RtcpPacketInformation *information);
   void HandleNewRemoteSsrc(uint32_t remote_ssrc);
@@ -153,6 +160,13 @@ private:
   uint16_t max_packet_size_ = kDefaultMaxPacketSize;
   uint32_t last_size_check_ms_ = 0;
   int32_t last_decoded_sequence_ = -1;
+  std::unique_ptr<FeedbackSender> feedback_sender_;
+  std::unique_ptr<FeedbackLog> feedback_log_;
+  bool feedback_received_ = false;
+  bool feedback_reset_ = false;
+  uint32_t last_media_arrival_ms_ = 0;
+  uint32_t last_key_frame_arrival_ms_ = 0;
+  uint32_t last_feedback_ms_ = 0;
   PathStatistics audio_statistics_;
   PathStatistics video_statistics_;
   uint32_t nack_requested_ = 0;

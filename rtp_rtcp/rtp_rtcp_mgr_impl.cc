@@ -189,12 +189,16 @@ bool RtpRtcpMgrImpl::GetFeedbackState(int *mode) {
   return hold_back;
 }
 
-void RtpRtcpMgrImpl::FlushSendQueue(bool /*flag*/) {
+void RtpRtcpMgrImpl::FlushSendQueue(bool flag) {
   RunOnThread(thread_, this, kFlushSendQueue, [&] {
     if (!sending_ || queue_ == nullptr)
       return;
     queue_->SetSending(false);
     queue_->SetSending(true);
+    for (auto &[id, module] : modules_) {
+      if (module->Sending() && module->FeedbackMode() == RtpRtcpImpl::kFeedbackMode)
+        module->ResetFeedback(flag);
+    }
   });
 }
 
@@ -295,6 +299,7 @@ void RtpRtcpMgrImpl::Tick() {
   for (auto &[id, module] : modules_) {
     module->Process(now);
     module->ProcessProbe(now);
+    module->ProcessFeedback(now);
   }
   thread_->PostDelayed(kTickMs, this, kTimerTick);
 }

@@ -2,6 +2,7 @@
 // pacing through the queue, the encoder feedback from the peer's RTCP, the NACK guard and
 // re-sends, the probe handshake and the target rate.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -124,9 +125,9 @@ protected:
       thread_.ProcessMessages(0);
     }
   }
-  // A frame of `packets` full packets from A.
-  void SendFrame(int packets, uint16_t picture_id, bool key) {
-    std::vector<uint8_t> data(static_cast<size_t>(packets) * 1300, 0x5A);
+  // A frame of `packets` full packets from A (or of `bytes`).
+  void SendFrame(int packets, uint16_t picture_id, bool key, size_t bytes = 0) {
+    std::vector<uint8_t> data(bytes > 0 ? bytes : static_cast<size_t>(packets) * 1300, 0x5A);
     EncodedFrameInfo info;
     info.picture_id = picture_id;
     info.frame_type = key ? kVideoFrameKey : kVideoFrameDelta;
@@ -324,6 +325,107 @@ TEST_F(RtpRtcpVideoTest, StatisticsAreReadOnceThenStartAgain) {
   EXPECT_EQ(received.receive_rate.maximum, 0);
   EXPECT_EQ(received.confident_ms + received.unconfident_ms, 0);
   EXPECT_EQ(retransmits.requested, 0u);
+}
+
+// Feedback mode on both sides; A's "encoder" makes 30 frames a second at the last target and
+// skips a frame while the manager holds new packets back.
+class RtpRtcpFeedbackModeTest : public RtpRtcpVideoTest {
+protected:
+  struct Outcome {
+    uint32_t smallest_target = UINT32_MAX;
+    uint32_t largest_target = 0;
+    int32_t smallest_window = INT32_MAX;
+    int32_t largest_window = 0;
+    uint32_t last_target = 0;
+    uint32_t target_at_half = 0;
+  };
+
+  Outcome Call(int seconds, const std::function<void(int second)> &script) {
+    a_.module->SetMode(1);
+    b_.module->SetMode(1);
+    a_.module->SetSendingStatus(true);
+    b_.module->SetSendingStatus(true);
+    Outcome outcome;
+    uint32_t target = 300000;
+    for (int frame = 0; frame < seconds * 30; ++frame) {
+      if (frame % 30 == 0)
+        script(frame / 30);
+      if (frame == seconds * 15)
+        outcome.target_at_half = target;
+      int mode = 0;
+      if (!a_.manager.GetFeedbackState(&mode) || frame == 0) {
+        SendFrame(0, static_cast<uint16_t>(frame), frame % 300 == 0, target / 8 / 30);
+      }
+      Run(33);
+      if (!a_.feedback.targets.empty())
+        target = a_.feedback.targets.back();
+      outcome.smallest_target = std::min(outcome.smallest_target, target);
+      outcome.largest_target = std::max(outcome.largest_target, target);
+    }
+    outcome.last_target = target;
+    return outcome;
+  }
+  std::set<uint16_t> Unique(const std::vector<uint16_t> &numbers) {
+    return std::set<uint16_t>(numbers.begin(), numbers.end());
+  }
+};
+
+TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
+  std::set<uint16_t> sent;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (!IsRtcp(data, length))
+      sent.insert(LoadBigEndian16(data + 2));
+    return false;
+  });
+  test::LinkConditions lossy;
+  lossy.delay_ms = 20;
+  lossy.loss = 0.05;
+  Outcome outcome = Call(10, [&](int second) {
+    if (second == 0)
+      a_to_b_.SetConditions(lossy);
+    if (second == 8)
+      a_to_b_.SetConditions(test::LinkConditions()); // the last resends get through
+  });
+  Run(3000);
+  const test::LinkCounters link = a_to_b_.Counters();
+  ASSERT_GT(link.lost, 10);
+  EXPECT_EQ(Unique(b_.received), sent) << "every lost packet came again";
+  BwEstimatorStatisticReport report;
+  VideoRetransmitStatistics retransmits;
+  a_.module->GetStatistics(report, retransmits);
+  EXPECT_GE(retransmits.requested, retransmits.answered);
+  EXPECT_GE(static_cast<int>(retransmits.answered), link.lost - link.lost / 10)
+      << "the resends that got through cover the drops";
+  EXPECT_GE(outcome.smallest_target, 25000u);
+  EXPECT_LE(outcome.largest_target, 4000000u);
+}
+
+TEST_F(RtpRtcpFeedbackModeTest, TargetFallsAtASteppedBottleneckAndTheQueueStaysBounded) {
+  // The encoder fills the target; the window and the send gate hold it back. A steady queue is
+  // no trend, so after a step the target may stay above the link while the gate keeps the
+  // sending at the link's rate.
+  struct Script {
+    const char *name;
+    int first_kbps;
+    int second_kbps;
+  } scripts[] = {{"600 then 250 kbit/s", 600, 250}, {"1000 then 400 kbit/s", 1000, 400}};
+  for (const Script &script : scripts) {
+    SCOPED_TRACE(script.name);
+    test::LinkConditions link;
+    link.delay_ms = 15;
+    link.queue_bytes = 300000;
+    Outcome outcome = Call(40, [&](int second) {
+      if (second == 0 || second == 20) {
+        link.rate_kbps = second == 0 ? script.first_kbps : script.second_kbps;
+        a_to_b_.SetConditions(link);
+      }
+    });
+    EXPECT_GE(outcome.smallest_target, 25000u);
+    EXPECT_LE(outcome.largest_target, 4000000u);
+    EXPECT_LT(outcome.last_target, outcome.target_at_half) << "the target fell after the step";
+    EXPECT_LT(a_to_b_.PeakQueuedBytes(), script.first_kbps * 1000 / 8) << "never a second queued";
+    EXPECT_LT(a_to_b_.QueuedBytes(), script.second_kbps * 1000 / 8);
+  }
 }
 
 } // namespace

@@ -196,9 +196,11 @@ void UpdateBurstRate(FeedbackSender &s) {
 void FeedbackLog_Reset(FeedbackLog *log) {
   const uint16_t number = log->feedback_number;
   const uint16_t peer = log->peer_number;
+  const uint16_t echoed = log->echoed_number;
   *log = FeedbackLog();
   log->feedback_number = number;
   log->peer_number = peer;
+  log->echoed_number = echoed;
 }
 
 void FeedbackLog_Record(FeedbackLog *log, uint16_t sequence, int32_t arrival_ms) {
@@ -212,14 +214,19 @@ void FeedbackLog_Record(FeedbackLog *log, uint16_t sequence, int32_t arrival_ms)
 
 int32_t FeedbackLog_Build(FeedbackLog *log, uint8_t *buffer, uint16_t value) {
   const int count = log->logged - log->acknowledged;
-  if (count <= 0)
+  if (count <= 0 && log->peer_number == log->echoed_number)
     return 0;
   if (++log->feedback_number == 0)
     log->feedback_number = 1;
   std::fill(buffer, buffer + kMaxFeedbackMessage, 0);
   StoreLittle16(buffer, log->feedback_number);
   StoreLittle16(buffer + 2, log->peer_number);
+  log->echoed_number = log->peer_number;
   log->covered[log->feedback_number % kFeedbackRing] = log->logged;
+  if (count <= 0) {
+    StoreLittle16(buffer + 6, value);
+    return static_cast<int32_t>(kFeedbackHeaderBytes);
+  }
 
   // Unacknowledged entries in sequence order (insertion sort: they mostly come in order).
   uint16_t sequence[kFeedbackRing];
@@ -282,10 +289,10 @@ void RateTracker_Update(RateTracker *tracker, int32_t bytes, uint32_t now_ms) {
   }
   const int64_t e = std::min<int64_t>(elapsed, 1000);
   const double error = 8000.0 * t.bytes - static_cast<double>(e) * t.rate;
-  t.rate = static_cast<int32_t>(std::max(t.rate + t.gain * error, 0.0));
-  const int32_t m = static_cast<int32_t>(Clampf(static_cast<float>(error), -2e9f, 2e9f));
-  t.error += (m - t.error) / 8;
-  t.absolute_error += (std::abs(m) - t.absolute_error) / 8;
+  t.rate = static_cast<int32_t>(std::min(std::max(t.rate + t.gain * error, 0.0), 2e9));
+  const int64_t m = static_cast<int64_t>(std::min(std::max(error, -1e9), 1e9));
+  t.error = static_cast<int32_t>(t.error + (m - t.error) / 8);
+  t.absolute_error = static_cast<int32_t>(t.absolute_error + (std::llabs(m) - t.absolute_error) / 8);
   const float ratio = std::fabs(static_cast<float>(t.error) / (t.absolute_error + 1e-6f));
   t.gain = Clampf(t.gain + 0.1f * (0.01f * ratio - t.gain), 0.001f, 0.25f);
   t.bytes = bytes;

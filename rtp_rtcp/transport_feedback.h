@@ -27,6 +27,7 @@ struct FeedbackLog {
   uint16_t feedback_number = 0;
   int32_t covered[kFeedbackRing] = {};
   uint16_t peer_number = 0;
+  uint16_t echoed_number = 0; // the peer number our last message echoed
 };
 
 // Forgets the logged packets; the feedback number goes on.
@@ -34,6 +35,8 @@ void FeedbackLog_Reset(FeedbackLog *log);
 void FeedbackLog_Record(FeedbackLog *log, uint16_t sequence, int32_t arrival_ms);
 // A message in `buffer` (kMaxFeedbackMessage bytes) carrying `value` as the give-up number: its
 // length, 0 with nothing to report, or -1 for an overflow (the 6-byte message is in `buffer`).
+// With no packet logged but a peer message not yet echoed, the header alone (no bits) goes, so
+// that a peer who receives nothing from us still learns what its feedback covered.
 int32_t FeedbackLog_Build(FeedbackLog *log, uint8_t *buffer, uint16_t value);
 // The peer's message (its first 4 bytes are read, when there).
 void FeedbackLog_OnPeerFeedback(FeedbackLog *log, const uint8_t *message, size_t length);

@@ -63,6 +63,22 @@ TEST(FeedbackLogTest, EchoOfOurFeedbackDropsWhatItCovered) {
   EXPECT_EQ(log->peer_number, 7);
 }
 
+TEST(FeedbackLogTest, EchoGoesAloneWhenNothingWasReceived) {
+  auto log = std::make_unique<FeedbackLog>();
+  std::vector<uint8_t> buffer(kMaxFeedbackMessage);
+  EXPECT_EQ(FeedbackLog_Build(log.get(), buffer.data(), 0), 0) << "nothing to say";
+  const uint8_t peer[8] = {4, 0, 0, 0, 36, 0, 0xFF, 0xFF};
+  FeedbackLog_OnPeerFeedback(log.get(), peer, sizeof(peer));
+  ASSERT_EQ(FeedbackLog_Build(log.get(), buffer.data(), 0xFFFF), 8);
+  EXPECT_EQ(buffer[2] | buffer[3] << 8, 4);
+  EXPECT_EQ(buffer[4] | buffer[5] << 8, 0) << "no bit stream";
+  EXPECT_EQ(FeedbackLog_Build(log.get(), buffer.data(), 0xFFFF), 0) << "echoed once";
+  // The peer takes a header without bits as an echo only.
+  auto sender = std::make_unique<FeedbackSender>();
+  FeedbackSender_Init(sender.get(), 100, 300);
+  EXPECT_EQ(FeedbackSender_OnFeedback(sender.get(), buffer.data(), 8, kNow), 0);
+}
+
 TEST(FeedbackLogTest, TooManyWidelySpreadPacketsOverflow) {
   auto log = std::make_unique<FeedbackLog>();
   for (int i = 0; i < 1000; ++i)
