@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/com/com_base.h"
+#include "platform/gdi/wingdi.h"
 #include "platform/user32/user32.h"
 
-using LONG = int32_t;
 using ULONG = uint32_t;
 using LONGLONG = int64_t;
 
@@ -23,28 +23,6 @@ constexpr HRESULT VFW_E_WRONG_STATE = HRESULT(0x80040227);
 constexpr HRESULT VFW_E_NOT_FOUND = HRESULT(0x80040216);
 constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = HRESULT(0x80040207);
 constexpr HRESULT REGDB_E_CLASSNOTREG_DS = HRESULT(0x80040154);
-
-struct RECT {
-  LONG left, top, right, bottom;
-};
-struct SIZE {
-  LONG cx, cy;
-};
-
-struct BITMAPINFOHEADER {
-  DWORD biSize;
-  LONG biWidth;
-  LONG biHeight;
-  uint16_t biPlanes;
-  uint16_t biBitCount;
-  DWORD biCompression;
-  DWORD biSizeImage;
-  LONG biXPelsPerMeter;
-  LONG biYPelsPerMeter;
-  DWORD biClrUsed;
-  DWORD biClrImportant;
-};
-constexpr DWORD BI_RGB = 0;
 
 #pragma pack(push, 4)
 struct VIDEOINFOHEADER {

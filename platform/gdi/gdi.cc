@@ -1,0 +1,183 @@
+#include "platform/gdi/wingdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "platform/user32/desktop.h"
+
+struct HGDIOBJ__ {
+  int width = 0;
+  int height = 0;
+  bool top_down = true;
+  uint8_t *bits = nullptr;
+  bool stock = false;
+};
+
+struct HDC__ {
+  bool screen = false;
+  HGDIOBJ selected = nullptr;
+};
+
+namespace {
+
+HGDIOBJ__ kStockBitmap{1, 1, true, nullptr, true};
+HDC__ kScreenDc{true, nullptr};
+
+int ScreenDpi(bool horizontal) {
+  int dpi = 96;
+  user32_desktop::WithDisplay([&](const user32_desktop::XAccess &x) {
+    Display *display = static_cast<Display *>(x.display);
+    const int screen = DefaultScreen(display);
+    const int pixels = horizontal ? DisplayWidth(display, screen) : DisplayHeight(display, screen);
+    const int millimetres =
+        horizontal ? DisplayWidthMM(display, screen) : DisplayHeightMM(display, screen);
+    if (millimetres > 0)
+      dpi = static_cast<int>((pixels * 254L + millimetres * 5L) / (millimetres * 10L));
+  });
+  return dpi;
+}
+
+// The 8 high bits of the channel under `mask`.
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0)
+    return 0;
+  unsigned long value = (pixel & mask) >> __builtin_ctzl(mask);
+  int bits = __builtin_popcountl(mask);
+  return static_cast<uint8_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+}
+
+} // namespace
+
+HDC GetDC(HWND window) {
+  if (window != nullptr)
+    return nullptr;
+  const bool reachable = user32_desktop::WithDisplay([](const user32_desktop::XAccess &) {});
+  return reachable ? &kScreenDc : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc == &kScreenDc ? 1 : 0; }
+
+HDC CreateCompatibleDC(HDC) {
+  HDC dc = new HDC__();
+  dc->selected = &kStockBitmap;
+  return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+  if (dc == nullptr || dc == &kScreenDc)
+    return 0;
+  delete dc;
+  return 1;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
+                         DWORD) {
+  if (info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
+    return nullptr;
+  const BITMAPINFOHEADER &header = info->bmiHeader;
+  if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biWidth <= 0 ||
+      header.biHeight == 0 || header.biWidth > 16384 || std::abs(header.biHeight) > 16384)
+    return nullptr;
+  HGDIOBJ bitmap = new HGDIOBJ__();
+  bitmap->width = header.biWidth;
+  bitmap->height = std::abs(header.biHeight);
+  bitmap->top_down = header.biHeight < 0;
+  bitmap->bits =
+      static_cast<uint8_t *>(std::calloc(static_cast<size_t>(bitmap->width) * bitmap->height, 4));
+  if (bitmap->bits == nullptr) {
+    delete bitmap;
+    return nullptr;
+  }
+  *bits = bitmap->bits;
+  return bitmap;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (dc == nullptr || dc == &kScreenDc || object == nullptr)
+    return nullptr;
+  HGDIOBJ previous = dc->selected;
+  dc->selected = object;
+  return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (object == nullptr || object->stock)
+    return 0;
+  std::free(object->bits);
+  delete object;
+  return 1;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x,
+            int source_y, DWORD raster_operation) {
+  if (destination == nullptr || source != &kScreenDc || (raster_operation & 0xFFFFFF) != SRCCOPY)
+    return 0;
+  HGDIOBJ bitmap = destination->selected;
+  if (bitmap == nullptr || bitmap->stock || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+      x + width > bitmap->width || y + height > bitmap->height)
+    return 0;
+  for (int row = 0; row < height; ++row) {
+    const int target_row = bitmap->top_down ? y + row : bitmap->height - 1 - (y + row);
+    std::memset(bitmap->bits + (static_cast<size_t>(target_row) * bitmap->width + x) * 4, 0,
+                static_cast<size_t>(width) * 4);
+  }
+  bool copied = false;
+  const bool reachable = user32_desktop::WithDisplay([&](const user32_desktop::XAccess &access) {
+    Display *display = static_cast<Display *>(access.display);
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(display, access.root, &root))
+      return;
+    // Only the part of the source inside the root window can be read.
+    const int left = std::max(source_x, 0);
+    const int top = std::max(source_y, 0);
+    const int right = std::min(source_x + width, root.width);
+    const int bottom = std::min(source_y + height, root.height);
+    if (left >= right || top >= bottom) {
+      copied = true;
+      return;
+    }
+    XImage *image = XGetImage(display, access.root, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return;
+    const bool packed32 = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    for (int row = 0; row < bottom - top; ++row) {
+      const int target_y = y + (top - source_y) + row;
+      const int target_row = bitmap->top_down ? target_y : bitmap->height - 1 - target_y;
+      uint8_t *target =
+          bitmap->bits +
+          (static_cast<size_t>(target_row) * bitmap->width + x + (left - source_x)) * 4;
+      if (packed32) {
+        std::memcpy(target, image->data + static_cast<size_t>(row) * image->bytes_per_line,
+                    static_cast<size_t>(right - left) * 4);
+        for (int col = 0; col < right - left; ++col)
+          target[col * 4 + 3] = 0;
+      } else {
+        for (int col = 0; col < right - left; ++col) {
+          const unsigned long pixel = XGetPixel(image, col, row);
+          target[col * 4 + 0] = Channel(pixel, image->blue_mask);
+          target[col * 4 + 1] = Channel(pixel, image->green_mask);
+          target[col * 4 + 2] = Channel(pixel, image->red_mask);
+          target[col * 4 + 3] = 0;
+        }
+      }
+    }
+    XDestroyImage(image);
+    copied = true;
+  });
+  return reachable && copied && !user32_desktop::LastCallFailed();
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (dc == nullptr)
+    return 0;
+  if (index == LOGPIXELSX)
+    return ScreenDpi(true);
+  if (index == LOGPIXELSY)
+    return ScreenDpi(false);
+  return 0;
+}
