@@ -1,4 +1,5 @@
-// The render factory's creators over the plugin's own render view and the GL renderers.
+// The render factory's creator: a module over the plugin's own render view, drawing with the GL
+// renderers.
 #include "render/render_view.h"
 #include "render/video_module_render_impl.h"
 #include "render/video_render_device_opengl_postfilter.h"
@@ -12,11 +13,6 @@ std::unique_ptr<RenderView> MakeView(void *handle, RenderViewCallback *callback,
 }
 
 } // namespace
-
-std::unique_ptr<RenderView> CreateRenderView(void *handle, RenderViewCallback *callback,
-                                             void *mouse_handler) {
-  return CreateRenderViewOver(MakePlatformRenderView(callback, mouse_handler), handle, callback);
-}
 
 VideoRenderModule *CreateVideoRenderModule(void *handle, void *mouse_handler, void *,
                                            CriticalSectionWrapper *shared_lock) {

@@ -1,8 +1,25 @@
 #include "render/render_view.h"
 
+#include <atomic>
 #include <utility>
 
 namespace webrtc {
+namespace {
+
+std::atomic<PlatformRenderViewMaker> g_platform_view_maker{nullptr};
+
+} // namespace
+
+void SetPlatformRenderViewMaker(PlatformRenderViewMaker maker) { g_platform_view_maker = maker; }
+
+std::unique_ptr<RenderView> CreateRenderView(void *handle, RenderViewCallback *callback,
+                                             void *mouse_handler) {
+  const PlatformRenderViewMaker maker = g_platform_view_maker;
+  if (maker == nullptr) {
+    return nullptr;
+  }
+  return CreateRenderViewOver(maker(callback, mouse_handler), handle, callback);
+}
 
 RenderView::RenderView(std::unique_ptr<PlatformSpecificRenderView> platform_view, void *handle,
                        RenderViewCallback *callback)

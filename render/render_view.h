@@ -35,10 +35,12 @@ private:
   void *const handle_;
 };
 
-// The platform part of the plugin being built (each plugin links its own); null when it cannot
-// be made. `context` is kept and not used.
-std::unique_ptr<PlatformSpecificRenderView> MakePlatformRenderView(RenderViewCallback *callback,
-                                                                   void *context);
+// Makes the platform part of a view; null when it cannot. `context` is kept and not used.
+using PlatformRenderViewMaker = std::unique_ptr<PlatformSpecificRenderView> (*)(
+    RenderViewCallback *callback, void *context);
+
+// Each plugin sets its own render view when it loads; until then no view is made. Any thread.
+void SetPlatformRenderViewMaker(PlatformRenderViewMaker maker);
 
 // A started-up view for `handle`, or null when its platform part cannot be made or initialised.
 std::unique_ptr<RenderView> CreateRenderView(void *handle, RenderViewCallback *callback,

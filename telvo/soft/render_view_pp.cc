@@ -179,8 +179,8 @@ void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
   }
 }
 
-std::unique_ptr<PlatformSpecificRenderView> MakePlatformRenderView(RenderViewCallback *callback,
-                                                                   void *context) {
+std::unique_ptr<PlatformSpecificRenderView> MakeRenderViewPP(RenderViewCallback *callback,
+                                                             void *context) {
   return std::make_unique<RenderViewPP>(callback, context);
 }
 

@@ -72,6 +72,10 @@ private:
   pp::Size target_size_;
 };
 
+// What the build gives SetPlatformRenderViewMaker.
+std::unique_ptr<PlatformSpecificRenderView> MakeRenderViewPP(RenderViewCallback *callback,
+                                                             void *context);
+
 } // namespace webrtc
 
 #endif // TELVO_SOFT_RENDER_VIEW_PP_H_

@@ -1,7 +1,9 @@
 // The software build's module: its instances draw off screen and copy into 2D images.
 #include <new>
 
+#include "render/render_view.h"
 #include "telvo/module.h"
+#include "telvo/soft/render_view_pp.h"
 #include "telvo/soft/soft_instance.h"
 
 namespace {
@@ -14,6 +16,9 @@ MyInstance *NewSoftInstance(PP_Instance instance) {
 
 namespace pp {
 
-Module *CreateModule() { return new (std::nothrow) MyModule(&NewSoftInstance); }
+Module *CreateModule() {
+  webrtc::SetPlatformRenderViewMaker(&webrtc::MakeRenderViewPP);
+  return new (std::nothrow) MyModule(&NewSoftInstance);
+}
 
 } // namespace pp
