@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "recorder/aac_gain_stage.h"
-#include "recorder/test_mp4_file.h"
+#include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
-using recorder_test::AssembledFile;
+using testing_media::AssembledFile;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -134,10 +134,10 @@ TEST(Mp4EncoderAacTest, ToneDecodesInFfmpeg) {
     talk_base::TempFolder folder;
     const std::string path = folder.path() + "tone.mp4";
     ASSERT_TRUE(file.Save(path));
-    const recorder_test::ProbeResult probe = recorder_test::ProbeMp4(path);
+    const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
     ASSERT_TRUE(probe.ran) << c.name;
     EXPECT_EQ("", probe.errors) << c.name;
-    const recorder_test::ProbedStream *audio = probe.Find("aac");
+    const testing_media::ProbedStream *audio = probe.Find("aac");
     ASSERT_NE(nullptr, audio) << c.name;
     EXPECT_EQ(48000, audio->sample_rate) << c.name;
     EXPECT_EQ(1, audio->channels) << c.name;
@@ -145,10 +145,10 @@ TEST(Mp4EncoderAacTest, ToneDecodesInFfmpeg) {
     const int64_t frames = 48000 * kSeconds / 1024;
     EXPECT_NEAR(frames, audio->frames, 1) << c.name;
     EXPECT_NEAR(frames * 1024 / 48000.0, audio->duration, 0.03) << c.name;
-    EXPECT_EQ("", recorder_test::DecodeMessages(path)) << c.name;
+    EXPECT_EQ("", testing_media::DecodeMessages(path)) << c.name;
 
     std::vector<int16_t> decoded;
-    ASSERT_TRUE(recorder_test::DecodeAudio(path, decoded)) << c.name;
+    ASSERT_TRUE(testing_media::DecodeAudio(path, decoded)) << c.name;
     ASSERT_GT(decoded.size(), 48000u * 2) << c.name;
     // Past the codec delay and the gain's rise: the tone at half of full scale, within 10 %.
     const size_t settled = 48000;

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "recorder/test_mp4_file.h"
+#include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
 #include "video/h264/encoder/encoder_test_support.h"
 
 namespace {
 
-using recorder_test::AssembledFile;
-using recorder_test::Be32;
-using recorder_test::FindBox;
+using testing_media::AssembledFile;
+using testing_media::Be32;
+using testing_media::FindBox;
 
 // Builds NAL units bit by bit, for units whose ids the adapter must rewrite.
 class UnitBuilder {
@@ -290,25 +290,25 @@ TEST(MP4MuxAdapterTest, EncoderStreamInterop) {
   const std::string path = folder.path() + "adapter.mp4";
   ASSERT_TRUE(file.Save(path));
 
-  const recorder_test::ProbeResult probe = recorder_test::ProbeMp4(path);
+  const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
   ASSERT_TRUE(probe.ran);
   EXPECT_EQ("", probe.errors);
-  const recorder_test::ProbedStream *video = probe.Find("h264");
+  const testing_media::ProbedStream *video = probe.Find("h264");
   ASSERT_NE(nullptr, video);
   EXPECT_EQ(kWidth, video->width);
   EXPECT_EQ(kHeight, video->height);
   EXPECT_EQ(kFrames, video->frames);
   EXPECT_NEAR(kFrames * 0.033, video->duration, 0.002);
-  EXPECT_EQ("", recorder_test::DecodeMessages(path));
+  EXPECT_EQ("", testing_media::DecodeMessages(path));
 
-  const std::vector<std::string> boxes = recorder_test::TopLevelBoxes(path);
+  const std::vector<std::string> boxes = testing_media::TopLevelBoxes(path);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ("ftyp", boxes.front());
   EXPECT_EQ("moov", boxes.back());
   EXPECT_EQ(static_cast<size_t>(kFrames + 2), boxes.size());
 
   std::vector<uint8_t> annexb;
-  ASSERT_TRUE(recorder_test::ExtractAnnexB(path, annexb));
+  ASSERT_TRUE(testing_media::ExtractAnnexB(path, annexb));
   const auto trace = TraceHeaders(annexb);
   const std::vector<int64_t> sps_ids = ValuesOf(trace, "seq_parameter_set_id");
   const std::vector<int64_t> pps_ids = ValuesOf(trace, "pic_parameter_set_id");
@@ -322,8 +322,8 @@ TEST(MP4MuxAdapterTest, EncoderStreamInterop) {
   EXPECT_EQ(3, ValuesOf(raw_trace, "seq_parameter_set_id").front());
 
   std::vector<uint8_t> from_file, from_raw;
-  ASSERT_TRUE(recorder_test::DecodeVideo(path, from_file));
-  ASSERT_TRUE(recorder_test::DecodeAnnexB(encoder.stream(), folder.path(), from_raw));
+  ASSERT_TRUE(testing_media::DecodeVideo(path, from_file));
+  ASSERT_TRUE(testing_media::DecodeAnnexB(encoder.stream(), folder.path(), from_raw));
   EXPECT_EQ(static_cast<size_t>(kFrames * kWidth * kHeight * 3 / 2), from_raw.size());
   EXPECT_TRUE(from_file == from_raw) << FirstDifference(from_file, from_raw, kWidth, kHeight);
 }

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "recorder/test_mp4_file.h"
+#include "testing/mp4_file.h"
 
 namespace {
 
-using recorder_test::AssembledFile;
-using recorder_test::Be32;
-using recorder_test::FindBox;
+using testing_media::AssembledFile;
+using testing_media::Be32;
+using testing_media::FindBox;
 
 const Mp4TrackDesc kVideoDesc = {0x21, {'u', 'n', 'd', '\0'}, kMp4TrackVideo, 90000, 0, 64, 48};
 const Mp4TrackDesc kAudioDesc = {0x40, {'u', 'n', 'd', '\0'}, kMp4TrackAudio, 48000, 1024, 1, 0};
@@ -163,7 +163,7 @@ TEST(Mp4MuxTest, TrackWithoutSamplesHasNoTrakButCountsInNextId) {
   const uint8_t frame[4] = {};
   ASSERT_EQ(kMp4MuxOk, Mp4MuxPutSample(f.mux, 1, frame, 4, 0, kMp4SampleStartSync));
   const std::vector<uint8_t> bytes = f.Close();
-  EXPECT_EQ(1u, recorder_test::FindBoxes(bytes, "moov/trak").size());
+  EXPECT_EQ(1u, testing_media::FindBoxes(bytes, "moov/trak").size());
   EXPECT_EQ(2u, Be32(FindBox(bytes, "moov/trak/tkhd").data() + 20)); // track id
   EXPECT_EQ(3u, Be32(FindBox(bytes, "moov/mvhd").data() + 104));     // next track id
   // The first track sets the movie's duration, even without samples.

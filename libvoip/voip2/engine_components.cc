@@ -9,6 +9,7 @@
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/work_directory.h"
+#include "recorder/mp4_async_writer.h"
 #include "render/layout_manager_impl.h"
 #include "transport/manager/transport_mgr_impl.h"
 #include "transport/zrtp_session.h"
@@ -43,8 +44,8 @@ std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *, webrtc::RenderWindowO
 }
 
 // The components this build has. The video engine with its holder and the camera manager, the
-// statistics sink, the picture helpers and the MP4 writer come with their own subsystems; until
-// then start-up stops at the first of them.
+// statistics sink and the picture helpers come with their own subsystems; until then start-up
+// stops at the first of them.
 EngineComponents BuiltInComponents() {
   EngineComponents c;
   c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
@@ -78,6 +79,9 @@ EngineComponents BuiltInComponents() {
                                bool outgoing_video) {
     return std::unique_ptr<layout::TLayoutManager>(new layout::TLayoutManagerImpl(
         observer, render_view_context, outgoing_video, &MakeCallWindow));
+  };
+  c.create_mp4_writer = [](Mp4AsyncWriterObserver *observer) {
+    return Mp4AsyncWriter::Create(observer);
   };
   c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
   return c;

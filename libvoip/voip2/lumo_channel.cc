@@ -16,6 +16,7 @@ constexpr float kMaxEffectLevel = 100.0f;
 constexpr int kRecordingModeControl = 0;
 constexpr int kIdleModeControl = 1;
 const SnapRecordingStatus kSnapData = static_cast<SnapRecordingStatus>(1);
+const SnapRecordingStatus kSnapNotWritten = static_cast<SnapRecordingStatus>(8);
 
 struct SnapTimerData : talk_base::MessageData {
   explicit SnapTimerData(std::string snap_id) : snap_id(std::move(snap_id)) {}
@@ -135,13 +136,20 @@ void LumoChannel::OnRecordingFrame(const webrtc::VideoFrame &frame) {
 }
 
 void LumoChannel::OnWriterOutput(unsigned value_a, unsigned value_b, const uint8_t *bytes,
-                                 size_t length) {
+                                 size_t length, unsigned /*width*/, unsigned /*height*/) {
   auto *data = new WriterOutputData;
   data->value_a = value_a;
   data->value_b = value_b;
   if (bytes && length > 0)
     data->bytes.assign(bytes, bytes + length);
   thread_->Post(this, kMsgWriterOutput, data);
+}
+
+void LumoChannel::OnWriterFailed() {
+  // A file of a running snap was lost. When the snap is being stopped or cancelled, the stop's
+  // answer already says that nothing was written.
+  if (recording_)
+    thread_->Post(this, kMsgWriterFailed);
 }
 
 void LumoChannel::OnMessage(talk_base::Message *message) {
@@ -159,6 +167,9 @@ void LumoChannel::OnMessage(talk_base::Message *message) {
       return;
     const auto *output = static_cast<WriterOutputData *>(data.get());
     observer_->OnSnapStatus(snap_id_, kSnapData, output->value_a, output->value_b, output->bytes);
+  } else if (message->message_id == kMsgWriterFailed) {
+    if (!cancelled_)
+      observer_->OnSnapStatus(snap_id_, kSnapNotWritten, 0, 0, {});
   }
 }
 

@@ -29,7 +29,7 @@ class LumoChannel : public talk_base::MessageHandler,
                     public webrtc::ViERecordingCallback,
                     public Mp4AsyncWriterObserver {
 public:
-  enum MessageId : uint32_t { kMsgSnapTimer = 1, kMsgWriterOutput = 2 };
+  enum MessageId : uint32_t { kMsgSnapTimer = 1, kMsgWriterOutput = 2, kMsgWriterFailed = 3 };
 
   LumoChannel(voip::VoEWrap *voe, voip::ViEWrap *vie, talk_base::Thread *thread,
               LumoChannelObserver *observer, const Mp4AsyncWriterFactory &writer_factory);
@@ -56,9 +56,11 @@ public:
                bool stereo) override;
   // webrtc::ViERecordingCallback, on the capture thread.
   void OnRecordingFrame(const webrtc::VideoFrame &frame) override;
-  // Mp4AsyncWriterObserver, on the writer's thread.
-  void OnWriterOutput(unsigned value_a, unsigned value_b, const uint8_t *bytes,
-                      size_t length) override;
+  // Mp4AsyncWriterObserver, on the writer's thread. The page gets the two values (offset and
+  // size) with the bytes; the picture size is not passed on.
+  void OnWriterOutput(unsigned value_a, unsigned value_b, const uint8_t *bytes, size_t length,
+                      unsigned width, unsigned height) override;
+  void OnWriterFailed() override;
   // talk_base::MessageHandler
   void OnMessage(talk_base::Message *message) override;
 

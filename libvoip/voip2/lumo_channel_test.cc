@@ -240,14 +240,36 @@ TEST_F(LumoChannelTest, WriterOutputReachesThePageUnlessCancelled) {
   const uint8_t bytes[] = {9, 8, 7};
   EXPECT_CALL(observer_, OnSnapStatus("snap-1", static_cast<SnapRecordingStatus>(1), 5u, 6u,
                                       std::vector<uint8_t>{9, 8, 7}));
-  writer_observer_->OnWriterOutput(5, 6, bytes, sizeof(bytes));
+  writer_observer_->OnWriterOutput(5, 6, bytes, sizeof(bytes), 64, 48);
   RunMessages();
   testing::Mock::VerifyAndClearExpectations(&observer_);
 
   EXPECT_TRUE(channel_->CancelSnap(0));
   EXPECT_EQ(1, writer_->flushes);
   EXPECT_CALL(observer_, OnSnapStatus(_, _, _, _, _)).Times(0);
-  writer_observer_->OnWriterOutput(5, 6, bytes, sizeof(bytes));
+  writer_observer_->OnWriterOutput(5, 6, bytes, sizeof(bytes), 64, 48);
+  RunMessages();
+}
+
+// A file the writer could not finish while the snap runs is a snap that was not written; once a
+// stop or cancel began, the stop's answer says so and nothing more is reported.
+TEST_F(LumoChannelTest, WriterFailureIsASnapNotWritten) {
+  ASSERT_TRUE(channel_->StartSnap("snap-1", false, static_cast<voip::VoipSnapMode>(0), 0));
+  EXPECT_CALL(observer_, OnSnapStatus("snap-1", static_cast<SnapRecordingStatus>(8), 0u, 0u,
+                                      std::vector<uint8_t>{}));
+  writer_observer_->OnWriterFailed();
+  RunMessages();
+  testing::Mock::VerifyAndClearExpectations(&observer_);
+
+  EXPECT_CALL(observer_, OnSnapStatus(_, _, _, _, _)).Times(0);
+  writer_->written = false;
+  unsigned a = 0, b = 0;
+  EXPECT_FALSE(channel_->StopSnap(&a, &b));
+  writer_observer_->OnWriterFailed();
+  RunMessages();
+  ASSERT_TRUE(channel_->StartSnap("snap-2", false, static_cast<voip::VoipSnapMode>(0), 0));
+  EXPECT_TRUE(channel_->CancelSnap(0));
+  writer_observer_->OnWriterFailed();
   RunMessages();
 }
 
@@ -268,7 +290,7 @@ TEST_F(LumoChannelTest, MediaThreadsRaceWithSnapStartsAndStops) {
   std::thread writer_thread([this] {
     const uint8_t byte = 1;
     for (int i = 0; i < kRounds; ++i)
-      writer_observer_->OnWriterOutput(1, 2, &byte, 1);
+      writer_observer_->OnWriterOutput(1, 2, &byte, 1, 64, 48);
   });
   for (int i = 0; i < kRounds; ++i) {
     channel_->StartSnap("snap-" + std::to_string(i), true, static_cast<voip::VoipSnapMode>(0), 0);

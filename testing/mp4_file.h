@@ -1,21 +1,19 @@
-// Test-only: an MP4 file assembled from the pieces a muxer or writer hands out by offset, and
-// ffprobe and ffmpeg (black-box peers) run over it. Test thread only.
-#ifndef RECORDER_TEST_MP4_FILE_H_
-#define RECORDER_TEST_MP4_FILE_H_
+// An MP4 file assembled from the pieces a muxer or writer hands out by offset, and ffprobe and
+// ffmpeg (black-box peers) run over it. Test thread only.
+#ifndef TESTING_MP4_FILE_H_
+#define TESTING_MP4_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "recorder/mp4_mux.h"
-
-namespace recorder_test {
+namespace testing_media {
 
 // Bytes placed at their offsets; a gap or an overlap is recorded as a fault.
 class AssembledFile {
 public:
   void Write(uint64_t offset, const uint8_t *data, size_t size);
-  // An Mp4WriteCallback whose token is an AssembledFile.
+  // A write callback (offset, bytes, size, token) whose token is an AssembledFile.
   static void Callback(uint64_t offset, const uint8_t *data, uint32_t size, void *token);
 
   const std::vector<uint8_t> &bytes() const { return bytes_; }
@@ -74,6 +72,6 @@ bool DecodeAnnexB(const std::vector<uint8_t> &stream, const std::string &folder,
 // The Annex-B stream of the file's video track (ffmpeg -c copy -bsf h264_mp4toannexb).
 bool ExtractAnnexB(const std::string &path, std::vector<uint8_t> &stream);
 
-} // namespace recorder_test
+} // namespace testing_media
 
-#endif // RECORDER_TEST_MP4_FILE_H_
+#endif // TESTING_MP4_FILE_H_

@@ -1,4 +1,4 @@
-#include "recorder/test_mp4_file.h"
+#include "testing/mp4_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-namespace recorder_test {
+namespace testing_media {
 namespace {
 
 // Runs a shell command; its standard output, with standard error in `errors` when given.
@@ -261,4 +261,4 @@ bool ExtractAnnexB(const std::string &path, std::vector<uint8_t> &stream) {
   return true;
 }
 
-} // namespace recorder_test
+} // namespace testing_media
