@@ -8,14 +8,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/user32/desktop.h"
-
-struct HGDIOBJ__ {
-  int width = 0;
-  int height = 0;
-  bool top_down = true;
-  uint8_t *bits = nullptr;
-  bool stock = false;
-};
+#include "platform/user32/gdi_object.h"
 
 struct HDC__ {
   bool screen = false;
@@ -180,4 +173,42 @@ int GetDeviceCaps(HDC dc, int index) {
   if (index == LOGPIXELSY)
     return ScreenDpi(false);
   return 0;
+}
+
+int GetObjectW(HGDIOBJ object, int size, void *out) {
+  if (object == nullptr || out == nullptr || size < static_cast<int>(sizeof(BITMAP)))
+    return 0;
+  BITMAP *bitmap = static_cast<BITMAP *>(out);
+  *bitmap = BITMAP{};
+  bitmap->bmWidth = object->width;
+  bitmap->bmHeight = object->height;
+  bitmap->bmWidthBytes = object->width * 4;
+  bitmap->bmPlanes = 1;
+  bitmap->bmBitsPixel = 32;
+  bitmap->bmBits = object->bits;
+  return static_cast<int>(sizeof(BITMAP));
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAPINFO *info,
+              UINT usage) {
+  if (dc == nullptr || bitmap == nullptr || bitmap->bits == nullptr || bits == nullptr ||
+      info == nullptr || usage != DIB_RGB_COLORS)
+    return 0;
+  const BITMAPINFOHEADER &header = info->bmiHeader;
+  if (header.biBitCount != 32 || header.biWidth != bitmap->width ||
+      std::abs(header.biHeight) < static_cast<LONG>(start + lines) ||
+      static_cast<int>(start + lines) > bitmap->height)
+    return 0;
+  const bool top_down = header.biHeight < 0;
+  uint8_t *out = static_cast<uint8_t *>(bits);
+  const size_t row_bytes = static_cast<size_t>(bitmap->width) * 4;
+  for (UINT line = 0; line < lines; ++line) {
+    // Line numbers count from the bitmap's top for top-down requests, from its bottom otherwise.
+    const int picture_row = top_down ? static_cast<int>(start + line)
+                                     : bitmap->height - 1 - static_cast<int>(start + line);
+    const int stored_row = bitmap->top_down ? picture_row : bitmap->height - 1 - picture_row;
+    std::memcpy(out + line * row_bytes, bitmap->bits + static_cast<size_t>(stored_row) * row_bytes,
+                row_bytes);
+  }
+  return static_cast<int>(lines);
 }

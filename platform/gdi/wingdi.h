@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/user32/desktop.h"
 #include "platform/user32/user32.h"
 
 using LONG = int32_t;
@@ -16,9 +17,6 @@ struct RECT {
 };
 struct SIZE {
   LONG cx, cy;
-};
-struct POINT {
-  LONG x, y;
 };
 
 struct BITMAPINFOHEADER {
@@ -46,9 +44,6 @@ constexpr UINT DIB_RGB_COLORS = 0;
 
 struct HDC__;
 using HDC = HDC__ *;
-struct HGDIOBJ__;
-using HGDIOBJ = HGDIOBJ__ *;
-using HBITMAP = HGDIOBJ;
 using HANDLE = void *;
 #define HGDI_ERROR (reinterpret_cast<HGDIOBJ>(-1))
 
@@ -73,5 +68,20 @@ BOOL DeleteObject(HGDIOBJ object);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x,
             int source_y, DWORD raster_operation);
 int GetDeviceCaps(HDC dc, int index);
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  uint16_t bmPlanes;
+  uint16_t bmBitsPixel;
+  void *bmBits;
+};
+// A bitmap's size; the number of bytes written, 0 on failure.
+int GetObjectW(HGDIOBJ object, int size, void *out);
+// `lines` rows from `start` as 32-bit pixels, top-down when the header's height is negative.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAPINFO *info,
+              UINT usage);
 
 #endif // PLATFORM_GDI_WINGDI_H_

@@ -1,5 +1,6 @@
 #include "platform/user32/desktop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -8,7 +9,10 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "platform/user32/gdi_object.h"
 
 namespace user32_desktop {
 namespace {
@@ -203,3 +207,106 @@ DWORD GetCurrentThreadId() { return 1; }
 DWORD GetLastError() { return last_error; }
 
 void SetLastError(DWORD error) { last_error = error; }
+
+namespace {
+
+// Cursor handles from serials stay clear of the system cursors' identifiers.
+constexpr uintptr_t kSerialHandleBase = 0x10000;
+
+struct CursorPicture {
+  int x = 0, y = 0, width = 0, height = 0, hot_x = 0, hot_y = 0;
+  unsigned long serial = 0;
+  std::vector<uint32_t> argb;
+};
+
+bool ReadCursor(CursorPicture *picture) {
+  bool read = false;
+  user32_desktop::WithDisplay([&](const user32_desktop::XAccess &x) {
+    Display *display = static_cast<Display *>(x.display);
+    int event_base = 0, error_base = 0;
+    if (!XFixesQueryExtension(display, &event_base, &error_base))
+      return;
+    XFixesCursorImage *image = XFixesGetCursorImage(display);
+    if (image == nullptr)
+      return;
+    picture->x = image->x;
+    picture->y = image->y;
+    picture->width = image->width;
+    picture->height = image->height;
+    picture->hot_x = image->xhot;
+    picture->hot_y = image->yhot;
+    picture->serial = image->cursor_serial;
+    picture->argb.resize(static_cast<size_t>(image->width) * image->height);
+    for (size_t i = 0; i < picture->argb.size(); ++i)
+      picture->argb[i] = static_cast<uint32_t>(image->pixels[i]);
+    XFree(image);
+    read = true;
+  });
+  return read && picture->width > 0 && picture->height > 0;
+}
+
+void DeleteObjectOfCursor(HGDIOBJ bitmap) {
+  if (bitmap == nullptr)
+    return;
+  std::free(bitmap->bits);
+  delete bitmap;
+}
+
+HGDIOBJ NewBitmap(int width, int height) {
+  HGDIOBJ bitmap = new HGDIOBJ__();
+  bitmap->width = width;
+  bitmap->height = height;
+  bitmap->bits = static_cast<uint8_t *>(std::calloc(static_cast<size_t>(width) * height, 4));
+  if (bitmap->bits == nullptr) {
+    delete bitmap;
+    return nullptr;
+  }
+  return bitmap;
+}
+
+} // namespace
+
+BOOL GetCursorInfo(CURSORINFO *info) {
+  if (info == nullptr)
+    return 0;
+  CursorPicture picture;
+  if (!ReadCursor(&picture))
+    return 0;
+  info->flags = CURSOR_SHOWING;
+  // The handle only has to change with the shape.
+  info->hCursor =
+      reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(picture.serial) + kSerialHandleBase);
+  info->ptScreenPos = {picture.x, picture.y};
+  return 1;
+}
+
+// Any handle (the system arrow included) reads the cursor the server shows now.
+BOOL GetIconInfo(HCURSOR cursor, ICONINFO *info) {
+  CursorPicture picture;
+  if (cursor == nullptr || info == nullptr || !ReadCursor(&picture))
+    return 0;
+  HBITMAP mask = NewBitmap(picture.width, picture.height);
+  HBITMAP colour = NewBitmap(picture.width, picture.height);
+  if (mask == nullptr || colour == nullptr) {
+    DeleteObjectOfCursor(mask);
+    DeleteObjectOfCursor(colour);
+    return 0;
+  }
+  for (size_t i = 0; i < picture.argb.size(); ++i) {
+    const uint32_t pixel = picture.argb[i];
+    const uint32_t alpha = pixel >> 24;
+    uint8_t *out = colour->bits + i * 4;
+    // XFixes hands premultiplied pixels; a cursor bitmap holds straight colour.
+    for (int channel = 0; channel < 3; ++channel) {
+      const uint32_t value = (pixel >> (8 * channel)) & 0xFF;
+      out[channel] = static_cast<uint8_t>(alpha ? std::min<uint32_t>(255, value * 255 / alpha) : 0);
+    }
+    out[3] = static_cast<uint8_t>(alpha);
+  }
+  info->fIcon = 0;
+  info->xHotspot = static_cast<DWORD>(picture.hot_x);
+  info->yHotspot = static_cast<DWORD>(picture.hot_y);
+  info->hbmMask = mask;
+  info->hbmColor = colour;
+  return 1;
+}

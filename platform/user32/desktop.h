@@ -62,6 +62,36 @@ DWORD GetCurrentThreadId();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
+// GDI objects (bitmaps) that the cursor functions hand out; see platform/gdi for the rest.
+struct HGDIOBJ__;
+using HGDIOBJ = HGDIOBJ__ *;
+using HBITMAP = HGDIOBJ;
+
+// The cursor as XFixes reports it: the handle is the cursor image's serial, the colour bitmap its
+// pixels with straight alpha, the mask all black (the image carries its own alpha).
+constexpr DWORD CURSOR_SHOWING = 0x1;
+constexpr DWORD CURSOR_SUPPRESSED = 0x2;
+struct POINT {
+  int32_t x, y;
+};
+struct CURSORINFO {
+  DWORD cbSize;
+  DWORD flags;
+  HCURSOR hCursor;
+  POINT ptScreenPos;
+};
+struct ICONINFO {
+  BOOL fIcon;
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
+};
+// HCURSOR and LoadCursorW (the system arrow) are user32.h's.
+BOOL GetCursorInfo(CURSORINFO *info);
+// The bitmaps are the caller's, freed with DeleteObject.
+BOOL GetIconInfo(HCURSOR cursor, ICONINFO *info);
+
 namespace user32_desktop {
 
 // Variable with a display layout that replaces the RandR monitors: "x,y,w,h;x,y,w,h".

@@ -9,6 +9,7 @@
 #include "platform/user32/desktop.h"
 #include "testing/xvfb_server.h"
 #include "video/capture/desktop/device_info_desktop.h"
+#include "video/capture/desktop/mouse_cursor_monitor_win.h"
 #include "video/capture/desktop/screen_capturer_win_gdi.h"
 #include "video/capture/desktop/video_capture_desktop.h"
 
@@ -224,6 +225,63 @@ TEST_F(DesktopCaptureTest, SourcesAndLayoutChanges) {
   setenv(user32_desktop::kDisplaysVariable, "0,0,640,480;640,0,640,480", 1);
   capturer.CaptureFrame();
   EXPECT_EQ(DesktopCapturer::Result::SUCCESS, keep.result);
+}
+
+struct CursorReports : MouseCursorMonitor::Callback {
+  void OnMouseCursor(MouseCursor *cursor) override { shapes.emplace_back(cursor); }
+  void OnMouseCursorPosition(MouseCursorMonitor::CursorState s, const DesktopVector &p) override {
+    state = s;
+    position = p;
+  }
+  std::vector<std::unique_ptr<MouseCursor>> shapes;
+  MouseCursorMonitor::CursorState state = MouseCursorMonitor::OUTSIDE;
+  DesktopVector position;
+};
+
+void WarpPointer(const std::string &display_name, int x, int y) {
+  Display *display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(nullptr, display);
+  XWarpPointer(display, 0L, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+TEST_F(DesktopCaptureTest, ThePointerIsReportedPerScreenAndComposedWhereItIs) {
+  WarpPointer(server_->display(), 700, 100);
+  struct Case {
+    DesktopCapturer::SourceId screen;
+    MouseCursorMonitor::CursorState state;
+    int x, y;
+  } cases[] = {{1, MouseCursorMonitor::INSIDE, 60, 100},
+               {0, MouseCursorMonitor::OUTSIDE, 700, 100},
+               {-1, MouseCursorMonitor::INSIDE, 700, 100}};
+  for (const Case &c : cases) {
+    MouseCursorMonitorWin monitor(c.screen);
+    CursorReports reports;
+    monitor.Init(&reports, MouseCursorMonitor::SHAPE_AND_POSITION);
+    monitor.Capture();
+    monitor.Capture();
+    ASSERT_EQ(1u, reports.shapes.size()) << c.screen << ": the shape is reported once";
+    EXPECT_GT(reports.shapes[0]->image()->size().width(), 0);
+    EXPECT_EQ(c.state, reports.state) << c.screen;
+    EXPECT_EQ(c.x, reports.position.x) << c.screen;
+    EXPECT_EQ(c.y, reports.position.y) << c.screen;
+  }
+
+  // Composed into the second screen's frames around (60, 100); the black elsewhere stays.
+  LastFrame observer;
+  VideoCaptureDesktop module;
+  ASSERT_EQ(0, module.Init("1", &observer, kCaptureDeviceDesktop));
+  ASSERT_EQ(0, module.StartCapture(VideoCaptureCapability(640, 480, 30, kRawI420)));
+  ASSERT_TRUE(observer.WaitFor(2));
+  module.StopCapture();
+  const VideoFrame frame = observer.Frame();
+  int changed_near = 0;
+  for (int y = 80; y < 130; ++y)
+    for (int x = 40; x < 90; ++x)
+      changed_near += LumaAt(frame, x, y) > 30;
+  EXPECT_GT(changed_near, 10);
+  EXPECT_NEAR(16, LumaAt(frame, 300, 100), 3);
 }
 
 TEST(DesktopWithoutXTest, NoServerMeansNoScreensAndNoFrames) {

@@ -1,7 +1,9 @@
 #include "video/capture/desktop/video_capture_desktop.h"
 
 #include "base/tick_time.h"
+#include "video/capture/desktop/desktop_and_cursor_composer.h"
 #include "video/capture/desktop/device_info_desktop.h"
+#include "video/capture/desktop/mouse_cursor_monitor_win.h"
 #include "video/capture/desktop/screen_capturer_win_gdi.h"
 
 namespace webrtc {
@@ -18,11 +20,13 @@ VideoCaptureDesktop::~VideoCaptureDesktop() {
 }
 
 int32_t VideoCaptureDesktop::InitDevice(const char *device_unique_id) {
-  std::unique_ptr<DesktopCapturer> screen =
-      CreateRawScreenCapturer(DesktopCaptureOptions::CreateDefault());
+  const DesktopCaptureOptions options = DesktopCaptureOptions::CreateDefault();
+  const int32_t index = ParseDesktopDeviceId(device_unique_id);
+  std::unique_ptr<DesktopCapturer> screen = CreateRawScreenCapturer(options);
   // An index without a display leaves the capturer on the whole virtual desktop.
-  screen->SelectSource(ParseDesktopDeviceId(device_unique_id));
-  chain_ = std::move(screen);
+  screen->SelectSource(index);
+  chain_ = std::make_unique<DesktopAndCursorComposer>(
+      std::move(screen), CreateMouseCursorMonitorForScreen(options, index));
   thread_.reset(CreateNamedThreadWrapper(&VideoCaptureDesktop::Run, this, "v.cap.desktop"));
   return thread_ ? 0 : -1;
 }
