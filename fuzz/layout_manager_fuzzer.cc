@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "render/fake_render_module.h"
 #include "render/layout_manager_impl.h"
 #include "render/render_window.h"
+#include "testing/fake_render_module.h"
 
 namespace {
 

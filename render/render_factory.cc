@@ -1,10 +1,22 @@
 #include "render/render_factory.h"
 
+#include <atomic>
 #include <new>
 
 #include "render/render_ids.h"
 
 namespace webrtc {
+namespace {
+
+std::atomic<RenderModuleMaker> process_module_maker{nullptr};
+
+} // namespace
+
+void SetProcessRenderModuleMaker(RenderModuleMaker make_module) {
+  process_module_maker.store(make_module);
+}
+
+RenderModuleMaker ProcessRenderModuleMaker() { return process_module_maker.load(); }
 
 std::unique_ptr<RenderFactory> RenderFactory::Create(void *view, MouseEventHandler *mouse_handler,
                                                      RenderModuleMaker make_module) {

@@ -21,6 +21,11 @@ class CriticalSectionWrapper;
 using RenderModuleMaker = VideoRenderModule *(*)(void *view, void *mouse_handler, void *reserved,
                                                  CriticalSectionWrapper *shared_lock);
 
+// The maker of this process's render modules: set by the plugin build that brings the page's
+// render view; without one no view gets a window.
+void SetProcessRenderModuleMaker(RenderModuleMaker make_module);
+RenderModuleMaker ProcessRenderModuleMaker();
+
 class RenderFactory {
 public:
   // Null when the maker gives no module or the module does not start.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/user32/user32.h"
-#include "render/fake_render_module.h"
 #include "render/layout_manager_impl.h"
 #include "testing/fake_clock.h"
+#include "testing/fake_render_module.h"
 
 namespace webrtc {
 namespace {

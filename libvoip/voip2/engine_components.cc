@@ -11,6 +11,7 @@
 #include "libvoip/voip2/work_directory.h"
 #include "recorder/mp4_async_writer.h"
 #include "render/layout_manager_impl.h"
+#include "render/render_window.h"
 #include "transport/manager/transport_mgr_impl.h"
 #include "transport/zrtp_session.h"
 
@@ -37,10 +38,11 @@ voip::TransportMgrSettings TransportSettings() {
   return made;
 }
 
-// Without a render window every view is refused.
-std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *, webrtc::RenderWindowObserver *,
-                                                   const layout::WindowSettings &, void *) {
-  return nullptr;
+// A view's window draws through the process's render modules; without them it gets none.
+std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *view,
+                                                   webrtc::RenderWindowObserver *observer,
+                                                   const layout::WindowSettings &settings, void *) {
+  return webrtc::RenderWindow::Create(view, observer, settings, webrtc::ProcessRenderModuleMaker());
 }
 
 // The components this build has. The video engine with its holder and the camera manager, the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/test_sounds.h"
+#include "render/render_factory.h"
 #include "render/render_window_observer.h"
+#include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {
@@ -150,10 +153,14 @@ class SilentLayoutObserver : public layout::LayoutMgrObserver {
 public:
   void OnMouseTap(void *, const std::string &, voip2::MouseTap, voip2::ViewArea) override {}
   void OnButtonPressed(void *, const std::string &, voip::ButtonType) override {}
-  void OnFrameProportion(void *, float) override {}
-  void OnPeerVideoInWindow(void *, const std::string &, bool) override {}
+  void OnFrameProportion(void *, float proportion) override { proportions.push_back(proportion); }
+  void OnPeerVideoInWindow(void *, const std::string &name, bool shown) override {
+    videos.push_back(name + (shown ? " on" : " off"));
+  }
   void OnWindowGeometry(void *, float, float) override {}
   void OnWindowValue(void *, float) override {}
+  std::vector<float> proportions;
+  std::vector<std::string> videos;
 };
 
 class CountingSink : public webrtc::ViEFrameCallback {
@@ -182,6 +189,56 @@ TEST(ProcessLayoutManager, RoutesFramesToTheRegisteredTiles) {
   EXPECT_TRUE(window_side->RemoveFrameSink("alice", &tile));
   manager->OnFrame("alice", frame);
   EXPECT_EQ(tile.widths, std::vector<uint32_t>{32});
+}
+
+webrtc::FakeRenderModule *made_module = nullptr;
+
+webrtc::VideoRenderModule *MakeFakeModule(void *, void *, void *,
+                                          webrtc::CriticalSectionWrapper *) {
+  made_module = new webrtc::FakeRenderModule;
+  return made_module;
+}
+
+webrtc::VideoFrame Picture(int32_t type, uint32_t width, uint32_t height) {
+  webrtc::VideoFrame frame(type);
+  const uint32_t bytes = width * height * 4;
+  frame.VerifyAndAllocate(bytes);
+  frame.SetLength(bytes);
+  frame.width = width;
+  frame.height = height;
+  return frame;
+}
+
+// With the process's render modules, the engine's layout manager makes a real window for a view:
+// the peer's tile shows its frames, the background picture fills the window, the window's aspect
+// and the peer's video reach the engine's observer, and removing the view's window takes its
+// module away.
+TEST(ProcessLayoutManager, MakesRealWindowsOverTheProcessRenderModules) {
+  webrtc::SetProcessRenderModuleMaker(&MakeFakeModule);
+  SilentLayoutObserver observer;
+  auto manager = ProcessEngineComponents().create_layout_manager(&observer, nullptr, false);
+  int view = 0;
+  const int live = webrtc::FakeRenderModule::Live();
+  manager->AddWindow(&view, layout::WindowSettings());
+  ASSERT_EQ(webrtc::FakeRenderModule::Live(), live + 1);
+  webrtc::FakeRenderModule *module = made_module;
+  manager->AddPeer("alice", true, 0, nullptr);
+  manager->SetPeerVideoSize("alice", true, true);
+  manager->SetPeerState("alice", 7);
+  manager->SetWindowImage(&view, Picture(webrtc::kVideoARGB, 8, 6));
+  manager->OnFrame("alice", Picture(webrtc::kVideoI420, 320, 180));
+  module->Compose();
+  std::vector<std::string> drawn;
+  for (const webrtc::FakeDrawn &entry : module->Compose())
+    drawn.push_back(entry.name);
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "alice"), drawn.end());
+  EXPECT_EQ(drawn.back(), "@background");
+  EXPECT_EQ(observer.videos, std::vector<std::string>{"alice on"});
+  ASSERT_FALSE(observer.proportions.empty());
+  EXPECT_NEAR(observer.proportions.back(), 320.f / 180.f, 1e-5);
+  manager->RemoveWindow(&view);
+  EXPECT_EQ(webrtc::FakeRenderModule::Live(), live);
+  webrtc::SetProcessRenderModuleMaker(nullptr);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The software build's module: its instances draw off screen and copy into 2D images.
 #include <new>
 
+#include "render/render_factory.h"
 #include "render/render_view.h"
+#include "render/video_module_render_impl.h"
 #include "telvo/module.h"
 #include "telvo/soft/render_view_pp.h"
 #include "telvo/soft/soft_instance.h"
@@ -18,6 +20,7 @@ namespace pp {
 
 Module *CreateModule() {
   webrtc::SetPlatformRenderViewMaker(&webrtc::MakeRenderViewPP);
+  webrtc::SetProcessRenderModuleMaker(&webrtc::CreateVideoRenderModule);
   return new (std::nothrow) MyModule(&NewSoftInstance);
 }
 

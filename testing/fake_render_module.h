@@ -1,7 +1,7 @@
 // A render module without a view: it keeps its streams and, when a test composes a frame, asks
 // each stream's feedback for its draw entries as the drawing thread would.
-#ifndef RENDER_FAKE_RENDER_MODULE_H_
-#define RENDER_FAKE_RENDER_MODULE_H_
+#ifndef TESTING_FAKE_RENDER_MODULE_H_
+#define TESTING_FAKE_RENDER_MODULE_H_
 
 #include <algorithm>
 #include <map>
@@ -40,6 +40,14 @@ struct FakeDrawn {
 
 class FakeRenderModule : public VideoRenderModule {
 public:
+  FakeRenderModule() { ++Live(); }
+  ~FakeRenderModule() override { --Live(); }
+  // Modules that exist now.
+  static int &Live() {
+    static int live = 0;
+    return live;
+  }
+
   bool StartRender() override { return start_result; }
   bool StopRender() override { return true; }
   VideoRenderCallback *AddRenderStream(uint32_t id, VideoRenderFeedback *feedback,
@@ -111,4 +119,4 @@ public:
 
 } // namespace webrtc
 
-#endif // RENDER_FAKE_RENDER_MODULE_H_
+#endif // TESTING_FAKE_RENDER_MODULE_H_
