@@ -430,6 +430,24 @@ TEST_F(Mp4AsyncWriterTest, SizeLimitStartsTheNextFile) {
   EXPECT_GT(video_samples, 0u);
 }
 
+// A writer's thread that does not answer makes Stop and Flush give up after the wait limit.
+TEST_F(Mp4AsyncWriterTest, WaitsOnAStuckThreadAreBounded) {
+  shared_->hold_first = true;
+  Mp4WriterOptions options;
+  options.wait_limit_ms = 100;
+  MakeWriter(options);
+  Audio();
+  writer_->PutVideo(Picture(64, 48, 1000));
+  ASSERT_TRUE(shared_->entered.Wait(10000));
+  unsigned width = 7, height = 7;
+  EXPECT_FALSE(writer_->Stop(&width, &height));
+  EXPECT_EQ(7u, width);
+  EXPECT_FALSE(writer_->Flush(0));
+  EXPECT_FALSE(writer_->WaitIdle());
+  shared_->release.Set();
+  EXPECT_TRUE(writer_->WaitIdle());
+}
+
 TEST_F(Mp4AsyncWriterTest, DestructionWaitsForQueuedWork) {
   MakeWriter();
   Record(5);
