@@ -1,7 +1,7 @@
 // gstreamer as an independent RTP peer over UDP on 127.0.0.1: its depayloaders and decoders take
 // every frame our writers send (VP8 from libvpx, H.264 from x264), its payloaders' packets make
-// our receiver and payload parser mark key frames and picture starts, and rtpbin's RTCP parses
-// in our RTCP receiver.
+// our receiver and payload parser mark key frames and picture starts, rtpbin's RTCP parses in our
+// RTCP receiver, and the NACKs of rtpbin's jitter buffer make our video module re-send.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,6 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +24,10 @@
 #include <gtest/gtest.h>
 
 #include "base/real_time_clock.h"
+#include "base/thread.h"
+#include "base/tick_time.h"
 #include "rtp_rtcp/rtcp_receiver.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_video.h"
@@ -369,6 +374,160 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
   EXPECT_EQ(receiver.GetSenderInfo(&timers), 0);
   EXPECT_NE(timers.sender_seconds, 0u);
   EXPECT_FALSE(receiver.KnowsSender(ssrc)); // rtpbin says BYE at the end of stream
+}
+
+// A module's transport to gstreamer: RTP and RTCP to their ports; chosen packets are lost on
+// their first send.
+class LossyUdpTransport : public Transport {
+public:
+  LossyUdpTransport(uint16_t rtp_port, uint16_t rtcp_port, std::set<uint16_t> drop)
+      : rtp_port_(rtp_port), rtcp_port_(rtcp_port), drop_(std::move(drop)) {}
+  int SendPacket(int, const void *data, int length) override {
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    const uint16_t sequence = LoadBigEndian16(bytes + 2);
+    std::lock_guard<std::mutex> guard(lock_);
+    if (++sends_[sequence] == 1 && drop_.count(sequence))
+      return length;
+    socket_.SendTo(rtp_port_, bytes, static_cast<size_t>(length));
+    return length;
+  }
+  int SendRTCPPacket(int, const void *data, int length) override {
+    socket_.SendTo(rtcp_port_, static_cast<const uint8_t *>(data), static_cast<size_t>(length));
+    return length;
+  }
+  std::map<uint16_t, int> Sends() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return sends_;
+  }
+
+private:
+  UdpSocket socket_;
+  const uint16_t rtp_port_;
+  const uint16_t rtcp_port_;
+  const std::set<uint16_t> drop_;
+  std::mutex lock_;
+  std::map<uint16_t, int> sends_;
+};
+
+// The sequence numbers of the generic NACKs in an RTCP compound.
+void ReadNacks(const std::vector<uint8_t> &compound, std::set<uint16_t> *numbers) {
+  for (size_t at = 0; at + 4 <= compound.size();) {
+    const size_t size = (size_t{LoadBigEndian16(compound.data() + at + 2)} + 1) * 4;
+    if (at + size > compound.size())
+      return;
+    for (size_t item = at + 12; compound[at + 1] == 205 && (compound[at] & 0x1F) == 1 &&
+                                item + 4 <= at + size;
+         item += 4) {
+      const uint16_t first = LoadBigEndian16(compound.data() + item);
+      const uint16_t mask = LoadBigEndian16(compound.data() + item + 2);
+      numbers->insert(first);
+      for (int bit = 0; bit < 16; ++bit)
+        if (mask & (1 << bit))
+          numbers->insert(static_cast<uint16_t>(first + bit + 1));
+    }
+    at += size;
+  }
+}
+
+TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
+  const std::string ivf = folder_.path() + "nack.ivf";
+  ASSERT_TRUE(testing_media::RunFfmpeg(
+      "-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 30 -c:v libvpx -g 30 -f ivf '" + ivf +
+      "'"));
+  const auto frames = IvfFrames(ReadFile(ivf));
+  ASSERT_EQ(frames.size(), 30u);
+
+  const uint16_t rtp_port = FreePort();
+  const uint16_t rtcp_port = FreePort();
+  UdpSocket feedback; // rtpbin's RTCP comes here
+  const std::string output = folder_.path() + "nack.yuv";
+  GstPipeline gst(
+      "rtpbin name=bin rtp-profile=avpf do-retransmission=true latency=400 "
+      "udpsrc address=127.0.0.1 port=" + std::to_string(rtp_port) +
+      " caps=\"application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=120\" ! "
+      "bin.recv_rtp_sink_0 "
+      "udpsrc address=127.0.0.1 port=" + std::to_string(rtcp_port) + " ! bin.recv_rtcp_sink_0 "
+      "bin. ! rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=I420 ! filesink location='" +
+      output + "' bin.send_rtcp_src_0 ! udpsink host=127.0.0.1 sync=false async=false port=" +
+      std::to_string(feedback.port()));
+  ASSERT_TRUE(WaitForUdpPort(rtp_port));
+  ASSERT_TRUE(WaitForUdpPort(rtcp_port));
+
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
+  const std::set<uint16_t> dropped = {3, 9, 17, 25};
+  LossyUdpTransport transport(rtp_port, rtcp_port, dropped);
+  BwEstimatorStatisticReport report;
+  std::set<uint16_t> nacked; // the reader's until it is joined
+  {
+    RtpRtcpMgrImpl manager(false, &network);
+    RtpRtcp *module = manager.CreateRtpRtcp(0, 500, 30, 2000);
+    module->RegisterTransport(&transport);
+    module->SetSendingStatus(true);
+    std::thread reader([&] {
+      for (int idle = 0; idle < 10;) {
+        const std::vector<uint8_t> packet = feedback.Receive();
+        if (packet.empty()) {
+          ++idle;
+          continue;
+        }
+        idle = 0;
+        ReadNacks(packet, &nacked);
+        bool remote_changed = false;
+        WebRtcRTPHeader header;
+        const uint8_t *payload = nullptr;
+        uint32_t payload_length = 0;
+        NTPTimers timing;
+        bool sender_report = false;
+        EXPECT_EQ(module->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()),
+                                         static_cast<uint32_t>(TickTime::MillisecondTimestamp()),
+                                         &remote_changed, &header, &payload, &payload_length,
+                                         &timing, &sender_report),
+                  0);
+      }
+    });
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+      EncodedFrameInfo info;
+      info.picture_id = static_cast<uint16_t>(frame);
+      info.key_frame_index = 0;
+      info.frame_type = frame == 0 ? kVideoFrameKey : kVideoFrameDelta;
+      manager.SendOutgoingVideo(RtpWriterVideo::kVp8PayloadType,
+                                static_cast<uint32_t>(frame * 9000), frames[frame].data(),
+                                static_cast<uint32_t>(frames[frame].size()), nullptr, info);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int waited = 0; waited < 5000 && FileSize(output) < long{kFrameBytes} * 30;
+         waited += 50)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    VideoRetransmitStatistics retransmits;
+    module->GetStatistics(report, retransmits);
+    EXPECT_EQ(gst.Stop(), 0);
+    reader.join();
+  }
+  network.Stop();
+  const std::map<uint16_t, int> sends = transport.Sends();
+  std::set<uint16_t> resent;
+  for (const auto &[sequence, count] : sends) {
+    if (count > 1)
+      resent.insert(sequence);
+  }
+  // Under load rtpbin's jitter buffer may skip a gap or ask for a packet still in our queue.
+  std::set<uint16_t> asked_lost;
+  for (uint16_t sequence : nacked) {
+    if (dropped.count(sequence))
+      asked_lost.insert(sequence);
+  }
+  EXPECT_GE(asked_lost.size(), dropped.size() - 1) << "rtpbin asks for what was lost";
+  for (uint16_t sequence : asked_lost)
+    EXPECT_TRUE(resent.count(sequence)) << "re-sent on rtpbin's NACK: " << sequence;
+  for (uint16_t sequence : resent)
+    EXPECT_TRUE(nacked.count(sequence)) << "re-sent unasked: " << sequence;
+  const long decoded = FileSize(output) / kFrameBytes;
+  if (asked_lost == dropped)
+    EXPECT_EQ(decoded, 30) << "every frame decodes";
+  else
+    EXPECT_GE(decoded, 29);
+  EXPECT_LT(report.maximum_rtt_ms, 50) << "a few ms at most on the loopback";
 }
 
 } // namespace

@@ -88,6 +88,9 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
         VideoRetransmitStatistics retransmits;
         b->GetStatistics(report);
         b->GetStatistics(report, retransmits);
+        VideoStreamState state;
+        state.missing_count = 1;
+        b->SendFeedback(&state, 120, static_cast<uint32_t>(i));
         b->SetSendingStatus(true);
       }
     });
