@@ -33,6 +33,14 @@ public:
   }
 
   int BitAt(size_t position) const { return (bytes_[position / 8] >> (7 - position % 8)) & 1; }
+  // The eight bits from `position` on; the caller keeps them inside the data.
+  uint8_t ByteAt(size_t position) const {
+    const size_t shift = position % 8;
+    const size_t at = position / 8;
+    if (shift == 0)
+      return bytes_[at];
+    return static_cast<uint8_t>((bytes_[at] << shift) | (bytes_[at + 1] >> (8 - shift)));
+  }
 
 private:
   int Bit() {
@@ -53,6 +61,17 @@ public:
     if (bit)
       bytes_.back() |= static_cast<uint8_t>(0x80 >> (used_ % 8));
     ++used_;
+  }
+  // Eight bits at once, at any bit position.
+  void Byte(uint8_t value) {
+    const size_t shift = used_ % 8;
+    if (shift == 0) {
+      bytes_.push_back(value);
+    } else {
+      bytes_.back() |= static_cast<uint8_t>(value >> shift);
+      bytes_.push_back(static_cast<uint8_t>(value << (8 - shift)));
+    }
+    used_ += 8;
   }
   void Ue(uint32_t value) {
     const uint64_t coded = uint64_t{value} + 1;
@@ -125,7 +144,10 @@ std::vector<uint8_t> Compose(const std::vector<uint8_t> &rbsp, const ParsedUnit 
     writer.Bit(reader.BitAt(i));
   for (uint32_t field : fields)
     writer.Ue(field);
-  for (size_t i = unit.rest_begin; i < unit.stop_bit; ++i)
+  size_t i = unit.rest_begin;
+  for (; i + 8 <= unit.stop_bit; i += 8)
+    writer.Byte(reader.ByteAt(i));
+  for (; i < unit.stop_bit; ++i)
     writer.Bit(reader.BitAt(i));
   return writer.Finish();
 }

@@ -278,6 +278,23 @@ TEST_F(Mp4AsyncWriterTest, BadBlocksAndFramesAreDropped) {
   EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(Mp4AsyncWriterTest, VoiceEffectSlotsAndLevels) {
+  MakeWriter();
+  const struct {
+    int slot;
+    bool accepted;
+  } slots[] = {{-1, false}, {0, true}, {2, true}, {3, false}};
+  for (const auto &c : slots)
+    EXPECT_EQ(c.accepted, writer_->SetAudioEffect(c.slot, static_cast<voip::e_AudioEffect>(2)))
+        << c.slot;
+  const struct {
+    float level;
+    bool accepted;
+  } levels[] = {{0.01f, false}, {0.011f, true}, {100.0f, true}, {100.5f, false}, {-1.0f, false}};
+  for (const auto &c : levels)
+    EXPECT_EQ(c.accepted, writer_->SetAudioEffectLevel(c.level)) << c.level;
+}
+
 TEST_F(Mp4AsyncWriterTest, QualityPresets) {
   const struct {
     int mode;
