@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include "platform/user32/desktop.h"
 #include "platform/user32/gdi_object.h"
@@ -34,6 +38,66 @@ int ScreenDpi(bool horizontal) {
   return dpi;
 }
 
+// One shared-memory image of the last size read, kept for the next reads of that size; used under
+// the connection's lock only.
+struct ShmImage {
+  XImage *image = nullptr;
+  XShmSegmentInfo segment{};
+  Display *display = nullptr;
+};
+ShmImage shm_image;
+
+void DropShmImage() {
+  if (shm_image.image == nullptr)
+    return;
+  XShmDetach(shm_image.display, &shm_image.segment);
+  XDestroyImage(shm_image.image);
+  shmdt(shm_image.segment.shmaddr);
+  shm_image = ShmImage();
+}
+
+void DropShmImageOf(void *) { DropShmImage(); }
+
+// The root's pixels of the rectangle through shared memory; null when XShm cannot be used.
+XImage *ReadWithShm(Display *display, Window root, int x, int y, int width, int height) {
+  if (!XShmQueryExtension(display))
+    return nullptr;
+  if (shm_image.image == nullptr || shm_image.display != display ||
+      shm_image.image->width != width || shm_image.image->height != height) {
+    DropShmImage();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes))
+      return nullptr;
+    XImage *image = XShmCreateImage(
+        display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+        &shm_image.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr)
+      return nullptr;
+    shm_image.segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (shm_image.segment.shmid < 0) {
+      XDestroyImage(image);
+      return nullptr;
+    }
+    shm_image.segment.shmaddr = image->data =
+        static_cast<char *>(shmat(shm_image.segment.shmid, nullptr, 0));
+    shmctl(shm_image.segment.shmid, IPC_RMID, nullptr);
+    shm_image.segment.readOnly = False;
+    if (shm_image.segment.shmaddr == reinterpret_cast<char *>(-1) ||
+        !XShmAttach(display, &shm_image.segment)) {
+      image->data = nullptr;
+      XDestroyImage(image);
+      shm_image = ShmImage();
+      return nullptr;
+    }
+    shm_image.image = image;
+    shm_image.display = display;
+  }
+  if (!XShmGetImage(display, root, shm_image.image, x, y, AllPlanes))
+    return nullptr;
+  return shm_image.image;
+}
+
 // The 8 high bits of the channel under `mask`.
 uint8_t Channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0)
@@ -48,6 +112,8 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
 HDC GetDC(HWND window) {
   if (window != nullptr)
     return nullptr;
+  static const bool listening = (user32_desktop::SetClosingListener(&DropShmImageOf), true);
+  (void)listening;
   const bool reachable = user32_desktop::WithDisplay([](const user32_desktop::XAccess &) {});
   return reachable ? &kScreenDc : nullptr;
 }
@@ -113,11 +179,6 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
   if (bitmap == nullptr || bitmap->stock || width <= 0 || height <= 0 || x < 0 || y < 0 ||
       x + width > bitmap->width || y + height > bitmap->height)
     return 0;
-  for (int row = 0; row < height; ++row) {
-    const int target_row = bitmap->top_down ? y + row : bitmap->height - 1 - (y + row);
-    std::memset(bitmap->bits + (static_cast<size_t>(target_row) * bitmap->width + x) * 4, 0,
-                static_cast<size_t>(width) * 4);
-  }
   bool copied = false;
   const bool reachable = user32_desktop::WithDisplay([&](const user32_desktop::XAccess &access) {
     Display *display = static_cast<Display *>(access.display);
@@ -129,12 +190,24 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const int top = std::max(source_y, 0);
     const int right = std::min(source_x + width, root.width);
     const int bottom = std::min(source_y + height, root.height);
+    if (left != source_x || top != source_y || right != source_x + width ||
+        bottom != source_y + height) {
+      for (int row = 0; row < height; ++row) {
+        const int target_row = bitmap->top_down ? y + row : bitmap->height - 1 - (y + row);
+        std::memset(bitmap->bits + (static_cast<size_t>(target_row) * bitmap->width + x) * 4, 0,
+                    static_cast<size_t>(width) * 4);
+      }
+    }
     if (left >= right || top >= bottom) {
       copied = true;
       return;
     }
-    XImage *image = XGetImage(display, access.root, left, top, static_cast<unsigned>(right - left),
-                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    XImage *shared = ReadWithShm(display, access.root, left, top, right - left, bottom - top);
+    XImage *image =
+        shared != nullptr
+            ? shared
+            : XGetImage(display, access.root, left, top, static_cast<unsigned>(right - left),
+                        static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
     if (image == nullptr)
       return;
     const bool packed32 = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
@@ -145,10 +218,9 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
           bitmap->bits +
           (static_cast<size_t>(target_row) * bitmap->width + x + (left - source_x)) * 4;
       if (packed32) {
+        // The fourth byte is the server's padding, as GDI's is: nobody reads it as alpha.
         std::memcpy(target, image->data + static_cast<size_t>(row) * image->bytes_per_line,
                     static_cast<size_t>(right - left) * 4);
-        for (int col = 0; col < right - left; ++col)
-          target[col * 4 + 3] = 0;
       } else {
         for (int col = 0; col < right - left; ++col) {
           const unsigned long pixel = XGetPixel(image, col, row);
@@ -159,7 +231,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         }
       }
     }
-    XDestroyImage(image);
+    if (image != shared)
+      XDestroyImage(image);
     copied = true;
   });
   return reachable && copied && !user32_desktop::LastCallFailed();

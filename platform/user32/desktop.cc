@@ -26,6 +26,7 @@ Display *&Connection() {
   return display;
 }
 thread_local bool x_error = false;
+void (*closing_listener)(void *) = nullptr;
 
 int RecordError(Display *, XErrorEvent *) {
   x_error = true;
@@ -62,9 +63,17 @@ bool LastCallFailed() { return x_error; }
 
 void ResetConnection() {
   std::lock_guard<std::mutex> hold(ConnectionLock());
-  if (Connection() != nullptr)
+  if (Connection() != nullptr) {
+    if (closing_listener != nullptr)
+      closing_listener(Connection());
     XCloseDisplay(Connection());
+  }
   Connection() = nullptr;
+}
+
+void SetClosingListener(void (*listener)(void *display)) {
+  std::lock_guard<std::mutex> hold(ConnectionLock());
+  closing_listener = listener;
 }
 
 std::vector<DisplayArea> Displays() {

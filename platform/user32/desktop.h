@@ -115,6 +115,8 @@ bool WithDisplay(const std::function<void(const XAccess &)> &use);
 bool LastCallFailed();
 // Drops the connection so the next use reconnects (after DISPLAY changed, in tests).
 void ResetConnection();
+// Called under the connection's lock just before the connection closes, with the Display*.
+void SetClosingListener(void (*listener)(void *display));
 
 } // namespace user32_desktop
 

@@ -76,7 +76,9 @@ bool VideoCaptureDesktop::RunRound() {
 }
 
 void VideoCaptureDesktop::CaptureOnce() {
-  chain_->Start(this);
+  if (!once_started_)
+    chain_->Start(this);
+  once_started_ = true;
   chain_->CaptureFrame();
 }
 

@@ -44,6 +44,7 @@ private:
   std::unique_ptr<ThreadWrapper> thread_;
   std::unique_ptr<EventWrapper> wait_event_;
   std::unique_ptr<DesktopCapturer> chain_;
+  bool once_started_ = false;
 };
 
 } // namespace webrtc
