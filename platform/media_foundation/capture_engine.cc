@@ -243,13 +243,13 @@ class CaptureEngine : public ComObject<IMFCaptureEngine> {
 public:
   CaptureEngine() : worker_(&CaptureEngine::Work, this) {}
   ~CaptureEngine() {
-    StopStreaming();
     {
       std::lock_guard<std::mutex> hold(lock_);
       closing_ = true;
     }
     wake_.notify_all();
     worker_.join();
+    StopStreaming();
     if (callback_ != nullptr)
       callback_->Release();
     if (custom_sink_ != nullptr)

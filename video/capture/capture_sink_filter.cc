@@ -103,7 +103,14 @@ HRESULT CaptureInputPin::Receive(IMediaSample *sample) {
   if (!thread_set_up_.exchange(true))
     SetThreadNameForDebugger("capture_thread");
   CAutoLock hold(&sink_->receive_lock());
-  const HRESULT checked = CBaseInputPin::Receive(sample);
+  HRESULT checked;
+  bool running;
+  {
+    // The filter's state changes under the filter lock on the control thread.
+    CAutoLock state(m_pLock);
+    checked = CBaseInputPin::Receive(sample);
+    running = sink_->IsRunning();
+  }
   if (FAILED(checked))
     return checked;
   BYTE *data = nullptr;
@@ -120,7 +127,7 @@ HRESULT CaptureInputPin::Receive(IMediaSample *sample) {
       static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height)));
   if (sample->GetActualDataLength() < needed)
     return checked;
-  if (sink_->IsRunning())
+  if (running)
     sink_->Deliver(picture);
   return checked;
 }
