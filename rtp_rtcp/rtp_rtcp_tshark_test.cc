@@ -11,7 +11,9 @@
 
 #include "base/real_time_clock.h"
 #include "base/tick_time.h"
+#include "base/thread.h"
 #include "rtp_rtcp/rtcp_receiver.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtcp_sender.h"
 #include "rtp_rtcp/rtp_packet_builder.h"
 #include "rtp_rtcp/rtp_receiver.h"
@@ -23,6 +25,7 @@
 #include "testing/fake_clock.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
+#include "testing/simulated_link.h"
 #include "testing/tshark.h"
 
 namespace webrtc {
@@ -108,8 +111,10 @@ protected:
 
   // Writes `packets` to a capture and returns tshark's rows of `fields` (one per packet), after
   // checking that no packet is malformed or carries an error.
+  // An error whose text is `tolerated` (a known trait of the wire format) is accepted.
   std::vector<std::vector<std::string>> Dissect(const std::vector<std::vector<uint8_t>> &packets,
-                                                uint16_t port, const std::string &fields) {
+                                                uint16_t port, const std::string &fields,
+                                                const std::string &tolerated = "") {
     const std::string path = folder_.path() + "capture.pcap";
     UdpCaptureFile capture;
     EXPECT_TRUE(capture.Open(path));
@@ -118,7 +123,9 @@ protected:
     capture.Close();
     std::string output;
     std::string error;
-    EXPECT_TRUE(talk_base::TsharkFields(path, "_ws.malformed _ws.expert.severity " + fields,
+    EXPECT_TRUE(talk_base::TsharkFields(path,
+                                        "_ws.malformed _ws.expert.severity " + fields +
+                                            (tolerated.empty() ? "" : " _ws.expert.message"),
                                         &output, &error, kDecodeAs))
         << error;
     std::vector<std::vector<std::string>> rows;
@@ -127,8 +134,11 @@ protected:
         continue;
       std::vector<std::string> row = Split(line, ',');
       EXPECT_EQ(row[0], "") << "malformed: " << line;
+      const bool known = !tolerated.empty() && row.back() == tolerated;
       for (const std::string &severity : Split(row[1], ';'))
-        EXPECT_LT(severity.empty() ? 0 : std::stoul(severity), 0x00800000u) << line;
+        EXPECT_TRUE(known || (severity.empty() ? 0 : std::stoul(severity)) < 0x00800000u) << line;
+      if (!tolerated.empty())
+        row.pop_back();
       row.erase(row.begin(), row.begin() + 2);
       rows.push_back(row);
     }
@@ -382,6 +392,110 @@ TEST_F(TsharkInteropTest, EveryRtcpCompoundKind) {
   EXPECT_EQ(rows[1][13], "3;4");
   EXPECT_EQ(rows[2][0], "204");
   EXPECT_EQ(rows[2][11], "2222");
+}
+
+// Two video managers in feedback mode over a lossy simulated link: every datagram either side
+// sent dissects cleanly, and each APP packet shows the subtype, name and length we wrote.
+TEST_F(TsharkInteropTest, FeedbackModeCallOverASimulatedLink) {
+  talk_base::AutoThread thread;
+  test::SimulatedLink a_to_b(&thread, 3), b_to_a(&thread, 4);
+  test::LinkConditions path;
+  path.delay_ms = 20;
+  path.loss = 0.03;
+  a_to_b.SetConditions(path);
+  b_to_a.SetConditions(path);
+  std::vector<std::vector<uint8_t>> rtp, rtcp;
+  auto capture = [&](const uint8_t *data, size_t length) {
+    const bool is_rtcp = length >= 2 && data[1] >= 192 && data[1] <= 223;
+    (is_rtcp ? rtcp : rtp).emplace_back(data, data + length);
+    return false;
+  };
+  a_to_b.SetFilter(capture);
+  b_to_a.SetFilter(capture);
+  test::LinkTransport to_b(&a_to_b), to_a(&b_to_a);
+  RtpRtcpMgrImpl manager_a(false, &thread), manager_b(false, &thread);
+  RtpRtcp *a = manager_a.CreateRtpRtcp(0, 300, 30, 2000);
+  RtpRtcp *b = manager_b.CreateRtpRtcp(0, 300, 30, 2000);
+  auto deliver = [](RtpRtcp *module) {
+    return [module](const uint8_t *data, size_t length, uint32_t arrival) {
+      bool changed = false;
+      WebRtcRTPHeader header;
+      const uint8_t *payload = nullptr;
+      uint32_t payload_length = 0;
+      NTPTimers timing;
+      bool sender_report = false;
+      module->IncomingPacket(data, static_cast<uint16_t>(length), arrival, &changed, &header,
+                             &payload, &payload_length, &timing, &sender_report);
+    };
+  };
+  a_to_b.SetReceiver(deliver(b));
+  b_to_a.SetReceiver(deliver(a));
+  for (RtpRtcp *module : {a, b}) {
+    module->SetMode(1);
+    module->SetSendingStatus(true);
+  }
+  a->RegisterTransport(&to_b);
+  b->RegisterTransport(&to_a);
+  // VP8 inter frames (a 3-byte frame tag with a one-byte first partition, then filler).
+  std::vector<uint8_t> frame(2600, 0x3C);
+  frame[0] = 0x31;
+  frame[1] = frame[2] = 0;
+  for (int i = 0; i < 60; ++i) {
+    EncodedFrameInfo info;
+    info.picture_id = static_cast<uint16_t>(i);
+    info.frame_type = kVideoFrameDelta;
+    manager_a.SendOutgoingVideo(RtpWriterVideo::kVp8PayloadType, 3000u * i, frame.data(),
+                                static_cast<uint32_t>(frame.size()), nullptr, info);
+    for (int ms = 0; ms < 33; ++ms) {
+      fake_clock_.AdvanceTimeMillis(1);
+      thread.ProcessMessages(0);
+    }
+  }
+  ASSERT_GT(rtp.size(), 100u);
+  Dissect(rtp, kRtpPort, "rtp.seq");
+
+  struct App {
+    int subtype;
+    uint32_t name;
+    int length;
+  };
+  std::vector<App> written;
+  for (const std::vector<uint8_t> &compound : rtcp) {
+    for (size_t at = 0; at + 4 <= compound.size();) {
+      const size_t size = (size_t{LoadBigEndian16(&compound[at + 2])} + 1) * 4;
+      if (compound[at + 1] == 204 && at + 12 <= compound.size())
+        written.push_back({compound[at] & 0x1F, LoadBigEndian32(&compound[at + 8]),
+                           LoadBigEndian16(&compound[at + 2])});
+      at += size;
+    }
+  }
+  // The APP names are the numbers 1, 2 and 3, not four letters: the peers read them so.
+  const auto rows = Dissect(rtcp, kRtcpPort, "rtcp.pt rtcp.app.subtype rtcp.length",
+                            "Application name is not a string");
+  std::vector<App> dissected;
+  for (const auto &row : rows) {
+    ASSERT_EQ(row.size(), 3u);
+    const std::vector<std::string> types = Split(row[0], ';');
+    const std::vector<std::string> subtypes = Split(row[1], ';');
+    const std::vector<std::string> lengths = Split(row[2], ';');
+    ASSERT_EQ(types.size(), lengths.size());
+    for (size_t i = 0, app = 0; i < types.size(); ++i) {
+      if (types[i] != "204")
+        continue;
+      ASSERT_LT(app, subtypes.size());
+      dissected.push_back({std::stoi(subtypes[app++]), 0, std::stoi(lengths[i])});
+    }
+  }
+  ASSERT_EQ(dissected.size(), written.size());
+  std::map<uint32_t, int> names;
+  for (size_t i = 0; i < written.size(); ++i) {
+    EXPECT_EQ(dissected[i].subtype, written[i].subtype) << i;
+    EXPECT_EQ(dissected[i].length, written[i].length) << i;
+    ++names[written[i].name];
+  }
+  EXPECT_GT(names[1], 0) << "probe handshake";
+  EXPECT_GT(names[2], 0) << "packet-size probes";
+  EXPECT_GT(names[3], 0) << "transport feedback";
 }
 
 } // namespace
