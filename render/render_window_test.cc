@@ -191,8 +191,9 @@ TEST_F(RenderWindowTest, SlotsStayAPermutationThroughAddsAndRemoves) {
       slots.insert(window_->TileSlot(name));
     ASSERT_EQ(slots.size(), present.size());
     EXPECT_EQ(*slots.rbegin(), present.size() - 1);
-    if (present.count("@preview"))
+    if (present.count("@preview")) {
       EXPECT_EQ(window_->TileSlot("@preview"), present.size() - 1); // it floats: highest slot
+    }
   }
 }
 
@@ -490,6 +491,35 @@ TEST_F(RenderWindowTest, OverlaysFollowTheWindow) {
   EXPECT_EQ(focus->entry.z, 60u);
   window_->HideFocusPoint();
   EXPECT_FALSE(find(Compose(), "FocusRender"));
+}
+
+// Depths: a smaller one is drawn in front and wins the pointer.
+TEST_F(RenderWindowTest, DepthTable) {
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  window_->AddChannel("@preview", true);
+  Show("alice");
+  Show("bob");
+  Show("@preview");
+  Compose();
+  const std::string first = window_->TileSlot("alice") == 0 ? "alice" : "bob";
+  const std::string second = first == "alice" ? "bob" : "alice";
+  const std::pair<std::string, uint32_t> cases[] = {
+      {"@background", 206u}, {"@highlite_over", 60u}, {"@focus_point_over", 60u},
+      {"@preview", 108u},    {first, 182u},           {second, 156u},
+      {"nobody", 182u}};
+  for (const auto &c : cases)
+    EXPECT_EQ(window_->Depth(c.first), c.second) << c.first;
+  // While dragged, a tile of the layout comes in front of the others but behind the floating one.
+  ViewRect rect;
+  ASSERT_TRUE(window_->TileRect(second, &rect));
+  const int32_t x = static_cast<int32_t>(rect.CentreX() * 640);
+  const int32_t y = static_cast<int32_t>(rect.CentreY() * 480);
+  ASSERT_TRUE(window_->OnMouseEvent(&view_, 1, x, y, 0, 0, 0));
+  window_->OnMouseEvent(&view_, 2, x + 5, y + 5, 0, 0, 0);
+  EXPECT_EQ(window_->Depth(second), 132u);
+  window_->OnMouseEvent(&view_, 3, x + 5, y + 5, 0, 0, 0);
+  EXPECT_EQ(window_->Depth(second), 156u);
 }
 
 class QuietLayoutObserver : public layout::LayoutMgrObserver {
