@@ -1,0 +1,235 @@
+// The whole RTP send path against the bare sockets it ends in, and the receive-side statistics
+// against the time a video packet has. "vs_sockets" is the sockets' time over ours for the same
+// packets (1 would be no cost above the sockets): video frames go from SendOutgoingVideo through
+// packetisation, the outgoing queue (its clock stepped, so pacing costs no real time), the module
+// and a UDP socket pair on 127.0.0.1 into a receiving module's IncomingPacket; audio frames from
+// SendOutgoingData the same way without a queue. "share_of_packet_time" is the statistics' time
+// per video packet (delay tracker, 4000-cell bank, accumulator) over 0.5 ms, the spacing at 2000
+// packets a second.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/thread.h"
+#include "rtp_rtcp/receive_side_statistics.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "testing/fake_clock.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double SecondsOf(const std::function<void()> &work) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  work();
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+// A connected pair of UDP sockets on 127.0.0.1.
+class SocketPair {
+public:
+  SocketPair() : send_(Bound()), receive_(Bound()) {
+    sockaddr_in address = {};
+    socklen_t length = sizeof(address);
+    getsockname(receive_, reinterpret_cast<sockaddr *>(&address), &length);
+    connect(send_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    int buffer = 8 << 20;
+    setsockopt(receive_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+    setsockopt(send_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+  }
+  ~SocketPair() {
+    close(send_);
+    close(receive_);
+  }
+  void Send(const void *data, size_t length) { send(send_, data, length, 0); }
+  // One datagram into `buffer`, or 0 when none waits.
+  size_t Receive(uint8_t *buffer, size_t size) {
+    const ssize_t got = recv(receive_, buffer, size, MSG_DONTWAIT);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+private:
+  static int Bound() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    return fd;
+  }
+  int send_;
+  int receive_;
+};
+
+// RTP over the pair, RTCP nowhere; keeps what it sent for the sockets-only reference.
+class PairTransport : public webrtc::Transport {
+public:
+  explicit PairTransport(SocketPair *pair) : pair_(pair) {}
+  int SendPacket(int, const void *data, int length) override {
+    pair_->Send(data, static_cast<size_t>(length));
+    if (recording)
+      sent.emplace_back(static_cast<const uint8_t *>(data),
+                        static_cast<const uint8_t *>(data) + length);
+    return length;
+  }
+  int SendRTCPPacket(int, const void *, int length) override { return length; }
+  bool recording = false;
+  std::vector<std::vector<uint8_t>> sent;
+
+private:
+  SocketPair *pair_;
+};
+
+struct Path {
+  explicit Path(bool audio)
+      : sender(audio, &thread), receiver(audio, &thread), transport(&pair) {
+    send_module = sender.CreateRtpRtcp(0, 2000, 30, 2000);
+    receive_module = receiver.CreateRtpRtcp(0);
+    send_module->RegisterTransport(&transport);
+    send_module->SetSendingStatus(true);
+  }
+  // Delivers what waits on the socket; the number of packets.
+  int Drain() {
+    int packets = 0;
+    uint8_t buffer[2048];
+    for (size_t length; (length = pair.Receive(buffer, sizeof(buffer))) > 0; ++packets) {
+      bool changed = false;
+      webrtc::WebRtcRTPHeader header;
+      const uint8_t *payload = nullptr;
+      uint32_t payload_length = 0;
+      webrtc::NTPTimers timing;
+      bool sender_report = false;
+      receive_module->IncomingPacket(buffer, static_cast<uint16_t>(length), 0, &changed, &header,
+                                     &payload, &payload_length, &timing, &sender_report);
+    }
+    return packets;
+  }
+  // Runs the thread's due work with the clock stepped until `packets` arrived.
+  void Deliver(int packets) {
+    for (int arrived = 0; arrived < packets;) {
+      thread.ProcessMessages(0);
+      arrived += Drain();
+      if (arrived < packets)
+        clock.AdvanceTimeMillis(5);
+    }
+  }
+
+  talk_base::ScopedFakeClock clock;
+  talk_base::AutoThread thread;
+  webrtc::RtpRtcpMgrImpl sender;
+  webrtc::RtpRtcpMgrImpl receiver;
+  SocketPair pair;
+  PairTransport transport;
+  webrtc::RtpRtcp *send_module = nullptr;
+  webrtc::RtpRtcp *receive_module = nullptr;
+};
+
+double SocketsOnly(SocketPair &pair, const std::vector<std::vector<uint8_t>> &packets,
+                   int64_t rounds) {
+  uint8_t buffer[2048];
+  return SecondsOf([&] {
+    for (int64_t round = 0; round < rounds; ++round) {
+      for (const std::vector<uint8_t> &packet : packets)
+        pair.Send(packet.data(), packet.size());
+      for (size_t got = 0; got < packets.size();)
+        got += pair.Receive(buffer, sizeof(buffer)) > 0 ? 1 : 0;
+    }
+  });
+}
+
+void Report(benchmark::State &state, double ours, double sockets, int64_t packets) {
+  state.counters["vs_sockets"] = sockets / ours;
+  state.counters["packets_per_second"] = static_cast<double>(packets) / ours;
+}
+
+// One 10-packet video frame per iteration.
+void BM_VideoSendPathOverUdp(benchmark::State &state) {
+  Path path(false);
+  const std::vector<uint8_t> frame(10 * 1300, 0x31);
+  webrtc::EncodedFrameInfo info;
+  info.frame_type = webrtc::kVideoFrameDelta;
+  uint32_t timestamp = 0;
+  path.transport.recording = true;
+  path.sender.SendOutgoingVideo(120, timestamp, frame.data(), frame.size(), nullptr, info);
+  for (int pass = 0; pass < 50; ++pass) // 250 ms of the stepped clock: the frame is out
+    path.clock.AdvanceTimeMillis(5), path.thread.ProcessMessages(0), path.Drain();
+  const int per_frame = static_cast<int>(path.transport.sent.size());
+  path.transport.recording = false;
+  double ours = 0;
+  for (auto _ : state) {
+    ours += SecondsOf([&] {
+      path.sender.SendOutgoingVideo(120, timestamp += 3000, frame.data(), frame.size(), nullptr,
+                                    info);
+      path.Deliver(per_frame);
+    });
+  }
+  Report(state, ours, SocketsOnly(path.pair, path.transport.sent, state.iterations()),
+         state.iterations() * per_frame);
+}
+BENCHMARK(BM_VideoSendPathOverUdp)->Unit(benchmark::kMicrosecond);
+
+// One 20 ms PCMU frame per iteration.
+void BM_AudioSendPathOverUdp(benchmark::State &state) {
+  Path path(true);
+  webrtc::EncodedAudioFrame frame;
+  frame.frame_type = webrtc::kAudioFrameSpeech;
+  frame.payload_type = 0;
+  frame.payload.assign(160, 0xD5);
+  frame.payload_length = 160;
+  path.transport.recording = true;
+  path.sender.SendOutgoingData(frame, 0);
+  path.Deliver(1);
+  path.transport.recording = false;
+  double ours = 0;
+  for (auto _ : state) {
+    ours += SecondsOf([&] {
+      frame.timestamp += 160;
+      path.sender.SendOutgoingData(frame, 0);
+      path.Deliver(1);
+    });
+  }
+  Report(state, ours, SocketsOnly(path.pair, path.transport.sent, state.iterations()),
+         state.iterations());
+}
+BENCHMARK(BM_AudioSendPathOverUdp)->Unit(benchmark::kMicrosecond);
+
+// One received video packet's statistics per iteration, packets 0.5 ms apart.
+void BM_ReceiveSideCostPerVideoPacket(benchmark::State &state) {
+  webrtc::DelayTracker tracker;
+  webrtc::DelayTracker_Reset(&tracker, 90000);
+  std::unique_ptr<webrtc::BottleneckBank, void (*)(webrtc::BottleneckBank *)> bank(
+      webrtc::BottleneckBank_Create(4000), webrtc::BottleneckBank_Free);
+  webrtc::BwAccumulator accumulator;
+  int64_t packet = 0;
+  double ours = 0;
+  for (auto _ : state) {
+    ours += SecondsOf([&] {
+      const int32_t arrival = 100000 + static_cast<int32_t>(packet / 2) +
+                              static_cast<int32_t>((packet * 7919) % 5);
+      const uint32_t timestamp = static_cast<uint32_t>(packet * 45);
+      const int32_t expected = webrtc::DelayTracker_Update(&tracker, timestamp, arrival);
+      webrtc::BottleneckResult result;
+      webrtc::BottleneckBank_Update(bank.get(), 1200, arrival, expected, &result);
+      webrtc::BwAccumulator_Add(&accumulator, result.rate_kbps, result.ratio >= 0.5f,
+                                static_cast<uint32_t>(arrival), result.peak_queue_bytes,
+                                result.peak_queue_ms);
+      benchmark::DoNotOptimize(result);
+      ++packet;
+    });
+  }
+  state.counters["share_of_packet_time"] =
+      ours / static_cast<double>(state.iterations()) / 0.0005;
+}
+BENCHMARK(BM_ReceiveSideCostPerVideoPacket)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
