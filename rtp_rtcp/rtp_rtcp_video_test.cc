@@ -19,12 +19,15 @@
 namespace webrtc {
 namespace {
 
+constexpr uint32_t kMinTargetBps = RtpRtcpMgrImpl::kMinTargetBps;
+
 class RecordingFeedback : public RtpVideoFeedback {
 public:
   void OnKeyFrameRequest() override { ++key_frame_requests; }
   void OnSentBytes(int32_t, int32_t bytes) override { resent_bytes += bytes; }
   void OnTargetBitrate(uint32_t bits_per_second, uint32_t) override {
     targets.push_back(bits_per_second);
+    target_times.push_back(TickTime::MillisecondTimestamp());
   }
   void OnPictureLoss(uint8_t picture_id, uint64_t) override { lost_pictures.push_back(picture_id); }
   void OnReferencePictureAck(uint16_t picture_id) override { acked.push_back(picture_id); }
@@ -32,6 +35,7 @@ public:
   int key_frame_requests = 0;
   int32_t resent_bytes = 0;
   std::vector<uint32_t> targets;
+  std::vector<int64_t> target_times;
   std::vector<uint8_t> lost_pictures;
   std::vector<uint16_t> acked;
 };
@@ -325,6 +329,55 @@ TEST_F(RtpRtcpVideoTest, StatisticsAreReadOnceThenStartAgain) {
   EXPECT_EQ(received.receive_rate.maximum, 0);
   EXPECT_EQ(received.confident_ms + received.unconfident_ms, 0);
   EXPECT_EQ(retransmits.requested, 0u);
+}
+
+// Normal mode: receiver reports drive the target. Loss lowers it within a few reports; once
+// the loss is gone it climbs again by at most 5 % (+1 kbit/s below 10 kbit/s) a step, steps at
+// least a second apart and the first one no earlier than 5 s after the last decrease.
+TEST_F(RtpRtcpVideoTest, ReportsLowerTheTargetOnLossAndLetItClimbSlowly) {
+  a_.module->SetSendingStatus(true);
+  b_.module->SetSendingStatus(true);
+  test::LinkConditions clean;
+  clean.delay_ms = 20;
+  // Report blocks losing fewer than a quarter of the packets since the last one count as no loss.
+  test::LinkConditions lossy = clean;
+  lossy.loss = 0.35;
+  const int64_t start = TickTime::MillisecondTimestamp();
+  for (int frame = 0; frame < 30 * 50; ++frame) {
+    const int second = frame / 30;
+    if (frame % 30 == 0)
+      a_to_b_.SetConditions(second >= 5 && second < 15 ? lossy : clean);
+    SendFrame(2, static_cast<uint16_t>(frame), frame % 300 == 0);
+    Run(33);
+  }
+  const std::vector<uint32_t> &targets = a_.feedback.targets;
+  const std::vector<int64_t> &times = a_.feedback.target_times;
+  ASSERT_GT(targets.size(), 20u);
+  auto at = [&](int64_t ms) {
+    uint32_t value = targets.front();
+    for (size_t i = 0; i < targets.size() && times[i] - start <= ms; ++i)
+      value = targets[i];
+    return value;
+  };
+  EXPECT_LT(at(10000), at(5000)) << "the loss lowered the target within 5 s";
+  int64_t last_decrease = 0, last_increase = 0;
+  int increases = 0;
+  for (size_t i = 1; i < targets.size(); ++i) {
+    if (targets[i] < targets[i - 1])
+      last_decrease = times[i];
+    if (targets[i] <= targets[i - 1] || targets[i] < kMinTargetBps)
+      continue;
+    ++increases;
+    EXPECT_LE(targets[i], std::max<uint32_t>(targets[i - 1] + targets[i - 1] / 20 + 1000,
+                                             targets[i - 1] + 1000))
+        << "at " << times[i] - start << " ms";
+    EXPECT_GE(times[i] - last_decrease, 5000) << "at " << times[i] - start << " ms";
+    if (last_increase != 0)
+      EXPECT_GE(times[i] - last_increase, 1000) << "at " << times[i] - start << " ms";
+    last_increase = times[i];
+  }
+  EXPECT_GT(increases, 0) << "it climbs again once the loss is gone";
+  EXPECT_GT(at(50000), at(15000));
 }
 
 // Feedback mode on both sides; A's "encoder" makes 30 frames a second at the last target and
