@@ -63,7 +63,7 @@ double EncodeVoAacEncAlone(const std::vector<int16_t> &sound_48k) {
   const auto start = Clock::now();
   VO_AUDIO_CODECAPI api = {};
   voGetAACEncAPI(&api);
-  VO_MEM_OPERATOR memory = {cmnMemAlloc, cmnMemFree, cmnMemSet, cmnMemCopy,
+  VO_MEM_OPERATOR memory = {cmnMemAlloc, cmnMemFree,    cmnMemSet, cmnMemCopy,
                             cmnMemCheck, cmnMemCompare, cmnMemMove};
   VO_CODEC_INIT_USERDATA user = {};
   user.memflag = VO_IMF_USERMEMOPERATOR;

@@ -29,7 +29,8 @@ public:
   void Encode(const webrtc::VideoEncodeParams &params, const webrtc::VideoFrame &frame) override {
     const int32_t width = static_cast<int32_t>(frame.width);
     const int32_t height = static_cast<int32_t>(frame.height);
-    if (frame.length < webrtc::I420BufferSize(frame.width, frame.height) || !Configure(width, height))
+    if (frame.length < webrtc::I420BufferSize(frame.width, frame.height) ||
+        !Configure(width, height))
       return;
     SwH264FrameParams frame_params = {};
     frame_params.speed = kSpeed;
@@ -43,10 +44,9 @@ public:
     const uint32_t chroma_width = (frame.width + 1) / 2;
     const uint32_t luma_size = frame.width * frame.height;
     const uint32_t chroma_size = chroma_width * ((frame.height + 1) / 2);
-    SwH264Picture picture = {{frame.buffer, frame.buffer + luma_size,
-                              frame.buffer + luma_size + chroma_size},
-                             {width, static_cast<int32_t>(chroma_width),
-                              static_cast<int32_t>(chroma_width)}};
+    SwH264Picture picture = {
+        {frame.buffer, frame.buffer + luma_size, frame.buffer + luma_size + chroma_size},
+        {width, static_cast<int32_t>(chroma_width), static_cast<int32_t>(chroma_width)}};
     const uint8_t *nal = nullptr;
     int32_t nal_length = 0;
     if (SwH264EncodeFrame(persistent_.data(), scratch_.data(), &frame_params, &picture, &nal,

@@ -24,8 +24,7 @@ bool Call(Mp4WriterCore *core, uint32_t id, const std::shared_ptr<WriterCallStat
 }
 
 bool Barrier(Mp4WriterCore *core) {
-  return Call(core, Mp4WriterCore::kMsgBarrier, std::make_shared<WriterCallState>(),
-              "the barrier");
+  return Call(core, Mp4WriterCore::kMsgBarrier, std::make_shared<WriterCallState>(), "the barrier");
 }
 
 } // namespace

@@ -105,7 +105,8 @@ Recording Record(int width, int height, int seconds, int split_s, int source_fra
       writer->Prepare();
     for (int b = 0; b < (f % 3 == 2 ? 4 : 3); ++b) {
       for (int16_t &value : block)
-        value = static_cast<int16_t>(std::lround(6000 * std::sin(2 * kPi * 1000 * sample++ / 48000)));
+        value =
+            static_cast<int16_t>(std::lround(6000 * std::sin(2 * kPi * 1000 * sample++ / 48000)));
       writer->PutAudio(block.data(), 480, 1);
     }
     writer->PutVideo(frame);

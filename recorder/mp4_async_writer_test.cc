@@ -121,8 +121,8 @@ public:
     bool hold = false;
     {
       std::lock_guard<std::mutex> guard(shared_->lock);
-      shared_->calls.push_back({frame.width, frame.height, params.target_bit_rate,
-                                params.fixed_quantiser});
+      shared_->calls.push_back(
+          {frame.width, frame.height, params.target_bit_rate, params.fixed_quantiser});
       hold = shared_->hold_first && shared_->calls.size() == 1;
     }
     if (hold) {

@@ -15,7 +15,7 @@ constexpr uint8_t kDecoderConfig[2] = {0x11, 0x88};
 // A raw AAC frame of one channel stays below 6144 bits.
 constexpr size_t kMaxFrameBytes = 768 * 2;
 
-VO_MEM_OPERATOR g_memory_operator = {cmnMemAlloc, cmnMemFree, cmnMemSet, cmnMemCopy,
+VO_MEM_OPERATOR g_memory_operator = {cmnMemAlloc, cmnMemFree,    cmnMemSet, cmnMemCopy,
                                      cmnMemCheck, cmnMemCompare, cmnMemMove};
 
 } // namespace
@@ -59,8 +59,8 @@ std::unique_ptr<Mp4EncoderAAC> Mp4EncoderAAC::Create(Mp4Mux *mux) {
   params.adtsUsed = 0;
   if (codec->api.SetParam(codec->handle, VO_PID_AAC_ENCPARAM, &params) != VO_ERR_NONE)
     return nullptr;
-  const Mp4TrackDesc desc = {0x40, {'u', 'n', 'd', '\0'}, kMp4TrackAudio, kSampleRate,
-                             kFrameSamples, 1, 0};
+  const Mp4TrackDesc desc = {
+      0x40, {'u', 'n', 'd', '\0'}, kMp4TrackAudio, kSampleRate, kFrameSamples, 1, 0};
   const int32_t track = Mp4MuxAddTrack(mux, &desc);
   if (track < 0 ||
       Mp4MuxAddDecoderConfig(mux, track, kDecoderConfig, sizeof(kDecoderConfig)) != kMp4MuxOk)
@@ -77,7 +77,8 @@ Mp4EncoderAAC::Mp4EncoderAAC(Mp4Mux *mux, int32_t track, std::unique_ptr<Codec> 
 Mp4EncoderAAC::~Mp4EncoderAAC() = default;
 
 bool Mp4EncoderAAC::Encode(const int16_t *samples, size_t count, int channels, int rate_hz) {
-  if (!samples || count == 0 || count > kMaxBlockSamples || rate_hz != static_cast<int>(count) * 100)
+  if (!samples || count == 0 || count > kMaxBlockSamples ||
+      rate_hz != static_cast<int>(count) * 100)
     return false;
   int16_t mono[kMaxBlockSamples];
   if (!DownmixToMono(samples, count, channels, mono))
@@ -112,9 +113,8 @@ bool Mp4EncoderAAC::EncodeFrame() {
     VO_AUDIO_OUTPUTINFO info = {};
     if (codec_->api.GetOutputData(codec_->handle, &output, &info) != VO_ERR_NONE)
       break;
-    if (output.Length > 0 &&
-        Mp4MuxPutSample(mux_, track_, output_.data(), output.Length, kFrameSamples,
-                        kMp4SampleStartSync) != kMp4MuxOk)
+    if (output.Length > 0 && Mp4MuxPutSample(mux_, track_, output_.data(), output.Length,
+                                             kFrameSamples, kMp4SampleStartSync) != kMp4MuxOk)
       ok = false;
   }
   return ok;

@@ -122,7 +122,8 @@ TEST(Mp4EncoderAacTest, ToneDecodesInFfmpeg) {
   for (const auto &c : cases) {
     constexpr int kSeconds = 3;
     const size_t per_block = static_cast<size_t>(c.rate / 100);
-    const std::vector<int16_t> tone = Tone(1000, 4000, c.rate, per_block * 100 * kSeconds, c.channels);
+    const std::vector<int16_t> tone =
+        Tone(1000, 4000, c.rate, per_block * 100 * kSeconds, c.channels);
     AssembledFile file;
     Mp4Mux *mux = Mp4MuxOpen(AssembledFile::Callback, &file);
     auto encoder = voip2::Mp4EncoderAAC::Create(mux);

@@ -34,7 +34,9 @@ struct Track {
   uint32_t first_set_count = 0;
   uint32_t second_set_count = 0;
 
-  uint32_t sample_count() const { return static_cast<uint32_t>(samples.size / sizeof(SampleEntry)); }
+  uint32_t sample_count() const {
+    return static_cast<uint32_t>(samples.size / sizeof(SampleEntry));
+  }
   SampleEntry *entries() const { return reinterpret_cast<SampleEntry *>(samples.data); }
 };
 
@@ -458,7 +460,8 @@ void WriteUdta(BoxWriter &w, const char *comment) {
   w.Zeros(16);
   w.End(hdlr);
   const size_t ilst = w.Begin("ilst");
-  const size_t item = w.Begin("\xA9" "cmt");
+  const size_t item = w.Begin("\xA9"
+                              "cmt");
   const size_t data = w.Begin("data");
   w.U32(1);
   w.U32(0);
@@ -520,8 +523,8 @@ Mp4Mux *Mp4MuxOpenWithAllocator(Mp4WriteCallback write, void *token, Mp4ReallocF
   mux->write = write;
   mux->token = token;
   mux->allocate = allocate;
-  uint8_t ftyp[24] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'p', '4', '2', 0, 0,
-                      0, 0, 'm', 'p', '4', '2', 'i', 's', 'o', 'm'};
+  uint8_t ftyp[24] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'm', 'p', '4', '2',
+                      0, 0, 0, 0,  'm', 'p', '4', '2', 'i', 's', 'o', 'm'};
   Emit(mux, ftyp, sizeof(ftyp));
   return mux;
 }

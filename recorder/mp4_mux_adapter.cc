@@ -31,8 +31,8 @@ void MP4MuxAdapter::Reset() {
   has_written_ = false;
 }
 
-bool MP4MuxAdapter::WriteAccessUnit(Mp4Mux *mux, const uint8_t *data, size_t length,
-                                    uint32_t width, uint32_t height, uint32_t duration_ms) {
+bool MP4MuxAdapter::WriteAccessUnit(Mp4Mux *mux, const uint8_t *data, size_t length, uint32_t width,
+                                    uint32_t height, uint32_t duration_ms) {
   if (!mux || !data || length > static_cast<size_t>(INT32_MAX))
     return false;
   const uint8_t *end = data + length;
@@ -43,9 +43,8 @@ bool MP4MuxAdapter::WriteAccessUnit(Mp4Mux *mux, const uint8_t *data, size_t len
     const uint8_t *unit = H264FindStartCode(at, static_cast<int32_t>(end - at), &unit_length);
     if (unit >= end)
       break;
-    if (unit_length > 0 &&
-        !WriteUnit(mux, unit, static_cast<size_t>(unit_length), width, height, duration_ms,
-                   previous_type))
+    if (unit_length > 0 && !WriteUnit(mux, unit, static_cast<size_t>(unit_length), width, height,
+                                      duration_ms, previous_type))
       return false;
     at = unit + unit_length;
   }
@@ -86,8 +85,8 @@ bool MP4MuxAdapter::WriteUnit(Mp4Mux *mux, const uint8_t *unit, size_t length, u
 
   if (type == kNalSequenceSet) {
     if (video_track_ < 0) {
-      const Mp4TrackDesc desc = {0x21, {'u', 'n', 'd', '\0'}, kMp4TrackVideo, kVideoTimescale, 0,
-                                 width, height};
+      const Mp4TrackDesc desc = {
+          0x21, {'u', 'n', 'd', '\0'}, kMp4TrackVideo, kVideoTimescale, 0, width, height};
       const int32_t track = Mp4MuxAddTrack(mux, &desc);
       if (track < 0)
         return false;
@@ -110,7 +109,7 @@ bool MP4MuxAdapter::WriteUnit(Mp4Mux *mux, const uint8_t *unit, size_t length, u
   sample[2] = static_cast<uint8_t>(escaped_length >> 8);
   sample[3] = static_cast<uint8_t>(escaped_length);
   std::copy(escaped.begin(), escaped.end(), sample.begin() + 4);
-  const int32_t kind = type == previous_type ? kMp4SampleAppend
+  const int32_t kind = type == previous_type  ? kMp4SampleAppend
                        : type == kNalIdrSlice ? kMp4SampleStartSync
                                               : kMp4SampleStart;
   previous_type = type;

@@ -64,8 +64,12 @@ std::vector<uint8_t> Pps(uint32_t id, uint32_t sps_id) {
   return UnitBuilder(0x68).Ue(id).Ue(sps_id).Bits(0x3, 2).AnnexB();
 }
 std::vector<uint8_t> Slice(int type, uint32_t pps_id, uint32_t first_mb = 0) {
-  return UnitBuilder(static_cast<uint8_t>(0x60 | type)).Ue(first_mb).Ue(type == 5 ? 7 : 5)
-      .Ue(pps_id).Bits(0x2B, 6).AnnexB();
+  return UnitBuilder(static_cast<uint8_t>(0x60 | type))
+      .Ue(first_mb)
+      .Ue(type == 5 ? 7 : 5)
+      .Ue(pps_id)
+      .Bits(0x2B, 6)
+      .AnnexB();
 }
 
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> units) {
@@ -160,27 +164,48 @@ TEST(MP4MuxAdapterTest, AnnexBInputs) {
   } cases[] = {
       {"slice before any sequence set", {idr}, {false}, 0, {}},
       {"picture set before any sequence set", {pps}, {false}, 0, {}},
-      {"slices before the picture set write nothing", {Join({sps, idr}), Join({pps, idr})},
-       {true, true}, 1, {}},
-      {"slices before the IDR write nothing", {Join({sps, pps, p}), p, idr, p},
-       {true, true, true, true}, 2, {1}},
-      {"two slices of one picture make one sample", {Join({sps, pps, idr, Slice(5, 0, 40)})},
-       {true}, 1, {}},
+      {"slices before the picture set write nothing",
+       {Join({sps, idr}), Join({pps, idr})},
+       {true, true},
+       1,
+       {}},
+      {"slices before the IDR write nothing",
+       {Join({sps, pps, p}), p, idr, p},
+       {true, true, true, true},
+       2,
+       {1}},
+      {"two slices of one picture make one sample",
+       {Join({sps, pps, idr, Slice(5, 0, 40)})},
+       {true},
+       1,
+       {}},
       {"a change of type starts a sample", {Join({sps, pps, idr, p, p}), p}, {true, true}, 3, {1}},
       {"sequence set id above 31 is dropped", {Join({Sps(32), pps, idr})}, {false}, 0, {}},
       {"picture set naming an unseen sequence set", {Join({sps, Pps(0, 4), idr})}, {false}, 0, {}},
       {"slice naming an unseen picture set", {Join({sps, pps, Slice(5, 9)})}, {false}, 0, {}},
       {"picture set id above 255 is dropped", {Join({sps, Pps(256, 0)})}, {false}, 0, {}},
       {"picture set ids above 31 are kept apart",
-       {Join({sps, Pps(200, 0), Pps(31, 0), Slice(5, 200), Slice(1, 31)})}, {true}, 2, {1}},
+       {Join({sps, Pps(200, 0), Pps(31, 0), Slice(5, 200), Slice(1, 31)})},
+       {true},
+       2,
+       {1}},
       {"truncated sequence set", {{0, 0, 1, 0x67, 0x42}}, {false}, 0, {}},
       {"truncated slice", {Join({sps, pps, {0, 0, 1, 0x65}})}, {false}, 0, {}},
-      {"sequence set without a stop bit after its id", {{0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0x80}},
-       {false}, 0, {}},
-      {"an IDR before the picture set does not open the file", {Join({sps, idr}), Join({pps, p})},
-       {true, true}, 0, {}},
-      {"zero-size and start-code-only input", {{}, {0, 0, 1}, {0, 0, 0, 1, 0, 0, 1}},
-       {false, true, true}, 0, {}},
+      {"sequence set without a stop bit after its id",
+       {{0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0x80}},
+       {false},
+       0,
+       {}},
+      {"an IDR before the picture set does not open the file",
+       {Join({sps, idr}), Join({pps, p})},
+       {true, true},
+       0,
+       {}},
+      {"zero-size and start-code-only input",
+       {{}, {0, 0, 1}, {0, 0, 0, 1, 0, 0, 1}},
+       {false, true, true},
+       0,
+       {}},
   };
   for (const auto &c : cases) {
     const Written w = WriteUnits(c.access_units);

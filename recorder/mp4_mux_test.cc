@@ -59,9 +59,10 @@ TEST(Mp4MuxTest, CommentBecomesTwentyByteDataBox) {
   ASSERT_EQ(kMp4MuxOk, Mp4MuxSetComment(f.mux, "xyz"));
   ASSERT_EQ(kMp4MuxOk, Mp4MuxSetComment(f.mux, "abc"));
   const std::vector<uint8_t> bytes = f.Close();
-  const std::vector<uint8_t> data = FindBox(bytes, "moov/udta/meta/ilst/\xA9" "cmt/data");
-  const uint8_t expected[20] = {0, 0, 0, 20, 'd', 'a', 't', 'a', 0, 0, 0, 1,
-                                0, 0, 0, 0,  'a', 'b', 'c', 0};
+  const std::vector<uint8_t> data = FindBox(bytes, "moov/udta/meta/ilst/\xA9"
+                                                   "cmt/data");
+  const uint8_t expected[20] = {0, 0, 0, 20, 'd', 'a', 't', 'a', 0,   0,
+                                0, 1, 0, 0,  0,   0,   'a', 'b', 'c', 0};
   ASSERT_EQ(20u, data.size());
   EXPECT_EQ(0, std::memcmp(expected, data.data(), 20));
   EXPECT_EQ(36u, FindBox(bytes, "moov/udta/meta/hdlr").size());
@@ -184,10 +185,10 @@ TEST(Mp4MuxTest, RepeatedParameterSetsAreStoredOnce) {
   const uint8_t frame[4] = {};
   ASSERT_EQ(kMp4MuxOk, Mp4MuxPutSample(f.mux, 0, frame, 4, 3000, kMp4SampleStartSync));
   const std::vector<uint8_t> avcc = FindBox(f.Close(), "moov/trak/mdia/minf/stbl/stsd/avc1/avcC");
-  const std::vector<uint8_t> expected = {0, 0, 0, 35, 'a', 'v', 'c', 'C', 1, 0x42, 0xC0, 0x1E,
-                                         0xFF, 0xE2, 0, 5, 0x67, 0x42, 0xC0, 0x1E, 0x8C, 0, 5,
-                                         0x67, 0x42, 0xC0, 0x1E, 0x8D, 1, 0, 4, 0x68, 0xCE, 0x3C,
-                                         0x80};
+  const std::vector<uint8_t> expected = {0,    0,    0,    35,   'a',  'v',  'c',  'C',  1,
+                                         0x42, 0xC0, 0x1E, 0xFF, 0xE2, 0,    5,    0x67, 0x42,
+                                         0xC0, 0x1E, 0x8C, 0,    5,    0x67, 0x42, 0xC0, 0x1E,
+                                         0x8D, 1,    0,    4,    0x68, 0xCE, 0x3C, 0x80};
   EXPECT_EQ(expected, avcc);
 }
 
@@ -200,10 +201,9 @@ TEST(Mp4MuxTest, AudioDecoderConfigurationInEsds) {
   const uint8_t frame[4] = {};
   ASSERT_EQ(kMp4MuxOk, Mp4MuxPutSample(f.mux, 0, frame, 4, 0, kMp4SampleStartSync));
   const std::vector<uint8_t> esds = FindBox(f.Close(), "moov/trak/mdia/minf/stbl/stsd/mp4a/esds");
-  const std::vector<uint8_t> expected = {0,    0,    0,    36,   'e', 's', 'd', 's', 0, 0, 0, 0,
-                                         3,    22,   0,    0,    0,   4,   17,  0x40, 0x14, 0,
-                                         3,    0,    0,    0,    0,   0,   0,   0,   0,   0,
-                                         5,    2,    0x11, 0x88};
+  const std::vector<uint8_t> expected = {0, 0,  0, 36, 'e', 's', 'd', 's',  0,    0, 0,    0,
+                                         3, 22, 0, 0,  0,   4,   17,  0x40, 0x14, 0, 3,    0,
+                                         0, 0,  0, 0,  0,   0,   0,   0,    5,    2, 0x11, 0x88};
   EXPECT_EQ(expected, esds);
 }
 
@@ -227,16 +227,14 @@ TEST(Mp4MuxTest, GrowthRule) {
     size_t request;
     size_t grown;
   } cases[] = {
-      {0, 16, 1024},      // the request and 1024, rounded down
-      {0, 256, 1024},
-      {1024, 16, 2048},   // request + 1024 beats half the capacity
-      {4096, 16, 6144},   // half the capacity beats request + 1024
-      {4096, 3000, 7168}, // 4096 + 4024 rounded down
-      {1000, 100, 2048},  // 1000 + 1124 rounded down
+      {0, 16, 1024},                        // the request and 1024, rounded down
+      {0, 256, 1024},     {1024, 16, 2048}, // request + 1024 beats half the capacity
+      {4096, 16, 6144},                     // half the capacity beats request + 1024
+      {4096, 3000, 7168},                   // 4096 + 4024 rounded down
+      {1000, 100, 2048},                    // 1000 + 1124 rounded down
   };
   for (const auto &c : cases)
-    EXPECT_EQ(c.grown, Mp4GrowCapacity(c.capacity, c.request))
-        << c.capacity << " + " << c.request;
+    EXPECT_EQ(c.grown, Mp4GrowCapacity(c.capacity, c.request)) << c.capacity << " + " << c.request;
 }
 
 // Fails every allocation once `budget` is spent.

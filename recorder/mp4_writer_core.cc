@@ -38,8 +38,8 @@ Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *
                              const Mp4WriterOptions &options)
     : thread_(thread), observer_(observer), options_(options) {
   effect_.Init();
-  encoder_ = options_.encoder_factory ? options_.encoder_factory(this)
-                                      : CreateH264RecordingEncoder(this);
+  encoder_ =
+      options_.encoder_factory ? options_.encoder_factory(this) : CreateH264RecordingEncoder(this);
   params_.codec_type = webrtc::kCodecKindH264;
   params_.max_frame_rate = 30;
   params_.max_bit_rate = 20000;

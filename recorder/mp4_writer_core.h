@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "audio/processing/audio_effect_context.h"
-#include "base/gate_lock.h"
 #include "base/event.h"
+#include "base/gate_lock.h"
 #include "base/message_handler.h"
 #include "recorder/mp4_async_writer_impl.h"
 #include "recorder/mp4_encoder_aac.h"

@@ -62,16 +62,16 @@ bool RotateI420Upright(const webrtc::VideoFrame &source, int degrees, webrtc::Vi
   if (!HoldsPicture(source) || degrees % 90 != 0)
     return false;
   const bool turned = degrees == 90 || degrees == 270;
-  if (!Prepare(source, turned ? source.height : source.width,
-               turned ? source.width : source.height, target))
+  if (!Prepare(source, turned ? source.height : source.width, turned ? source.width : source.height,
+               target))
     return false;
   target.rotation = 0;
   target.device_rotation = 0;
   const Planes from = PlanesOf(source);
   const Planes to = PlanesOf(target);
   return libyuv::I420Rotate(from.y, from.luma_stride, from.u, from.chroma_stride, from.v,
-                            from.chroma_stride, to.y, to.luma_stride, to.u, to.chroma_stride,
-                            to.v, to.chroma_stride, static_cast<int>(source.width),
+                            from.chroma_stride, to.y, to.luma_stride, to.u, to.chroma_stride, to.v,
+                            to.chroma_stride, static_cast<int>(source.width),
                             static_cast<int>(source.height),
                             static_cast<libyuv::RotationMode>(degrees)) == 0;
 }

@@ -119,7 +119,8 @@ void AssembledFile::Callback(uint64_t offset, const uint8_t *data, uint32_t size
 
 bool AssembledFile::Save(const std::string &path) const {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+  out.write(reinterpret_cast<const char *>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
   return static_cast<bool>(out);
 }
 
@@ -134,8 +135,8 @@ const ProbedStream *ProbeResult::Find(const std::string &codec) const {
 ProbeResult ProbeMp4(const std::string &path) {
   ProbeResult result;
   std::string output;
-  result.ran = Run("ffprobe -v error -show_streams -show_format '" + path + "'", &output,
-                   &result.errors);
+  result.ran =
+      Run("ffprobe -v error -show_streams -show_format '" + path + "'", &output, &result.errors);
   std::istringstream lines(output);
   std::string line;
   ProbedStream *stream = nullptr;

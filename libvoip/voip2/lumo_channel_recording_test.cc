@@ -15,8 +15,8 @@
 #include "libvoip/voip2/lumo_channel.h"
 #include "libvoip/voip2/mock_components.h"
 #include "recorder/mp4_async_writer_impl.h"
-#include "testing/mp4_file.h"
 #include "testing/fake_clock.h"
+#include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
 #include "video/h264/encoder/encoder_test_support.h"
 
@@ -103,7 +103,8 @@ protected:
     for (int f = 0; f < frames; ++f) {
       for (int b = 0; b < (f % 3 == 2 ? 4 : 3); ++b) {
         for (int16_t &value : block)
-          value = static_cast<int16_t>(std::lround(5000 * std::sin(2 * kPi * 1000 * sample++ / 16000)));
+          value =
+              static_cast<int16_t>(std::lround(5000 * std::sin(2 * kPi * 1000 * sample++ / 16000)));
         channel_->Process(-1, webrtc::kRecordingPreprocessing, block.data(), 160, 16000, false);
       }
       webrtc::VideoFrame frame;
