@@ -380,6 +380,38 @@ TEST_F(RtpRtcpVideoTest, ReportsLowerTheTargetOnLossAndLetItClimbSlowly) {
   EXPECT_GT(at(50000), at(15000));
 }
 
+// A path that drops datagrams above a size: the probes find the largest ladder size whose probe
+// datagram (size + 9 bytes, padded, + 12 + 28) it carries, and the module's packet size follows
+// at the next 5 s step; without a limit the probing stops at 1330.
+TEST_F(RtpRtcpVideoTest, PacketSizeFollowsThePathsLimit) {
+  struct Case {
+    int limit; // largest IP datagram the path carries; 0: none
+    int low;   // the settled size lies in low..high
+    int high;
+  } cases[] = {{1000, 880, 952}, {800, 680, 752}, {0, 1330, 1330}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.limit);
+    test::LinkConditions path;
+    path.delay_ms = 10;
+    path.max_ip_datagram = c.limit;
+    a_to_b_.SetConditions(path);
+    a_.module->SetSendingStatus(false);
+    a_.module->SetSendingStatus(true); // probing starts again at 1400
+    b_.module->SetSendingStatus(true);
+    int dropped_before_end = 0;
+    for (int frame = 0; frame < 30 * 40; ++frame) {
+      if (frame == 30 * 30)
+        dropped_before_end = a_to_b_.Counters().dropped_size;
+      SendFrame(4, static_cast<uint16_t>(frame), frame % 300 == 0);
+      Run(33);
+    }
+    const int size = static_cast<RtpRtcpImpl *>(a_.module)->MaxPacketSize();
+    EXPECT_GE(size, c.low);
+    EXPECT_LE(size, c.high);
+    EXPECT_EQ(a_to_b_.Counters().dropped_size, dropped_before_end) << "nothing too large any more";
+  }
+}
+
 // Feedback mode on both sides; A's "encoder" makes 30 frames a second at the last target and
 // skips a frame while the manager holds new packets back.
 class RtpRtcpFeedbackModeTest : public RtpRtcpVideoTest {
