@@ -522,6 +522,33 @@ TEST_F(RenderWindowTest, DepthTable) {
   EXPECT_EQ(window_->Depth(second), 156u);
 }
 
+// With a tap-to-focus switch on, a tap on the self-view as a tile of the layout reports only the
+// point; on the floating self-view, or with both switches off, it is an ordinary tap.
+TEST_F(RenderWindowTest, TapToFocusOnTheTiledSelfView) {
+  layout::WindowSettings settings;
+  settings.record.themes[0].layout_type = 1; // the self-view is a tile
+  Make(settings);
+  window_->AddChannel("@preview", true);
+  window_->AddChannel("alice", true);
+  Show("@preview");
+  Show("alice");
+  Compose();
+  ViewRect self;
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  const int32_t x = static_cast<int32_t>(self.CentreX() * 640);
+  const int32_t y = static_cast<int32_t>(self.CentreY() * 480);
+  observer_.events.clear();
+  window_->InjectTap(x, y);
+  window_->SetTapToFocusB(true);
+  window_->InjectTap(x, y);
+  window_->OnMouseEvent(&view_, 7, x, y, 0, 0, 0); // only taps of kind 0 are focus points
+  window_->SetTapToFocusB(false);
+  window_->SetTapToFocusA(true);
+  window_->InjectTap(x, y);
+  EXPECT_EQ(observer_.events,
+            (std::vector<std::string>{"tap @preview 0 3", "point", "tap @preview 1 3", "point"}));
+}
+
 class QuietLayoutObserver : public layout::LayoutMgrObserver {
 public:
   void OnMouseTap(void *, const std::string &, voip2::MouseTap, voip2::ViewArea) override {}
