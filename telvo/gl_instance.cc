@@ -37,7 +37,7 @@ GlInstance::~GlInstance() {
 bool GlInstance::Init(uint32_t, const char *[], const char *[]) {
   view_.removePending = false;
   view_.removeCallback = nullptr;
-  view_.size = &size_;
+  view_.size = &drawSize_;
   view_.drawLoop = nullptr;
   pp::Module *module = pp::Module::Get();
   const int32_t bound = glInitializePPAPI(module ? module->get_browser_interface() : nullptr);
@@ -66,6 +66,7 @@ void GlInstance::InitGL(int32_t) {
           callbackFactory_.NewCallback(&GlInstance::ResizeBuffersInDrawingThreadContext), 0);
     } else {
       context_->ResizeBuffers(size_.width(), size_.height());
+      drawSize_ = size_;
       if (MyModule *module = MyModule::Get())
         module->OnResizeDone(type());
     }
@@ -100,6 +101,7 @@ void GlInstance::InitGL(int32_t) {
   if (!BindGraphics(*context))
     TELVO_ERROR("[%d] binding the context failed", type());
   context_ = std::move(context);
+  drawSize_ = size_;
   glSetCurrentContextPPAPI(context_->pp_resource());
   view_.context = context_.get();
   TELVO_LOG("[%d] GL context initialized", type());
@@ -115,8 +117,10 @@ void GlInstance::ResizeBuffersInDrawingThreadContext(int32_t result) {
   if (result != 0)
     TELVO_ERROR("ResizeBuffersInDrawingThreadContext: result = %d", result);
   TELVO_LOG("GlInstance::ResizeBuffersInDrawingThreadContext");
-  if (context_)
+  if (context_) {
     context_->ResizeBuffers(size_.width(), size_.height());
+    drawSize_ = size_;
+  }
   if (MyModule *module = MyModule::Get())
     module->OnResizeDone(type());
 }

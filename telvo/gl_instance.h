@@ -43,6 +43,9 @@ private:
   void InitGL(int32_t result);
 
   pp::Size size_;
+  // The size the context's buffers have, which the drawing side draws at: changed only on the
+  // drawing thread while it draws (with the buffers), so no frame mixes two sizes.
+  pp::Size drawSize_;
   pp::CompletionCallbackFactory<GlInstance> callbackFactory_;
   std::unique_ptr<pp::Graphics3D> context_;
   ViewHandle view_;

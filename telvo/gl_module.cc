@@ -1,8 +1,10 @@
 // The 3D build's module: its instances draw through the host's 3D contexts.
 #include <new>
 
+#include "render/render_view.h"
 #include "telvo/gl_instance.h"
 #include "telvo/module.h"
+#include "telvo/render_view_pp.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ MyInstance *NewGlInstance(PP_Instance instance) { return new (std::nothrow) GlIn
 
 namespace pp {
 
-Module *CreateModule() { return new (std::nothrow) MyModule(&NewGlInstance); }
+Module *CreateModule() {
+  webrtc::SetPlatformRenderViewMaker(&webrtc::MakeRenderViewPP);
+  return new (std::nothrow) MyModule(&NewGlInstance);
+}
 
 } // namespace pp

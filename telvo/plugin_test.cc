@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "telvo/fake_renderer.h"
+#include "telvo/test_render_windows.h"
 #include "telvo/plugin_fixture.h"
 #include "telvo/voip_wrapper.h"
 
@@ -334,6 +335,40 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   const std::vector<nlohmann::json> added_again = {
       {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}}};
   EXPECT_EQ(added_again, TakePayloads());
+}
+
+// The real render module and render view draw the view through the host's GL interface: the
+// picture arrives upright, follows a view change, and the removal ends the drawing.
+TEST_F(PluginTest, RealRenderViewDrawsUprightAndFollowsTheView) {
+  TestRenderWindows windows;
+  StartMain();
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&windows, &TestRenderWindows::Add));
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  ASSERT_EQ(1u, windows.Windows());
+  auto last_is = [&](int width, int height) {
+    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
+    return last.width == width && last.height == height;
+  };
+  ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(kMainId) > 2; }));
+  EXPECT_TRUE(last_is(320, 240));
+  auto expect_upright = [&] {
+    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
+    const uint8_t *top = &last.rgba[(last.width / 2) * 4];
+    const uint8_t *bottom = &last.rgba[((last.height - 1) * last.width + last.width / 2) * 4];
+    EXPECT_TRUE(top[0] > 200 && top[2] < 50) << int(top[0]) << "," << int(top[2]);
+    EXPECT_TRUE(bottom[2] > 200 && bottom[0] < 50) << int(bottom[0]) << "," << int(bottom[2]);
+  };
+  expect_upright();
+
+  ChangeView(kMainId, 400, 300);
+  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone") && last_is(400, 300); }));
+  expect_upright();
+
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&windows, &TestRenderWindows::Remove));
+  Send(0, 3, {{"command", "voip_mainWindowRemove"}});
+  ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
+  EXPECT_EQ(0u, windows.Windows());
+  EXPECT_EQ(0, windows.stops_failed);
 }
 
 // Views of both instances added and removed in a random order, repeats included: each add or

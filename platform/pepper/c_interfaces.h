@@ -5,6 +5,7 @@
 #define PLATFORM_PEPPER_C_INTERFACES_H_
 
 #include "platform/pepper/c_types.h"
+#include "platform/pepper/gles2_calls.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -155,21 +156,15 @@ struct PPB_Graphics3D_1_0 {
   int32_t (*SwapBuffers)(PP_Resource context, struct PP_CompletionCallback callback);
 };
 
-// OpenGL ES 2 calls on a given context, from any one thread at a time. Only the calls the
-// plugin makes are offered; the numeric types are GL's.
+// OpenGL ES 2 calls on a given context, from any one thread at a time: the calls of
+// platform/pepper/gles2_calls.h, each with the context first.
+#define PPB_GLES2_FIELD(result, name, parameters, arguments)                                      \
+  result(*name) PPB_GLES2_WITH_CONTEXT parameters;
+#define PPB_GLES2_WITH_CONTEXT(...) (PP_Resource context __VA_OPT__(, ) __VA_ARGS__)
 struct PPB_OpenGLES2 {
-  void (*Viewport)(PP_Resource context, int32_t x, int32_t y, int32_t width, int32_t height);
-  void (*ClearColor)(PP_Resource context, float red, float green, float blue, float alpha);
-  void (*Clear)(PP_Resource context, uint32_t mask);
-  void (*Scissor)(PP_Resource context, int32_t x, int32_t y, int32_t width, int32_t height);
-  void (*Enable)(PP_Resource context, uint32_t capability);
-  void (*Disable)(PP_Resource context, uint32_t capability);
-  void (*Flush)(PP_Resource context);
-  void (*Finish)(PP_Resource context);
-  uint32_t (*GetError)(PP_Resource context);
-  void (*ReadPixels)(PP_Resource context, int32_t x, int32_t y, int32_t width, int32_t height,
-                     uint32_t format, uint32_t type, void *pixels);
+  PPB_GLES2_CALLS(PPB_GLES2_FIELD)
 };
+#undef PPB_GLES2_FIELD
 
 // A 2D image in the host's memory; mapped by the plugin to fill it.
 struct PPB_ImageData_1_0 {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "platform/pepper_browser/gl_context.h"
@@ -221,41 +223,25 @@ void Gl(PP_Resource id, const std::function<void()> &calls) {
   if (auto graphics = Graphics(id))
     graphics->gl->Use(calls);
 }
-void Viewport(PP_Resource id, int32_t x, int32_t y, int32_t width, int32_t height) {
-  Gl(id, [&] { glViewport(x, y, width, height); });
+// A call on a context the host does not know does nothing and answers 0.
+template <class Result, class Call> Result RunGl(PP_Resource id, const Call &call) {
+  if constexpr (std::is_void_v<Result>) {
+    Gl(id, call);
+  } else {
+    Result answer{};
+    Gl(id, [&] { answer = call(); });
+    return answer;
+  }
 }
-void ClearColor(PP_Resource id, float red, float green, float blue, float alpha) {
-  Gl(id, [&] { glClearColor(red, green, blue, alpha); });
-}
-void Clear(PP_Resource id, uint32_t mask) {
-  Gl(id, [&] { glClear(mask); });
-}
-void Scissor(PP_Resource id, int32_t x, int32_t y, int32_t width, int32_t height) {
-  Gl(id, [&] { glScissor(x, y, width, height); });
-}
-void Enable(PP_Resource id, uint32_t capability) {
-  Gl(id, [&] { glEnable(capability); });
-}
-void Disable(PP_Resource id, uint32_t capability) {
-  Gl(id, [&] { glDisable(capability); });
-}
-void Flush(PP_Resource id) {
-  Gl(id, [] { glFlush(); });
-}
-void Finish(PP_Resource id) {
-  Gl(id, [] { glFinish(); });
-}
-uint32_t GlGetError(PP_Resource id) {
-  uint32_t error = GL_INVALID_OPERATION;
-  Gl(id, [&] { error = glGetError(); });
-  return error;
-}
-void ReadPixels(PP_Resource id, int32_t x, int32_t y, int32_t width, int32_t height,
-                uint32_t format, uint32_t type, void *pixels) {
-  Gl(id, [&] { glReadPixels(x, y, width, height, format, type, pixels); });
-}
-const PPB_OpenGLES2 kOpenGLES2 = {&Viewport, &ClearColor, &Clear,  &Scissor,    &Enable,
-                                  &Disable,  &Flush,      &Finish, &GlGetError, &ReadPixels};
+#define HOST_GLES2_CALL(result, name, parameters, arguments)                                      \
+  result Host##name PPB_GLES2_WITH_CONTEXT parameters {                                           \
+    return RunGl<result>(context, [&] { return gl##name arguments; });                             \
+  }
+PPB_GLES2_CALLS(HOST_GLES2_CALL)
+#undef HOST_GLES2_CALL
+#define HOST_GLES2_ENTRY(result, name, parameters, arguments) &Host##name,
+const PPB_OpenGLES2 kOpenGLES2 = {PPB_GLES2_CALLS(HOST_GLES2_ENTRY)};
+#undef HOST_GLES2_ENTRY
 
 // PPB_InputEvent: the host delivers no input events.
 int32_t RequestInputEvents(PP_Instance, uint32_t) { return PP_OK; }
