@@ -4,6 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace webrtc {
 namespace {
 
@@ -145,25 +149,60 @@ void BottleneckBank_Update(BottleneckBank *bank, int32_t packet_bytes, int32_t a
     }
     const float bits = 8.0f * static_cast<float>(packet_bytes);
     const float learn = held ? 0.0f : kLearningRate;
-    float *queue = b.queue.data();
-    float *peak = b.peak.data();
-    float *mean = b.mean.data();
-    float *variance = b.variance.data();
-    float *ratio = b.ratio.data();
-    const float *rate = b.rate.data();
-    for (int i = 1; i < n; ++i) {
-      const float f = std::max(queue[i] - rate[i] * x, 0.0f);
+    float *__restrict queue = b.queue.data();
+    float *__restrict peak = b.peak.data();
+    float *__restrict mean = b.mean.data();
+    float *__restrict variance = b.variance.data();
+    float *__restrict ratio = b.ratio.data();
+    const float *__restrict rate = b.rate.data();
+    int i = 1;
+#if defined(__SSE2__)
+    // Four cells at a time; each lane computes exactly what the scalar step below does.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 vx = _mm_set1_ps(x), vbits = _mm_set1_ps(bits), vdelay = _mm_set1_ps(delay);
+    const __m128 vlearn = _mm_set1_ps(learn), vrate = _mm_set1_ps(kLearningRate);
+    const __m128 vlimit = _mm_set1_ps(kQueueLimitMs), vdecay = _mm_set1_ps(kPeakDecay);
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (; i + 4 <= n; i += 4) {
+      const __m128 cell_rate = _mm_loadu_ps(rate + i);
+      const __m128 f = _mm_max_ps(_mm_sub_ps(_mm_loadu_ps(queue + i), _mm_mul_ps(cell_rate, vx)), zero);
+      const __m128 g = _mm_add_ps(f, vbits);
+      const __m128 held_bits = _mm_min_ps(_mm_mul_ps(cell_rate, vlimit), g);
+      _mm_storeu_ps(queue + i, held_bits);
+      const __m128 old_ratio = _mm_loadu_ps(ratio + i);
+      _mm_storeu_ps(ratio + i,
+                    _mm_add_ps(old_ratio, _mm_mul_ps(vrate, _mm_sub_ps(_mm_div_ps(f, _mm_add_ps(g, one)),
+                                                                      old_ratio))));
+      _mm_storeu_ps(peak + i, _mm_max_ps(held_bits, _mm_mul_ps(vdecay, _mm_loadu_ps(peak + i))));
+      const __m128 explained = _mm_sub_ps(vdelay, _mm_div_ps(g, cell_rate));
+      const __m128 old_mean = _mm_loadu_ps(mean + i);
+      const __m128 r = _mm_sub_ps(explained, old_mean);
+      const __m128 new_mean = _mm_max_ps(_mm_add_ps(old_mean, _mm_mul_ps(vlearn, r)), zero);
+      const __m128 old_variance = _mm_loadu_ps(variance + i);
+      const __m128 spread = _mm_add_ps(
+          old_variance,
+          _mm_mul_ps(vlearn, _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(explained, new_mean), r), old_variance)));
+      _mm_storeu_ps(mean + i, new_mean);
+      _mm_storeu_ps(variance + i, _mm_max_ps(spread, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+      const float drained = queue[i] - rate[i] * x;
+      const float f = drained > 0.0f ? drained : 0.0f;
       const float g = f + bits;
-      queue[i] = std::min(rate[i] * kQueueLimitMs, g);
+      const float capacity = rate[i] * kQueueLimitMs;
+      const float held_bits = capacity < g ? capacity : g;
+      queue[i] = held_bits;
       ratio[i] += kLearningRate * (f / (g + 1) - ratio[i]);
-      peak[i] = std::max(queue[i], kPeakDecay * peak[i]);
+      const float decayed = kPeakDecay * peak[i];
+      peak[i] = held_bits > decayed ? held_bits : decayed;
       const float explained = delay - g / rate[i];
       const float r = explained - mean[i];
-      const float new_mean = std::max(mean[i] + learn * r, 0.0f);
-      const float new_variance =
-          std::max(variance[i] + learn * ((explained - new_mean) * r - variance[i]), 0.0f);
+      const float moved = mean[i] + learn * r;
+      const float new_mean = moved > 0.0f ? moved : 0.0f;
+      const float spread = variance[i] + learn * ((explained - new_mean) * r - variance[i]);
       mean[i] = new_mean;
-      variance[i] = new_variance;
+      variance[i] = spread > 0.0f ? spread : 0.0f;
     }
     if (!held) {
       float smallest = kMaxVariance;
