@@ -169,6 +169,28 @@ TEST_F(RtpRtcpVideoTest, FramesAreIgnoredUntilSendingThenPacedThroughTheQueue) {
     EXPECT_EQ(b_.received[i], i) << "the manager numbers from 0, in order";
 }
 
+TEST_F(RtpRtcpVideoTest, FeedbackWindowOfThreeQueuesTheFirstFourRecordsOnly) {
+  a_.module->SetMode(1);
+  a_.module->SetSendingStatus(true);
+  std::vector<uint16_t> order;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (!IsRtcp(data, length))
+      order.push_back(LoadBigEndian16(data + 2));
+    return false;
+  });
+  SendFrame(60, 1, true); // 58 records
+  thread_.ProcessMessages(0);
+  Run(200);
+  ASSERT_EQ(order.size(), 58u);
+  // Records 4.. went out at once, while packetising; 0..3 follow from the queue.
+  EXPECT_EQ(order[0], 4);
+  const auto first_queued = std::find(order.begin(), order.end(), 0);
+  ASSERT_NE(first_queued, order.end());
+  EXPECT_EQ(std::vector<uint16_t>(first_queued, first_queued + 4),
+            (std::vector<uint16_t>{0, 1, 2, 3}));
+  EXPECT_EQ(first_queued - order.begin(), static_cast<long>(order.size()) - 4);
+}
+
 TEST_F(RtpRtcpVideoTest, PeerRtcpReachesTheEncoderFeedback) {
   a_.module->SetSendingStatus(true);
   SendFrame(2, 1, true);
