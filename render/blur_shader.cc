@@ -41,8 +41,8 @@ BlurShaderText MakeBlurShaders(int32_t sigma, int32_t max_varying_vectors) {
     const double first = weights[2 * j + 1];
     const double second = 2 * j + 2 <= radius ? weights[2 * j + 2] : 0.0;
     taps[j].weight = static_cast<float>(first + second);
-    taps[j].offset = static_cast<float>(((2 * j + 1) * first + (2 * j + 2) * second) /
-                                        (first + second));
+    taps[j].offset =
+        static_cast<float>(((2 * j + 1) * first + (2 * j + 2) * second) / (first + second));
   }
   const unsigned array_size = static_cast<unsigned>(passed + 1);
 
@@ -93,9 +93,8 @@ BlurShaderText MakeBlurShaders(int32_t sigma, int32_t max_varying_vectors) {
                 "texelHeightOffset);\n";
     for (int j = passed; j < offsets; ++j) {
       for (const char *sign : {" + ", " - "}) {
-        fragment << "            sum += texture2D(inputImageTexture, blurCoordinates[0].xy"
-                 << sign << "singleStepOffset * " << taps[j].offset << ") * " << taps[j].weight
-                 << ";\n";
+        fragment << "            sum += texture2D(inputImageTexture, blurCoordinates[0].xy" << sign
+                 << "singleStepOffset * " << taps[j].offset << ") * " << taps[j].weight << ";\n";
       }
     }
   }

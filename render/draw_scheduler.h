@@ -67,7 +67,9 @@ public:
   bool StopLoop();
 
   // Draw thread, from a view's Draw.
-  pp::CompletionCallback FrameDoneCallback() { return callbacks_.NewCallback(&DrawScheduler::OnFrameDone); }
+  pp::CompletionCallback FrameDoneCallback() {
+    return callbacks_.NewCallback(&DrawScheduler::OnFrameDone);
+  }
   void PostFrameDone() { loop_.PostWork(FrameDoneCallback(), RetryDelayMs()); }
   void PostContextLost() {
     loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnContextLost), RetryDelayMs());

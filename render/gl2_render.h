@@ -36,8 +36,8 @@ private:
   };
 
   bool PrepareProgram(ShaderKind kind, int texture_count);
-  bool PrepareTextures(const VideoFrame &frame, const ProgramSlot &slot, GLenum format,
-                       GLenum type, bool *recreated);
+  bool PrepareTextures(const VideoFrame &frame, const ProgramSlot &slot, GLenum format, GLenum type,
+                       bool *recreated);
   void Upload(const VideoFrame &frame, const ProgramSlot &slot, GLenum format, GLenum type);
   void DeleteTextures();
 

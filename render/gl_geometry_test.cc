@@ -26,9 +26,12 @@ TEST(GlGeometryTest, PlainQuadByRotationAndMirror) {
   };
   const float l = -0.5f, r = 0.5f, t = 1.f, b = 0.f;
   const Case cases[] = {
-      {0, false, {{l, t}, {r, t}, {l, b}, {r, b}}},   {90, false, {{r, t}, {r, b}, {l, t}, {l, b}}},
-      {180, false, {{r, b}, {l, b}, {r, t}, {l, t}}}, {270, false, {{l, b}, {l, t}, {r, b}, {r, t}}},
-      {0, true, {{r, t}, {l, t}, {r, b}, {l, b}}},    {45, false, {}},
+      {0, false, {{l, t}, {r, t}, {l, b}, {r, b}}},
+      {90, false, {{r, t}, {r, b}, {l, t}, {l, b}}},
+      {180, false, {{r, b}, {l, b}, {r, t}, {l, t}}},
+      {270, false, {{l, b}, {l, t}, {r, b}, {r, t}}},
+      {0, true, {{r, t}, {l, t}, {r, b}, {l, b}}},
+      {45, false, {}},
       {-90, false, {}},
   };
   for (const Case &c : cases) {

@@ -211,8 +211,13 @@ TEST_F(GlRenderersTest, PlacementInTheView) {
   entry.rect = {0.25f, 0.75f, 0.5f, 1.f}; // x 16..48, y 32..64 of a 64 x 64 view
   const Picture picture = RenderFrame(64, 64, frame, entry);
   ExpectProbes(picture,
-               {{15, 40, kBlack}, {17, 33, kRed}, {46, 33, kGreen}, {17, 62, kBlue},
-                {46, 62, kWhite}, {49, 40, kBlack}, {32, 30, kBlack}},
+               {{15, 40, kBlack},
+                {17, 33, kRed},
+                {46, 33, kGreen},
+                {17, 62, kBlue},
+                {46, 62, kWhite},
+                {49, 40, kBlack},
+                {32, 30, kBlack}},
                "placement");
 }
 
@@ -241,8 +246,7 @@ TEST_F(GlRenderersTest, EachRgbKindFillsTheView) {
       frame.buffer[i] = k.pixel[i % k.pixel.size()];
     }
     const Picture picture = RenderFrame(24, 20, frame, FullView());
-    ExpectProbes(picture, {{0, 0, k.expected}, {23, 19, k.expected}, {12, 10, k.expected}},
-                 k.name);
+    ExpectProbes(picture, {{0, 0, k.expected}, {23, 19, k.expected}, {12, 10, k.expected}}, k.name);
   }
 }
 
@@ -293,8 +297,7 @@ TEST_F(GlRenderersTest, YuvKindsMatchFfmpegsConversion) {
     interleaved.CopyBuffer(static_cast<uint32_t>(nv12.size()), nv12.data());
 
     for (const VideoFrame *frame : {&planar, &interleaved}) {
-      const std::string name =
-          std::string(colour.name) + (frame == &planar ? "_i420" : "_nv12");
+      const std::string name = std::string(colour.name) + (frame == &planar ? "_i420" : "_nv12");
       const Picture picture = RenderFrame(kSize, kSize, *frame, FullView());
       std::vector<Probe> probes;
       for (int y = 1; y < kSize; y += 6) {
@@ -393,8 +396,8 @@ TEST_F(GlRenderersTest, PostFilter) {
       {"blur gives the checkerboard's mean",
        "effect=255;saturation=255;gs_alpha=0;blur_radius=4;blur_downsample=2", true, true,
        [](const Rgba &c) { return std::abs(c.g - 128) <= 12; }},
-      {"saturation 0 gives grey", "effect=255;saturation=0;gs_alpha=0;blur_radius=1", false,
-       true, [](const Rgba &c) { return std::abs(c.r - c.g) <= 3 && std::abs(c.g - c.b) <= 3; }},
+      {"saturation 0 gives grey", "effect=255;saturation=0;gs_alpha=0;blur_radius=1", false, true,
+       [](const Rgba &c) { return std::abs(c.r - c.g) <= 3 && std::abs(c.g - c.b) <= 3; }},
   };
   for (const Case &c : cases) {
     const VideoFrame frame = c.checkerboard ? Checkerboard(64) : QuadrantFrame(64, 64);

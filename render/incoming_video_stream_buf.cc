@@ -12,8 +12,8 @@ constexpr int32_t kFirstWaitMs = 10;
 IncomingVideoStreamBuf::IncomingVideoStreamBuf(IncomingVideoStreamBufCallback *callback)
     : api_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       thread_lock_(CriticalSectionWrapper::CreateCriticalSection()),
-      buffer_lock_(CriticalSectionWrapper::CreateCriticalSection()),
-      event_(EventWrapper::Create()), callback_(callback) {}
+      buffer_lock_(CriticalSectionWrapper::CreateCriticalSection()), event_(EventWrapper::Create()),
+      callback_(callback) {}
 
 IncomingVideoStreamBuf::~IncomingVideoStreamBuf() { Stop(); }
 
@@ -74,13 +74,10 @@ void IncomingVideoStreamBuf::DeliverFrame(VideoFrame *frame) {
 
 bool IncomingVideoStreamBuf::RunPass(void *self) {
   auto *buffer = static_cast<IncomingVideoStreamBuf *>(self);
-  const RenderPullContext context{&buffer->wait_ms_,
-                                  buffer->thread_lock_.get(),
-                                  buffer->buffer_lock_.get(),
-                                  &buffer->thread_attached_,
-                                  buffer->event_.get(),
-                                  buffer->callback_,
-                                  &buffer->frames_};
+  const RenderPullContext context{
+      &buffer->wait_ms_,         buffer->thread_lock_.get(), buffer->buffer_lock_.get(),
+      &buffer->thread_attached_, buffer->event_.get(),       buffer->callback_,
+      &buffer->frames_};
   return RunRenderPullStep(context);
 }
 

@@ -9,11 +9,11 @@
 namespace webrtc {
 
 struct PostfilterSettings {
-  int32_t effect = 0;         // 0..255, the blurred picture's blend weight; 0 is off
-  int32_t saturation = 8160;  // the shader gets value / 255
-  int32_t gs_level = 178;     // grey tint level, / 255
-  int32_t gs_alpha = 102;     // grey tint weight, / 255
-  int32_t blur_radius = 12;   // 1..20, the Gaussian's sigma in small-target pixels
+  int32_t effect = 0;          // 0..255, the blurred picture's blend weight; 0 is off
+  int32_t saturation = 8160;   // the shader gets value / 255
+  int32_t gs_level = 178;      // grey tint level, / 255
+  int32_t gs_alpha = 102;      // grey tint weight, / 255
+  int32_t blur_radius = 12;    // 1..20, the Gaussian's sigma in small-target pixels
   int32_t blur_downsample = 4; // 1, 2, 4, 8 or 16
 };
 

@@ -55,12 +55,13 @@ size_t Count(const std::string &text, const std::string &part) {
 TEST(BlurShaderTest, RadiusTwelve) {
   struct Case {
     int varying_vectors;
-    const char *array;     // the varying array's declaration
-    size_t passed_taps;    // offsets passed as varyings
-    size_t computed_taps;  // offsets computed in the fragment shader
+    const char *array;    // the varying array's declaration
+    size_t passed_taps;   // offsets passed as varyings
+    size_t computed_taps; // offsets computed in the fragment shader
   };
   // Sigma 12 samples 24 texels each side: 12 two-texel offsets.
-  const Case cases[] = {{32, "blurCoordinates[13]", 12, 0}, {8, "blurCoordinates[8]", 7, 5},
+  const Case cases[] = {{32, "blurCoordinates[13]", 12, 0},
+                        {8, "blurCoordinates[8]", 7, 5},
                         {4, "blurCoordinates[8]", 7, 5}};
   for (const Case &c : cases) {
     const BlurShaderText text = MakeBlurShaders(12, c.varying_vectors);

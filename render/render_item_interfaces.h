@@ -17,9 +17,9 @@ class VideoFrame;
 
 // One draw entry of a stream.
 struct RenderPlacement {
-  ViewRect rect;                  // in the view, normalized
+  ViewRect rect;                     // in the view, normalized
   ViewRect crop{0.f, 1.f, 0.f, 1.f}; // of the picture, normalized
-  int32_t rotation = 0;           // 0, 90, 180 or 270 degrees
+  int32_t rotation = 0;              // 0, 90, 180 or 270 degrees
   // Entries with the largest z are drawn first (compared unsigned), so a smaller z ends in front.
   uint32_t z = 0;
   bool draw = false;
@@ -90,8 +90,8 @@ public:
   virtual void OnChannelSize(const std::string &name, uint32_t view_width, uint32_t view_height,
                              uint32_t frame_width, uint32_t frame_height, bool shows_video) = 0;
   // `floating` comes back true for a tile that floats; `zoom` is the tile's fit value (-1 none).
-  virtual bool GetChannelPlacement(const std::string &name, ChannelPlacement *info,
-                                   bool *floating, float *zoom) = 0;
+  virtual bool GetChannelPlacement(const std::string &name, ChannelPlacement *info, bool *floating,
+                                   float *zoom) = 0;
   // On the frame fan-out's thread, not the draw thread.
   virtual void OnChannelVideo(const std::string &name, bool present) = 0;
   virtual void OnChannelDrawn(const std::string &name, const ChannelDrawn &drawn) = 0;

@@ -36,8 +36,8 @@ private:
 };
 
 // Makes the platform part of a view; null when it cannot. `context` is kept and not used.
-using PlatformRenderViewMaker = std::unique_ptr<PlatformSpecificRenderView> (*)(
-    RenderViewCallback *callback, void *context);
+using PlatformRenderViewMaker =
+    std::unique_ptr<PlatformSpecificRenderView> (*)(RenderViewCallback *callback, void *context);
 
 // Each plugin sets its own render view when it loads; until then no view is made. Any thread.
 void SetPlatformRenderViewMaker(PlatformRenderViewMaker maker);

@@ -53,7 +53,6 @@ public:
   void LeaveSharedLock() override;
 
 private:
-
   // Guards streams_, width_, height_ and a whole Render.
   std::recursive_mutex streams_lock_;
   std::map<uint32_t, std::unique_ptr<VideoDataSink>> streams_;

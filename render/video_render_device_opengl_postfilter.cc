@@ -27,12 +27,12 @@ const char kVertexShader[] = "   precision mediump float;\n"
   "precision mediump float;\n"                                                                     \
   "   varying highp vec2 textureCoordinate;\n"
 
-const char kCopyShader[] = TELVO_POSTFILTER_HEAD
-    "   uniform sampler2D inputImageTexture;\n"
-    "   void main()\n"
-    "   {\n"
-    "     gl_FragColor = texture2D(inputImageTexture, textureCoordinate);\n"
-    "   }\n";
+const char kCopyShader[] =
+    TELVO_POSTFILTER_HEAD "   uniform sampler2D inputImageTexture;\n"
+                          "   void main()\n"
+                          "   {\n"
+                          "     gl_FragColor = texture2D(inputImageTexture, textureCoordinate);\n"
+                          "   }\n";
 
 const char kSaturationShader[] = TELVO_POSTFILTER_HEAD
     "   uniform sampler2D inputImageTexture;\n"
@@ -147,8 +147,7 @@ VideoRenderDeviceOpenglPostfilter::MakeTarget(uint32_t width, uint32_t height) {
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
   failed = failed || gl::GetError() != GL_NO_ERROR;
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture,
-                           0);
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture, 0);
   failed = failed || gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
   gl::BindTexture(GL_TEXTURE_2D, 0);
   if (failed) {
@@ -230,8 +229,8 @@ void VideoRenderDeviceOpenglPostfilter::Pass(const Target *source, const Target 
   gl::EnableVertexAttribArray(static_cast<GLuint>(program->texture_coordinate));
   gl::VertexAttribPointer(static_cast<GLuint>(program->position), 2, GL_FLOAT, GL_FALSE, 0,
                           kFullScreenPositions);
-  gl::VertexAttribPointer(static_cast<GLuint>(program->texture_coordinate), 2, GL_FLOAT,
-                          GL_FALSE, 0, kFullScreenTexture);
+  gl::VertexAttribPointer(static_cast<GLuint>(program->texture_coordinate), 2, GL_FLOAT, GL_FALSE,
+                          0, kFullScreenTexture);
   gl::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -6,7 +6,7 @@
 
 #include <GLES2/gl2.h>
 
-#define PPB_GLES2_CALLS(X)                                                                          \
+#define PPB_GLES2_CALLS(X)                                                                         \
   X(void, ActiveTexture, (GLenum texture), (texture))                                              \
   X(void, AttachShader, (GLuint program, GLuint shader), (program, shader))                        \
   X(void, BindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))             \
@@ -50,7 +50,7 @@
   X(void, ReadPixels,                                                                              \
     (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void *pixels),   \
     (x, y, width, height, format, type, pixels))                                                   \
-  X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))     \
+  X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))       \
   X(void, ShaderSource,                                                                            \
     (GLuint shader, GLsizei count, const GLchar *const *sources, const GLint *lengths),            \
     (shader, count, sources, lengths))                                                             \

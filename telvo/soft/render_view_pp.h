@@ -1,8 +1,8 @@
 // The software build's platform render view: draws the composed view off screen into a
 // framebuffer texture on the instance's EGL context, reads it back, turns it upright and hands
 // it to the page through a 2D image and a flush, whose completion paces the next step. A frame has
-// the size of the 2D surface it goes to, which changes only while drawing is paused for a resize. Init,
-// StartRender and StopRender run on the render module's thread, Draw on "draw".
+// the size of the 2D surface it goes to, which changes only while drawing is paused for a resize.
+// Init, StartRender and StopRender run on the render module's thread, Draw on "draw".
 #ifndef TELVO_SOFT_RENDER_VIEW_PP_H_
 #define TELVO_SOFT_RENDER_VIEW_PP_H_
 

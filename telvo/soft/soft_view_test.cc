@@ -135,8 +135,7 @@ TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
 
 TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   AddDrawnView();
-  EXPECT_CALL(engine_, WindowRemove(_))
-      .WillOnce(Invoke(&renderer_, &TestRenderWindows::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Remove));
   Destroy(kMainId);
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_EQ(0, renderer_.stops_failed);
