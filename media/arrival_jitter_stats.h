@@ -24,6 +24,9 @@ public:
   void ClearHistory();
 
   const JitterAndLostStatistics &report() const { return report_; }
+  // Of the last closed window: its smallest transit, and its largest with that subtracted.
+  int32_t window_minimum() const { return window_minimum_; }
+  int32_t window_largest() const { return window_largest_; }
 
 private:
   // Running mean, deviation, skewness, kurtosis and lag-one autocorrelation of a series.
@@ -62,6 +65,7 @@ private:
   JitterAndLostStatistics report_;
   int32_t window_mean_ = 0;
   int32_t window_largest_ = 0;
+  int32_t window_minimum_ = 0;
 };
 
 } // namespace webrtc

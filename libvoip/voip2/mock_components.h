@@ -86,8 +86,6 @@ public:
   MOCK_METHOD(int, NumberOfCodecs, (), (override));
   MOCK_METHOD(int, GetCodec, (int, webrtc::VideoCodec *), (override));
   MOCK_METHOD(int, SetSendCodec, (const webrtc::VideoCodec &, uint32_t), (override));
-  MOCK_METHOD(bool, StartReceive, (int), (override));
-  MOCK_METHOD(bool, StopReceive, (int), (override));
   MOCK_METHOD(int, SetRecordingCallback, (webrtc::ViERecordingCallback *), (override));
   MOCK_METHOD(int, CreateVideoChannel, (webrtc::VideoChannelObserver *, webrtc::ViEFrameCallback *),
               (override));

@@ -23,8 +23,7 @@ public:
   MOCK_METHOD(int, DisconnectAudioChannel, (int), (override));
   MOCK_METHOD(int, StartSend, (int), (override));
   MOCK_METHOD(int, StopSend, (int), (override));
-  MOCK_METHOD(int, StartReceive, (int), (override));
-  MOCK_METHOD(int, StopReceive, (int), (override));
+  MOCK_METHOD(int, LastError, (), (override));
   MOCK_METHOD(int, SetReceiveOption, (int, uint32_t), (override));
   MOCK_METHOD(int, GetReceiveStatistics, (int, JitterAndLostStatistics &, VideoDecoderStatistics &),
               (override));

@@ -26,8 +26,6 @@ public:
   virtual int NumberOfCodecs() = 0;
   virtual int GetCodec(int index, webrtc::VideoCodec *codec) = 0;
   virtual int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) = 0;
-  virtual bool StartReceive(int channel) = 0;
-  virtual bool StopReceive(int channel) = 0;
   // Every captured frame for recording; null removes the callback.
   virtual int SetRecordingCallback(webrtc::ViERecordingCallback *callback) = 0;
 };

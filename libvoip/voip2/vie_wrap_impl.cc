@@ -33,10 +33,6 @@ int ViEWrapImpl::SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) {
   return engine_.codec->SetSendCodec(codec, fps);
 }
 
-bool ViEWrapImpl::StartReceive(int channel) { return engine_.base->StartReceive(channel) == 0; }
-
-bool ViEWrapImpl::StopReceive(int channel) { return engine_.base->StopReceive(channel) == 0; }
-
 int ViEWrapImpl::SetRecordingCallback(webrtc::ViERecordingCallback *callback) {
   return engine_.capture->SetRecordingCallback(callback);
 }

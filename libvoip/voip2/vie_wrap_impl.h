@@ -34,8 +34,6 @@ public:
   int NumberOfCodecs() override;
   int GetCodec(int index, webrtc::VideoCodec *codec) override;
   int SetSendCodec(const webrtc::VideoCodec &codec, uint32_t fps) override;
-  bool StartReceive(int channel) override;
-  bool StopReceive(int channel) override;
   int SetRecordingCallback(webrtc::ViERecordingCallback *callback) override;
 
   // ViEWrapChannels

@@ -42,7 +42,7 @@ TEST_F(ViEWrapImplTest, AnswersFollowTheVideoEngine) {
   EXPECT_EQ(0, wrap.SetRecordingCallback(nullptr));
 }
 
-// Switches answer true only for the engine's 0; the attach and the codec setter hand the answer on.
+// The link answers true only for the engine's 0; the attach and the codec setter hand the answer on.
 TEST_F(ViEWrapImplTest, ResultsOfEachOperation) {
   struct Case {
     const char *name;
@@ -53,12 +53,8 @@ TEST_F(ViEWrapImplTest, ResultsOfEachOperation) {
   ViEWrapImpl wrap(Interfaces());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_CALL(base_, StartReceive(2)).WillOnce(Return(c.engine_answer));
-    EXPECT_CALL(base_, StopReceive(2)).WillOnce(Return(c.engine_answer));
     EXPECT_CALL(base_, ConnectAudioChannel(2, 1)).WillOnce(Return(c.engine_answer));
     EXPECT_CALL(base_, SetVoiceEngine(nullptr)).WillOnce(Return(c.engine_answer));
-    EXPECT_EQ(c.expected != 0, wrap.StartReceive(2));
-    EXPECT_EQ(c.expected != 0, wrap.StopReceive(2));
     EXPECT_EQ(c.expected != 0, wrap.ConnectAudioChannel(2, 1));
     EXPECT_EQ(c.engine_answer, wrap.SetVoiceEngine(nullptr)) << "detach at shutdown";
     testing::Mock::VerifyAndClearExpectations(&base_);

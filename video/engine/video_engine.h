@@ -23,6 +23,10 @@ struct MaskProp {
 
 } // namespace mask
 
+namespace talk_base {
+class Thread;
+} // namespace talk_base
+
 namespace webrtc {
 
 // Its one slot makes the engine run its camera auto-stop check.
@@ -48,6 +52,11 @@ protected:
 
 class VideoEngine {
 public:
+  // A new engine whose RTP runs on `network`; `owner` hears of a lasting low send rate.
+  static VideoEngine *Create(VideoEngineObserver *owner, talk_base::Thread *network);
+  // False while a sub-interface is held; otherwise deletes the engine and clears `engine`.
+  static bool Delete(VideoEngine *&engine);
+
   virtual ~VideoEngine() = default;
 };
 

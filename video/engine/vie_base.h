@@ -18,6 +18,9 @@ class VoiceEngine;
 
 class ViEBase {
 public:
+  // The engine's base interface with one more reference; null for a null engine.
+  static ViEBase *GetInterface(VideoEngine *engine);
+
   virtual int Release() = 0;
   // 0 on success.
   virtual int Init(ViEMaskObserver *mask_observer) = 0;
@@ -31,8 +34,8 @@ public:
   virtual int DisconnectAudioChannel(int video_channel) = 0;
   virtual int StartSend(int channel) = 0;
   virtual int StopSend(int channel) = 0;
-  virtual int StartReceive(int channel) = 0;
-  virtual int StopReceive(int channel) = 0;
+  // The last error, cleared by reading.
+  virtual int LastError() = 0;
   // Passed to the channel's stream decoder and RTP module; -1 for an unknown channel.
   virtual int SetReceiveOption(int channel, uint32_t value) = 0;
   // The stream decoder's records; -1, leaving them alone, for an unknown channel.

@@ -14,6 +14,8 @@
 
 namespace webrtc {
 
+class VideoEngine;
+
 class ViECaptureDeviceObserver {
 public:
   virtual void OnCaptureDeviceStatus(const std::string &device_id, int status, int extra) = 0;
@@ -36,6 +38,8 @@ protected:
 class ViECapture {
 public:
   static constexpr int kDeviceTextSize = 512;
+
+  static ViECapture *GetInterface(VideoEngine *engine);
 
   virtual int Release() = 0;
   virtual int RegisterObserver(ViECaptureDeviceObserver *observer) = 0;

@@ -11,6 +11,8 @@ namespace webrtc {
 
 class ViECodec {
 public:
+  static ViECodec *GetInterface(VideoEngine *engine);
+
   virtual int Release() = 0;
   virtual int NumberOfCodecs() = 0;
   // 0 with entry `index`; -1 outside the list.

@@ -9,8 +9,12 @@
 
 namespace webrtc {
 
+class VideoEngine;
+
 class ViERTP_RTCP {
 public:
+  static ViERTP_RTCP *GetInterface(VideoEngine *engine);
+
   virtual int Release() = 0;
   // RTP or RTCP: the channel's RTP module tells them apart. -1 for an unknown channel.
   virtual int ReceivedRTPPacket(int channel, const void *data, unsigned length) = 0;

@@ -1,0 +1,96 @@
+#include "video/engine/test_channel_parts.h"
+
+#include <cstring>
+
+
+namespace webrtc {
+
+void TestStreamDecoder::IncomingPayload(const uint8_t *payload, uint32_t length,
+                                        const WebRtcRTPHeader &header, bool reset) {
+  payloads.push_back({std::vector<uint8_t>(payload, payload + length),
+                      header.sequence_number, reset});
+}
+
+void TestStreamDecoder::GetStatistics(JitterAndLostStatistics &jitter_out,
+                                      VideoDecoderStatistics &) {
+  jitter_out = jitter;
+}
+
+int32_t TestRenderStream::InsertFrame(const VideoFrame &frame) {
+  std::lock_guard<std::mutex> guard(lock_);
+  frames_.push_back(frame);
+  return 0;
+}
+
+int64_t TestRenderStream::Pull() {
+  std::vector<VideoFrame> due;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    due.swap(frames_);
+  }
+  int64_t offset = 0;
+  callback_->GetRenderOffset(&offset);
+  for (const VideoFrame &frame : due)
+    callback_->RenderFrame(frame);
+  return offset;
+}
+
+RtpRtcp *TestRtpRtcpMgr::CreateRtpRtcp(int channel_id) {
+  auto &module = modules[channel_id];
+  module = std::make_unique<TestRtpRtcp>();
+  return module.get();
+}
+
+void TestRtpRtcpMgr::DestroyRtpRtcp(int channel_id) {
+  destroyed += static_cast<int>(modules.erase(channel_id));
+}
+
+ViEEngineParts TestChannelParts::Parts() {
+  ViEEngineParts parts;
+  parts.create_rtp_manager = [this](talk_base::Thread *) {
+    auto manager = std::make_unique<TestRtpRtcpMgr>();
+    rtp_manager = manager.get();
+    return std::unique_ptr<RtpRtcpMgr>(std::move(manager));
+  };
+  parts.create_stream_decoder = [this](int, ViEDecodedFrameObserver *observer) {
+    auto decoder = std::make_unique<TestStreamDecoder>(observer);
+    decoders.push_back(decoder.get());
+    return std::unique_ptr<ViEStreamDecoder>(std::move(decoder));
+  };
+  parts.create_render_stream = [this](ViERenderStreamCallback *callback) {
+    auto stream = std::make_unique<TestRenderStream>(callback);
+    stream->start_result = render_start_result;
+    render_streams.push_back(stream.get());
+    return std::unique_ptr<ViERenderStream>(std::move(stream));
+  };
+  return parts;
+}
+
+void TestVoEVideoSync::SetChannelSyncValue(int channel, int value) {
+  last_channel = channel;
+  last_delay_ms = value;
+}
+
+void TestVoEVideoSync::GetChannelSyncInfo(int, RtcpTimingBlock &block, int &value) {
+  static_assert(sizeof(timing) == sizeof(block.bytes), "the timing block is the record");
+  std::memcpy(block.bytes, &timing, sizeof(timing));
+  value = playout_delay_ms;
+}
+
+int32_t TestRtpRtcp::IncomingPacket(const uint8_t *packet, uint16_t length, uint32_t,
+                                    bool *remote_changed, WebRtcRTPHeader *header,
+                                    const uint8_t **payload, uint32_t *payload_length,
+                                    NTPTimers *timing, bool *sender_report_received) {
+  *remote_changed = next_remote_changed;
+  *sender_report_received = next_sender_report;
+  *timing = next_timing;
+  if (length >= 4)
+    header->sequence_number = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+  if (header_length > 0 && length > header_length) {
+    *payload = packet + header_length;
+    *payload_length = length - header_length;
+  }
+  return 0;
+}
+
+} // namespace webrtc

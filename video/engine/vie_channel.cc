@@ -1,0 +1,218 @@
+#include "video/engine/vie_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/tick_time.h"
+
+namespace webrtc {
+namespace {
+
+constexpr int kArrivalWindow = 64;
+
+int32_t FractionToMs(int32_t fraction_difference) {
+  return static_cast<int32_t>(static_cast<float>(fraction_difference) * 1000.0f / 4294967296.0f);
+}
+
+} // namespace
+
+RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
+                                 int32_t relative_delay_ms, int32_t playout_delay_ms,
+                                 int32_t buffer_delay_ms) {
+  RenderOffset result;
+  int32_t base = spread_ms + extra_delay_ms + 20;
+  if (base > 500)
+    base = (base - 500) / 2 + 500; // long spreads are only half followed
+  result.base_ms = base;
+  const int32_t audio_lead = std::max(0, relative_delay_ms - spread_ms / 2);
+  result.video_delay_ms = audio_lead + std::clamp(buffer_delay_ms, 0, 1000) + base;
+  if (minimum_ms != 0) {
+    const int32_t for_audio = playout_delay_ms - audio_lead;
+    const int32_t for_video = base - std::min(0, relative_delay_ms + playout_delay_ms / 2);
+    result.has_offset = true;
+    result.offset_ms = static_cast<int64_t>(minimum_ms) + std::max(for_audio, for_video);
+  }
+  return result;
+}
+
+bool RelativeDelayMs(const NTPTimers &audio, const NTPTimers &video, int32_t *delay_ms) {
+  if (audio.sender_fraction == 0 || video.sender_fraction == 0)
+    return false;
+  const int64_t seconds =
+      static_cast<int64_t>(static_cast<int32_t>(audio.sender_seconds - video.sender_seconds)) -
+      static_cast<int32_t>(audio.arrival_seconds - video.arrival_seconds);
+  const int64_t delay =
+      seconds * 1000 +
+      FractionToMs(static_cast<int32_t>(video.arrival_fraction - audio.arrival_fraction)) -
+      FractionToMs(static_cast<int32_t>(video.sender_fraction - audio.sender_fraction));
+  if (delay < -1000 || delay > 1000)
+    return false;
+  *delay_ms = static_cast<int32_t>(delay);
+  return true;
+}
+
+int32_t ExtraDelay::Update(int32_t counter_sum, uint32_t now_ms) {
+  if (counter_sum != counter_marker_) {
+    counter_marker_ = counter_sum;
+    extra_delay_ms_ = 200;
+    since_ms_ = now_ms;
+  }
+  if (now_ms - since_ms_ > 5000) {
+    extra_delay_ms_ = extra_delay_ms_ > 50 ? extra_delay_ms_ - 50 : 0;
+    since_ms_ = now_ms;
+  }
+  return extra_delay_ms_;
+}
+
+ViEChannel::ViEChannel(int32_t id, RtpRtcp *rtp_module, VideoChannelObserver *transport_sink,
+                       ViEFrameCallback *render_callback, const ViEEngineParts &parts)
+    : id_(id), decode_lock_(CriticalSectionWrapper::CreateCriticalSection()),
+      rtp_module_(rtp_module),
+      decoder_(parts.create_stream_decoder ? parts.create_stream_decoder(id, this) : nullptr),
+      sync_lock_(CriticalSectionWrapper::CreateCriticalSection()), transport_sink_(transport_sink),
+      render_stream_(parts.create_render_stream ? parts.create_render_stream(this) : nullptr),
+      render_callback_(render_callback) {}
+
+ViEChannel::~ViEChannel() {
+  if (render_stream_ && render_started_)
+    render_stream_->Stop();
+  if (rtp_module_ != nullptr)
+    rtp_module_->RegisterTransport(nullptr);
+  render_stream_.reset();
+  decoder_.reset();
+}
+
+int32_t ViEChannel::Init() {
+  if (rtp_module_ == nullptr || !decoder_ || !render_stream_)
+    return -1;
+  rtp_module_->RegisterTransport(this);
+  {
+    CriticalSectionScoped guard(decode_lock_.get());
+    arrival_stats_.Reset(kArrivalWindow);
+  }
+  buffer_delay_ms_ = 0;
+  if (render_stream_->Start() != 0)
+    return -1;
+  render_started_ = true;
+  return 0;
+}
+
+int32_t ViEChannel::ReceivedPacket(const uint8_t *data, uint16_t length, uint32_t now_ms) {
+  if (data == nullptr || length == 0)
+    return -1;
+  bool reset = false;
+  WebRtcRTPHeader header;
+  const uint8_t *payload = nullptr;
+  uint32_t payload_length = 0;
+  NTPTimers timing;
+  bool sender_report = false;
+  const int32_t result = rtp_module_->IncomingPacket(data, length, now_ms, &reset, &header,
+                                                     &payload, &payload_length, &timing,
+                                                     &sender_report);
+  {
+    CriticalSectionScoped guard(decode_lock_.get());
+    if (sender_report)
+      sender_timing_ = timing;
+    if (reset) {
+      arrival_stats_.Reset(kArrivalWindow);
+      sender_timing_ = NTPTimers();
+    }
+  }
+  if (payload != nullptr && payload_length > 0)
+    decoder_->IncomingPayload(payload, payload_length, header, reset);
+  return result;
+}
+
+void ViEChannel::SetVoiceChannel(int32_t voice_channel, VoEVideoSync *voice_sync) {
+  CriticalSectionScoped guard(sync_lock_.get());
+  voice_channel_ = voice_channel;
+  voice_sync_ = voice_sync;
+}
+
+void ViEChannel::ReplaceVoiceSync(VoEVideoSync *voice_sync) {
+  CriticalSectionScoped guard(sync_lock_.get());
+  if (voice_sync_ == nullptr)
+    return;
+  voice_sync_ = voice_sync;
+  if (voice_sync == nullptr)
+    voice_channel_ = -1;
+}
+
+void ViEChannel::GetReceiveStatistics(JitterAndLostStatistics &jitter,
+                                      VideoDecoderStatistics &decoder) {
+  decoder_->GetStatistics(jitter, decoder);
+}
+
+void ViEChannel::SetReceiveOption(uint32_t value) {
+  decoder_->SetReceiveFlag(value);
+  rtp_module_->SetMode(value);
+}
+
+int32_t ViEChannel::OnDecodedFrame(const VideoFrame &frame) {
+  {
+    CriticalSectionScoped guard(decode_lock_.get());
+    arrival_stats_.Update(frame.time_ms, frame.timestamp, -1);
+  }
+  return render_stream_->InsertFrame(frame);
+}
+
+int32_t ViEChannel::RenderFrame(const VideoFrame &frame) {
+  if (render_callback_ != nullptr)
+    render_callback_->DeliverFrame(frame);
+  return 0;
+}
+
+int32_t ViEChannel::UpdateExtraDelay() {
+  JitterAndLostStatistics jitter;
+  VideoDecoderStatistics decoder;
+  decoder_->GetStatistics(jitter, decoder);
+  return extra_delay_.Update(jitter.lost_packets + jitter.holes_filled_far,
+                             static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+}
+
+void ViEChannel::GetRenderOffset(int64_t *offset_ms) {
+  int32_t spread = 0;
+  int32_t minimum = 0;
+  NTPTimers video_timing;
+  {
+    CriticalSectionScoped guard(decode_lock_.get());
+    spread = arrival_stats_.window_largest();
+    minimum = arrival_stats_.window_minimum();
+    video_timing = sender_timing_;
+  }
+  const int32_t extra = UpdateExtraDelay();
+  int32_t playout_delay = 0;
+  CriticalSectionScoped guard(sync_lock_.get());
+  if (voice_sync_ != nullptr) {
+    RtcpTimingBlock block;
+    voice_sync_->GetChannelSyncInfo(voice_channel_, block, playout_delay);
+    NTPTimers audio_timing;
+    static_assert(sizeof(audio_timing) == sizeof(block.bytes), "the timing block is the record");
+    std::memcpy(&audio_timing, block.bytes, sizeof(audio_timing));
+    RelativeDelayMs(audio_timing, video_timing, &relative_delay_ms_);
+  }
+  const RenderOffset offset = ComputeRenderOffset(spread, minimum, extra, relative_delay_ms_,
+                                                  playout_delay, buffer_delay_ms_);
+  if (voice_sync_ != nullptr)
+    voice_sync_->SetChannelSyncValue(voice_channel_, offset.video_delay_ms);
+  if (offset.has_offset && offset_ms != nullptr)
+    *offset_ms = offset.offset_ms;
+}
+
+void ViEChannel::SetBufferDelay(int32_t delay_ms) { buffer_delay_ms_ = delay_ms; }
+
+int ViEChannel::SendPacket(int, const void *data, int length) {
+  if (transport_sink_ == nullptr || length <= 0)
+    return -1;
+  transport_sink_->SendVideoRtp(static_cast<const unsigned char *>(data), length);
+  return length;
+}
+
+int ViEChannel::SendRTCPPacket(int, const void *data, int length) {
+  if (transport_sink_ == nullptr || length <= 0)
+    return -1;
+  transport_sink_->SendVideoRtcp(static_cast<const unsigned char *>(data), length);
+  return length;
+}
+
+} // namespace webrtc

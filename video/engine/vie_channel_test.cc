@@ -1,0 +1,208 @@
+// A video channel over stand-in parts: the render base, the extra delay after loss, the lip-sync
+// arithmetic, and packets and pictures passing through.
+#include "video/engine/vie_channel.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/fake_clock.h"
+#include "video/engine/test_channel_parts.h"
+
+namespace webrtc {
+namespace {
+
+TEST(RenderOffsetTest, Examples) {
+  struct Case {
+    const char *name;
+    int32_t spread, minimum, extra, relative, playout, buffer;
+    int32_t base, video_delay;
+    bool has_offset;
+    int64_t offset;
+  };
+  const Case cases[] = {
+      {"no voice link, long spread compressed", 600, 1000, 0, 0, 0, 0, 560, 560, true, 1560},
+      {"short spread", 100, 50, 0, 0, 0, 0, 120, 120, true, 170},
+      {"extra delay counts into the base", 100, 50, 200, 0, 0, 0, 320, 320, true, 370},
+      {"minimum 0 leaves the offset alone", 100, 0, 0, 0, 0, 0, 120, 120, false, 0},
+      {"audio later than video: voice waits less", 100, 10, 0, 300, 80, 40, 120, 410, true,
+       10 + 120},
+      {"long voice playout wins", 100, 10, 0, 0, 400, 0, 120, 120, true, 10 + 400},
+      {"audio ahead: video waits more", 100, 10, 0, -300, 100, 0, 120, 120, true, 10 + 370},
+      {"buffer delay clamped to 1 s", 100, 10, 0, 0, 0, 5000, 120, 1120, true, 130},
+      {"negative buffer delay counts 0", 100, 10, 0, 0, 0, -50, 120, 120, true, 130},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const RenderOffset offset =
+        ComputeRenderOffset(c.spread, c.minimum, c.extra, c.relative, c.playout, c.buffer);
+    EXPECT_EQ(c.base, offset.base_ms);
+    EXPECT_EQ(c.video_delay, offset.video_delay_ms);
+    EXPECT_EQ(c.has_offset, offset.has_offset);
+    if (c.has_offset) {
+      EXPECT_EQ(c.offset, offset.offset_ms);
+    }
+  }
+}
+
+TEST(ExtraDelayTest, RisesOnEachCounterChangeAndDecaysEveryFiveSeconds) {
+  struct Step {
+    int32_t counters;
+    uint32_t now_ms;
+    int32_t expected;
+  };
+  const Step steps[] = {{0, 1000, 0},      {0, 9000, 0},      {3, 10000, 200},
+                        {3, 15000, 200},   {3, 15001, 150},   {3, 20002, 100},
+                        {3, 25003, 50},    {3, 30004, 0},     {3, 40000, 0},
+                        {4, 41000, 200},   {4, 43000, 200},   {5, 45000, 200},
+                        {5, 50001, 150}};
+  ExtraDelay delay;
+  for (const Step &step : steps)
+    EXPECT_EQ(step.expected, delay.Update(step.counters, step.now_ms)) << "at " << step.now_ms;
+}
+
+NTPTimers Timing(uint32_t sent_s, uint32_t sent_fraction, uint32_t arrived_s,
+                 uint32_t arrived_fraction) {
+  NTPTimers timing;
+  timing.sender_seconds = sent_s;
+  timing.sender_fraction = sent_fraction;
+  timing.arrival_seconds = arrived_s;
+  timing.arrival_fraction = arrived_fraction;
+  return timing;
+}
+
+TEST(RelativeDelayTest, AudioMinusVideoTransitWithinOneSecond) {
+  constexpr uint32_t kQuarter = 0x40000000u;
+  struct Case {
+    const char *name;
+    NTPTimers audio, video;
+    bool valid;
+    int32_t delay;
+  };
+  const Case cases[] = {
+      {"same transit", Timing(100, 1, 101, 1), Timing(100, 1, 101, 1), true, 0},
+      {"audio 250 ms slower", Timing(100, 1, 101, kQuarter + 1), Timing(100, 1, 101, 1), true,
+       -250},
+      {"video 250 ms slower", Timing(100, 1, 101, 1), Timing(100, 1, 101, kQuarter + 1), true,
+       250},
+      {"a second apart", Timing(200, 1, 201, 1), Timing(199, 1, 201, 1), true, 1000},
+      {"beyond a second", Timing(202, 1, 201, 1), Timing(199, 1, 201, 1), false, 0},
+      {"no audio report", Timing(100, 0, 101, 0), Timing(100, 1, 101, 1), false, 0},
+      {"no video report", Timing(100, 1, 101, 1), Timing(0, 0, 0, 0), false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t delay = 77;
+    EXPECT_EQ(c.valid, RelativeDelayMs(c.audio, c.video, &delay));
+    EXPECT_EQ(c.valid ? c.delay : 77, delay);
+  }
+}
+
+class RecordingSink : public VideoChannelObserver, public ViEFrameCallback {
+public:
+  void SendVideoRtp(const unsigned char *, int size) override { rtp.push_back(size); }
+  void SendVideoRtcp(const unsigned char *, int size) override { rtcp.push_back(size); }
+  void DeliverFrame(const VideoFrame &frame) override { rendered.push_back(frame.timestamp); }
+
+  std::vector<int> rtp;
+  std::vector<int> rtcp;
+  std::vector<uint32_t> rendered;
+};
+
+class ViEChannelTest : public ::testing::Test {
+protected:
+  ViEChannelTest() : channel_(4, &module_, &sink_, &sink_, parts_.Parts()) {}
+
+  void SetUp() override {
+    ASSERT_EQ(0, channel_.Init());
+    ASSERT_EQ(1u, parts_.decoders.size());
+  }
+  TestStreamDecoder &Decoder() { return *parts_.decoders[0]; }
+  TestRenderStream &Render() { return *parts_.render_streams[0]; }
+  // A decoded picture whose arrival transit (arrival − timestamp / 90) is `transit_ms`.
+  void Decode(uint32_t timestamp, int32_t transit_ms) {
+    VideoFrame frame;
+    frame.timestamp = timestamp;
+    frame.time_ms = timestamp / 90 + transit_ms;
+    ASSERT_EQ(0, Decoder().Decode(frame));
+  }
+
+  talk_base::ScopedFakeClock clock_;
+  TestChannelParts parts_;
+  TestRtpRtcp module_;
+  RecordingSink sink_;
+  ViEChannel channel_;
+};
+
+TEST_F(ViEChannelTest, PacketsReachTheDecoderAndTheModuleSendsThroughTheSink) {
+  EXPECT_EQ(&channel_, module_.transport);
+  std::vector<uint8_t> packet(40, 0);
+  packet[0] = 0x80;
+  packet[3] = 7;
+  EXPECT_EQ(0, channel_.ReceivedPacket(packet.data(), 40, 1000));
+  module_.next_remote_changed = true;
+  packet[3] = 8;
+  EXPECT_EQ(0, channel_.ReceivedPacket(packet.data(), 40, 1010));
+  module_.header_length = 0; // RTCP: nothing to decode
+  EXPECT_EQ(0, channel_.ReceivedPacket(packet.data(), 40, 1020));
+  EXPECT_EQ(-1, channel_.ReceivedPacket(packet.data(), 0, 1030));
+  ASSERT_EQ(2u, Decoder().payloads.size());
+  EXPECT_EQ(7, Decoder().payloads[0].sequence_number);
+  EXPECT_EQ(28u, Decoder().payloads[0].bytes.size());
+  EXPECT_FALSE(Decoder().payloads[0].reset);
+  EXPECT_TRUE(Decoder().payloads[1].reset);
+
+  EXPECT_EQ(20, module_.transport->SendPacket(4, packet.data(), 20));
+  EXPECT_EQ(8, module_.transport->SendRTCPPacket(4, packet.data(), 8));
+  EXPECT_EQ(std::vector<int>{20}, sink_.rtp);
+  EXPECT_EQ(std::vector<int>{8}, sink_.rtcp);
+}
+
+TEST_F(ViEChannelTest, DecodedPicturesReachTheRendererAtTheRenderBase) {
+  EXPECT_EQ(0, Render().Pull()) << "no window yet: render on arrival";
+  for (uint32_t i = 0; i < 64; ++i)
+    Decode(3000 * (i + 1), 40 + static_cast<int32_t>(i % 4) * 10);
+  // Window: transit minimum 40, largest spread 30; base 30 + 20.
+  EXPECT_EQ(40 + 50, Render().Pull());
+  ASSERT_EQ(64u, sink_.rendered.size());
+  EXPECT_EQ(3000u, sink_.rendered.front());
+  EXPECT_EQ(3000u * 64, sink_.rendered.back());
+}
+
+TEST_F(ViEChannelTest, LipSyncTellsTheVoiceChannelHowLongVideoWaits) {
+  TestVoEVideoSync sync;
+  sync.playout_delay_ms = 60;
+  channel_.SetVoiceChannel(2, &sync);
+  for (uint32_t i = 0; i < 64; ++i)
+    Decode(3000 * (i + 1), 100);
+  channel_.SetBufferDelay(25);
+  // Spread 0: base 20; no sender reports, so no transit difference.
+  EXPECT_EQ(100 + 60, Render().Pull());
+  EXPECT_EQ(2, sync.last_channel);
+  EXPECT_EQ(25 + 20, sync.last_delay_ms);
+
+  channel_.ReplaceVoiceSync(nullptr);
+  sync.last_delay_ms = -1;
+  Render().Pull();
+  EXPECT_EQ(-1, sync.last_delay_ms) << "unlinked when the voice engine went";
+}
+
+TEST_F(ViEChannelTest, ANewRemoteStreamRestartsTheArrivalWindow) {
+  for (uint32_t i = 0; i < 64; ++i)
+    Decode(3000 * (i + 1), 100);
+  std::vector<uint8_t> packet(20, 0);
+  module_.next_remote_changed = true;
+  channel_.ReceivedPacket(packet.data(), 20, 5000);
+  EXPECT_EQ(0, Render().Pull()) << "the old stream's window is gone";
+}
+
+TEST(ViEChannelInitTest, WithoutItsPartsAChannelDoesNotStart) {
+  TestRtpRtcp module;
+  ViEEngineParts none;
+  ViEChannel channel(0, &module, nullptr, nullptr, none);
+  EXPECT_EQ(-1, channel.Init());
+  EXPECT_EQ(-1, channel.SendPacket(0, "x", 1)) << "no sink";
+}
+
+} // namespace
+} // namespace webrtc

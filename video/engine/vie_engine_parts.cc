@@ -1,0 +1,14 @@
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "video/engine/vie_channel_parts.h"
+
+namespace webrtc {
+
+ViEEngineParts ViEEngineParts::BuiltIn() {
+  ViEEngineParts parts;
+  parts.create_rtp_manager = [](talk_base::Thread *network) {
+    return std::unique_ptr<RtpRtcpMgr>(new RtpRtcpMgrImpl(network));
+  };
+  return parts;
+}
+
+} // namespace webrtc
