@@ -20,11 +20,11 @@ std::string FromBuffer(const char *buffer, size_t size) {
 
 } // namespace
 
-const CaptureFormat CameraMgrImpl::kMaskFormat = {1280, 720, 30, 921600};
-const CaptureFormat CameraMgrImpl::kScreenFormat = {1920, 1080, 24, 2073600};
+const CameraFormat CameraMgrImpl::kMaskFormat = {1280, 720, 30, 921600};
+const CameraFormat CameraMgrImpl::kScreenFormat = {1920, 1080, 24, 2073600};
 
 CameraMgrImpl::CameraMgrImpl(webrtc::ViECapture *capture, CameraMgrObserver *observer,
-                             const CaptureFormat &default_format)
+                             const CameraFormat &default_format)
     : capture_(capture), observer_(observer), default_format_(default_format),
       shared_lock_(webrtc::CriticalSectionWrapper::CreateCriticalSection()) {
   capture_->RegisterObserver(this);
@@ -140,7 +140,7 @@ bool CameraMgrImpl::StartCapture() {
     device_info_[selected_id_] = info;
   }
 
-  const CaptureFormat &format = mask_mode_                 ? kMaskFormat
+  const CameraFormat &format = mask_mode_                 ? kMaskFormat
                                 : info.kind == kScreenKind ? kScreenFormat
                                                            : default_format_;
   if (capture_->StartCapture(format.width, format.height, format.frame_rate, format.pixel_limit) !=

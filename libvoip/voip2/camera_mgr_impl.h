@@ -16,7 +16,7 @@
 
 namespace voip2 {
 
-struct CaptureFormat {
+struct CameraFormat {
   uint32_t width = 0;
   uint32_t height = 0;
   uint32_t frame_rate = 0;
@@ -27,13 +27,13 @@ class CameraMgrImpl : public CameraMgr,
                       public webrtc::ViECaptureDeviceObserver,
                       public webrtc::ViEFrameCallback {
 public:
-  static const CaptureFormat kMaskFormat;
-  static const CaptureFormat kScreenFormat;
+  static const CameraFormat kMaskFormat;
+  static const CameraFormat kScreenFormat;
 
   // Takes over one reference to `capture` and registers with it at once; `default_format` is
   // the codec defaults' capture size and rate, its pixel limit their product.
   CameraMgrImpl(webrtc::ViECapture *capture, CameraMgrObserver *observer,
-                const CaptureFormat &default_format);
+                const CameraFormat &default_format);
   ~CameraMgrImpl() override;
   CameraMgrImpl(const CameraMgrImpl &) = delete;
   CameraMgrImpl &operator=(const CameraMgrImpl &) = delete;
@@ -86,7 +86,7 @@ private:
 
   webrtc::ViECapture *capture_;
   CameraMgrObserver *observer_;
-  const CaptureFormat default_format_;
+  const CameraFormat default_format_;
   bool mask_mode_ = false;
   bool open_ = false;
   bool wanted_ = false;

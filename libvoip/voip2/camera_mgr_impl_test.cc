@@ -37,7 +37,7 @@ public:
   MOCK_METHOD(void, OnPreviewFrame, (const webrtc::VideoFrame &), (override));
 };
 
-const CaptureFormat kDefaultFormat = {640, 480, 15, 640 * 480};
+const CameraFormat kDefaultFormat = {640, 480, 15, 640 * 480};
 
 struct KnownDevice {
   const char *name;
@@ -119,7 +119,7 @@ TEST_F(CameraMgrImplTest, DevicesAreReadAsOneSequence) {
 struct FormatCase {
   const char *id;
   bool mask_mode;
-  CaptureFormat expected;
+  CameraFormat expected;
 };
 
 TEST_F(CameraMgrImplTest, CaptureFormatByKindAndMode) {

@@ -2,10 +2,12 @@
 
 #include "audio/processing/resampler.h"
 #include "audio/voice_engine/built_in_media_modules.h"
+#include "libvoip/voip2/camera_mgr_impl.h"
 #include "libvoip/voip2/codec_mgr_impl.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/os_monitor_dummy.h"
 #include "libvoip/voip2/sound_mgr_impl.h"
+#include "libvoip/voip2/vie_wrap_impl.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/work_directory.h"
@@ -45,9 +47,8 @@ std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *view,
   return webrtc::RenderWindow::Create(view, observer, settings, webrtc::ProcessRenderModuleMaker());
 }
 
-// The components this build has. The video engine with its holder and the camera manager, the
-// statistics sink and the picture helpers come with their own subsystems; until then start-up
-// stops at the first of them.
+// The components this build has. The statistics sink and the picture helpers come with their own
+// subsystems; until then start-up stops at the first of them.
 EngineComponents BuiltInComponents() {
   EngineComponents c;
   c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
@@ -55,6 +56,30 @@ EngineComponents BuiltInComponents() {
     return std::unique_ptr<webrtc::VoiceEngine>(webrtc::VoiceEngine::Create(network, worker));
   };
   c.create_voe_wrap = [](webrtc::VoiceEngine *engine) { return voip::VoEWrapImpl::Create(engine); };
+  c.create_video_engine = [](webrtc::VideoEngineObserver *owner, talk_base::Thread *network) {
+    return std::unique_ptr<webrtc::VideoEngine>(webrtc::VideoEngine::Create(owner, network));
+  };
+  c.create_vie_wrap = [](webrtc::VideoEngine *engine) -> std::unique_ptr<voip::ViEWrap> {
+    if (engine == nullptr)
+      return nullptr;
+    voip::ViEInterfaces interfaces;
+    interfaces.base = webrtc::ViEBase::GetInterface(engine);
+    interfaces.capture = webrtc::ViECapture::GetInterface(engine);
+    interfaces.rtp = webrtc::ViERTP_RTCP::GetInterface(engine);
+    interfaces.codec = webrtc::ViECodec::GetInterface(engine);
+    return std::make_unique<voip::ViEWrapImpl>(interfaces);
+  };
+  c.create_camera_mgr = [](webrtc::VideoEngine *engine,
+                           CameraMgrObserver *observer) -> std::unique_ptr<CameraMgr> {
+    if (engine == nullptr)
+      return nullptr;
+    const CaptureFormat codec_format =
+        GetDefaultCaptureFormat(CodecMgrEnv::FromSystem(ProcessEngineComponents().call_stat));
+    const CameraFormat format = {codec_format.width, codec_format.height, codec_format.fps,
+                                 codec_format.width * codec_format.height};
+    return std::make_unique<CameraMgrImpl>(webrtc::ViECapture::GetInterface(engine), observer,
+                                           format);
+  };
   c.create_sound_mgr = [](SoundMgrObserver *observer, voip::VoEWrap *voe,
                           talk_base::Thread *worker) {
     return std::unique_ptr<SoundMgr>(

@@ -10,6 +10,7 @@
 #include "base/thread.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/vie_wrap.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/test_sounds.h"
 #include "render/render_factory.h"
@@ -45,6 +46,53 @@ protected:
   QuietTransportObserver observer_;
   im::SessionAllocPrms no_servers_;
 };
+
+class QuietCameraObserver : public CameraMgrObserver {
+public:
+  void OnCameraState(const std::string &, int, unsigned) override {}
+  void OnCameraListChanged() override {}
+  void OnFocusPoint(bool, float, float) override {}
+  void OnCameraEvent(int) override {}
+  void OnCameraPicture(const std::vector<uint8_t> &, unsigned, unsigned) override {}
+  void OnCameraCapability(const std::string &, int32_t, int16_t) override {}
+  void OnCameraStatus(const std::string &, voip::VideoCaptureType, int, int, int) override {}
+  void OnCameraDeviceValue(const std::string &, int) override {}
+  void OnCaptureValue(int, int, int) override {}
+  void OnPreviewFrame(const webrtc::VideoFrame &) override {}
+};
+
+// The holder and the camera manager are built over the process's own video engine.
+TEST(ProcessVideoTest, HolderAndCameraManagerWorkOverTheVideoEngine) {
+  talk_base::AutoThread network;
+  EngineComponents &components = ProcessEngineComponents();
+  std::unique_ptr<webrtc::VideoEngine> engine = components.create_video_engine(nullptr, &network);
+  ASSERT_NE(engine, nullptr);
+  std::unique_ptr<voip::ViEWrap> holder = components.create_vie_wrap(engine.get());
+  ASSERT_NE(holder, nullptr);
+  EXPECT_TRUE(holder->Init(nullptr));
+  ASSERT_EQ(holder->NumberOfCodecs(), 2);
+  webrtc::VideoCodec codec;
+  ASSERT_EQ(holder->GetCodec(0, &codec), 0);
+  EXPECT_STREQ(codec.plName, "VP8");
+  codec.width = 640;
+  codec.height = 480;
+  EXPECT_EQ(holder->SetSendCodec(codec, 15), 0);
+  codec.width = 4096;
+  EXPECT_NE(holder->SetSendCodec(codec, 15), 0);
+
+  QuietCameraObserver observer;
+  std::unique_ptr<CameraMgr> cameras = components.create_camera_mgr(engine.get(), &observer);
+  ASSERT_NE(cameras, nullptr);
+  std::string name, id;
+  EXPECT_FALSE(cameras->GetDevice(cameras->GetDeviceCount(), &name, &id)) << "past the list";
+  EXPECT_FALSE(cameras->StartCamera(false)) << "no camera selected";
+  cameras.reset();
+  holder.reset();
+  engine.reset(); // every interface is given back before the engine goes
+
+  EXPECT_EQ(components.create_vie_wrap(nullptr), nullptr);
+  EXPECT_EQ(components.create_camera_mgr(nullptr, &observer), nullptr);
+}
 
 // The gateway credentials are deployment settings: a telephone transport exists only once all
 // four are set.

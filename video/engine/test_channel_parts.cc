@@ -16,22 +16,21 @@ void TestStreamDecoder::GetStatistics(JitterAndLostStatistics &jitter_out,
   jitter_out = jitter;
 }
 
-int32_t TestRenderStream::InsertFrame(const VideoFrame &frame) {
+void TestRenderStream::DeliverFrame(VideoFrame *frame) {
   std::lock_guard<std::mutex> guard(lock_);
-  frames_.push_back(frame);
-  return 0;
+  frames_.push_back(std::move(*frame));
 }
 
-int64_t TestRenderStream::Pull() {
+int TestRenderStream::Pull() {
   std::vector<VideoFrame> due;
   {
     std::lock_guard<std::mutex> guard(lock_);
     due.swap(frames_);
   }
-  int64_t offset = 0;
-  callback_->GetRenderOffset(&offset);
-  for (const VideoFrame &frame : due)
-    callback_->RenderFrame(frame);
+  int offset = 0;
+  callback_->GetRenderDelay(&offset);
+  for (VideoFrame &frame : due)
+    callback_->RenderFrame(&frame);
   return offset;
 }
 
@@ -57,11 +56,11 @@ ViEEngineParts TestChannelParts::Parts() {
     decoders.push_back(decoder.get());
     return std::unique_ptr<ViEStreamDecoder>(std::move(decoder));
   };
-  parts.create_render_stream = [this](ViERenderStreamCallback *callback) {
+  parts.create_render_stream = [this](IncomingVideoStreamBufCallback *callback) {
     auto stream = std::make_unique<TestRenderStream>(callback);
     stream->start_result = render_start_result;
     render_streams.push_back(stream.get());
-    return std::unique_ptr<ViERenderStream>(std::move(stream));
+    return std::unique_ptr<IncomingVideoStreamBuf>(std::move(stream));
   };
   return parts;
 }

@@ -41,22 +41,27 @@ private:
   ViEDecodedFrameObserver *observer_;
 };
 
-class TestRenderStream : public ViERenderStream {
+// Runs no thread: the test runs the pull step's turn.
+class TestRenderStream : public IncomingVideoStreamBuf {
 public:
-  explicit TestRenderStream(ViERenderStreamCallback *callback) : callback_(callback) {}
+  explicit TestRenderStream(IncomingVideoStreamBufCallback *callback)
+      : IncomingVideoStreamBuf(callback), callback_(callback) {}
 
   int32_t Start() override { return start_result; }
-  void Stop() override { stopped = true; }
-  int32_t InsertFrame(const VideoFrame &frame) override;
+  int32_t Stop() override {
+    stopped = true;
+    return 0;
+  }
+  void DeliverFrame(VideoFrame *frame) override;
 
   // One turn of the pull step: asks the render base and hands every stored picture on.
-  int64_t Pull();
+  int Pull();
 
   int32_t start_result = 0;
   bool stopped = false;
 
 private:
-  ViERenderStreamCallback *callback_;
+  IncomingVideoStreamBufCallback *callback_;
   std::mutex lock_;
   std::vector<VideoFrame> frames_;
 };

@@ -30,7 +30,7 @@ RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t 
     const int32_t for_audio = playout_delay_ms - audio_lead;
     const int32_t for_video = base - std::min(0, relative_delay_ms + playout_delay_ms / 2);
     result.has_offset = true;
-    result.offset_ms = static_cast<int64_t>(minimum_ms) + std::max(for_audio, for_video);
+    result.offset_ms = minimum_ms + std::max(for_audio, for_video);
   }
   return result;
 }
@@ -153,13 +153,14 @@ int32_t ViEChannel::OnDecodedFrame(const VideoFrame &frame) {
     CriticalSectionScoped guard(decode_lock_.get());
     arrival_stats_.Update(frame.time_ms, frame.timestamp, -1);
   }
-  return render_stream_->InsertFrame(frame);
+  VideoFrame copy(frame);
+  render_stream_->DeliverFrame(&copy);
+  return 0;
 }
 
-int32_t ViEChannel::RenderFrame(const VideoFrame &frame) {
-  if (render_callback_ != nullptr)
-    render_callback_->DeliverFrame(frame);
-  return 0;
+void ViEChannel::RenderFrame(VideoFrame *frame) {
+  if (render_callback_ != nullptr && frame != nullptr)
+    render_callback_->DeliverFrame(*frame);
 }
 
 int32_t ViEChannel::UpdateExtraDelay() {
@@ -170,7 +171,7 @@ int32_t ViEChannel::UpdateExtraDelay() {
                              static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
 }
 
-void ViEChannel::GetRenderOffset(int64_t *offset_ms) {
+void ViEChannel::GetRenderDelay(int *offset_ms) {
   int32_t spread = 0;
   int32_t minimum = 0;
   NTPTimers video_timing;
@@ -199,7 +200,7 @@ void ViEChannel::GetRenderOffset(int64_t *offset_ms) {
     *offset_ms = offset.offset_ms;
 }
 
-void ViEChannel::SetBufferDelay(int32_t delay_ms) { buffer_delay_ms_ = delay_ms; }
+void ViEChannel::SetCurrentDelay(int delay_ms) { buffer_delay_ms_ = delay_ms; }
 
 int ViEChannel::SendPacket(int, const void *data, int length) {
   if (transport_sink_ == nullptr || length <= 0)

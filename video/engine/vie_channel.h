@@ -27,7 +27,7 @@ struct RenderOffset {
   int32_t base_ms = 0;
   int32_t video_delay_ms = 0;
   bool has_offset = false;
-  int64_t offset_ms = 0;
+  int32_t offset_ms = 0;
 };
 RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
                                  int32_t relative_delay_ms, int32_t playout_delay_ms,
@@ -50,7 +50,7 @@ private:
 };
 
 class ViEChannel : public ViEDecodedFrameObserver,
-                   public ViERenderStreamCallback,
+                   public IncomingVideoStreamBufCallback,
                    public Transport {
 public:
   // `rtp_module` stays the encoder's; the decoder and render stream come from `parts`.
@@ -78,10 +78,10 @@ public:
 
   // ViEDecodedFrameObserver
   int32_t OnDecodedFrame(const VideoFrame &frame) override;
-  // ViERenderStreamCallback
-  int32_t RenderFrame(const VideoFrame &frame) override;
-  void GetRenderOffset(int64_t *offset_ms) override;
-  void SetBufferDelay(int32_t delay_ms) override;
+  // IncomingVideoStreamBufCallback: the render time base and the store's measured delay.
+  void RenderFrame(VideoFrame *frame) override;
+  void GetRenderDelay(int *offset_ms) override;
+  void SetCurrentDelay(int delay_ms) override;
   // Transport
   int SendPacket(int channel, const void *data, int length) override;
   int SendRTCPPacket(int channel, const void *data, int length) override;
@@ -97,7 +97,7 @@ private:
   int32_t voice_channel_ = -1;
   VoEVideoSync *voice_sync_ = nullptr;
   VideoChannelObserver *const transport_sink_;
-  std::unique_ptr<ViERenderStream> render_stream_;
+  std::unique_ptr<IncomingVideoStreamBuf> render_stream_;
   ViEFrameCallback *const render_callback_;
   ArrivalJitterStats arrival_stats_;
   int32_t relative_delay_ms_ = 0;

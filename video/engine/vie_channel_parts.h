@@ -1,7 +1,7 @@
 // What a video channel builds on besides its RTP module: the stream decoder that turns payloads
-// into pictures on its own thread, and the render stream that hands those pictures on time to the
-// peer's renderer. The engine makes both through ViEEngineParts, so that a build or a test chooses
-// them.
+// into pictures on its own thread, and the render stream buffer that hands those pictures on time
+// to the peer's renderer. The engine makes both through ViEEngineParts, so that a build or a test
+// chooses them.
 #ifndef VIDEO_ENGINE_VIE_CHANNEL_PARTS_H_
 #define VIDEO_ENGINE_VIE_CHANNEL_PARTS_H_
 
@@ -11,7 +11,9 @@
 
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
+#include "render/incoming_video_stream_buf.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
+#include "video/coding/incoming_video_stream_buf_callback.h"
 #include "video/coding/video_frame.h"
 
 namespace talk_base {
@@ -39,36 +41,13 @@ public:
   virtual void SetReceiveFlag(uint32_t value) = 0;
 };
 
-// The render stream's questions to its channel, on the render stream's thread.
-class ViERenderStreamCallback {
-public:
-  virtual int32_t RenderFrame(const VideoFrame &frame) = 0;
-  // The render time base: a picture is due at base + RTP timestamp / 90; left alone (0) means
-  // render on arrival.
-  virtual void GetRenderOffset(int64_t *offset_ms) = 0;
-  virtual void SetBufferDelay(int32_t delay_ms) = 0;
-
-protected:
-  virtual ~ViERenderStreamCallback() = default;
-};
-
-class ViERenderStream {
-public:
-  virtual ~ViERenderStream() = default;
-  // 0 when its thread runs.
-  virtual int32_t Start() = 0;
-  virtual void Stop() = 0;
-  // Copies the picture into the stream's store.
-  virtual int32_t InsertFrame(const VideoFrame &frame) = 0;
-};
-
 // The creators behind one engine. A missing decoder or render stream creator makes channel
 // creation fail.
 struct ViEEngineParts {
   std::function<std::unique_ptr<RtpRtcpMgr>(talk_base::Thread *network)> create_rtp_manager;
   std::function<std::unique_ptr<ViEStreamDecoder>(int channel_id, ViEDecodedFrameObserver *)>
       create_stream_decoder;
-  std::function<std::unique_ptr<ViERenderStream>(ViERenderStreamCallback *)>
+  std::function<std::unique_ptr<IncomingVideoStreamBuf>(IncomingVideoStreamBufCallback *)>
       create_render_stream;
 
   // The parts this build has.

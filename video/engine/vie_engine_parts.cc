@@ -8,6 +8,9 @@ ViEEngineParts ViEEngineParts::BuiltIn() {
   parts.create_rtp_manager = [](talk_base::Thread *network) {
     return std::unique_ptr<RtpRtcpMgr>(new RtpRtcpMgrImpl(network));
   };
+  parts.create_render_stream = [](IncomingVideoStreamBufCallback *callback) {
+    return std::make_unique<IncomingVideoStreamBuf>(callback);
+  };
   return parts;
 }
 
