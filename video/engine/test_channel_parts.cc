@@ -1,19 +1,20 @@
 #include "video/engine/test_channel_parts.h"
 
-#include <cstring>
 
 
 namespace webrtc {
 
-void TestStreamDecoder::IncomingPayload(const uint8_t *payload, uint32_t length,
-                                        const WebRtcRTPHeader &header, bool reset) {
-  payloads.push_back({std::vector<uint8_t>(payload, payload + length),
-                      header.sequence_number, reset});
+int32_t TestStreamDecoder::IncomingPacket(const uint8_t *payload, size_t length,
+                                          const WebRtcRTPHeader &header, int64_t,
+                                          VideoStreamState *state) {
+  payloads.push_back({std::vector<uint8_t>(payload, payload + length), header.sequence_number});
+  state->send_key_frame_request = request_key_frame;
+  return header.sequence_number;
 }
 
-void TestStreamDecoder::GetStatistics(JitterAndLostStatistics &jitter_out,
-                                      VideoDecoderStatistics &) {
-  jitter_out = jitter;
+void TestStreamDecoder::GetStatistics(JitterAndLostStatistics *jitter_out,
+                                      VideoDecoderStatistics *) const {
+  *jitter_out = jitter;
 }
 
 void TestRenderStream::DeliverFrame(VideoFrame *frame) {
@@ -34,7 +35,9 @@ int TestRenderStream::Pull() {
   return offset;
 }
 
-RtpRtcp *TestRtpRtcpMgr::CreateRtpRtcp(int channel_id) {
+RtpRtcp *TestRtpRtcpMgr::CreateRtpRtcp(int channel_id, uint32_t start_kbps, uint32_t min_kbps,
+                                       uint32_t max_kbps) {
+  module_rates[channel_id] = {start_kbps, min_kbps, max_kbps};
   auto &module = modules[channel_id];
   module = std::make_unique<TestRtpRtcp>();
   return module.get();
@@ -50,6 +53,11 @@ ViEEngineParts TestChannelParts::Parts() {
     auto manager = std::make_unique<TestRtpRtcpMgr>();
     rtp_manager = manager.get();
     return std::unique_ptr<RtpRtcpMgr>(std::move(manager));
+  };
+  parts.create_encoder_driver = [this](GenericEncoderObserver *, talk_base::Thread *) {
+    auto driver = std::make_unique<TestEncoderDriver>();
+    encoder_driver = driver.get();
+    return std::unique_ptr<ViEEncoderDriver>(std::move(driver));
   };
   parts.create_stream_decoder = [this](int, ViEDecodedFrameObserver *observer) {
     auto decoder = std::make_unique<TestStreamDecoder>(observer);
@@ -71,8 +79,7 @@ void TestVoEVideoSync::SetChannelSyncValue(int channel, int value) {
 }
 
 void TestVoEVideoSync::GetChannelSyncInfo(int, RtcpTimingBlock &block, int &value) {
-  static_assert(sizeof(timing) == sizeof(block.bytes), "the timing block is the record");
-  std::memcpy(block.bytes, &timing, sizeof(timing));
+  block = timing;
   value = playout_delay_ms;
 }
 
@@ -83,8 +90,10 @@ int32_t TestRtpRtcp::IncomingPacket(const uint8_t *packet, uint16_t length, uint
   *remote_changed = next_remote_changed;
   *sender_report_received = next_sender_report;
   *timing = next_timing;
-  if (length >= 4)
+  if (length >= 4) {
+    header->payload_type = packet[1] & 0x7F;
     header->sequence_number = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+  }
   if (header_length > 0 && length > header_length) {
     *payload = packet + header_length;
     *payload_length = length - header_length;

@@ -20,22 +20,24 @@ public:
   struct Payload {
     std::vector<uint8_t> bytes;
     uint16_t sequence_number;
-    bool reset;
   };
 
   explicit TestStreamDecoder(ViEDecodedFrameObserver *observer) : observer_(observer) {}
 
-  void IncomingPayload(const uint8_t *payload, uint32_t length, const WebRtcRTPHeader &header,
-                       bool reset) override;
-  void GetStatistics(JitterAndLostStatistics &jitter, VideoDecoderStatistics &decoder) override;
-  void SetReceiveFlag(uint32_t value) override { receive_flag = value; }
+  int32_t IncomingPacket(const uint8_t *payload, size_t length, const WebRtcRTPHeader &header,
+                         int64_t now_ms, VideoStreamState *state) override;
+  void GetStatistics(JitterAndLostStatistics *jitter_out,
+                     VideoDecoderStatistics *decoder) const override;
+  void SetReceiveFlag(int32_t bits) override { receive_flag = bits; }
 
   // Hands a picture to the channel as the decoding thread would.
-  int32_t Decode(const VideoFrame &frame) { return observer_->OnDecodedFrame(frame); }
+  void Decode(VideoFrame *picture) { observer_->DeliverDecodedFrame(picture); }
 
   std::vector<Payload> payloads;
   JitterAndLostStatistics jitter;
-  uint32_t receive_flag = 0;
+  int32_t receive_flag = 0;
+  // Answered for every packet.
+  bool request_key_frame = false;
 
 private:
   ViEDecodedFrameObserver *observer_;
@@ -66,6 +68,27 @@ private:
   std::vector<VideoFrame> frames_;
 };
 
+// Keeps the parameters of every frame it is asked to encode.
+class TestEncoderDriver : public ViEEncoderDriver {
+public:
+  void Start() override { running = true; }
+  void Stop() override { running = false; }
+  void Encode(const VideoEncodeParams &params, VideoFrame *frame) override {
+    encoded.push_back(params);
+    timestamps.push_back(frame->timestamp);
+  }
+  void OnReferencePictureAck(int32_t picture_id) override { acked = picture_id; }
+  void OnPictureLoss(int32_t picture_id) override { lost = picture_id; }
+  void SetRoundTripTime(int32_t rtt_ms) override { rtt = rtt_ms; }
+
+  bool running = false;
+  std::vector<VideoEncodeParams> encoded;
+  std::vector<uint32_t> timestamps;
+  int32_t acked = -1;
+  int32_t lost = -1;
+  int32_t rtt = -1;
+};
+
 // Creators that keep a pointer to every part they made (the engine owns them).
 class TestRtpRtcpMgr;
 
@@ -73,6 +96,7 @@ struct TestChannelParts {
   ViEEngineParts Parts();
 
   TestRtpRtcpMgr *rtp_manager = nullptr;
+  TestEncoderDriver *encoder_driver = nullptr;
 
   std::vector<TestStreamDecoder *> decoders;
   std::vector<TestRenderStream *> render_streams;
@@ -112,7 +136,17 @@ public:
                              RtcpReceiveReport *, bool *) override {
     return 0;
   }
-  void GetStatistics(RtpStatistics &) override {}
+  int32_t SendFeedback(const VideoStreamState *state, uint8_t payload_type,
+                       uint32_t) override {
+    feedback.push_back({state->send_key_frame_request, payload_type});
+    return 0;
+  }
+  void GetStatistics(BwEstimatorStatisticReport &) override {}
+  void GetStatistics(BwEstimatorStatisticReport &report,
+                     VideoRetransmitStatistics &retransmits) override {
+    report.average_rtt_ms = 42;
+    retransmits.requested = 3;
+  }
   int32_t SendTelephoneEvent(uint8_t, uint16_t, uint8_t) override { return -1; }
   int32_t SetSendingStatus(bool on) override {
     sending = on;
@@ -128,6 +162,11 @@ public:
   bool next_remote_changed = false;
   bool next_sender_report = false;
   NTPTimers next_timing;
+  struct Feedback {
+    bool key_frame_request;
+    uint8_t payload_type;
+  };
+  std::vector<Feedback> feedback;
   Transport *transport = nullptr;
   bool sending = false;
   uint32_t mode = 0;
@@ -136,10 +175,42 @@ public:
 // Hands out scripted modules; keeps them by channel id.
 class TestRtpRtcpMgr : public RtpRtcpMgr {
 public:
-  int32_t RegisterAudioFeedback(RtpAudioFeedback *) override { return 0; }
-  RtpRtcp *CreateRtpRtcp(int channel_id) override;
+  struct Rates {
+    uint32_t start_kbps, min_kbps, max_kbps;
+  };
+
+  void Shutdown() override {}
+  RtpRtcp *CreateRtpRtcp(int channel_id, uint32_t start_kbps, uint32_t min_kbps,
+                         uint32_t max_kbps) override;
   void DestroyRtpRtcp(int channel_id) override;
+  int32_t RegisterAudioFeedback(RtpAudioFeedback *) override { return 0; }
+  int32_t RegisterVideoFeedback(RtpVideoFeedback *registered) override {
+    video_feedback = registered;
+    return 0;
+  }
   int32_t SendOutgoingData(const EncodedAudioFrame &, int) override { return 0; }
+  int32_t SendOutgoingVideo(uint8_t, uint32_t, const uint8_t *, uint32_t,
+                            const RTPFragmentationHeader *, const EncodedFrameInfo &) override {
+    ++sent_frames;
+    return 0;
+  }
+  void SetSendParams(uint32_t start_kbps, uint16_t min_kbps, uint16_t max_kbps) override {
+    send_params = {start_kbps, min_kbps, max_kbps};
+  }
+  bool GetFeedbackState(int *mode) override {
+    if (feedback_mode != 0)
+      *mode = feedback_mode;
+    return congested;
+  }
+  void FlushSendQueue(bool) override {}
+
+  // What GetFeedbackState answers; mode 0 leaves the caller's (nothing sends).
+  int feedback_mode = 0;
+  bool congested = false;
+  int sent_frames = 0;
+  RtpVideoFeedback *video_feedback = nullptr;
+  Rates send_params = {0, 0, 0};
+  std::map<int, Rates> module_rates;
 
   std::map<int, std::unique_ptr<TestRtpRtcp>> modules;
   int destroyed = 0;

@@ -155,8 +155,21 @@ TEST_F(VideoEngineTest, SendCodecChecks) {
       EXPECT_EQ(c.decimator_fps, Encoder().decimator_max_frame_rate());
       EXPECT_GE(Encoder().max_kbps(), ViEEncoder::kMinKbps);
       EXPECT_LE(Encoder().max_kbps(), ViEEncoder::kMaxKbps);
+      const TestRtpRtcpMgr::Rates &sent = parts_.rtp_manager->send_params;
+      EXPECT_EQ(Encoder().max_kbps(), sent.max_kbps);
+      EXPECT_EQ(ViEEncoder::kMinKbps, sent.min_kbps);
+      EXPECT_LE(sent.start_kbps, sent.max_kbps);
     }
   }
+}
+
+TEST_F(VideoEngineTest, ChannelModulesStartAtThreeQuartersOfTheEncodersMaximum) {
+  ASSERT_EQ(0, engine_.codec().SetSendCodec(Codec(1, "VP8", 120, 640, 480), 30));
+  const int channel = engine_.base().CreateChannel(nullptr, nullptr);
+  const TestRtpRtcpMgr::Rates &rates = parts_.rtp_manager->module_rates.at(channel);
+  EXPECT_EQ(Encoder().max_kbps(), rates.max_kbps);
+  EXPECT_EQ(Encoder().max_kbps() * 3 / 4, rates.start_kbps);
+  EXPECT_EQ(ViEEncoder::kMinKbps, rates.min_kbps);
 }
 
 TEST_F(VideoEngineTest, SixteenChannelsAtMostAndFreedIdsComeBack) {
@@ -231,7 +244,7 @@ TEST_F(VideoEngineTest, ChannelOperationsOnUnknownChannels) {
   const int channel = engine_.base().CreateChannel(nullptr, nullptr);
   EXPECT_EQ(0, engine_.base().SetReceiveOption(channel, 5));
   EXPECT_EQ(5u, Module(channel)->mode);
-  EXPECT_EQ(5u, parts_.decoders[0]->receive_flag);
+  EXPECT_EQ(5, parts_.decoders[0]->receive_flag);
   parts_.decoders[0]->jitter.lost_packets = 4;
   EXPECT_EQ(0, engine_.base().GetReceiveStatistics(channel, jitter, decoder));
   EXPECT_EQ(4, jitter.lost_packets);
@@ -239,6 +252,15 @@ TEST_F(VideoEngineTest, ChannelOperationsOnUnknownChannels) {
       << "an oversized length is dropped, not truncated";
   EXPECT_EQ(0, engine_.rtp_rtcp().ReceivedRTPPacket(channel, nullptr, 12));
   EXPECT_TRUE(parts_.decoders[0]->payloads.empty());
+
+  BwEstimatorStatisticReport report;
+  VideoRetransmitStatistics retransmits;
+  engine_.rtp_rtcp().GetRtpStatistics(channel, report, retransmits);
+  EXPECT_EQ(42, report.average_rtt_ms);
+  EXPECT_EQ(3u, retransmits.requested);
+  BwEstimatorStatisticReport untouched;
+  engine_.base().GetRtpStatistics(9, untouched, retransmits);
+  EXPECT_EQ(0, untouched.average_rtt_ms);
 }
 
 } // namespace

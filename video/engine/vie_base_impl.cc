@@ -126,11 +126,9 @@ int ViEBaseImpl::GetReceiveStatistics(int channel, JitterAndLostStatistics &jitt
 
 void ViEBaseImpl::GetRtpStatistics(int channel, BwEstimatorStatisticReport &report,
                                    VideoRetransmitStatistics &retransmits) {
-  // The module keeps no estimator report or retransmission count to give: both stay as the
-  // caller set them.
-  (void)channel;
-  (void)report;
-  (void)retransmits;
+  ReadLockScoped read(shared_.channel_manager().lock());
+  if (ViEChannel *vie_channel = shared_.channel_manager().GetChannel(channel))
+    vie_channel->GetRtpStatistics(report, retransmits);
 }
 
 } // namespace webrtc

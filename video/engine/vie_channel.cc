@@ -1,7 +1,6 @@
 #include "video/engine/vie_channel.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/tick_time.h"
 
@@ -118,8 +117,11 @@ int32_t ViEChannel::ReceivedPacket(const uint8_t *data, uint16_t length, uint32_
       sender_timing_ = NTPTimers();
     }
   }
-  if (payload != nullptr && payload_length > 0)
-    decoder_->IncomingPayload(payload, payload_length, header, reset);
+  if (payload != nullptr && payload_length > 0) {
+    VideoStreamState state;
+    decoder_->IncomingPacket(payload, payload_length, header, now_ms, &state);
+    rtp_module_->SendFeedback(&state, header.payload_type, now_ms);
+  }
   return result;
 }
 
@@ -140,22 +142,27 @@ void ViEChannel::ReplaceVoiceSync(VoEVideoSync *voice_sync) {
 
 void ViEChannel::GetReceiveStatistics(JitterAndLostStatistics &jitter,
                                       VideoDecoderStatistics &decoder) {
-  decoder_->GetStatistics(jitter, decoder);
+  decoder_->GetStatistics(&jitter, &decoder);
 }
 
 void ViEChannel::SetReceiveOption(uint32_t value) {
-  decoder_->SetReceiveFlag(value);
+  decoder_->SetReceiveFlag(static_cast<int32_t>(value));
   rtp_module_->SetMode(value);
 }
 
-int32_t ViEChannel::OnDecodedFrame(const VideoFrame &frame) {
+void ViEChannel::GetRtpStatistics(BwEstimatorStatisticReport &report,
+                                  VideoRetransmitStatistics &retransmits) {
+  rtp_module_->GetStatistics(report, retransmits);
+}
+
+void ViEChannel::DeliverDecodedFrame(VideoFrame *picture) {
+  if (picture == nullptr)
+    return;
   {
     CriticalSectionScoped guard(decode_lock_.get());
-    arrival_stats_.Update(frame.time_ms, frame.timestamp, -1);
+    arrival_stats_.Update(picture->time_ms, picture->timestamp, -1);
   }
-  VideoFrame copy(frame);
-  render_stream_->DeliverFrame(&copy);
-  return 0;
+  render_stream_->DeliverFrame(picture);
 }
 
 void ViEChannel::RenderFrame(VideoFrame *frame) {
@@ -166,7 +173,7 @@ void ViEChannel::RenderFrame(VideoFrame *frame) {
 int32_t ViEChannel::UpdateExtraDelay() {
   JitterAndLostStatistics jitter;
   VideoDecoderStatistics decoder;
-  decoder_->GetStatistics(jitter, decoder);
+  decoder_->GetStatistics(&jitter, &decoder);
   return extra_delay_.Update(jitter.lost_packets + jitter.holes_filled_far,
                              static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
 }
@@ -185,11 +192,8 @@ void ViEChannel::GetRenderDelay(int *offset_ms) {
   int32_t playout_delay = 0;
   CriticalSectionScoped guard(sync_lock_.get());
   if (voice_sync_ != nullptr) {
-    RtcpTimingBlock block;
-    voice_sync_->GetChannelSyncInfo(voice_channel_, block, playout_delay);
     NTPTimers audio_timing;
-    static_assert(sizeof(audio_timing) == sizeof(block.bytes), "the timing block is the record");
-    std::memcpy(&audio_timing, block.bytes, sizeof(audio_timing));
+    voice_sync_->GetChannelSyncInfo(voice_channel_, audio_timing, playout_delay);
     RelativeDelayMs(audio_timing, video_timing, &relative_delay_ms_);
   }
   const RenderOffset offset = ComputeRenderOffset(spread, minimum, extra, relative_delay_ms_,

@@ -75,9 +75,11 @@ public:
 
   void GetReceiveStatistics(JitterAndLostStatistics &jitter, VideoDecoderStatistics &decoder);
   void SetReceiveOption(uint32_t value);
+  // The module's path measurements and re-send counters; reading clears them.
+  void GetRtpStatistics(BwEstimatorStatisticReport &report, VideoRetransmitStatistics &retransmits);
 
-  // ViEDecodedFrameObserver
-  int32_t OnDecodedFrame(const VideoFrame &frame) override;
+  // ViEDecodedFrameObserver: takes the picture's content.
+  void DeliverDecodedFrame(VideoFrame *picture) override;
   // IncomingVideoStreamBufCallback: the render time base and the store's measured delay.
   void RenderFrame(VideoFrame *frame) override;
   void GetRenderDelay(int *offset_ms) override;

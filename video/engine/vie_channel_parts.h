@@ -1,18 +1,20 @@
-// What a video channel builds on besides its RTP module: the stream decoder that turns payloads
-// into pictures on its own thread, and the render stream buffer that hands those pictures on time
-// to the peer's renderer. The engine makes both through ViEEngineParts, so that a build or a test
-// chooses them.
+// What the engine's channels and encoder build on: the RTP manager, each channel's stream decoder
+// and render stream buffer, and the encoder driver. The engine makes them through
+// ViEEngineParts, so that a build or a test chooses them.
 #ifndef VIDEO_ENGINE_VIE_CHANNEL_PARTS_H_
 #define VIDEO_ENGINE_VIE_CHANNEL_PARTS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
+#include "media/video_stream_state.h"
 #include "render/incoming_video_stream_buf.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
+#include "video/coding/generic_encoder.h"
 #include "video/coding/incoming_video_stream_buf_callback.h"
 #include "video/coding/video_frame.h"
 
@@ -22,23 +24,41 @@ class Thread;
 
 namespace webrtc {
 
-// Decoded pictures of one stream decoder, on its decoding thread.
+// Decoded pictures of one stream decoder, on its decoding thread; the picture is valid during the
+// call only.
 class ViEDecodedFrameObserver {
 public:
-  virtual int32_t OnDecodedFrame(const VideoFrame &frame) = 0;
+  virtual void DeliverDecodedFrame(VideoFrame *picture) = 0;
 
 protected:
   virtual ~ViEDecodedFrameObserver() = default;
 };
 
+// The channel's view of its stream decoder (the shape of video coding's VideoStreamDecoder).
 class ViEStreamDecoder {
 public:
   virtual ~ViEStreamDecoder() = default;
-  // One received payload with its parsed header; `reset` marks a new remote stream.
-  virtual void IncomingPayload(const uint8_t *payload, uint32_t length,
-                               const WebRtcRTPHeader &header, bool reset) = 0;
-  virtual void GetStatistics(JitterAndLostStatistics &jitter, VideoDecoderStatistics &decoder) = 0;
-  virtual void SetReceiveFlag(uint32_t value) = 0;
+  // One received payload with its parsed header; `state` gets the feedback for the RTP module.
+  virtual int32_t IncomingPacket(const uint8_t *payload, size_t length,
+                                 const WebRtcRTPHeader &header, int64_t now_ms,
+                                 VideoStreamState *state) = 0;
+  virtual void GetStatistics(JitterAndLostStatistics *jitter,
+                             VideoDecoderStatistics *decoder) const = 0;
+  virtual void SetReceiveFlag(int32_t bits) = 0;
+};
+
+// The shared encoder's view of its encoder driver (the shape of video coding's
+// VCMGenericEncoder): it encodes the newest frame on the encoder thread.
+class ViEEncoderDriver {
+public:
+  virtual ~ViEEncoderDriver() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  // Takes `frame`'s picture; the caller gets the previously pending buffer back.
+  virtual void Encode(const VideoEncodeParams &params, VideoFrame *frame) = 0;
+  virtual void OnReferencePictureAck(int32_t picture_id) = 0;
+  virtual void OnPictureLoss(int32_t picture_id) = 0;
+  virtual void SetRoundTripTime(int32_t rtt_ms) = 0;
 };
 
 // The creators behind one engine. A missing decoder or render stream creator makes channel
@@ -49,6 +69,10 @@ struct ViEEngineParts {
       create_stream_decoder;
   std::function<std::unique_ptr<IncomingVideoStreamBuf>(IncomingVideoStreamBufCallback *)>
       create_render_stream;
+  // On `encoder_thread`; without it the encoder drops every frame.
+  std::function<std::unique_ptr<ViEEncoderDriver>(GenericEncoderObserver *,
+                                                  talk_base::Thread *encoder_thread)>
+      create_encoder_driver;
 
   // The parts this build has.
   static ViEEngineParts BuiltIn();

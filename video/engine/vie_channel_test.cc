@@ -124,7 +124,7 @@ protected:
     VideoFrame frame;
     frame.timestamp = timestamp;
     frame.time_ms = timestamp / 90 + transit_ms;
-    ASSERT_EQ(0, Decoder().Decode(frame));
+    Decoder().Decode(&frame);
   }
 
   talk_base::ScopedFakeClock clock_;
@@ -140,7 +140,8 @@ TEST_F(ViEChannelTest, PacketsReachTheDecoderAndTheModuleSendsThroughTheSink) {
   packet[0] = 0x80;
   packet[3] = 7;
   EXPECT_EQ(0, channel_.ReceivedPacket(packet.data(), 40, 1000));
-  module_.next_remote_changed = true;
+  Decoder().request_key_frame = true;
+  packet[1] = 120;
   packet[3] = 8;
   EXPECT_EQ(0, channel_.ReceivedPacket(packet.data(), 40, 1010));
   module_.header_length = 0; // RTCP: nothing to decode
@@ -149,8 +150,10 @@ TEST_F(ViEChannelTest, PacketsReachTheDecoderAndTheModuleSendsThroughTheSink) {
   ASSERT_EQ(2u, Decoder().payloads.size());
   EXPECT_EQ(7, Decoder().payloads[0].sequence_number);
   EXPECT_EQ(28u, Decoder().payloads[0].bytes.size());
-  EXPECT_FALSE(Decoder().payloads[0].reset);
-  EXPECT_TRUE(Decoder().payloads[1].reset);
+  ASSERT_EQ(2u, module_.feedback.size()) << "each decoded payload answers the module";
+  EXPECT_FALSE(module_.feedback[0].key_frame_request);
+  EXPECT_TRUE(module_.feedback[1].key_frame_request);
+  EXPECT_EQ(120, module_.feedback[1].payload_type);
 
   EXPECT_EQ(20, module_.transport->SendPacket(4, packet.data(), 20));
   EXPECT_EQ(8, module_.transport->SendRTCPPacket(4, packet.data(), 8));

@@ -1,4 +1,3 @@
-#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "video/engine/vie_channel_parts.h"
 
 namespace webrtc {
@@ -6,7 +5,7 @@ namespace webrtc {
 ViEEngineParts ViEEngineParts::BuiltIn() {
   ViEEngineParts parts;
   parts.create_rtp_manager = [](talk_base::Thread *network) {
-    return std::unique_ptr<RtpRtcpMgr>(new RtpRtcpMgrImpl(network));
+    return RtpRtcpMgr::Create(false, network);
   };
   parts.create_render_stream = [](IncomingVideoStreamBufCallback *callback) {
     return std::make_unique<IncomingVideoStreamBuf>(callback);

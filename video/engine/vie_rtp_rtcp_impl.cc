@@ -23,10 +23,9 @@ int ViERTP_RTCPImpl::ReceivedRTPPacket(int channel, const void *data, unsigned l
 
 void ViERTP_RTCPImpl::GetRtpStatistics(int channel, BwEstimatorStatisticReport &report,
                                        VideoRetransmitStatistics &retransmits) {
-  // As the base interface's.
-  (void)channel;
-  (void)report;
-  (void)retransmits;
+  ReadLockScoped read(shared_.channel_manager().lock());
+  if (ViEChannel *vie_channel = shared_.channel_manager().GetChannel(channel))
+    vie_channel->GetRtpStatistics(report, retransmits);
 }
 
 } // namespace webrtc
