@@ -19,6 +19,7 @@
 #include "audio/voice_engine/built_in_media_modules.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
+#include "audio/voice_engine/voe_dtmf.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
@@ -243,6 +244,139 @@ std::vector<int16_t> LoudestSecond(const std::vector<int16_t> &samples, size_t w
   }
   return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
                               samples.begin() + static_cast<long>(best_start + window));
+}
+
+// One side of a call between two channels of the engine: what its channel sends waits here for
+// the test to hand it to the other channel; what its channel hears of the peer is kept.
+class CallSide : public VoiceChannelObserver {
+public:
+  struct Packet {
+    bool rtcp;
+    std::vector<uint8_t> bytes;
+  };
+  struct Event {
+    int code;
+    int value;
+    std::string data;
+  };
+
+  void OnVoiceEvent(unsigned char code, int value, const char *data, unsigned size) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back({code, value, data ? std::string(data, size) : std::string()});
+  }
+  int SendRtpPacket(int, const void *data, int length) override { return Keep(false, data, length); }
+  int SendRtcpPacket(int, const void *data, int length) override { return Keep(true, data, length); }
+  std::vector<Packet> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(packets_);
+  }
+  std::vector<Event> events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+
+private:
+  int Keep(bool rtcp, const void *data, int length) {
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    std::lock_guard<std::mutex> lock(mutex_);
+    packets_.push_back({rtcp, std::vector<uint8_t>(bytes, bytes + length)});
+    return length;
+  }
+  std::mutex mutex_;
+  std::vector<Packet> packets_;
+  std::vector<Event> events_;
+};
+
+// Two channels of the engine made through the registered factory call each other over the real
+// RTP modules: RTP both ways, sender and receiver reports, a telephone event, and a peer's APP
+// packet reaching the channel's owner with its subtype, name and data.
+TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
+  talk_base::TempFolder folder;
+  const std::string mic = folder.path() + "mic.wav";
+  ASSERT_TRUE(testing_media::WriteToneWav(mic, 16000, 1, 1000, 8000, 8000));
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
+  BuiltInFirstModules modules;
+  VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
+  ASSERT_NE(nullptr, engine);
+  VoEBase *base = VoEBase::GetInterface(engine);
+  VoECodec *codecs = VoECodec::GetInterface(engine);
+  VoEHardware *hardware = VoEHardware::GetInterface(engine);
+  VoERTP_RTCP *rtp = VoERTP_RTCP::GetInterface(engine);
+  VoEDtmf *dtmf = VoEDtmf::GetInterface(engine);
+  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+  ASSERT_EQ(0, base->Init(false));
+  ASSERT_EQ(0, base->SetMicrophoneInputFile(mic.c_str()));
+  CallSide side_a, side_b;
+  const int a = base->CreateChannel(&side_a);
+  const int b = base->CreateChannel(&side_b);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  ASSERT_EQ(0, codecs->SetSendCodec(CodecRow(7)->codec, false)); // PCMU
+  ASSERT_EQ(0, base->StartSend(a));
+  ASSERT_EQ(0, base->StartSend(b));
+
+  struct Heard {
+    int rtp = 0;
+    int events = 0;         // RFC 4733 packets
+    bool sender_report = false;
+  } at_a, at_b;
+  auto relay = [&](CallSide &from, int to, Heard &heard) {
+    for (const CallSide::Packet &packet : from.Take()) {
+      const unsigned length = static_cast<unsigned>(packet.bytes.size());
+      if (packet.rtcp) {
+        EXPECT_EQ(0, rtp->ReceivedRTCPPacket(to, packet.bytes.data(), length));
+        heard.sender_report |= packet.bytes.size() > 1 && packet.bytes[1] == 200;
+      } else {
+        EXPECT_EQ(0, rtp->ReceivedRTPPacket(to, packet.bytes.data(), length));
+        ++heard.rtp;
+        heard.events += packet.bytes.size() > 1 && (packet.bytes[1] & 0x7F) == 97;
+      }
+    }
+  };
+  bool event_sent = false;
+  for (int round = 0; round < 800; ++round) {
+    relay(side_a, b, at_b);
+    relay(side_b, a, at_a);
+    if (!event_sent && at_b.rtp > 10)
+      event_sent = dtmf->SendTelephoneEvent(a, 5, 100, 10) == 0;
+    if (at_a.rtp > 100 && at_b.rtp > 100 && at_a.sender_report && at_b.sender_report &&
+        at_b.events > 0)
+      break;
+    talk_base::Thread::SleepMs(10);
+  }
+  EXPECT_GT(at_a.rtp, 100);
+  EXPECT_GT(at_b.rtp, 100);
+  EXPECT_TRUE(at_a.sender_report);
+  EXPECT_TRUE(at_b.sender_report);
+  EXPECT_TRUE(event_sent);
+  EXPECT_GT(at_b.events, 0) << "the telephone event went as RFC 4733 packets";
+  BwEstimatorStatisticReport report;
+  rtp->GetRtpStatistics(a, report);
+  EXPECT_GT(report.send_rate.mean, 0) << "64 kbit/s of PCMU and headers";
+  EXPECT_LE(report.minimum_rtt_ms, report.maximum_rtt_ms);
+
+  // The peer's APP packet (subtype 5, name "BYE ", four data bytes) reaches B's owner.
+  const uint8_t app[] = {0x85, 204, 0, 3, 0x12, 0x34, 0x56, 0x78, 'B', 'Y', 'E', ' ', 'd', 'a', 't', 'a'};
+  ASSERT_EQ(0, rtp->ReceivedRTCPPacket(b, app, sizeof(app)));
+  bool heard_app = false;
+  for (const CallSide::Event &event : side_b.events()) {
+    if (event.code == 5 && event.value == 0x20455942 && event.data == "data")
+      heard_app = true;
+  }
+  EXPECT_TRUE(heard_app);
+
+  ASSERT_EQ(0, base->StopSend(a));
+  ASSERT_EQ(0, base->StopSend(b));
+  ASSERT_EQ(0, base->DeleteChannel(a));
+  ASSERT_EQ(0, base->DeleteChannel(b));
+  base->Release();
+  codecs->Release();
+  hardware->Release();
+  rtp->Release();
+  dtmf->Release();
+  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+  network.Stop();
 }
 
 TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
