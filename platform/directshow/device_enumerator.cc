@@ -15,7 +15,7 @@ public:
     const std::wstring key(name);
     if (key == L"FriendlyName")
       value->bstrVal = WideFromUtf8(entry_.name);
-    else if (key == L"DevicePath")
+    else if (key == L"DevicePath" && !entry_.path_hidden)
       value->bstrVal = WideFromUtf8(entry_.path);
     else
       return E_FAIL;

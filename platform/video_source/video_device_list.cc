@@ -78,6 +78,8 @@ bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, st
     } else if (key == "file") {
       entry->file = value;
     } else if (key == "formats" && ParsePixelFormats(value, &entry->pixel_formats)) {
+    } else if (key == "path" && value == "hidden") {
+      entry->path_hidden = true;
     } else if (key == "silent" && value == "directshow") {
       entry->silent_under = CameraPath::kDirectShow;
     } else if (key == "silent" && value == "mediafoundation") {

@@ -29,6 +29,8 @@ struct VideoDeviceEntry {
   // The Y4M file of a kY4m entry.
   std::string file;
   CameraPath silent_under = CameraPath::kNone;
+  // A device that does not publish its path (the camera interfaces then know it by name).
+  bool path_hidden = false;
   // The pixel formats a virtual camera offers, in order; empty = I420, YUY2, NV12 and RGB24.
   std::vector<PixelFormat> pixel_formats;
 };
@@ -36,7 +38,7 @@ struct VideoDeviceEntry {
 // Entries from a description such as
 //   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m,formats=rgb24"
 // (kinds pattern and y4m; keys id, name, file, silent = directshow or mediafoundation, formats =
-// pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg). An entry
+// pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg; path=hidden). An entry
 // that cannot be understood is skipped with its reason in `errors`; a file that cannot be read
 // is still listed (it fails when started).
 std::vector<VideoDeviceEntry> ParseVideoDevices(const std::string &description,

@@ -51,6 +51,23 @@ TEST_F(DeviceInfoWindowsTest, TheListShowsVisibleCamerasWithTheirPaths) {
   }
 }
 
+TEST_F(DeviceInfoWindowsTest, ACameraWithoutPathIsKnownByItsName) {
+  UseDevices("pattern,id=a,name=Nameless Cam,path=hidden");
+  DeviceInfoWindows info(0);
+  ASSERT_EQ(0, info.Init());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Nameless Cam", "Nameless Cam"}};
+  EXPECT_EQ(expected, Listed(info));
+  IBaseFilter *filter = info.GetDeviceFilter("Nameless Cam");
+  ASSERT_NE(nullptr, filter);
+  filter->Release();
+  EXPECT_EQ(9, info.CapabilityCount("Nameless Cam"));
+  // Without a name buffer the id copy is empty.
+  char id[64] = "unchanged";
+  EXPECT_EQ(0, info.GetDeviceName(real_cameras_, nullptr, 0, id, sizeof(id)));
+  EXPECT_STREQ("", id);
+}
+
 TEST_F(DeviceInfoWindowsTest, ShortBuffersFailTheName) {
   UseDevices("pattern,id=a,name=Front");
   DeviceInfoWindows info(0);
