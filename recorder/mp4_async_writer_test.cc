@@ -1,5 +1,6 @@
 #include "recorder/mp4_async_writer_impl.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -293,6 +294,34 @@ TEST_F(Mp4AsyncWriterTest, VoiceEffectSlotsAndLevels) {
   } levels[] = {{0.01f, false}, {0.011f, true}, {100.0f, true}, {100.5f, false}, {-1.0f, false}};
   for (const auto &c : levels)
     EXPECT_EQ(c.accepted, writer_->SetAudioEffectLevel(c.level)) << c.level;
+}
+
+// The effect of a slot is applied to the recorded sound: the same recording gives the same
+// file, a rectified tone another one.
+TEST_F(Mp4AsyncWriterTest, VoiceEffectChangesTheRecordedSound) {
+  std::vector<std::vector<uint8_t>> files;
+  for (int effect : {0, 0, 6}) {
+    collector_ = std::make_unique<FileCollector>();
+    MakeWriter();
+    ASSERT_TRUE(writer_->SetAudioEffect(0, static_cast<voip::e_AudioEffect>(effect)));
+    std::vector<int16_t> block(480);
+    Audio();
+    writer_->PutVideo(Picture(64, 48, 1000));
+    ASSERT_TRUE(writer_->WaitIdle());
+    for (int b = 0; b < 50; ++b) {
+      for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * (b * 480 + i) / 48000));
+      writer_->PutAudio(block.data(), 480, 1);
+    }
+    writer_->PutVideo(Picture(64, 48, 1033));
+    ASSERT_TRUE(writer_->Stop(nullptr, nullptr));
+    const auto completed = collector_->completed();
+    ASSERT_EQ(1u, completed.size());
+    files.push_back(completed[0].bytes());
+    writer_.reset();
+  }
+  EXPECT_TRUE(files[0] == files[1]);
+  EXPECT_FALSE(files[0] == files[2]);
 }
 
 TEST_F(Mp4AsyncWriterTest, QualityPresets) {
