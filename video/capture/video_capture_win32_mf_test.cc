@@ -127,6 +127,107 @@ TEST_F(VideoCaptureWin32MFTest, InitFailsForUnknownOrOverlongIds) {
   }
 }
 
+// A source with a fixed list of preview types.
+class ScriptedSource : public IMFCaptureSource {
+public:
+  struct Offer {
+    GUID subtype;
+    int32_t width, height, fps;
+  };
+  explicit ScriptedSource(std::vector<Offer> offers) : offers_(std::move(offers)) {}
+  HRESULT QueryInterface(const IID &, void **) override { return E_NOINTERFACE; }
+  uint32_t AddRef() override { return 1; }
+  uint32_t Release() override { return 1; }
+  HRESULT GetAvailableDeviceMediaType(DWORD, DWORD index, IMFMediaType **type) override {
+    if (index >= offers_.size())
+      return MF_E_NO_MORE_TYPES;
+    const Offer &offer = offers_[index];
+    *type = CreateVideoType(offer.subtype, offer.width, offer.height, offer.fps);
+    return S_OK;
+  }
+  HRESULT SetCurrentDeviceMediaType(DWORD, IMFMediaType *) override { return S_OK; }
+
+private:
+  std::vector<Offer> offers_;
+};
+
+TEST(MFFormatChoiceTest, TwoPassesPickSizeThenRate) {
+  using Offer = ScriptedSource::Offer;
+  struct Case {
+    const char *name;
+    std::vector<Offer> offers;
+    VideoCaptureCapability requested;
+    int32_t width, height, fps, raw_type;
+  } cases[] = {
+      {"exact size",
+       {{MFVideoFormat_NV12, 1280, 720, 30}, {MFVideoFormat_NV12, 640, 480, 30}},
+       VideoCaptureCapability(640, 480, 30, kRawI420),
+       640,
+       480,
+       30,
+       kRawNV12},
+      {"nearest by distance with no worse aspect",
+       {{MFVideoFormat_YUY2, 320, 240, 30},
+        {MFVideoFormat_YUY2, 640, 480, 30},
+        {MFVideoFormat_YUY2, 1280, 720, 30}},
+       VideoCaptureCapability(800, 600, 30, kRawI420),
+       640,
+       480,
+       30,
+       kRawYUY2},
+      {"a smaller type after a larger choice is below the capped area",
+       {{MFVideoFormat_YUY2, 1280, 720, 30}, {MFVideoFormat_YUY2, 640, 480, 30}},
+       VideoCaptureCapability(800, 600, 30, kRawI420),
+       1280,
+       720,
+       30,
+       kRawYUY2},
+      {"second pass raises the rate up to the request",
+       {{MFVideoFormat_I420, 640, 480, 15}, {MFVideoFormat_I420, 640, 480, 30}},
+       VideoCaptureCapability(640, 480, 30, kRawI420),
+       640,
+       480,
+       30,
+       kRawI420},
+      {"a rate above the request is not taken",
+       {{MFVideoFormat_I420, 640, 480, 15}, {MFVideoFormat_I420, 640, 480, 30}},
+       VideoCaptureCapability(640, 480, 20, kRawI420),
+       640,
+       480,
+       15,
+       kRawI420},
+      {"60 fps limited to 30",
+       {{MFVideoFormat_RGB24, 320, 240, 60}},
+       VideoCaptureCapability(320, 240, 60, kRawI420),
+       320,
+       240,
+       30,
+       kRawRGB24},
+      {"5 fps raised to 10",
+       {{MFVideoFormat_MJPG, 320, 240, 5}},
+       VideoCaptureCapability(320, 240, 30, kRawI420),
+       320,
+       240,
+       10,
+       kRawMJPEG},
+  };
+  MFPlatform::Load();
+  for (const Case &c : cases) {
+    ScriptedSource source(c.offers);
+    VideoCaptureCapability capability = c.requested;
+    ASSERT_EQ(S_OK, VideoCaptureWin32MF::ChooseDeviceFormat(&source, capability, nullptr))
+        << c.name;
+    EXPECT_EQ(c.width, capability.width) << c.name;
+    EXPECT_EQ(c.height, capability.height) << c.name;
+    EXPECT_EQ(c.fps, capability.maxFPS) << c.name;
+    EXPECT_EQ(c.raw_type, capability.rawType) << c.name;
+  }
+  ScriptedSource empty({});
+  VideoCaptureCapability capability(640, 480, 30, kRawI420);
+  EXPECT_EQ(E_UNEXPECTED, VideoCaptureWin32MF::ChooseDeviceFormat(&empty, capability, nullptr));
+  MFPlatform::Unload();
+}
+
 TEST(MFPlatformTest, LoadingFollowsTheLibraryAndEntryPointRules) {
   const struct {
     const char *missing_library;
