@@ -284,6 +284,58 @@ TEST_F(DesktopCaptureTest, ThePointerIsReportedPerScreenAndComposedWhereItIs) {
   EXPECT_NEAR(16, LumaAt(frame, 300, 100), 3);
 }
 
+void FillOnRoot(const std::string &display_name, unsigned long colour, int x, int y, int width,
+                int height) {
+  Display *display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(nullptr, display);
+  const Window root = DefaultRootWindow(display);
+  GC gc = XCreateGC(display, root, 0, nullptr);
+  XSetForeground(display, gc, colour);
+  XFillRectangle(display, root, gc, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height));
+  XFreeGC(display, gc);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
+TEST_F(DesktopCaptureTest, ChangeDetectionReportsTheRepaintedBlocks) {
+  DesktopCaptureOptions options = DesktopCaptureOptions::CreateDefault();
+  options.detectUpdatedRegion = true;
+  std::unique_ptr<DesktopCapturer> capturer = CreateScreenCapturer(options);
+  ASSERT_TRUE(capturer->SelectSource(0));
+  struct Keep : DesktopCapturer::Callback {
+    void OnCaptureResult(DesktopCapturer::Result, std::unique_ptr<DesktopFrame> f) override {
+      frame = std::move(f);
+    }
+    std::unique_ptr<DesktopFrame> frame;
+  } keep;
+  capturer->Start(&keep);
+  struct Case {
+    int x, y, width, height;
+    std::vector<std::vector<int>> blocks;
+  } cases[] = {
+      {100, 40, 50, 30, {{96, 32, 160, 96}}},
+      {0, 470, 10, 10, {{0, 448, 32, 480}}},
+      {630, 0, 20, 10, {{608, 0, 640, 32}}}, // the part on the second display is not this one's
+  };
+  capturer->CaptureFrame();
+  ASSERT_TRUE(keep.frame);
+  unsigned long colour = 0x123456;
+  for (const Case &c : cases) {
+    capturer->CaptureFrame();
+    ASSERT_TRUE(keep.frame);
+    EXPECT_TRUE(keep.frame->updated_region().is_empty()) << c.x << "," << c.y;
+    FillOnRoot(server_->display(), colour++, c.x, c.y, c.width, c.height);
+    capturer->CaptureFrame();
+    ASSERT_TRUE(keep.frame);
+    std::vector<std::vector<int>> blocks;
+    for (const DesktopRect &r : keep.frame->updated_region().Rectangles())
+      blocks.push_back({r.left(), r.top(), r.right(), r.bottom()});
+    EXPECT_EQ(c.blocks, blocks) << c.x << "," << c.y;
+  }
+  Draw();
+}
+
 TEST(DesktopWithoutXTest, NoServerMeansNoScreensAndNoFrames) {
   setenv("DISPLAY", ":65000", 1);
   user32_desktop::ResetConnection();
