@@ -108,6 +108,13 @@ protected:
     return frame.buffer[static_cast<size_t>(y) * frame.width + static_cast<size_t>(x)];
   }
 
+  static int ChromaAt(const VideoFrame &frame, int x, int y, bool v_plane) {
+    const size_t luma = static_cast<size_t>(frame.width) * frame.height;
+    const size_t chroma = static_cast<size_t>(frame.width / 2) * (frame.height / 2);
+    const uint8_t *plane = frame.buffer + luma + (v_plane ? chroma : 0);
+    return plane[static_cast<size_t>(y / 2) * (frame.width / 2) + static_cast<size_t>(x / 2)];
+  }
+
   static talk_base::XvfbServer *server_;
 };
 talk_base::XvfbServer *DesktopCaptureTest::server_ = nullptr;
@@ -169,6 +176,16 @@ TEST_F(DesktopCaptureTest, EachScreenDeliversWhatWasDrawnThere) {
     for (const auto &probe : c.probes)
       EXPECT_NEAR(probe.luma, LumaAt(frame, probe.x, probe.y), 3)
           << c.id << " at " << probe.x << "," << probe.y;
+    // Chroma of the colours drawn: red (90, 240), green (54, 34), blue (240, 110), black 128.
+    const struct {
+      int luma, u, v;
+    } colours[] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {16, 128, 128}};
+    for (const auto &probe : c.probes)
+      for (const auto &colour : colours)
+        if (colour.luma == probe.luma) {
+          EXPECT_NEAR(colour.u, ChromaAt(frame, probe.x, probe.y, false), 3) << c.id;
+          EXPECT_NEAR(colour.v, ChromaAt(frame, probe.x, probe.y, true), 3) << c.id;
+        }
   }
 }
 
