@@ -191,6 +191,68 @@ TEST_F(RtpRtcpVideoTest, FeedbackWindowOfThreeQueuesTheFirstFourRecordsOnly) {
   EXPECT_EQ(first_queued - order.begin(), static_cast<long>(order.size()) - 4);
 }
 
+// Receiver reports each on about 20 packets: 10 % loss (20 x 25 + 128 < 765) and 16 % (fewer
+// lost than a quarter of them) count as no loss; heavy loss lowers the target.
+TEST_F(RtpRtcpVideoTest, FewLossesInOneReportCountAsNone) {
+  struct Case {
+    uint8_t fraction_lost;
+    bool lowered;
+  } cases[] = {{25, false}, {40, false}, {200, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fraction_lost));
+    RtpRtcpMgrImpl manager(false, &thread_);
+    RecordingFeedback feedback;
+    manager.RegisterVideoFeedback(&feedback);
+    test::SimulatedLink out(&thread_, 11);
+    test::LinkTransport transport(&out);
+    uint32_t ssrc = 0;
+    uint16_t highest = 0;
+    out.SetFilter([&](const uint8_t *data, size_t length) {
+      if (!IsRtcp(data, length)) {
+        ssrc = LoadBigEndian32(data + 8);
+        highest = LoadBigEndian16(data + 2);
+      }
+      return true;
+    });
+    RtpRtcp *module = manager.CreateRtpRtcp(0, 300, 30, 2000);
+    module->RegisterTransport(&transport);
+    module->SetSendingStatus(true);
+    std::vector<uint8_t> frame(20 * 1300, 0x31);
+    EncodedFrameInfo info;
+    info.frame_type = kVideoFrameKey;
+    for (int round = 0; round < 6; ++round) {
+      // About 20 packets, then a receiver report on them.
+      manager.SendOutgoingVideo(RtpWriterVideo::kVp8PayloadType, 3000u * round, frame.data(),
+                                static_cast<uint32_t>(frame.size()), nullptr, info);
+      Run(1000);
+      ASSERT_GE(highest, 18);
+      std::vector<uint8_t> report = {0x81, 201, 0, 7, 0x0B, 0x0B, 0x0B, 0x0B};
+      for (int shift = 24; shift >= 0; shift -= 8)
+        report.push_back(static_cast<uint8_t>(ssrc >> shift));
+      report.insert(report.end(), {c.fraction_lost, 0, 0, static_cast<uint8_t>(2 * round + 2), 0, 0});
+      report.push_back(static_cast<uint8_t>(highest >> 8));
+      report.push_back(static_cast<uint8_t>(highest));
+      report.resize(report.size() + 12, 0); // jitter, LSR, DLSR
+      bool changed = false;
+      WebRtcRTPHeader header;
+      const uint8_t *payload = nullptr;
+      uint32_t payload_length = 0;
+      NTPTimers timing;
+      bool sender_report = false;
+      ASSERT_EQ(module->IncomingPacket(report.data(), static_cast<uint16_t>(report.size()),
+                                       static_cast<uint32_t>(TickTime::MillisecondTimestamp()),
+                                       &changed, &header, &payload, &payload_length, &timing,
+                                       &sender_report),
+                0);
+    }
+    ASSERT_FALSE(feedback.targets.empty());
+    if (c.lowered)
+      EXPECT_LT(feedback.targets.back(), 300000u);
+    else
+      EXPECT_GE(feedback.targets.back(), 300000u);
+  }
+}
+
 TEST_F(RtpRtcpVideoTest, PeerRtcpReachesTheEncoderFeedback) {
   a_.module->SetSendingStatus(true);
   SendFrame(2, 1, true);
