@@ -336,6 +336,53 @@ TEST_F(RtpRtcpVideoTest, LostPacketsAreNackedOnceAndResent) {
   }
 }
 
+// Normal mode over a lossy path: the receiver NACKs what it misses every 20 ms (as its jitter
+// buffer would) and every lost packet comes again until it arrives.
+TEST_F(RtpRtcpVideoTest, RandomLossIsRepairedByNacks) {
+  a_.module->SetSendingStatus(true);
+  b_.module->SetSendingStatus(true);
+  std::set<uint16_t> sent;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (!IsRtcp(data, length))
+      sent.insert(LoadBigEndian16(data + 2));
+    return false;
+  });
+  test::LinkConditions lossy;
+  lossy.delay_ms = 15;
+  lossy.jitter_ms = 5;
+  lossy.loss = 0.04;
+  a_to_b_.SetConditions(lossy);
+  b_to_a_.SetConditions(lossy);
+  auto nack_missing = [&] {
+    const std::set<uint16_t> received(b_.received.begin(), b_.received.end());
+    VideoStreamState state;
+    if (received.empty())
+      return;
+    for (uint16_t s = 0; s < *received.rbegin() && state.missing_count < 256; ++s) {
+      if (!received.count(s))
+        state.missing[state.missing_count++] = s;
+    }
+    if (state.missing_count > 0)
+      Feedback(state);
+  };
+  for (int frame = 0; frame < 30 * 8; ++frame) {
+    SendFrame(3, static_cast<uint16_t>(frame), frame == 0);
+    for (int step = 0; step < 33; step += 11) {
+      Run(11);
+      nack_missing();
+    }
+  }
+  a_to_b_.SetConditions(test::LinkConditions());
+  b_to_a_.SetConditions(test::LinkConditions());
+  for (int i = 0; i < 100; ++i) {
+    Run(20);
+    nack_missing();
+  }
+  ASSERT_GT(a_to_b_.Counters().lost, 10);
+  EXPECT_EQ(std::set<uint16_t>(b_.received.begin(), b_.received.end()), sent);
+  EXPECT_GT(a_.feedback.resent_bytes, 0);
+}
+
 TEST_F(RtpRtcpVideoTest, ProbeIsAnsweredLittleEndianAndStopsOnceAnswered) {
   a_.module->SetSendingStatus(true);
   b_.module->SetSendingStatus(true);
