@@ -511,6 +511,34 @@ TEST_F(RtpRtcpVideoTest, ReportsLowerTheTargetOnLossAndLetItClimbSlowly) {
   EXPECT_GT(at(50000), at(15000));
 }
 
+// Normal mode, the encoder following the target: when the bottleneck steps down and its short
+// queue starts dropping, the reports' loss brings the target down to near the new rate.
+TEST_F(RtpRtcpVideoTest, ReportsBringTheTargetDownAtABandwidthStep) {
+  a_.module->SetSendingStatus(true);
+  b_.module->SetSendingStatus(true);
+  test::LinkConditions link;
+  link.delay_ms = 20;
+  link.rate_kbps = 2000;
+  link.queue_bytes = 15000;
+  a_to_b_.SetConditions(link);
+  uint32_t target = 300000;
+  uint32_t before_step = 0;
+  for (int frame = 0; frame < 30 * 40; ++frame) {
+    if (frame == 30 * 10) {
+      before_step = target;
+      link.rate_kbps = 150;
+      a_to_b_.SetConditions(link);
+    }
+    SendFrame(0, static_cast<uint16_t>(frame), frame % 300 == 0, target / 8 / 30);
+    Run(33);
+    if (!a_.feedback.targets.empty())
+      target = a_.feedback.targets.back();
+  }
+  EXPECT_GE(before_step, 300000u) << "no loss before the step";
+  EXPECT_LT(target, 150000u * 3 / 2) << "down to near the new rate";
+  EXPECT_GE(target, kMinTargetBps);
+}
+
 // A path that drops datagrams above a size: the probes find the largest ladder size whose probe
 // datagram (size + 9 bytes, padded, + 12 + 28) it carries, and the module's packet size follows
 // at the next 5 s step; without a limit the probing stops at 1330.
