@@ -1,7 +1,9 @@
 // The 3D build's module: its instances draw through the host's 3D contexts.
 #include <new>
 
+#include "render/render_factory.h"
 #include "render/render_view.h"
+#include "render/video_module_render_impl.h"
 #include "telvo/gl_instance.h"
 #include "telvo/module.h"
 #include "telvo/render_view_pp.h"
@@ -16,6 +18,7 @@ namespace pp {
 
 Module *CreateModule() {
   webrtc::SetPlatformRenderViewMaker(&webrtc::MakeRenderViewPP);
+  webrtc::SetProcessRenderModuleMaker(&webrtc::CreateVideoRenderModule);
   return new (std::nothrow) MyModule(&NewGlInstance);
 }
 
