@@ -127,6 +127,7 @@ void Mp4WriterCore::PutVideo(const webrtc::VideoFrame &frame) {
     video_queue_.Append(std::move(created));
   }
   if (task->frame.CopyFrame(frame) != 0) {
+    video_queue_.Release(task);
     ++dropped_video_;
     return;
   }
@@ -134,6 +135,7 @@ void Mp4WriterCore::PutVideo(const webrtc::VideoFrame &frame) {
     task->frame.AllocateForNativeHandle();
     if (!task->frame.buffer ||
         task->frame.capacity < webrtc::I420BufferSize(frame.width, frame.height)) {
+      video_queue_.Release(task);
       ++dropped_video_;
       return;
     }

@@ -16,20 +16,28 @@ namespace voip2 {
 struct simpletask_t {
   virtual ~simpletask_t() = default;
   bool ready = false;
+  // Taken by a producer that is filling it.
+  bool claimed = false;
 };
 
+// Ready tasks always come first, in the order they were marked ready: a task filled later never
+// overtakes one filled before, and every ready task is at the head when its turn comes.
 template <class Task> class simpletaskqueuu_t {
 public:
+  // Adds a task its producer is filling.
   void Append(std::unique_ptr<Task> task) {
     std::lock_guard<std::mutex> hold(lock_);
+    task->claimed = true;
     tasks_.push_back(std::move(task));
   }
-  // The first task that is not ready, or null.
+  // Claims the first task that is neither ready nor being filled, or null.
   Task *FindFree() {
     std::lock_guard<std::mutex> hold(lock_);
     for (auto &task : tasks_) {
-      if (!task->ready)
+      if (!task->ready && !task->claimed) {
+        task->claimed = true;
         return task.get();
+      }
     }
     return nullptr;
   }
@@ -41,9 +49,25 @@ public:
     std::lock_guard<std::mutex> hold(lock_);
     return tasks_.size();
   }
+  // Moves the task behind the last ready one.
   void MarkReady(Task *task) {
     std::lock_guard<std::mutex> hold(lock_);
+    auto it = tasks_.begin();
+    while (it != tasks_.end() && it->get() != task)
+      ++it;
+    if (it == tasks_.end())
+      return;
+    task->claimed = false;
     task->ready = true;
+    auto after_ready = tasks_.begin();
+    while (after_ready != tasks_.end() && (*after_ready)->ready && after_ready->get() != task)
+      ++after_ready;
+    tasks_.splice(after_ready, tasks_, it);
+  }
+  // Gives a claimed task back unfilled.
+  void Release(Task *task) {
+    std::lock_guard<std::mutex> hold(lock_);
+    task->claimed = false;
   }
   void RecycleHead() {
     std::lock_guard<std::mutex> hold(lock_);
