@@ -47,6 +47,12 @@ void TestRtpRtcpMgr::DestroyRtpRtcp(int channel_id) {
   destroyed += static_cast<int>(modules.erase(channel_id));
 }
 
+bool TestEncoderDriver::WaitForEncoded(size_t count, int timeout_ms) {
+  std::unique_lock<std::mutex> guard(lock);
+  return arrived.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                          [&] { return encoded.size() >= count; });
+}
+
 ViEEngineParts TestChannelParts::Parts() {
   ViEEngineParts parts;
   parts.create_rtp_manager = [this](talk_base::Thread *) {

@@ -4,6 +4,8 @@
 #ifndef VIDEO_ENGINE_TEST_CHANNEL_PARTS_H_
 #define VIDEO_ENGINE_TEST_CHANNEL_PARTS_H_
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,13 +76,19 @@ public:
   void Start() override { running = true; }
   void Stop() override { running = false; }
   void Encode(const VideoEncodeParams &params, VideoFrame *frame) override {
+    std::lock_guard<std::mutex> guard(lock);
     encoded.push_back(params);
     timestamps.push_back(frame->timestamp);
+    arrived.notify_all();
   }
+  // Waits at most `timeout_ms` of real time for `count` encoded frames.
+  bool WaitForEncoded(size_t count, int timeout_ms);
   void OnReferencePictureAck(int32_t picture_id) override { acked = picture_id; }
   void OnPictureLoss(int32_t picture_id) override { lost = picture_id; }
   void SetRoundTripTime(int32_t rtt_ms) override { rtt = rtt_ms; }
 
+  std::mutex lock;
+  std::condition_variable arrived;
   bool running = false;
   std::vector<VideoEncodeParams> encoded;
   std::vector<uint32_t> timestamps;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,53 @@ TEST_F(VideoEngineTest, TheEncoderRunsWhileAnyChannelSends) {
   EXPECT_EQ(0, base.StartSend(first));
   EXPECT_EQ(0, base.DeleteChannel(first));
   EXPECT_FALSE(Encoder().started()) << "deleting the last sender stops it too";
+}
+
+class CountingPreview : public ViEFrameCallback {
+public:
+  void DeliverFrame(const VideoFrame &frame) override {
+    std::lock_guard<std::mutex> guard(lock);
+    widths.push_back(frame.width);
+  }
+  std::mutex lock;
+  std::vector<uint32_t> widths;
+};
+
+// A captured picture passes the capture buffer on "v.capturer" to the preview and, while a
+// channel sends, to the encoder and its driver.
+TEST_F(VideoEngineTest, CapturedPicturesReachThePreviewAndTheEncoderWhileSending) {
+  ASSERT_EQ(0, engine_.base().Init(nullptr));
+  ASSERT_EQ(0, engine_.codec().SetSendCodec(Codec(1, "VP8", 120, 640, 480), 30));
+  CountingPreview preview;
+  engine_.capture().RegisterFrameCallback(&preview);
+  const int channel = engine_.base().CreateChannel(nullptr, nullptr);
+  ASSERT_EQ(0, engine_.base().StartSend(channel));
+  auto picture = [](uint32_t time_ms) {
+    VideoFrame frame;
+    frame.VerifyAndAllocate(I420BufferSize(64, 48));
+    frame.SetLength(I420BufferSize(64, 48));
+    std::memset(frame.buffer, 90, frame.length);
+    frame.width = 64;
+    frame.height = 48;
+    frame.time_ms = time_ms;
+    return frame;
+  };
+  VideoFrame first = picture(1000);
+  engine_.input_manager().buffer()->DeliverFrame(first);
+  ASSERT_TRUE(parts_.encoder_driver->WaitForEncoded(1, 5000));
+  EXPECT_EQ(ViEEncoder::kDeltaFrame, Encoder().frame_type_request());
+
+  ASSERT_EQ(0, engine_.base().StopSend(channel));
+  VideoFrame second = picture(1100);
+  engine_.input_manager().buffer()->DeliverFrame(second);
+  engine_.input_manager().buffer()->GetMaskPaths(); // the capture thread has handled it
+  {
+    std::lock_guard<std::mutex> driver_guard(parts_.encoder_driver->lock);
+    EXPECT_EQ(1u, parts_.encoder_driver->encoded.size()) << "stopped: nothing more is encoded";
+  }
+  engine_.capture().DeregisterFrameCallback();
+  std::lock_guard<std::mutex> guard(preview.lock);
+  EXPECT_EQ((std::vector<uint32_t>{64, 64}), preview.widths);
 }
 
 TEST_F(VideoEngineTest, LipSyncNeedsAVoiceEngineAndAChannel) {

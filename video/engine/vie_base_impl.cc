@@ -64,6 +64,7 @@ int ViEBaseImpl::StartSend(int channel) {
   CriticalSectionScoped guard(sending_lock_.get());
   if (!AnySending()) {
     manager.SetVideoSending(true);
+    shared_.input_manager().SetSendCallback(encoder);
     encoder->Start();
   }
   vie_channel->rtp_module()->SetSendingStatus(true);
@@ -99,6 +100,7 @@ bool ViEBaseImpl::AnySending() const {
 void ViEBaseImpl::StopEncoderWhenNoneSends() {
   ViEChannelManager &manager = shared_.channel_manager();
   manager.SetVideoSending(false);
+  shared_.input_manager().SetSendCallback(nullptr);
   if (ViEEncoder *encoder = manager.encoder())
     encoder->Stop();
 }

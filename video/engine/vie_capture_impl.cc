@@ -1,5 +1,8 @@
 #include "video/engine/vie_capture_impl.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace webrtc {
 
 ViECaptureImpl::ViECaptureImpl(ViESharedData &shared)
@@ -17,9 +20,12 @@ int ViECaptureImpl::RegisterObserver(ViECaptureDeviceObserver *observer) {
 
 int ViECaptureImpl::DeregisterObserver() { return RegisterObserver(nullptr); }
 
-int ViECaptureImpl::RegisterFrameCallback(ViEFrameCallback *) { return 0; }
+int ViECaptureImpl::RegisterFrameCallback(ViEFrameCallback *callback) {
+  shared_.input_manager().SetPreviewCallback(callback);
+  return 0;
+}
 
-int ViECaptureImpl::DeregisterFrameCallback() { return 0; }
+int ViECaptureImpl::DeregisterFrameCallback() { return RegisterFrameCallback(nullptr); }
 
 int ViECaptureImpl::SetRecordingCallback(ViERecordingCallback *) { return 0; }
 
@@ -48,7 +54,12 @@ int ViECaptureImpl::StartCapture(uint32_t, uint32_t, uint32_t, uint32_t) { retur
 
 int ViECaptureImpl::StopCapture() { return 0; }
 
-int ViECaptureImpl::SetOutputSize(uint32_t, uint32_t) { return 0; }
+int ViECaptureImpl::SetOutputSize(uint32_t width, uint32_t height) {
+  if (ViECaptureBuffer *buffer = shared_.input_manager().buffer())
+    buffer->SetAspectRatio(static_cast<int32_t>(std::min<uint32_t>(width, INT32_MAX)),
+                           static_cast<int32_t>(std::min<uint32_t>(height, INT32_MAX)));
+  return 0;
+}
 
 int ViECaptureImpl::SetRotation(int) { return -1; }
 
@@ -64,7 +75,11 @@ int ViECaptureImpl::SetPointerPosition(double, double) { return -1; }
 
 int ViECaptureImpl::PointerEvent(int, double, double) { return 0; }
 
-int ViECaptureImpl::LoadMask(const char *) { return 0; }
+int ViECaptureImpl::LoadMask(const char *path) {
+  if (ViECaptureBuffer *buffer = shared_.input_manager().buffer())
+    buffer->LoadMask(path != nullptr ? path : "");
+  return 0;
+}
 
 int ViECaptureImpl::SetMaskText(const char *) { return 0; }
 

@@ -6,8 +6,10 @@ ViEInputManager::ViEInputManager(const ViEEngineParts &)
     : lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
 
 ViEInputManager::~ViEInputManager() {
+  // The buffer's pending work ends with its thread.
   if (capture_thread_)
     capture_thread_->Stop();
+  buffer_.reset();
 }
 
 bool ViEInputManager::Init(ViEMaskObserver *mask_observer) {
@@ -18,10 +20,28 @@ bool ViEInputManager::Init(ViEMaskObserver *mask_observer) {
   if (!thread || !thread->Start())
     return false;
   capture_thread_ = std::move(thread);
-  mask_observer_ = mask_observer;
+  buffer_ = std::make_unique<ViECaptureBuffer>(capture_thread_.get(), mask_observer);
   return true;
 }
 
 int32_t ViEInputManager::NumberOfCaptureDevices() { return 0; }
+
+void ViEInputManager::SetSendCallback(ViEFrameCallback *callback) {
+  CriticalSectionScoped guard(lock_.get());
+  if (buffer_)
+    buffer_->SetSendCallback(callback);
+}
+
+void ViEInputManager::SetPreviewCallback(ViEFrameCallback *callback) {
+  CriticalSectionScoped guard(lock_.get());
+  if (buffer_)
+    buffer_->SetPreviewCallback(callback);
+}
+
+void ViEInputManager::SetRawFrameCallback(ViEFrameCallback *callback) {
+  CriticalSectionScoped guard(lock_.get());
+  if (buffer_)
+    buffer_->SetRawFrameCallback(callback);
+}
 
 } // namespace webrtc
