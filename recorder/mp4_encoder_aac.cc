@@ -15,16 +15,7 @@ constexpr uint8_t kDecoderConfig[2] = {0x11, 0x88};
 // A raw AAC frame of one channel stays below 6144 bits.
 constexpr size_t kMaxFrameBytes = 768 * 2;
 
-// The library reads some of its buffers before writing them: zero-filled, equal input gives
-// equal output.
-VO_U32 VO_API ZeroedAlloc(VO_S32 id, VO_MEM_INFO *info) {
-  const VO_U32 result = cmnMemAlloc(id, info);
-  if (result == 0 && info->VBuffer)
-    std::memset(info->VBuffer, 0, static_cast<size_t>(info->Size));
-  return result;
-}
-
-VO_MEM_OPERATOR g_memory_operator = {ZeroedAlloc, cmnMemFree,    cmnMemSet, cmnMemCopy,
+VO_MEM_OPERATOR g_memory_operator = {cmnMemAlloc, cmnMemFree,    cmnMemSet, cmnMemCopy,
                                      cmnMemCheck, cmnMemCompare, cmnMemMove};
 
 } // namespace
