@@ -5,11 +5,8 @@
 #include <sched.h>
 #include <strings.h>
 
-struct LoadedModule {};
-
 namespace {
 
-thread_local uint32_t last_error = 0;
 constexpr uint32_t kErrorInvalidParameter = 87;
 
 struct Task {
@@ -19,7 +16,7 @@ struct Task {
 
 void *SetMmThreadCharacteristics(const char *task_name, uint32_t *task_index) {
   if (!task_name || !task_index) {
-    last_error = kErrorInvalidParameter;
+    SetLastError(kErrorInvalidParameter);
     return nullptr;
   }
   Task *task = new Task;
@@ -30,7 +27,7 @@ void *SetMmThreadCharacteristics(const char *task_name, uint32_t *task_index) {
 
 bool SetMmThreadPriority(void *handle, AVRT_PRIORITY priority) {
   if (!handle) {
-    last_error = kErrorInvalidParameter;
+    SetLastError(kErrorInvalidParameter);
     return false;
   }
   // Real-time scheduling only where the process is allowed it; otherwise the thread keeps its
@@ -45,7 +42,7 @@ bool SetMmThreadPriority(void *handle, AVRT_PRIORITY priority) {
 
 bool RevertMmThreadCharacteristics(void *handle) {
   if (!handle) {
-    last_error = kErrorInvalidParameter;
+    SetLastError(kErrorInvalidParameter);
     return false;
   }
   Task *task = static_cast<Task *>(handle);
@@ -54,22 +51,11 @@ bool RevertMmThreadCharacteristics(void *handle) {
   return true;
 }
 
-LoadedModule avrt;
-
 } // namespace
 
-HMODULE LoadLibraryA(const char *name) {
-  if (name && strcasecmp(name, "Avrt.dll") == 0)
-    return &avrt;
-  last_error = 126; // module not found
-  return nullptr;
-}
+namespace core_audio {
 
-void FreeLibrary(HMODULE) {}
-
-FARPROC GetProcAddress(HMODULE module, const char *name) {
-  if (module != &avrt || !name)
-    return nullptr;
+FARPROC AvrtEntryPoint(const char *name) {
   if (std::strcmp(name, "AvSetMmThreadCharacteristicsA") == 0)
     return reinterpret_cast<FARPROC>(&SetMmThreadCharacteristics);
   if (std::strcmp(name, "AvSetMmThreadPriority") == 0)
@@ -79,4 +65,4 @@ FARPROC GetProcAddress(HMODULE module, const char *name) {
   return nullptr;
 }
 
-uint32_t GetLastError() { return last_error; }
+} // namespace core_audio

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-struct LoadedModule;
-using HMODULE = LoadedModule *;
-using FARPROC = void (*)();
+#include "platform/kernel32/library_loader.h"
 
 enum AVRT_PRIORITY {
   AVRT_PRIORITY_LOW = -1,
@@ -17,12 +15,11 @@ enum AVRT_PRIORITY {
   AVRT_PRIORITY_CRITICAL = 2
 };
 
-// Null for a library the layer does not have.
-HMODULE LoadLibraryA(const char *name);
-void FreeLibrary(HMODULE module);
-// Null for an entry point the library does not have.
-FARPROC GetProcAddress(HMODULE module, const char *name);
-uint32_t GetLastError();
+namespace core_audio {
+// The "Avrt.dll" entry points; registered with the library loader by every user of this header.
+FARPROC AvrtEntryPoint(const char *name);
+inline const bool kAvrtRegistered = kernel32::RegisterLibrary("Avrt.dll", &AvrtEntryPoint);
+} // namespace core_audio
 
 using AvSetMmThreadCharacteristicsAFn = void *(*)(const char *task, uint32_t *task_index);
 using AvRevertMmThreadCharacteristicsFn = bool (*)(void *task);

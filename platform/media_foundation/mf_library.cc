@@ -14,9 +14,6 @@ namespace {
 
 constexpr char kWindowsVersionVariable[] = "TELVO_WINDOWS_VERSION";
 
-int kMfLibrary = 1;
-int kMfplatLibrary = 2;
-
 std::mutex &SettingsLock() {
   static std::mutex lock;
   return lock;
@@ -63,63 +60,50 @@ HRESULT Shutdown() {
 
 struct EntryPoint {
   const char *name;
-  int *library;
-  void *function;
+  bool from_mf; // else from Mfplat
+  FARPROC function;
 };
 const EntryPoint kEntryPoints[] = {
-    {"MFCreateAttributes", &kMfplatLibrary, reinterpret_cast<void *>(&CreateAttributes)},
-    {"MFCreateDeviceSourceActivate", &kMfLibrary,
-     reinterpret_cast<void *>(&media_foundation::CreateDeviceSourceActivate)},
-    {"MFStartup", &kMfplatLibrary, reinterpret_cast<void *>(&Startup)},
-    {"MFShutdown", &kMfplatLibrary, reinterpret_cast<void *>(&Shutdown)},
-    {"MFCreateMediaType", &kMfplatLibrary, reinterpret_cast<void *>(&CreateMediaType)},
-    {"MFPutWorkItem2", &kMfplatLibrary, reinterpret_cast<void *>(&media_foundation::PutWorkItem)},
-    {"MFAllocateSerialWorkQueue", &kMfplatLibrary,
-     reinterpret_cast<void *>(&media_foundation::AllocateSerialWorkQueue)},
-    {"MFCreateEventQueue", &kMfplatLibrary,
-     reinterpret_cast<void *>(&media_foundation::CreateEventQueue)},
-    {"MFUnlockWorkQueue", &kMfplatLibrary,
-     reinterpret_cast<void *>(&media_foundation::UnlockWorkQueue)},
+    {"MFCreateAttributes", false, reinterpret_cast<FARPROC>(&CreateAttributes)},
+    {"MFCreateDeviceSourceActivate", true,
+     reinterpret_cast<FARPROC>(&media_foundation::CreateDeviceSourceActivate)},
+    {"MFStartup", false, reinterpret_cast<FARPROC>(&Startup)},
+    {"MFShutdown", false, reinterpret_cast<FARPROC>(&Shutdown)},
+    {"MFCreateMediaType", false, reinterpret_cast<FARPROC>(&CreateMediaType)},
+    {"MFPutWorkItem2", false, reinterpret_cast<FARPROC>(&media_foundation::PutWorkItem)},
+    {"MFAllocateSerialWorkQueue", false,
+     reinterpret_cast<FARPROC>(&media_foundation::AllocateSerialWorkQueue)},
+    {"MFCreateEventQueue", false, reinterpret_cast<FARPROC>(&media_foundation::CreateEventQueue)},
+    {"MFUnlockWorkQueue", false, reinterpret_cast<FARPROC>(&media_foundation::UnlockWorkQueue)},
 };
 
-} // namespace
-
-HMODULE LoadLibraryA(const char *name) {
-  if (name == nullptr)
-    return nullptr;
-  {
-    std::lock_guard<std::mutex> hold(SettingsLock());
-    if (!MissingLibrary().empty() && strcasecmp(name, MissingLibrary().c_str()) == 0)
-      return nullptr;
-  }
-  if (strcasecmp(name, "mf.dll") == 0)
-    return &kMfLibrary;
-  if (strcasecmp(name, "Mfplat.dll") == 0)
-    return &kMfplatLibrary;
-  return nullptr;
-}
-
-void *GetProcAddress(HMODULE module, const char *name) {
-  if (module == nullptr || name == nullptr)
-    return nullptr;
+FARPROC Lookup(const char *name, bool from_mf) {
   {
     std::lock_guard<std::mutex> hold(SettingsLock());
     if (MissingEntryPoint() == name)
       return nullptr;
   }
   for (const EntryPoint &entry : kEntryPoints)
-    if (entry.library == module && std::strcmp(entry.name, name) == 0)
+    if (entry.from_mf == from_mf && std::strcmp(entry.name, name) == 0)
       return entry.function;
   return nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module == &kMfLibrary || module == &kMfplatLibrary; }
+} // namespace
 
 namespace media_foundation {
 
+FARPROC MfEntryPoint(const char *name) { return Lookup(name, true); }
+
+FARPROC MfplatEntryPoint(const char *name) { return Lookup(name, false); }
+
 void SetMissingLibrary(const char *name) {
   std::lock_guard<std::mutex> hold(SettingsLock());
+  if (!MissingLibrary().empty())
+    kernel32::SetLibraryAvailable(MissingLibrary().c_str(), true);
   MissingLibrary() = name != nullptr ? name : "";
+  if (!MissingLibrary().empty())
+    kernel32::SetLibraryAvailable(MissingLibrary().c_str(), false);
 }
 
 void SetMissingEntryPoint(const char *name) {

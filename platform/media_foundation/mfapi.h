@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/com/com_base.h"
+#include "platform/kernel32/library_loader.h"
 #include "platform/user32/user32.h"
 
 using MFTIME = int64_t;
@@ -382,13 +383,14 @@ using MFAllocateSerialWorkQueueFunction = HRESULT (*)(DWORD, DWORD *);
 using MFCreateEventQueueFunction = HRESULT (*)(IMFMediaEventQueue **);
 using MFUnlockWorkQueueFunction = HRESULT (*)(DWORD);
 
-// The library stand-ins: "mf.dll" and "Mfplat.dll" load (any letter case), anything else does
-// not; GetProcAddress answers the entry points each library exports, null for other names.
-HMODULE LoadLibraryA(const char *name);
-void *GetProcAddress(HMODULE module, const char *name);
-BOOL FreeLibrary(HMODULE module);
-
 namespace media_foundation {
+
+// The entry points "mf.dll" and "Mfplat.dll" export; both libraries are registered with the
+// library loader by every user of this header.
+FARPROC MfEntryPoint(const char *name);
+FARPROC MfplatEntryPoint(const char *name);
+inline const bool kLibrariesRegistered = kernel32::RegisterLibrary("mf.dll", &MfEntryPoint) &&
+                                         kernel32::RegisterLibrary("Mfplat.dll", &MfplatEntryPoint);
 
 // Names the libraries that fail to load, for tests of the loading rules; empty = none.
 void SetMissingLibrary(const char *name);

@@ -118,7 +118,6 @@ std::vector<DisplayArea> Displays() {
 
 namespace {
 
-thread_local DWORD last_error = 0;
 struct DesktopRecord {
   const wchar_t *name;
 };
@@ -204,7 +203,7 @@ BOOL GetUserObjectInformationW(void *object, int index, void *info, DWORD length
   if (needed != nullptr)
     *needed = bytes;
   if (info == nullptr || length < bytes) {
-    last_error = ERROR_INSUFFICIENT_BUFFER;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
   std::memcpy(info, name, bytes);
@@ -212,10 +211,6 @@ BOOL GetUserObjectInformationW(void *object, int index, void *info, DWORD length
 }
 
 DWORD GetCurrentThreadId() { return 1; }
-
-DWORD GetLastError() { return last_error; }
-
-void SetLastError(DWORD error) { last_error = error; }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/kernel32/library_loader.h"
 #include "platform/user32/user32.h"
 
 constexpr int SM_CXSIZEFRAME = 32;
@@ -59,8 +60,6 @@ BOOL SetThreadDesktop(HDESK desktop);
 BOOL CloseDesktop(HDESK desktop);
 BOOL GetUserObjectInformationW(void *object, int index, void *info, DWORD length, DWORD *needed);
 DWORD GetCurrentThreadId();
-DWORD GetLastError();
-void SetLastError(DWORD error);
 
 // GDI objects (bitmaps) that the cursor functions hand out; see platform/gdi for the rest.
 struct HGDIOBJ__;

@@ -1,7 +1,7 @@
 #include "video/capture/desktop/screen_capturer_win_gdi.h"
 
 #include "base/tick_time.h"
-#include "platform/media_foundation/mfapi.h"
+#include "platform/kernel32/library_loader.h"
 #include "video/capture/desktop/desktop_capturer_differ_wrapper.h"
 #include "video/capture/desktop/desktop_frame_win.h"
 
