@@ -38,6 +38,11 @@ int32_t CalcBufferSize(int32_t type, uint32_t width, uint32_t height);
 // Bytes of a tightly packed I420 picture.
 uint32_t I420BufferSize(uint32_t width, uint32_t height);
 
+class VideoFrame;
+// Clockwise degrees that turn the picture upright: the device's setting (counted the other way
+// for screens) plus the source's own rotation, modulo 360.
+uint32_t FrameTotalRotation(const VideoFrame &frame);
+
 class VideoFrame {
 public:
   VideoFrame() = default;
@@ -58,6 +63,18 @@ public:
   // True for an ordinary frame; a frame with a native handle gets an I420-sized buffer and false.
   bool AllocateForNativeHandle();
   int32_t MakeGrayscale();
+
+  // Picture operations over libyuv; each refuses a source whose buffer is shorter than its
+  // width and height need. The centred crop of width x height into `dest`.
+  bool CropCenter(VideoFrame &dest, uint32_t width, uint32_t height) const;
+  // Turned clockwise by 0, 90, 180 or 270 degrees; the destination's rotation adds `angle`.
+  int32_t Rotate(VideoFrame &dest, uint32_t angle) const;
+  // Upright by the total rotation, camera pictures mirrored; a frame with a native handle gets
+  // an I420 buffer and -1.
+  int32_t RotateToUpright(VideoFrame &dest);
+  // Into `dest`'s size. Filter 0 none, 1 bilinear, 2 box; fit 0 stretches, 1 crops the source
+  // to the destination's aspect ratio first.
+  int32_t ScaleTo(VideoFrame &dest, int32_t filter, int32_t fit) const;
 
   // Convenience for callers that treat the picture as bytes.
   bool empty() const { return length == 0; }
