@@ -36,7 +36,9 @@ public:
   // Bit 0 of SetReceiveFlag: no NACK list from then on.
   static constexpr int32_t kReceiveFlagNackOff = 0x1;
 
+  // Without a decoder thread the driver runs its own "v.dec".
   VideoStreamDecoder(int32_t channel_id, VideoStreamDecoderObserver *observer,
+                     talk_base::Thread *decoder_thread = nullptr,
                      VideoDecoderFactory *factory = BuiltInVideoDecoderFactory());
   ~VideoStreamDecoder() override;
   VideoStreamDecoder(const VideoStreamDecoder &) = delete;

@@ -51,7 +51,8 @@ void SortSlots(DecodedPictureBuffer *dpb, uint32_t count) {
 void Enqueue(DecodedPictureBuffer *dpb, const DpbFrame &f) {
   if (dpb->outputCount > dpb->dpbSize)
     return; // cannot happen while fullness stays within dpbSize; never write past the queue
-  dpb->outputQueue[dpb->outputCount++] = {f.planes, f.pictureId, f.concealedMbs, f.isIdr};
+  dpb->outputQueue[dpb->outputCount++] = {f.planes, f.pictureId, f.concealedMbs,
+                                          f.isIdr,  dpb->width,  dpb->height};
 }
 
 uint32_t OutputOnePicture(DecodedPictureBuffer *dpb) {
@@ -192,6 +193,8 @@ uint32_t InitDpb(DecodedPictureBuffer *dpb, uint32_t widthMbs, uint32_t heightMb
   dpb->maxFrameNum = maxFrameNum;
   dpb->maxLongTermFrameIdx = kNoLongTermFrameIdx;
   dpb->noReordering = noReordering;
+  dpb->width = 16 * widthMbs;
+  dpb->height = 16 * heightMbs;
   if (dpb->dpbSize == 0)
     return 1;
   if (dpb->dpbSize > 16)

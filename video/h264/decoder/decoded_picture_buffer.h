@@ -33,6 +33,9 @@ struct OutputQueueEntry {
   uint32_t pictureId;
   uint32_t concealedMbs;
   int32_t isIdr;
+  // The coded size of the planes: a queued picture may belong to a sequence that has ended.
+  uint32_t width;
+  uint32_t height;
 };
 
 struct DecodedPictureBuffer {
@@ -51,6 +54,8 @@ struct DecodedPictureBuffer {
   uint32_t prevRefFrameNum;
   int32_t noReordering;
   int32_t flushed;
+  uint32_t width; // of every picture, in pixels
+  uint32_t height;
 };
 
 constexpr uint32_t kNoLongTermFrameIdx = 0xFFFF;

@@ -150,6 +150,8 @@ int32_t SwH264DecoderNextPicture(SwH264DecoderInstance *instance, SwH264OutputPi
   picture->pictureId = entry->pictureId;
   picture->isIdr = entry->isIdr;
   picture->concealedMbs = entry->concealedMbs;
+  picture->width = entry->width;
+  picture->height = entry->height;
   return 2;
 }
 

@@ -40,6 +40,10 @@ struct SwH264OutputPicture {
   uint32_t pictureId;
   int32_t isIdr;
   uint32_t concealedMbs;
+  // The size of `planes`, which need not be the size the stream information describes: pictures
+  // of an ended sequence may still come out after the next one has begun.
+  uint32_t width;
+  uint32_t height;
 };
 
 enum SwH264DecodeResult : int32_t {

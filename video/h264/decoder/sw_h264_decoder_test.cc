@@ -383,4 +383,34 @@ TEST(SwH264DecoderComposedTest, OutOfRangeParameterSetsAreRefused) {
   EXPECT_EQ(SwH264DecoderGetInfo(decoder.get(), &info), kSwH264NoSequence);
 }
 
+// A stream that switches from 720p to CIF: the 720p pictures still waiting when the CIF
+// parameter sets arrive carry their own size, not the one the stream information now gives.
+TEST_F(SwH264DecoderStreamTest, EveryPictureCarriesItsOwnSizeAcrossASizeChange) {
+  const std::vector<uint8_t> first =
+      EncodeWithX264(MakeSourceVideo(1280, 720, 2), 1280, 720, "--qp 30 --bframes 0");
+  const std::vector<uint8_t> second =
+      EncodeWithX264(MakeSourceVideo(352, 288, 2, 1), 352, 288, "--qp 30 --bframes 0");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  std::vector<uint8_t> stream = first;
+  stream.insert(stream.end(), second.begin(), second.end());
+
+  Decoder decoder;
+  std::vector<std::pair<uint32_t, uint32_t>> sizes;
+  size_t offset = 0;
+  for (int calls = 0; offset < stream.size() && calls < 1000; ++calls) {
+    uint8_t *next = nullptr;
+    const int32_t result = decoder.Decode(&stream, offset, &next);
+    ASSERT_GE(result, 0);
+    for (const SwH264OutputPicture &picture : decoder.Drain())
+      sizes.emplace_back(picture.width, picture.height);
+    offset = static_cast<size_t>(next - stream.data());
+  }
+  for (const SwH264OutputPicture &picture : decoder.Drain(1))
+    sizes.emplace_back(picture.width, picture.height);
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {1280, 720}, {1280, 720}, {352, 288}, {352, 288}};
+  EXPECT_EQ(sizes, expected);
+}
+
 } // namespace
