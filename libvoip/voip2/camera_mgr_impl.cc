@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "libvoip/voip2/frame_rotation.h"
-
 namespace voip2 {
 namespace {
 
@@ -254,7 +252,10 @@ void CameraMgrImpl::DeliverFrame(const webrtc::VideoFrame &frame) {
     observer_->OnPreviewFrame(frame);
     return;
   }
-  webrtc::VideoFrame upright = RotateToUpright(frame);
+  webrtc::VideoFrame source(frame);
+  webrtc::VideoFrame upright;
+  if (source.RotateToUpright(upright) != 0)
+    upright = webrtc::VideoFrame();
   webrtc::CriticalSectionScoped lock(shared_lock_.get());
   kept_frame_ = std::move(upright);
 }

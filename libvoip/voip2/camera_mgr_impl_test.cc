@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "libvoip/voip2/frame_rotation.h"
 #include "libvoip/voip2/mock_vie_interfaces.h"
 
 namespace voip2 {
@@ -267,7 +266,7 @@ TEST_F(CameraMgrImplTest, DeviceEventsAndFramesRaceWithStarts) {
     webrtc::VideoFrame frame;
     frame.width = 2;
     frame.height = 2;
-    const std::vector<uint8_t> pixels(I420Size(2, 2), 7);
+    const std::vector<uint8_t> pixels(webrtc::I420BufferSize(2, 2), 7);
     frame.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
     frame.preview_only = true;
     for (int i = 0; i < kRounds; ++i) {

@@ -4,7 +4,7 @@
 
 #include "base/thread.h"
 #include "libvoip/voip2/audio_effect_name.h"
-#include "libvoip/voip2/frame_rotation.h"
+#include "video/coding/picture_conversion.h"
 
 namespace voip2 {
 namespace {
@@ -131,8 +131,17 @@ void LumoChannel::OnRecordingFrame(const webrtc::VideoFrame &frame) {
   writer_->PutVideo(frame);
   if (!thumbnail_wanted_.exchange(false))
     return;
-  const webrtc::VideoFrame upright = RotateToUpright(frame);
-  observer_->OnSnapPicture(ConvertI420To16bpp(upright), upright.width, upright.height);
+  webrtc::VideoFrame source(frame);
+  webrtc::VideoFrame upright;
+  std::vector<uint8_t> pixels;
+  if (source.RotateToUpright(upright) == 0) {
+    pixels.resize(size_t{upright.width} * upright.height * 2);
+    if (webrtc::ConvertI420To16bpp(upright.buffer, pixels.data(), upright.width, upright.height) !=
+        0)
+      pixels.clear();
+  }
+  observer_->OnSnapPicture(pixels, pixels.empty() ? 0 : upright.width,
+                           pixels.empty() ? 0 : upright.height);
 }
 
 void LumoChannel::OnWriterOutput(unsigned value_a, unsigned value_b, const uint8_t *bytes,

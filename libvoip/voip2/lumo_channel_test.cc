@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "base/thread.h"
-#include "libvoip/voip2/frame_rotation.h"
 #include "libvoip/voip2/mock_components.h"
 #include "testing/fake_clock.h"
 
@@ -109,7 +108,7 @@ protected:
     frame.width = width;
     frame.height = height;
     frame.rotation = rotation;
-    const std::vector<uint8_t> pixels(I420Size(width, height), 128);
+    const std::vector<uint8_t> pixels(webrtc::I420BufferSize(width, height), 128);
     frame.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
     return frame;
   }
