@@ -16,6 +16,7 @@
 #include "render/render_window.h"
 #include "transport/manager/transport_mgr_impl.h"
 #include "transport/zrtp_session.h"
+#include "video/coding/round_mask.h"
 
 namespace voip2 {
 namespace {
@@ -111,6 +112,14 @@ EngineComponents BuiltInComponents() {
     return Mp4AsyncWriter::Create(observer);
   };
   c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
+  c.apply_round_mask = [](Picture *picture, int radius, int soft, double falloff) {
+    if (picture == nullptr || picture->width <= 0 || picture->height <= 0 ||
+        picture->rgba.size() / 4 / static_cast<size_t>(picture->width) <
+            static_cast<size_t>(picture->height))
+      return false;
+    return webrtc::ApplyRoundMask(picture->rgba.data(), picture->width, picture->height, radius,
+                                  soft, falloff);
+  };
   return c;
 }
 

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "base/event.h"
+#include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/voip2_proxy.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {
@@ -890,6 +892,31 @@ TEST_F(EngineFixture, WindowOperationsReachTheLayoutManager) {
   engine->WindowSetPicture(window, picture);
   engine->WindowSetAvatar("peer", nullptr, AvatarType(1), theme);
   engine->WindowRemove(window);
+}
+
+// The shipped picture helper rounds an avatar's corners before the page's layout gets it.
+TEST_F(EngineFixture, AvatarWithARadiusReachesTheLayoutWithRoundedAlpha) {
+  EngineComponents components = Components();
+  components.apply_round_mask = ProcessEngineComponents().apply_round_mask;
+  ASSERT_TRUE(components.apply_round_mask);
+  Voip2Proxy engine(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine.Init(false, nullptr));
+  const voip::WindowThemeType theme = voip::WindowThemeType(0);
+  webrtc::VideoFrame avatar;
+  EXPECT_CALL(*layout_, SetAvatar("peer", _, AvatarType(1), theme))
+      .WillOnce(Invoke([&](const std::string &, const webrtc::VideoFrame &frame, AvatarType,
+                           voip::WindowThemeType) { avatar.CopyFrame(frame); }));
+  const int side = 16;
+  const std::vector<uint8_t> opaque(side * side * 4, 255);
+  engine.WindowSetAvatarRgba("peer", opaque.data(), side, side, AvatarType(1), theme, 5, 1, 0);
+  OnWorker(&engine, [] {});
+  ASSERT_EQ(avatar.width, static_cast<uint32_t>(side));
+  ASSERT_EQ(avatar.length, opaque.size());
+  auto alpha = [&](int x, int y) { return avatar.buffer[(y * side + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0) << "corner";
+  EXPECT_EQ(alpha(side - 1, side - 1), 0) << "corner";
+  EXPECT_EQ(alpha(side / 2, side / 2), 255) << "centre";
+  EXPECT_EQ(avatar.buffer[0], 255) << "colour untouched";
 }
 
 TEST_F(EngineFixture, LayoutOptionIsToldOnlyWhenItChanges) {

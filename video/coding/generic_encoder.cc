@@ -16,9 +16,9 @@ class BuiltInEncoders : public VideoEncoderFactory {
 public:
   std::unique_ptr<VideoEncoder> Create(int32_t codec_type,
                                        VideoEncoderObserver *observer) override {
-    if (codec_type == kCodecKindH264)
+    if (codec_type == kVideoCodecH264)
       return std::make_unique<H264Encoder>(observer);
-    if (codec_type == kCodecKindVP8)
+    if (codec_type == kVideoCodecVP8)
       return std::make_unique<VP8Encoder>(observer);
     return nullptr;
   }

@@ -18,14 +18,13 @@
 #include "video/coding/reference_picture_selection.h"
 #include "video/coding/video_encoder.h"
 #include "video/coding/video_frame.h"
+#include "video/coding/video_packet.h"
 
 namespace webrtc {
 
-enum VideoCodecKind : int32_t { kCodecKindH264 = 0, kCodecKindVP8 = 1 };
-
 // The owner's parameters, copied whole with every frame.
 struct VideoEncodeParams {
-  int32_t codec_type = kCodecKindVP8; // anything else: no codec
+  int32_t codec_type = kVideoCodecVP8; // anything else: no codec
   int32_t width = 0;
   int32_t height = 0;
   int32_t max_frame_rate = 0;

@@ -66,7 +66,7 @@ public:
 
 VideoEncodeParams Params() {
   VideoEncodeParams params;
-  params.codec_type = kCodecKindVP8;
+  params.codec_type = kVideoCodecVP8;
   params.width = kWidth;
   params.height = kHeight;
   params.max_frame_rate = 30;
