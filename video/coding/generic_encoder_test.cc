@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "base/event_wrapper.h"
@@ -115,11 +113,17 @@ TEST(VCMGenericEncoderTest, OnlyTheNewestOfFramesWaitingForTheThreadIsEncoded) {
   }
   EXPECT_EQ(returned_widths, (std::vector<uint32_t>{0, kWidth, kWidth}))
       << "each call hands back the frame it displaced";
+  // A marker posted behind the three frames' messages tells when they have run.
+  std::unique_ptr<EventWrapper> done(EventWrapper::Create());
+  struct Marker : talk_base::MessageHandler {
+    EventWrapper *event;
+    void OnMessage(talk_base::Message *) override { event->Set(); }
+  } marker;
+  marker.event = done.get();
+  encoder_thread->Post(&marker);
   release->Set();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (observer.timestamps.empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  driver.reset(); // waits for the encoder thread
+  ASSERT_EQ(done->Wait(5000), kEventSignaled);
+  driver.reset();
   EXPECT_EQ(observer.timestamps, std::vector<uint32_t>{3 * 3000});
 }
 
