@@ -3,12 +3,16 @@
 // decoder driver into the H.264 wrapper; the pictures are bit-exact with ffmpeg's H.264 decoder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/thread.h"
+#include "testing/ffmpeg_tool.h"
+#include "testing/temp_folder.h"
+#include "video/coding/test_pattern.h"
 #include "video/coding/video_stream_decoder.h"
-#include "video/h264/decoder/test_streams.h"
+#include "video/h264/nal/h264_find_start_code.h"
 
 namespace webrtc {
 namespace {
@@ -46,17 +50,53 @@ std::vector<std::vector<uint8_t>> Payloads(const std::vector<uint8_t> &nal) {
   return payloads;
 }
 
-std::vector<uint8_t> WithoutStartCode(const std::vector<uint8_t> &unit) {
-  const size_t skip = unit.size() > 2 && unit[2] == 1 ? 3 : 4;
-  return std::vector<uint8_t>(unit.begin() + skip, unit.end());
+// The NAL units of an Annex-B stream, without their start codes.
+std::vector<std::vector<uint8_t>> NalUnits(const std::string &stream) {
+  std::vector<std::vector<uint8_t>> units;
+  const uint8_t *data = reinterpret_cast<const uint8_t *>(stream.data());
+  const uint8_t *end = data + stream.size();
+  while (data < end) {
+    int32_t length = 0;
+    const uint8_t *nal = H264FindStartCode(data, static_cast<int32_t>(end - data), &length);
+    if (length == 0)
+      break;
+    units.emplace_back(nal, nal + length);
+    data = nal + length;
+  }
+  return units;
 }
 
 class H264InteropTest : public testing::Test {
 protected:
   void SetUp() override {
-    if (!HaveStreamTools())
+    if (!testing_media::FfmpegAvailable() || std::system("x264 --version >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "x264 or ffmpeg missing (Debian packages x264, ffmpeg)";
+    ASSERT_FALSE(folder_.path().empty());
   }
+  // x264's baseline stream of our test pattern.
+  std::string X264Stream(int width, int height, int frames, const std::string &options) {
+    std::string source;
+    for (int i = 0; i < frames; ++i) {
+      const VideoFrame frame = TestPatternFrame(width, height, static_cast<uint32_t>(i));
+      source.append(reinterpret_cast<const char *>(frame.buffer), frame.length);
+    }
+    EXPECT_TRUE(folder_.WriteFile("source.yuv", source));
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string command = "x264 --quiet --profile baseline " + options +
+                                " --demuxer raw --input-csp i420 --input-res " + size + " -o '" +
+                                folder_.path() + "stream.264' '" + folder_.path() +
+                                "source.yuv' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return folder_.ReadFile("stream.264");
+  }
+  std::string FfmpegDecode() {
+    EXPECT_TRUE(testing_media::RunFfmpeg("-i '" + folder_.path() +
+                                         "stream.264' -f rawvideo -pix_fmt yuv420p '" +
+                                         folder_.path() + "ffmpeg.yuv'"));
+    return folder_.ReadFile("ffmpeg.yuv");
+  }
+
+  talk_base::TempFolder folder_;
 };
 
 TEST_F(H264InteropTest, X264StreamsThroughOurReceivePathMatchFfmpeg) {
@@ -69,10 +109,10 @@ TEST_F(H264InteropTest, X264StreamsThroughOurReceivePathMatchFfmpeg) {
       {"cropped 200 x 120", 200, 120, 8, "--qp 30 --bframes 0 --keyint 30"},
   };
   for (const Case &c : cases) {
-    const std::vector<uint8_t> stream =
-        EncodeWithX264(MakeSourceVideo(c.width, c.height, c.frames), c.width, c.height, c.options);
+    const std::string stream = X264Stream(c.width, c.height, c.frames, c.options);
     ASSERT_FALSE(stream.empty()) << c.name;
-    const std::vector<uint8_t> expected = DecodeWithFfmpeg(stream);
+    const std::string ffmpeg = FfmpegDecode();
+    const std::vector<uint8_t> expected(ffmpeg.begin(), ffmpeg.end());
     ASSERT_FALSE(expected.empty()) << c.name;
 
     talk_base::AutoThread decoder_thread;
@@ -84,8 +124,7 @@ TEST_F(H264InteropTest, X264StreamsThroughOurReceivePathMatchFfmpeg) {
       uint16_t sequence_number = 100;
       uint32_t timestamp = 90000;
       int64_t now_ms = 50000;
-      for (const std::vector<uint8_t> &unit : SplitNalUnits(stream)) {
-        const std::vector<uint8_t> nal = WithoutStartCode(unit);
+      for (const std::vector<uint8_t> &nal : NalUnits(stream)) {
         const uint8_t type = nal[0] & 0x1F;
         for (const std::vector<uint8_t> &payload : Payloads(nal))
           pending.push_back(payload);
