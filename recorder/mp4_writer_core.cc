@@ -40,7 +40,7 @@ Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *
   effect_.Init();
   encoder_ =
       options_.encoder_factory ? options_.encoder_factory(this) : CreateH264RecordingEncoder(this);
-  params_.codec_type = webrtc::kCodecKindH264;
+  params_.codec_type = webrtc::kVideoCodecH264;
   params_.max_frame_rate = 30;
   params_.max_bit_rate = 20000;
   params_.complexity = -4;

@@ -16,9 +16,9 @@
 #include "media/encoded_frame_info.h"
 #include "media/rtp_fragmentation_header.h"
 #include "video/coding/reference_picture_selection.h"
+#include "video/coding/video_codec_kind.h"
 #include "video/coding/video_encoder.h"
 #include "video/coding/video_frame.h"
-#include "video/coding/video_packet.h"
 
 namespace webrtc {
 

@@ -8,14 +8,9 @@
 #include <cstdint>
 
 #include "media/rtp_header.h"
+#include "video/coding/video_codec_kind.h"
 
 namespace webrtc {
-
-enum VideoCodecKind : int32_t {
-  kVideoCodecH264 = 0,
-  kVideoCodecVP8 = 1,
-  kVideoCodecUnknown = 2,
-};
 
 // 0 marks a packet without payload; the others are VideoFrameType values.
 constexpr int32_t kFrameEmpty = 0;
