@@ -2,7 +2,9 @@
 // side of a call needs a process of its own), plays each script into its host and carries the
 // signalling between them as the messenger's service would. Prints every page message, tagged
 // with its host's number, one JSON line each.
-//   call_driver HOST PLUGIN WORK_DIR SCRIPT...
+//   call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...
+// FILE holds the "ice_servers" list (JSON) with which the driver answers each host's relay
+// configuration request; without it the answer names no server and the call goes direct.
 // Script lines are those of the host; "$DATA" stands for the host's data folder. The driver
 // itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
 // wait matched; MS: 10000), so that signalling still flows while a script waits. Host N keeps its
@@ -167,17 +169,30 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: call_driver HOST PLUGIN WORK_DIR SCRIPT...\n");
+  std::string ice_servers = "[]";
+  int first = 1;
+  if (argc > 2 && std::string(argv[1]) == "--ice-servers") {
+    std::ifstream file(argv[2]);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file) {
+      std::fprintf(stderr, "call_driver: cannot read %s\n", argv[2]);
+      return 2;
+    }
+    ice_servers = text.str();
+    first = 3;
+  }
+  if (argc - first < 4) {
+    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
   std::signal(SIGPIPE, SIG_IGN);
-  const std::string host = argv[1];
-  const std::string plugin = argv[2];
-  const std::string work = std::string(argv[3]) + "/";
+  const std::string host = argv[first];
+  const std::string plugin = argv[first + 1];
+  const std::string work = std::string(argv[first + 2]) + "/";
   std::vector<std::unique_ptr<Side>> sides;
-  for (int i = 4; i < argc; ++i) {
+  for (int i = first + 3; i < argc; ++i) {
     auto side = std::make_unique<Side>();
     side->index = sides.size();
     side->dir = work + "host" + std::to_string(side->index + 1) + "/";
@@ -196,6 +211,10 @@ int main(int argc, char **argv) {
 
   int status = 0;
   call_driver::SignalRelay relay(sides.size());
+  if (!relay.SetIceServers(ice_servers)) {
+    std::fprintf(stderr, "call_driver: the ice servers are no JSON list\n");
+    return 2;
+  }
   for (;;) {
     bool all_done = true;
     for (auto &side : sides) {
@@ -219,7 +238,8 @@ int main(int argc, char **argv) {
     }
   }
   std::fprintf(stderr,
-               "call_driver: %zu signalling messages delivered, %zu dropped, %zu never delivered\n",
-               relay.delivered(), relay.dropped(), relay.held());
+               "call_driver: %zu signalling messages delivered, %zu dropped, %zu never delivered; "
+               "%zu relay configuration requests answered\n",
+               relay.delivered(), relay.dropped(), relay.held(), relay.ice_answers());
   return status;
 }

@@ -44,6 +44,14 @@ bool SetPeer(json *body, const std::string &sender) {
 
 SignalRelay::SignalRelay(size_t hosts) : hosts_(hosts) {}
 
+bool SignalRelay::SetIceServers(const std::string &servers) {
+  const json parsed = Parse(servers);
+  if (!parsed.is_array())
+    return false;
+  ice_servers_ = Compact(parsed);
+  return true;
+}
+
 std::vector<Delivery> SignalRelay::NoteSentLine(size_t host, const std::string &line) {
   Host &state = hosts_.at(host);
   if (line.empty() || line[0] == '#')
@@ -120,6 +128,15 @@ std::optional<Delivery> SignalRelay::Relay(size_t host, const std::string &page_
   }
   const json data = payload.value("data", json());
   json body = data.is_string() ? Parse(data.get<std::string>()) : json(json::value_t::discarded);
+  if (body.is_object() && body.value("type", json()) == "ice_config_request") {
+    ++ice_answers_;
+    const json session = body.value("sessionGuid", json(std::string(32, '0')));
+    const json answer = {{"type", "ice_configuration"},
+                         {"user_id", peer},
+                         {"sessionGuid", session.is_string() ? session : json(std::string(32, '0'))},
+                         {"ice_servers", Parse(ice_servers_)}};
+    return Deliver(host, Compact(answer));
+  }
   if (!SetPeer(&body, sender)) {
     Drop(host, "the data is no call message");
     return std::nullopt;

@@ -2,7 +2,9 @@
 // host's own account (and the instance it went to) from the page commands sent to it, and turns
 // a host's outgoing signalling ("voip_data" events) into the "voip_data" command for the host
 // whose account the event names. Signalling for an account no host has yet is held until a host
-// takes that account, as the service keeps messages for a peer that is not online. One thread.
+// takes that account, as the service keeps messages for a peer that is not online. A host's
+// relay configuration request is answered by the relay itself, with the servers it was given
+// (none: the call goes direct). One thread.
 #ifndef TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 #define TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 
@@ -22,6 +24,10 @@ class SignalRelay {
 public:
   explicit SignalRelay(size_t hosts);
 
+  // The "ice_servers" entries of the configuration answers: a JSON array; false (and nothing
+  // changed) for any other text.
+  bool SetIceServers(const std::string &servers);
+
   // A script line the driver sent to the host as it stands; what was held for the account it
   // sets, in the order it came, to be sent after that line.
   std::vector<Delivery> NoteSentLine(size_t host, const std::string &line);
@@ -33,6 +39,7 @@ public:
   size_t delivered() const { return delivered_; }
   size_t dropped() const { return dropped_; }
   size_t held() const { return held_.size(); }
+  size_t ice_answers() const { return ice_answers_; }
 
 private:
   // What the driver knows of a host from the lines it sent.
@@ -54,6 +61,8 @@ private:
 
   std::vector<Host> hosts_;
   std::vector<Held> held_;
+  std::string ice_servers_ = "[]";
+  size_t ice_answers_ = 0;
   size_t delivered_ = 0;
   size_t dropped_ = 0;
 };

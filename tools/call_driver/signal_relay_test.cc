@@ -153,6 +153,64 @@ TEST(SignalRelayTest, OtherPageLinesAreNotSignalling) {
   EXPECT_EQ(0u, relay.dropped());
 }
 
+TEST(SignalRelayTest, TheRelayAnswersConfigurationRequestsItself) {
+  const json turn = json::array({{{"urls", json::array({"stun:127.0.0.1:3478",
+                                                        "turn:127.0.0.1:3478?transport=udp"})},
+                                  {"username", "demo"},
+                                  {"credentialType", "password"},
+                                  {"credential", "secret"}}});
+  const std::string zero(32, '0');
+  const json session_request = {
+      {"type", "ice_config_request"}, {"user_id", "bob"}, {"sessionGuid", "00ff"}};
+  const json plain_request = {{"type", "ice_config_request"}, {"user_id", "bob"}};
+  const json odd_session = {{"type", "ice_config_request"}, {"user_id", "bob"}, {"sessionGuid", 5}};
+  auto answer = [](const std::string &session, const json &servers) {
+    return json({{"type", "ice_configuration"},
+                 {"user_id", "bob"},
+                 {"sessionGuid", session},
+                 {"ice_servers", servers}});
+  };
+  struct Case {
+    const char *name;
+    std::string servers; // empty: none set
+    json request;
+    json expected;
+  } cases[] = {
+      {"direct: no servers", "", session_request, answer("00ff", json::array())},
+      {"the relay's servers", turn.dump(), session_request, answer("00ff", turn)},
+      {"no session: the zero one", turn.dump(), plain_request, answer(zero, turn)},
+      {"a session that is no text", "", odd_session, answer(zero, json::array())},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    SignalRelay relay(2);
+    relay.NoteSentLine(0, Account("alice"));
+    relay.NoteSentLine(1, Account("bob"));
+    if (!test.servers.empty())
+      ASSERT_TRUE(relay.SetIceServers(test.servers));
+    const auto delivery = relay.Relay(0, Signalling("bob", test.request));
+    ASSERT_TRUE(delivery.has_value());
+    // Back to the asking host, never on to the peer.
+    EXPECT_EQ(0u, delivery->host);
+    EXPECT_EQ(Delivered(1, 1, test.expected), delivery->line);
+    EXPECT_EQ(1u, relay.ice_answers());
+  }
+}
+
+TEST(SignalRelayTest, IceServersMustBeAList) {
+  SignalRelay relay(1);
+  relay.NoteSentLine(0, Account("alice"));
+  ASSERT_TRUE(relay.SetIceServers(R"([{"urls":"stun:127.0.0.1:1"}])"));
+  for (const char *refused : {"", "{}", "not json", R"("stun:127.0.0.1:1")", "[1,"})
+    EXPECT_FALSE(relay.SetIceServers(refused)) << refused;
+  const json request = {{"type", "ice_config_request"}, {"user_id", "bob"}};
+  const json answer = json::parse(
+      json::parse(json::parse(relay.Relay(0, Signalling("bob", request))->line.substr(5))[2]
+                      .get<std::string>())["data"]
+          .get<std::string>());
+  EXPECT_EQ(json::parse(R"([{"urls":"stun:127.0.0.1:1"}])"), answer["ice_servers"]);
+}
+
 TEST(SignalRelayTest, EachReceiverNumbersItsDeliveries) {
   SignalRelay relay(2);
   for (size_t host : {0u, 1u})
