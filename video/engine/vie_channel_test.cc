@@ -2,10 +2,13 @@
 // arithmetic, and packets and pictures passing through.
 #include "video/engine/vie_channel.h"
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/thread.h"
+#include "rtp_rtcp/rtp_rtcp_mgr.h"
 #include "testing/fake_clock.h"
 #include "video/engine/test_channel_parts.h"
 
@@ -205,6 +208,53 @@ TEST(ViEChannelInitTest, WithoutItsPartsAChannelDoesNotStart) {
   ViEChannel channel(0, &module, nullptr, nullptr, none);
   EXPECT_EQ(-1, channel.Init());
   EXPECT_EQ(-1, channel.SendPacket(0, "x", 1)) << "no sink";
+}
+
+} // namespace
+} // namespace webrtc
+
+namespace webrtc {
+namespace {
+
+// Packets from the network through the real video RTP module: what it cannot use never reaches
+// the decoder, and a well-formed VP8 packet does.
+TEST(ViEChannelNetworkInputTest, MalformedPacketsAreDroppedAndAGoodOneDecoded) {
+  talk_base::AutoThread network;
+  std::unique_ptr<RtpRtcpMgr> manager = RtpRtcpMgr::Create(false, &network);
+  RtpRtcp *module = manager->CreateRtpRtcp(0);
+  ASSERT_NE(nullptr, module);
+  TestChannelParts parts;
+  ViEChannel channel(0, module, nullptr, nullptr, parts.Parts());
+  ASSERT_EQ(0, channel.Init());
+
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> header = {0x80, 120, 0, 1, 0, 0, 0, 90, 0x11, 0x22, 0x33, 0x44};
+  auto with = [&](std::vector<uint8_t> start, size_t payload) {
+    start.resize(start.size() + payload, 0x10);
+    return start;
+  };
+  const Case cases[] = {
+      {"one byte", {0x80}},
+      {"version 1", with({0x40, 120, 0, 1, 0, 0, 0, 90, 0x11, 0x22, 0x33, 0x44}, 10)},
+      {"fifteen CSRCs announced, none there", with({0x8F, 120, 0, 1, 0, 0, 0, 90, 1, 2, 3, 4}, 4)},
+      {"extension longer than the packet",
+       {0x90, 120, 0, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0xBE, 0xDE, 0xFF, 0xFF, 0}},
+      {"padding longer than the packet", {0xA0, 120, 0, 1, 0, 0, 0, 90, 1, 2, 3, 4, 0x10, 0xFF}},
+      {"RTCP sender report cut short", {0x80, 200, 0, 6, 1, 2, 3, 4, 0, 0}},
+      {"RTCP length past the end", {0x81, 201, 0x40, 0, 1, 2, 3, 4}},
+  };
+  uint32_t now = 1000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    channel.ReceivedPacket(c.bytes.data(), static_cast<uint16_t>(c.bytes.size()), now += 10);
+    EXPECT_TRUE(parts.decoders[0]->payloads.empty());
+  }
+  const std::vector<uint8_t> good = with(header, 20);
+  channel.ReceivedPacket(good.data(), static_cast<uint16_t>(good.size()), now += 10);
+  EXPECT_EQ(1u, parts.decoders[0]->payloads.size()) << "a VP8 packet after all that";
 }
 
 } // namespace
