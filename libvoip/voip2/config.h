@@ -88,6 +88,12 @@ public:
   ConfigField<std::string> transport_pstn_rtp_password{this, "transport.pstn_rtp_password", ""};
   ConfigField<std::string> transport_pstn_rtcp_user{this, "transport.pstn_rtcp_user", ""};
   ConfigField<std::string> transport_pstn_rtcp_password{this, "transport.pstn_rtcp_password", ""};
+  // The call statistics upload: servers ("host[:port]" entries separated by ";") used when the
+  // engine names none (none: records wait in the backup file), and the upload id used when no
+  // random one can be drawn (16 lowercase hexadecimal characters).
+  ConfigField<std::string> stat_default_servers{this, "stat.default_servers", ""};
+  ConfigField<std::string> stat_fallback_upload_id{this, "stat.fallback_upload_id",
+                                                   "5e1f0c3a9b7d2486"};
 
 private:
   Config() = default;

@@ -1,7 +1,10 @@
 #include "libvoip/voip2/engine_components.h"
 
+#include <atomic>
+
 #include "audio/processing/resampler.h"
 #include "audio/voice_engine/built_in_media_modules.h"
+#include "libvoip/src/call_stat/call_stat_impl.h"
 #include "libvoip/voip2/camera_mgr_impl.h"
 #include "libvoip/voip2/codec_mgr_impl.h"
 #include "libvoip/voip2/config.h"
@@ -20,6 +23,20 @@
 
 namespace voip2 {
 namespace {
+
+// The settings are read once per sink: the factory's first call comes after it parsed them.
+std::atomic<bool> call_stat_configured{false};
+
+voip::call_stat::CallStatInt *ProcessCallStat() {
+  if (!call_stat_configured.exchange(true)) {
+    const config::Config &settings = config::Config::Instance();
+    voip::call_stat::CallStatSettings stat;
+    stat.default_servers = settings.stat_default_servers;
+    stat.fallback_upload_id = settings.stat_fallback_upload_id;
+    voip::call_stat::SetCallStatSettings(stat);
+  }
+  return voip::call_stat::GetCallStat();
+}
 
 voip::TransportMgrSettings TransportSettings() {
   const config::Config &settings = config::Config::Instance();
@@ -48,8 +65,8 @@ std::unique_ptr<webrtc::CallWindow> MakeCallWindow(void *view,
   return webrtc::RenderWindow::Create(view, observer, settings, webrtc::ProcessRenderModuleMaker());
 }
 
-// The components this build has. The statistics sink and the picture helpers come with their own
-// subsystems; until then start-up stops at the first of them.
+// The components this build has. The picture helpers come with their own subsystem; until
+// then start-up stops at the first of them.
 EngineComponents BuiltInComponents() {
   EngineComponents c;
   c.create_voice_engine = [](talk_base::Thread *network, talk_base::Thread *worker) {
@@ -110,6 +127,11 @@ EngineComponents BuiltInComponents() {
   };
   c.create_mp4_writer = [](Mp4AsyncWriterObserver *observer) {
     return Mp4AsyncWriter::Create(observer);
+  };
+  c.call_stat = &ProcessCallStat;
+  c.destroy_call_stat = [] {
+    voip::call_stat::DestroyCallStat();
+    call_stat_configured = false;
   };
   c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
   c.apply_round_mask = [](Picture *picture, int radius, int soft, double falloff) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -287,6 +289,26 @@ TEST(ProcessLayoutManager, MakesRealWindowsOverTheProcessRenderModules) {
   manager->RemoveWindow(&view);
   EXPECT_EQ(webrtc::FakeRenderModule::Live(), live);
   webrtc::SetProcessRenderModuleMaker(nullptr);
+}
+
+// The statistics sink of the shipped set keeps its records in "vplog.dat" of the data folder,
+// readable by its owner only, and takes its server list from the settings.
+TEST(ProcessCallStat, SinkRecordsCallsIntoTheBackupFile) {
+  talk_base::TempFolder folder;
+  const EngineComponents &components = ProcessEngineComponents();
+  ASSERT_TRUE(components.call_stat && components.destroy_call_stat);
+  voip::call_stat::CallStatInt *stat = components.call_stat();
+  ASSERT_NE(stat, nullptr);
+  EXPECT_EQ(stat->CreateOutgoingCall("bob"), voip::call_stat::CallStatInt::kNoCall);
+  stat->EnablePublisher(true, "tag", folder.path(), "");
+  const int call = stat->CreateOutgoingCall("bob");
+  EXPECT_GT(call, 0);
+  stat->OnCallEnded(call, 128);
+  components.destroy_call_stat();
+  struct stat info {};
+  ASSERT_EQ(::stat((folder.path() + "vplog.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_NE(folder.ReadFile("vplog.dat").find("bob"), std::string::npos);
 }
 
 } // namespace

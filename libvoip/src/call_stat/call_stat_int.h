@@ -30,10 +30,33 @@ class CallRecord;
 
 class CallStatInt : public MediaCallStat {
 public:
-  enum VideoCaptureDeviceType : int32_t {};
-  enum VideoCaptureDeviceLocation : int32_t {};
-  enum DeviceStatusCode : int32_t {};
-  enum AudioDevicePathCode : int32_t {};
+  // The numbers are recorded as they are; the record maps the capture kind.
+  enum VideoCaptureDeviceType : int32_t {
+    kCaptureDeviceType0 = 0,
+    kCaptureDeviceType1 = 1,
+    kCaptureDeviceType2 = 2,
+    kCaptureDeviceType3 = 3,
+    kCaptureDeviceType4 = 4,
+  };
+  // Not recorded.
+  enum VideoCaptureDeviceLocation : int32_t {
+    kCaptureDeviceLocation0 = 0,
+    kCaptureDeviceLocation1 = 1,
+  };
+  enum DeviceStatusCode : int32_t {
+    kDeviceStatus0 = 0,
+    kDeviceStatus1 = 1,
+    kDeviceStatus2 = 2,
+    kDeviceStatus3 = 3,
+    kDeviceStatus4 = 4,
+    kDeviceStatus5 = 5,
+  };
+  enum AudioDevicePathCode : int32_t {
+    kAudioDevicePath0 = 0,
+    kAudioDevicePath1 = 1,
+    kAudioDevicePath2 = 2,
+    kAudioDevicePath3 = 3,
+  };
 
   static constexpr int kNoCall = -1;
 

@@ -1,0 +1,838 @@
+#include "libvoip/src/call_stat/call_stat_impl.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/thread.h"
+#include "libvoip/src/call_stat/backup_store.h"
+#include "libvoip/src/call_stat/stream_stats.h"
+#include "libvoip/voip2/protocol/signaling_data_reader.h"
+
+namespace voip {
+namespace call_stat {
+namespace {
+
+constexpr size_t kSessionIdLength = 16;
+constexpr size_t kMaxMaskFileBytes = 1 << 20;
+constexpr const char *kUnknownMask = "<unknown>";
+
+// Call ids of created and restored records alike; the first is 1.
+std::atomic<int> next_call_id{0};
+
+int NextCallId() { return ++next_call_id; }
+
+struct WorkData : talk_base::MessageData {
+  virtual void Run() = 0;
+};
+
+template <class F> struct WorkOf : WorkData {
+  explicit WorkOf(F work) : work(std::move(work)) {}
+  void Run() override { work(); }
+  F work;
+};
+
+std::vector<uint8_t> SessionBytes(const uint8_t *session_id) {
+  if (!session_id)
+    return {};
+  return std::vector<uint8_t>(session_id, session_id + kSessionIdLength);
+}
+
+// Process-wide sink and its thread.
+std::mutex &GlobalLock() {
+  static std::mutex lock;
+  return lock;
+}
+talk_base::Thread *global_thread = nullptr;
+CallStatImpl *global_sink = nullptr;
+CallStatSettings &GlobalSettings() {
+  static CallStatSettings settings;
+  return settings;
+}
+
+} // namespace
+
+CallStatInt *GetCallStat() {
+  std::lock_guard<std::mutex> hold(GlobalLock());
+  if (!global_thread) {
+    std::unique_ptr<talk_base::Thread> thread = talk_base::CreateNamedThread("callstat");
+    if (!thread || !thread->Start())
+      return nullptr;
+    global_thread = thread.release();
+  }
+  if (!global_sink)
+    global_sink = new CallStatImpl(global_thread, GlobalSettings());
+  return global_sink;
+}
+
+void DestroyCallStat() {
+  std::lock_guard<std::mutex> hold(GlobalLock());
+  if (!global_thread)
+    return;
+  if (global_sink) {
+    CallStatImpl *sink = global_sink;
+    struct ShutdownHandler : talk_base::MessageHandler {
+      explicit ShutdownHandler(CallStatImpl *sink) : sink(sink) {}
+      void OnMessage(talk_base::Message *) override {
+        sink->Shutdown();
+        delete sink;
+      }
+      CallStatImpl *sink;
+    } handler(sink);
+    global_thread->Send(&handler, CallStatImpl::kMsgShutdown);
+    global_sink = nullptr;
+  }
+  global_thread->Stop();
+  delete global_thread;
+  global_thread = nullptr;
+}
+
+void SetCallStatSettings(const CallStatSettings &settings) {
+  std::lock_guard<std::mutex> hold(GlobalLock());
+  GlobalSettings() = settings;
+  if (global_sink)
+    global_sink->SetSettings(settings);
+}
+
+std::string ReadMaskName(const std::string &mask_path) {
+  if (mask_path.empty())
+    return "";
+  std::ifstream file(mask_path, std::ios::binary);
+  if (!file)
+    return kUnknownMask;
+  std::string text(kMaxMaskFileBytes, '\0');
+  file.read(&text[0], static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(file.gcount()));
+  const voip2::SignalingDataReader reader(text);
+  const Json::Value &root = reader.root();
+  if (!root.isObject() || !root.isMember("name") || !root["name"].isString())
+    return kUnknownMask;
+  const std::string name = root["name"].asString();
+  return name.empty() ? kUnknownMask : name;
+}
+
+CallStatImpl::CallStatImpl(talk_base::Thread *thread, const CallStatSettings &settings)
+    : thread_(thread), settings_(settings) {}
+
+CallStatImpl::~CallStatImpl() = default;
+
+void CallStatImpl::SetSettings(const CallStatSettings &settings) {
+  std::lock_guard<std::mutex> hold(lock_);
+  settings_ = settings;
+}
+
+bool CallStatImpl::OnOwnThread() const { return talk_base::Thread::Current() == thread_; }
+
+template <class F> void CallStatImpl::Post(uint32_t id, F work) {
+  if (OnOwnThread())
+    work();
+  else
+    thread_->Post(this, id, new WorkOf<F>(std::move(work)));
+}
+
+void CallStatImpl::PostDelayed(int delay_ms, uint32_t id, Work work) {
+  thread_->PostDelayed(delay_ms, this, id, new WorkOf<Work>(std::move(work)));
+}
+
+bool CallStatImpl::RunAndWait(const char *operation, Work work) {
+  if (OnOwnThread()) {
+    work();
+    return true;
+  }
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+  };
+  auto done = std::make_shared<Done>();
+  auto run = [done, work = std::move(work)] {
+    work();
+    std::lock_guard<std::mutex> hold(done->mutex);
+    done->done = true;
+    done->ran.notify_all();
+  };
+  thread_->Post(this, 0, new WorkOf<decltype(run)>(std::move(run)));
+  std::unique_lock<std::mutex> hold(done->mutex);
+  if (done->ran.wait_for(hold, std::chrono::milliseconds(kSyncLimitMs), [&] { return done->done; }))
+    return true;
+  std::fprintf(stderr, "call statistics: %s gave up after %d ms waiting for \"callstat\"\n",
+               operation, kSyncLimitMs);
+  return false;
+}
+
+int CallStatImpl::SyncCallId(const char *operation, std::function<int()> work) {
+  if (!enabled_)
+    return kNoCall;
+  auto result = std::make_shared<std::atomic<int>>(kNoCall);
+  if (!RunAndWait(operation, [result, work = std::move(work)] { *result = work(); }))
+    return kNoCall;
+  return *result;
+}
+
+void CallStatImpl::OnMessage(talk_base::Message *message) {
+  std::unique_ptr<talk_base::MessageData> data(message->pdata);
+  message->pdata = nullptr;
+  if (auto *work = dynamic_cast<WorkData *>(data.get()))
+    work->Run();
+}
+
+CallRecord *CallStatImpl::Find(int call_id) {
+  auto found = records_.find(call_id);
+  return found == records_.end() ? nullptr : found->second.get();
+}
+
+template <class F> void CallStatImpl::Route(uint32_t id, int call_id, F work) {
+  if (!enabled_ || call_id <= 0)
+    return;
+  Post(id, [this, call_id, work = std::move(work)] {
+    if (CallRecord *record = Find(call_id))
+      work(record);
+  });
+}
+
+template <class F> void CallStatImpl::ForEachActive(uint32_t id, F work) {
+  if (!enabled_)
+    return;
+  Post(id, [this, work = std::move(work)] {
+    const RecordList active = active_;
+    for (const RecordRef &record : active)
+      work(record.get());
+  });
+}
+
+size_t CallStatImpl::record_count() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return records_.size();
+}
+
+std::optional<voip_stat_proto::CallRecord> CallStatImpl::RecordCopy(int call_id) {
+  auto copy = std::make_shared<std::optional<voip_stat_proto::CallRecord>>();
+  const bool ran = RunAndWait("RecordCopy", [this, call_id, copy] {
+    if (CallRecord *record = Find(call_id))
+      *copy = record->message();
+  });
+  return ran ? *copy : std::nullopt;
+}
+
+// Records.
+
+RecordRef CallStatImpl::CreateRecord(const std::string &account, const std::string &peer) {
+  if (peer.empty())
+    return nullptr;
+  RecordRef record(new talk_base::RefCountedObject<CallRecord>(thread_, NextCallId(), account, peer));
+  record->SignalEventAdded.connect(this, &CallStatImpl::OnRecordChanged);
+  record->SignalFinished.connect(this, &CallStatImpl::OnRecordFinished);
+  record->SetInfo(info_);
+  std::lock_guard<std::mutex> hold(lock_);
+  records_[record->id()] = record;
+  active_.push_back(record);
+  return record;
+}
+
+void CallStatImpl::ApplyDefaults(CallRecord *record) {
+  if (network_set_)
+    record->OnNetwork(network_type_, network_subtype_);
+  if (!mask_flag_a_)
+    record->OnEvent39();
+  if (!mask_flag_b_)
+    record->OnEvent40();
+  if (!mask_name_.empty())
+    record->OnName(mask_name_, mask_flag_);
+}
+
+void CallStatImpl::SetSessionIdOnThread(CallRecord *record,
+                                        const std::vector<uint8_t> &session_id) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    record->SetRecordId(session_id);
+  }
+  CallRecord *oldest = nullptr;
+  for (const RecordRef &other : active_) {
+    if (other->record_id() == session_id && (!oldest || other->id() < oldest->id()))
+      oldest = other.get();
+  }
+  if (oldest && oldest != record)
+    record->SetFirstDelta(static_cast<int>(record->start_tick() - oldest->start_tick()));
+}
+
+int CallStatImpl::CreateByParams(int kind, const std::string &account, const std::string &peer,
+                                 const std::vector<uint8_t> &session_id,
+                                 const std::string &signaling, unsigned value, bool flag1,
+                                 bool flag2) {
+  return SyncCallId("record creation", [=] {
+    RecordRef record = CreateRecord(account, peer);
+    if (!record)
+      return kNoCall;
+    if (kind == 0)
+      record->OnStatus25(signaling, flag1, flag2, value);
+    else if (kind == 1)
+      record->OnStatus26(signaling, value);
+    else
+      record->OnStatus27(signaling, value);
+    SetSessionIdOnThread(record.get(), session_id);
+    ApplyDefaults(record.get());
+    return record->id();
+  });
+}
+
+int CallStatImpl::CreateConferenceCall(const std::string &peer_id, const uint8_t *session_id,
+                                       const std::string &inviter, bool audio, bool video,
+                                       unsigned timeout) {
+  if (!enabled_)
+    return kNoCall;
+  std::string account;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    account = account_;
+  }
+  return CreateByParams(0, account, peer_id, SessionBytes(session_id), inviter, timeout, audio,
+                        video);
+}
+
+int CallStatImpl::CreateInvitedPeerCall(const std::string &peer_id, const uint8_t *session_id,
+                                        const std::string &inviter, unsigned timeout) {
+  if (!enabled_)
+    return kNoCall;
+  std::string account;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    account = account_;
+  }
+  return CreateByParams(1, account, peer_id, SessionBytes(session_id), inviter, timeout, false,
+                        false);
+}
+
+int CallStatImpl::CreateConferencePeerCall(const std::string &account_id,
+                                           const std::string &peer_id, const uint8_t *session_id,
+                                           const std::string &inviter, unsigned timeout) {
+  return CreateByParams(2, account_id, peer_id, SessionBytes(session_id), inviter, timeout, false,
+                        false);
+}
+
+int CallStatImpl::CreateIncomingCall(const std::string &peer_id, bool video,
+                                     const uint8_t *session_id, const std::string &signaling,
+                                     bool call_settings) {
+  const std::vector<uint8_t> session = SessionBytes(session_id);
+  return SyncCallId("OnIncomingInvite", [=] {
+    const std::string key = account_ + " " + peer_id;
+    CallRecord *by_key = nullptr;
+    CallRecord *by_session = nullptr;
+    for (const RecordRef &record : active_) {
+      if (record->key() != key)
+        continue;
+      by_key = record.get();
+      if (record->record_id() == session)
+        by_session = record.get();
+    }
+    if (by_session) {
+      by_session->OnMessage8(video, signaling, call_settings);
+      return by_session->id();
+    }
+    if (by_key)
+      by_key->OnSuperseded(session);
+    RecordRef record = CreateRecord(account_, peer_id);
+    if (!record)
+      return kNoCall;
+    record->OnMessage8(video, signaling, call_settings);
+    SetSessionIdOnThread(record.get(), session);
+    ApplyDefaults(record.get());
+    return record->id();
+  });
+}
+
+int CallStatImpl::CreateOutgoingCall(const std::string &peer_id) {
+  return SyncCallId("CreateOutgoingCall", [=] {
+    RecordRef record = CreateRecord(account_, peer_id);
+    if (!record)
+      return kNoCall;
+    record->OnCreated();
+    ApplyDefaults(record.get());
+    return record->id();
+  });
+}
+
+int CallStatImpl::LookupCall(const std::string &peer_id, const uint8_t *session_id,
+                             size_t length) {
+  if (!enabled_ || !session_id || length == 0)
+    return kNoCall;
+  const std::vector<uint8_t> session(session_id, session_id + length);
+  std::lock_guard<std::mutex> hold(lock_);
+  for (const auto &[id, record] : records_) {
+    if (record->peer() == peer_id && record->record_id() == session)
+      return id;
+  }
+  return kNoCall;
+}
+
+// Per-call reports.
+
+void CallStatImpl::OnAnswerReceived(int call_id, AnswerCode code, bool video,
+                                    const std::string &signaling) {
+  Route(10, call_id, [=](CallRecord *r) { r->OnAnswer10(code, video, signaling); });
+}
+
+void CallStatImpl::OnAnswerSent(int call_id, AnswerCode code, bool video,
+                                const std::string &signaling) {
+  Route(11, call_id, [=](CallRecord *r) { r->OnAnswer9(code, video, signaling); });
+}
+
+void CallStatImpl::OnAudioSendChanged(int call_id, bool on) {
+  Route(21, call_id, [=](CallRecord *r) { r->OnLocalAudio(on); });
+}
+
+void CallStatImpl::OnVideoSendChanged(int call_id, bool on) {
+  Route(22, call_id, [=](CallRecord *r) { r->OnLocalVideo(on); });
+}
+
+void CallStatImpl::OnCallAccepted(int call_id) {
+  Route(2, call_id, [](CallRecord *r) { r->OnEvent2(); });
+}
+
+void CallStatImpl::OnCallDeclined(int call_id) {
+  Route(3, call_id, [](CallRecord *r) { r->OnEvent3(); });
+}
+
+void CallStatImpl::OnCallEnded(int call_id, int end_code) {
+  if (!enabled_ || call_id <= 0)
+    return;
+  RunAndWait("EndCall", [=] {
+    if (CallRecord *record = Find(call_id))
+      record->OnEnded(end_code);
+  });
+}
+
+void CallStatImpl::OnIceConfigRequested(int call_id) {
+  Route(5, call_id, [](CallRecord *r) { r->OnEvent5(); });
+}
+
+void CallStatImpl::OnAllocationResult(int call_id, bool failed) {
+  Route(6, call_id, [=](CallRecord *r) { r->OnEvent6(failed); });
+}
+
+void CallStatImpl::OnInviteSent(int call_id, bool video, const std::string &signaling) {
+  Route(7, call_id, [=](CallRecord *r) { r->OnMessage7(video, signaling); });
+}
+
+void CallStatImpl::OnSessionGuid(int call_id, const uint8_t *session_id) {
+  if (!enabled_ || call_id <= 0)
+    return;
+  const std::vector<uint8_t> session = SessionBytes(session_id);
+  RunAndWait("SetSessionId", [=] {
+    if (CallRecord *record = Find(call_id))
+      SetSessionIdOnThread(record, session);
+  });
+}
+
+void CallStatImpl::OnTransportMsgReceived(int call_id, const std::string &signaling) {
+  Route(12, call_id, [=](CallRecord *r) { r->OnMessage11(signaling); });
+}
+
+void CallStatImpl::OnTransportMsgSent(int call_id, const std::string &signaling) {
+  Route(13, call_id, [=](CallRecord *r) { r->OnMessage12(signaling); });
+}
+
+void CallStatImpl::OnRingingReceived(int call_id) {
+  // The peer-state message carries no text of its own, so the record keeps nothing of it.
+  Route(15, call_id, [](CallRecord *r) { r->OnText(std::string()); });
+}
+
+void CallStatImpl::OnEarlyMedia(int call_id, int value) {
+  Route(16, call_id, [=](CallRecord *r) { r->OnFlag30(value != 0); });
+}
+
+void CallStatImpl::ReportStunServer(int call_id, const std::string &server) {
+  Route(17, call_id, [=](CallRecord *r) { r->OnIpAddress(server); });
+}
+
+void CallStatImpl::ReportRelayServers(int call_id,
+                                      const std::vector<cricket::RelayServerConfig> &relays) {
+  Route(18, call_id, [=](CallRecord *r) { r->OnListValue(relays); });
+}
+
+void CallStatImpl::ReportPeerMediaState(int call_id, bool audio, bool video) {
+  Route(20, call_id, [=](CallRecord *r) { r->OnRemoteMedia(audio, video); });
+}
+
+void CallStatImpl::ReportConnection(int call_id, ConnectionState audio,
+                                    const cricket::Candidate &audio_local, ConnectionState video,
+                                    const cricket::Candidate &video_local) {
+  // Only what the record keeps of the candidates travels.
+  const ConnectionSide local = ConnectionSide::Of(audio, audio_local);
+  const ConnectionSide remote = ConnectionSide::Of(video, video_local);
+  Route(23, call_id, [=](CallRecord *r) { r->OnConnection(local, remote); });
+}
+
+void CallStatImpl::ReportVoiceQuality(int /*call_id*/, unsigned /*value*/) {
+  // The quality value is not part of the record.
+}
+
+void CallStatImpl::ReportZrtpState(int call_id, int state, int code) {
+  Route(25, call_id, [=](CallRecord *r) { r->OnResult(state, code); });
+}
+
+void CallStatImpl::AddAudioStats(int call_id, const webrtc::JitterAndLostStatistics &packets,
+                                 const webrtc::LevelStatistics &levels,
+                                 const webrtc::BwEstimatorStatisticReport &estimator,
+                                 const webrtc::AudioConcealmeantStatistics &concealment) {
+  Route(32, call_id, [=](CallRecord *r) {
+    r->OnAudioStat(MakeAudioStat(packets, levels, estimator, concealment));
+  });
+}
+
+void CallStatImpl::AddVideoStats(int call_id, const webrtc::JitterAndLostStatistics &packets,
+                                 const webrtc::VideoDecoderStatistics &decoder,
+                                 const webrtc::BwEstimatorStatisticReport &estimator,
+                                 const webrtc::VideoRetransmitStatistics &retransmit) {
+  Route(33, call_id, [=](CallRecord *r) {
+    r->OnVideoStat(MakeVideoStat(packets, decoder, estimator, retransmit));
+  });
+}
+
+void CallStatImpl::ReportAudioChannelStats(int call_id, const AudioChannelStats &stats) {
+  AddAudioStats(call_id, {}, stats.levels, {}, {});
+}
+
+void CallStatImpl::ReportVideoChannelStats(int call_id, const VideoChannelStats &stats) {
+  webrtc::JitterAndLostStatistics packets;
+  packets.lost_packets = static_cast<int32_t>(stats.receive.cumulative_lost);
+  packets.mean_spread_ms = static_cast<int32_t>(stats.receive.jitter);
+  webrtc::BwEstimatorStatisticReport estimator;
+  estimator.send_rate.mean = static_cast<int32_t>(stats.bitrates.sent_kbps);
+  estimator.receive_rate.mean = static_cast<int32_t>(stats.bitrates.received_kbps);
+  estimator.average_rtt_ms = stats.receive.rtt_ms;
+  AddVideoStats(call_id, packets, {}, estimator, {});
+}
+
+void CallStatImpl::AddHistogram(int call_id, const std::string &name,
+                                const std::vector<int> &bounds, const std::vector<int> &values,
+                                const HistogramInfo &info) {
+  Route(47, call_id, [=](CallRecord *r) { r->OnHistogram(name, bounds, values, info); });
+}
+
+// Reports for every active record, and the sink's own state.
+
+void CallStatImpl::OnCameraStopped() {
+  ForEachActive(26, [](CallRecord *r) { r->OnEvent21(); });
+}
+
+void CallStatImpl::OnPermissionStatus1(unsigned status) {
+  if (enabled_)
+    RunAndWait("ReportEngineValueA", [this, status] {
+      for (const RecordRef &record : RecordList(active_))
+        record->OnTristate43(static_cast<int>(status));
+    });
+}
+
+void CallStatImpl::OnPermissionStatus2(unsigned status) {
+  if (enabled_)
+    RunAndWait("ReportEngineValueB", [this, status] {
+      for (const RecordRef &record : RecordList(active_))
+        record->OnTristate44(static_cast<int>(status));
+    });
+}
+
+void CallStatImpl::OnSendVideoCodec(const webrtc::VideoCodec &codec, unsigned frame_rate,
+                                    bool mbm) {
+  ForEachActive(42, [=](CallRecord *r) { r->OnVideoCodec(codec, static_cast<int>(frame_rate), mbm); });
+}
+
+void CallStatImpl::OnSendVoiceCodec(const webrtc::VoiceCodec &codec, bool mbm) {
+  ForEachActive(41, [=](CallRecord *r) { r->OnAudioCodec(codec, mbm); });
+}
+
+void CallStatImpl::SetAccountId(const std::string &account_id) {
+  if (!enabled_)
+    return;
+  Post(51, [this, account_id] {
+    std::lock_guard<std::mutex> hold(lock_);
+    account_ = account_id;
+  });
+}
+
+void CallStatImpl::OnCaptureDeviceStatus(VideoCaptureDeviceType type,
+                                         VideoCaptureDeviceLocation location,
+                                         DeviceStatusCode status) {
+  ForEachActive(27, [=](CallRecord *r) { r->OnVideoDeviceStatus(type, location, status); });
+}
+
+void CallStatImpl::OnCaptureDeviceValue(int value) {
+  ForEachActive(37, [=](CallRecord *r) { r->OnIntValue(value, false); });
+}
+
+void CallStatImpl::OnAudioDeviceStatus(DeviceStatusCode status) {
+  ForEachActive(28, [=](CallRecord *r) { r->OnDeviceStatus(status); });
+}
+
+void CallStatImpl::OnAudioDevicePath(AudioDevicePathCode path) {
+  ForEachActive(29, [=](CallRecord *r) { r->OnAudioDevicePath(path); });
+}
+
+void CallStatImpl::OnAudioDeviceText(const std::string &text) {
+  ForEachActive(31, [=](CallRecord *r) { r->OnDeviceText49(text); });
+}
+
+void CallStatImpl::SetPeerValue(const std::string &key, unsigned value, const std::string &text) {
+  if (!enabled_)
+    return;
+  Post(43, [=] {
+    if (!last_finished_ || last_finished_->peer() != key)
+      return;
+    last_finished_->SetPeerValue(static_cast<int>(value), text);
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      pending_.push_back(last_finished_);
+      last_finished_ = nullptr;
+    }
+    PublishPending();
+  });
+}
+
+void CallStatImpl::SetInfo(const std::string &text) {
+  if (!enabled_)
+    return;
+  Post(44, [=] {
+    info_ = text;
+    for (const RecordRef &record : active_)
+      record->SetInfo(text);
+  });
+}
+
+void CallStatImpl::SetPair(const std::string &key, const std::string &value) {
+  if (!enabled_)
+    return;
+  Post(56, [=] {
+    for (const RecordRef &record : RecordList(active_)) {
+      if (key.empty() || record->peer() == key)
+        record->OnCustomText(value);
+    }
+  });
+}
+
+void CallStatImpl::OnNetworkType(int type) {
+  if (!enabled_)
+    return;
+  Post(45, [=] {
+    network_set_ = true;
+    network_type_ = type;
+    network_subtype_ = 0;
+    for (const RecordRef &record : RecordList(active_))
+      record->OnNetwork(type, 0);
+  });
+}
+
+void CallStatImpl::OnNetworkFlag(bool flag) {
+  ForEachActive(46, [=](CallRecord *r) {
+    if (flag)
+      r->OnEvent29();
+  });
+}
+
+void CallStatImpl::OnMaskLoadStatus(const std::string &mask_path, int status) {
+  if (!enabled_ || status == 1)
+    return;
+  Post(34, [=] {
+    const std::string name = ReadMaskName(mask_path);
+    const bool flag = status == 0;
+    if ((name != mask_name_ || flag != mask_flag_) && !active_.empty()) {
+      for (const RecordRef &record : RecordList(active_))
+        record->OnName(name, flag);
+    }
+    mask_name_ = name;
+    mask_flag_ = flag;
+  });
+}
+
+void CallStatImpl::OnMaskState(bool on) {
+  if (!enabled_)
+    return;
+  Post(35, [=] {
+    mask_flag_a_ = on;
+    if (!on)
+      for (const RecordRef &record : RecordList(active_))
+        record->OnEvent39();
+  });
+}
+
+void CallStatImpl::OnMaskFlag(bool on) {
+  if (!enabled_)
+    return;
+  Post(36, [=] {
+    mask_flag_b_ = on;
+    if (!on)
+      for (const RecordRef &record : RecordList(active_))
+        record->OnEvent40();
+  });
+}
+
+// Record signals, backup and publishing.
+
+void CallStatImpl::OnEarlySessionEnd(CallRecord *record, bool flag) {
+  OnRecordChanged(record, flag);
+}
+
+void CallStatImpl::OnRecordChanged(CallRecord * /*record*/, bool now) {
+  thread_->Clear(this, kMsgWriteBackup);
+  if (now)
+    WriteBackup();
+  else
+    PostDelayed(kBackupDelayMs, kMsgWriteBackup, [this] { WriteBackup(); });
+}
+
+void CallStatImpl::OnRecordFinished(CallRecord *record) {
+  thread_->Clear(this, kMsgWriteBackup);
+  WriteBackup();
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto found = std::find_if(active_.begin(), active_.end(),
+                              [record](const RecordRef &entry) { return entry.get() == record; });
+    if (found == active_.end())
+      return;
+    last_finished_ = *found;
+    pending_.push_back(*found);
+    active_.erase(found);
+  }
+  PostDelayed(kPublishDelayMs, kMsgPublish, [this] { PublishPending(); });
+}
+
+void CallStatImpl::OnPublished(const RecordList &records) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const RecordRef &record : records) {
+      records_.erase(record->id());
+      if (last_finished_.get() == record.get())
+        last_finished_ = nullptr;
+    }
+  }
+  WriteBackup();
+}
+
+void CallStatImpl::WriteBackup() {
+  if (backup_path_.empty())
+    return;
+  std::vector<const voip_stat_proto::CallRecord *> messages;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    auto first = records_.begin();
+    if (records_.size() > static_cast<size_t>(kMaxBackupRecords))
+      std::advance(first, records_.size() - kMaxBackupRecords);
+    for (auto entry = first; entry != records_.end(); ++entry)
+      messages.push_back(&entry->second->message());
+  }
+  if (!WriteBackupFile(backup_path_, messages))
+    std::fprintf(stderr, "call statistics: the backup file could not be written; removed\n");
+}
+
+void CallStatImpl::LoadBackup() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    last_finished_ = nullptr;
+  }
+  auto stored = LoadBackupFile(backup_path_);
+  if (stored) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const voip_stat_proto::CallRecord &message : *stored) {
+      RecordRef record(new talk_base::RefCountedObject<CallRecord>(thread_, NextCallId(), message));
+      records_[record->id()] = record;
+      pending_.push_back(record);
+    }
+  }
+  PublishPending();
+}
+
+void CallStatImpl::PublishPending() {
+  thread_->Clear(this, kMsgPublish);
+  RecordList batch;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto entry = pending_.begin(); entry != pending_.end();) {
+      CallRecord *record = entry->get();
+      if (record->peer() == CallRecord::kMasksPeer && !record->HasDeviceEvents()) {
+        records_.erase(record->id());
+        if (last_finished_.get() == record)
+          last_finished_ = nullptr;
+        entry = pending_.erase(entry);
+      } else {
+        ++entry;
+      }
+    }
+    if (!publisher_ || pending_.empty())
+      return;
+    batch.swap(pending_);
+  }
+  publisher_->Publish(batch);
+}
+
+void CallStatImpl::EnsurePublisher() {
+  if (publisher_)
+    return;
+  std::string fallback_id;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    fallback_id = settings_.fallback_upload_id;
+  }
+  publisher_ = std::make_unique<Publisher>(thread_, fallback_id);
+  publisher_->SignalPublished.connect(this, &CallStatImpl::OnPublished);
+}
+
+void CallStatImpl::ConfigurePublisher(const std::string *client_tag, const std::string *servers,
+                                      const ProxyPrms *proxy) {
+  EnsurePublisher();
+  if (client_tag)
+    publisher_->SetClientTag(*client_tag);
+  if (proxy)
+    publisher_->SetProxy(proxy->type, proxy->address, proxy->user, proxy->password);
+  if (servers)
+    publisher_->SetServers(*servers);
+  PublishPending();
+}
+
+void CallStatImpl::EnablePublisher(bool on, const std::string &build_tag,
+                                   const std::string &data_path,
+                                   const std::string &call_service_host) {
+  if (!on) {
+    if (enabled_.exchange(false))
+      RunAndWait("Enable", [this] { WriteBackup(); });
+    return;
+  }
+  std::string servers = call_service_host;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (servers.empty())
+      servers = settings_.default_servers;
+  }
+  const std::string path = data_path + "/" + kBackupFileName;
+  RunAndWait("Enable", [=] {
+    backup_path_ = path;
+    ConfigurePublisher(&build_tag, &servers, nullptr);
+    if (!loaded_) {
+      loaded_ = true;
+      LoadBackup();
+    }
+  });
+  enabled_ = true;
+}
+
+void CallStatImpl::SetProxySettings(int kind, const std::string &address, const std::string &user,
+                                    const std::string &password) {
+  // The password goes straight to the publisher's proxy record; the sink keeps no copy.
+  const ProxyPrms proxy{kind, address, user, password};
+  RunAndWait("SetProxy", [this, proxy] { ConfigurePublisher(nullptr, nullptr, &proxy); });
+}
+
+void CallStatImpl::Shutdown() {
+  WriteBackup();
+  thread_->Clear(this);
+  publisher_.reset();
+  std::lock_guard<std::mutex> hold(lock_);
+  records_.clear();
+  active_.clear();
+  pending_.clear();
+  last_finished_ = nullptr;
+  enabled_ = false;
+}
+
+} // namespace call_stat
+} // namespace voip
