@@ -278,6 +278,65 @@ int LargestStep(const std::vector<int16_t> &samples) {
 
 bool ConcealsByExpanding(Codec codec) { return codec != Codec::kOpus && codec != Codec::kG729; }
 
+constexpr int kBlockMs = 5;
+constexpr int kLargestLagMs = 1000;
+
+// Mean magnitude of each 5 ms block.
+std::vector<double> BlockLevels(const std::vector<int16_t> &samples, int rate_hz) {
+  const size_t block = static_cast<size_t>(rate_hz * kBlockMs / 1000);
+  std::vector<double> levels(samples.size() / block);
+  for (size_t n = 0; n < levels.size() * block; ++n)
+    levels[n / block] += std::abs(samples[n]) / static_cast<double>(block);
+  return levels;
+}
+
+// The sent signal's block levels on the sender's clock, which runs off by `drift_permille`.
+std::vector<double> SentLevels(int rate_hz, int drift_permille) {
+  std::vector<double> levels(kCallMs / kBlockMs + 1);
+  std::vector<int> counts(levels.size());
+  for (int n = 0;; ++n) {
+    const double sent_ms = n * 1000.0 / rate_hz * (1.0 + drift_permille / 1000.0);
+    const auto block = static_cast<size_t>(sent_ms / kBlockMs);
+    if (block >= levels.size())
+      break;
+    levels[block] += std::abs(Signal(n, rate_hz));
+    ++counts[block];
+  }
+  for (size_t b = 0; b < levels.size(); ++b)
+    levels[b] /= std::max(counts[b], 1);
+  return levels;
+}
+
+// For every second from the 2nd on, the output's lag behind the sending in ms: the lag whose
+// block levels correlate best over the two seconds around it.
+std::vector<int> LagPerSecond(const std::vector<int16_t> &output, int rate_hz, int drift_permille) {
+  const std::vector<double> played = BlockLevels(output, rate_hz);
+  const std::vector<double> sent = SentLevels(rate_hz, drift_permille);
+  const int per_second = 1000 / kBlockMs;
+  std::vector<int> lags;
+  for (int second = 2; (second + 1) * per_second <= static_cast<int>(played.size()); ++second) {
+    double best = -1;
+    int best_lag = 0;
+    for (int lag = 0; lag <= kLargestLagMs / kBlockMs; ++lag) {
+      double cross = 0, power_played = 0, power_sent = 0;
+      for (int b = (second - 1) * per_second; b < (second + 1) * per_second; ++b) {
+        const int s = b - lag;
+        const double reference = s >= 0 && s < static_cast<int>(sent.size()) ? sent[s] : 0.0;
+        cross += played[static_cast<size_t>(b)] * reference;
+        power_played += played[static_cast<size_t>(b)] * played[static_cast<size_t>(b)];
+        power_sent += reference * reference;
+      }
+      const double score = cross / std::sqrt(power_played * power_sent + 1e-9);
+      if (score > best) {
+        best = score;
+        best_lag = lag;
+      }
+    }
+    lags.push_back(best_lag * kBlockMs);
+  }
+  return lags;
+}
+
 TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
   const std::vector<Conditions> rows = {
       {"L16 20 ms, clean", Codec::kL16, 20},
@@ -320,6 +379,37 @@ TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
     }
     if (row.burst_length == 10) {
       EXPECT_GE(c.concealed_ms, 200u) << row.name;
+    }
+    // Delay: the target is the 100 ms minimum delay (the jitter here keeps the estimate below it);
+    // the core accelerates once the delay exceeds target + tolerance (target / 8 + 20 ms margin)
+    // and slows down below target - tolerance. Around that band: one packet, the arrival jitter
+    // and 20 ms for the decoder and the stretcher.
+    const std::vector<int> lags = LagPerSecond(playout.samples, rate_hz, row.drift_permille);
+    std::string shown;
+    for (int lag : lags)
+      shown += " " + std::to_string(lag);
+    const int target = 100, tolerance = target / 8 + 20;
+    const int late = row.jitter_ms + (row.heavy_tail ? 200 : 0);
+    const int highest = target + tolerance + row.packet_ms + late + 20;
+    const int lowest = target - tolerance - row.packet_ms;
+    const size_t spike_second = 5 - 2; // lags start at the 2nd second
+    for (size_t i = 0; i < lags.size(); ++i) {
+      if (row.spike && i >= spike_second)
+        continue;
+      EXPECT_LE(lags[i], highest) << row.name << ", second " << i + 2 << ", lags" << shown;
+      EXPECT_GE(lags[i], lowest) << row.name << ", second " << i + 2 << ", lags" << shown;
+    }
+    if (row.spike) {
+      // The 500 ms of held packets raise the delay; accelerating then brings it down.
+      const int peak = *std::max_element(lags.begin() + spike_second, lags.end());
+      EXPECT_GE(peak, 400) << row.name << ", lags" << shown;
+      EXPECT_LE(lags.back(), peak - 200) << row.name << ", lags" << shown;
+    }
+    if (row.drift_permille != 0) {
+      // 1 % over the call would add about 90 ms if nothing stretched.
+      const int first = lags[0] + lags[1] + lags[2];
+      const int last = lags[lags.size() - 1] + lags[lags.size() - 2] + lags[lags.size() - 3];
+      EXPECT_LE(std::abs(last - first) / 3, tolerance) << row.name << ", lags" << shown;
     }
   }
 }
