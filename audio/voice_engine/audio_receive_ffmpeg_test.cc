@@ -1,4 +1,4 @@
-// ffmpeg as a real RTP sender of PCMU and G.722: its packets reach a socket of the test, pass a
+// ffmpeg as a real RTP sender of PCMU, G.722 and libopus: its packets reach a socket of the test, pass a
 // relay that loses, delays and reorders some of them (seeded), are parsed by our RTP parser and
 // play through the built-in decoding module on a clock scripted from their arrival times.
 #include <arpa/inet.h>
@@ -123,12 +123,13 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
     int payload_type;
     int rate_hz;
     uint32_t timestamp_step; // per 20 ms packet
-    size_t payload_bytes;
+    size_t payload_bytes; // 0: variable
   };
   const std::vector<Codec> codecs = {
       {"PCMU", "-ar 8000 -ac 1 -c:a pcm_mulaw -af aresample=8000,asetnsamples=160", 0, 8000, 160,
        160},
       {"G722", "-ar 16000 -ac 1 -c:a g722 -af asetnsamples=320", 9, 16000, 160, 160},
+      {"opus-uwb", "-ar 48000 -ac 1 -c:a libopus -b:a 32k -payload_type 69", 69, 32000, 960, 0},
   };
   const std::vector<RelayRow> rows = {
       {"clean", 0, 0, 0}, {"5 % loss", 5, 0, 0}, {"jitter 0-40 ms, swaps", 1, 40, 5}};
@@ -166,7 +167,8 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
       ParseRtpHeader(media[i - 1].packet.data(), media[i - 1].packet.size(), &previous);
       ParseRtpHeader(media[i].packet.data(), media[i].packet.size(), &header);
       EXPECT_EQ(codec.timestamp_step, header.timestamp - previous.timestamp) << i;
-      EXPECT_EQ(codec.payload_bytes, media[i].packet.size() - header.header_length) << i;
+      if (codec.payload_bytes != 0)
+        EXPECT_EQ(codec.payload_bytes, media[i].packet.size() - header.header_length) << i;
     }
 
     for (const RelayRow &row : rows) {
@@ -193,10 +195,16 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
       }
       // The middle second: the source's 1000 Hz tone at its level, no other tone, no clicks.
       ASSERT_GT(played.size(), static_cast<size_t>(2 * codec.rate_hz));
-      const std::vector<int16_t> middle(played.begin() + codec.rate_hz / 2,
-                                        played.begin() + codec.rate_hz * 3 / 2);
-      EXPECT_NEAR(8000, ToneLevel(middle, codec.rate_hz, 1000), 8000 * 0.25);
-      EXPECT_LT(ToneLevel(middle, codec.rate_hz, 700), 800);
+      // Levels are taken per 100 ms, since concealment may shift the tone's phase.
+      double level = 0, other = 0;
+      const int window = codec.rate_hz / 10;
+      for (int start = codec.rate_hz / 2; start < codec.rate_hz * 3 / 2; start += window) {
+        const std::vector<int16_t> part(played.begin() + start, played.begin() + start + window);
+        level += ToneLevel(part, codec.rate_hz, 1000) / 10;
+        other += ToneLevel(part, codec.rate_hz, 700) / 10;
+      }
+      EXPECT_NEAR(8000, level, 8000 * 0.25);
+      EXPECT_LT(other, 800);
       int largest_step = 0;
       for (size_t n = 1; n < played.size(); ++n)
         largest_step = std::max(largest_step, std::abs(played[n] - played[n - 1]));
