@@ -8,6 +8,7 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/pepper/completion_callback.h"
@@ -28,11 +29,12 @@ struct PageViewHandle {
   pp::MessageLoop **drawLoop = nullptr;
   pp::Size *size = nullptr;
   bool removePending = false;
-  bool resizePending = false;
+  // Set on the drawing thread, cleared on the main thread.
+  std::atomic<bool> resizePending{false};
   // Run once, with 0, when the drawing side has stopped drawing into the view for good.
   pp::CompletionCallback *removeCallback = nullptr;
   // Run by the drawing side, paused, to have the surfaces re-made at the new size.
-  pp::CompletionCallback *resizeCallback = nullptr;
+  std::atomic<pp::CompletionCallback *> resizeCallback{nullptr};
   // Set by the drawing side while paused for a resize: run to resume it.
   pp::CompletionCallback *resumeCallback = nullptr;
 };

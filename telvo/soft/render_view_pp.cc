@@ -148,21 +148,23 @@ void RenderViewPP::Present(DrawScheduler &scheduler) {
 }
 
 void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
+  // The main thread re-makes the surfaces meanwhile: nothing of them is touched.
+  if (resizing) {
+    scheduler.PostFrameDone();
+    return;
+  }
   if (page_->graphics == nullptr || page_->graphics->is_null()) {
     scheduler.PostContextLost();
     return;
   }
   // Frames take the size of the 2D surface they go to, which changes only at a resize
   // hand-over, while this side is paused.
-  if (!resizing) {
-    size_ = page_->graphics->size();
-  }
+  size_ = page_->graphics->size();
   bool presented = false;
   {
     std::lock_guard<std::recursive_mutex> gate(GlGate());
     if (MakeCurrent()) {
-      const bool drawing = !stopped && !resizing;
-      if (drawing && EnsureTarget()) {
+      if (!stopped && EnsureTarget()) {
         gl::Viewport(0, 0, size_.width(), size_.height());
         if (!render_done_) {
           render_done_ = callback_->Render(static_cast<uint32_t>(size_.width()),

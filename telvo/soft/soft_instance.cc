@@ -230,7 +230,9 @@ void SoftInstance::DoViewResizing(int32_t result) {
 
 void SoftInstance::DoViewResizing_MainThread(int32_t) {
   TELVO_LOG("[%d] DoViewResizing_MainThread", type());
-  view_.resizePending = false;
+  // A request that came while this one was carried out stays pending for the drawing side.
+  if (view_.resizeCallback == nullptr)
+    view_.resizePending = false;
   ResizeEGLSurfaceAndGraphics2D(0);
   if (MyModule *module = MyModule::Get())
     module->OnResizeDone(type());
