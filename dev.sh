@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for building, testing and running the project on Debian 12.
-#   ./dev.sh demo                 install what is missing, build Release, run the demo
+#   ./dev.sh demo [direct]        install what is missing, build Release, run the demo (the call
+#                                 through the demo's coturn, or direct)
 #   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
 #   ./dev.sh bench                build Release and run the benchmarks
 #   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
@@ -140,24 +141,104 @@ run_bench() {
   stage_done "benchmarks"
 }
 
+# A free TCP and UDP port on 127.0.0.1.
+free_port() {
+  python3 -c 'import socket
+while True:
+    t = socket.socket(); t.bind(("127.0.0.1", 0)); port = t.getsockname()[1]
+    u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        u.bind(("127.0.0.1", port)); break
+    except OSError:
+        t.close()
+print(port)'
+}
+
+# coturn on a free loopback port with a user of the demo's own (a fresh password each run, kept
+# in files only the caller can read); writes the driver's "ice_servers" list to $1/ice_servers.json.
+start_turn() {
+  local dir=$1 port password
+  port=$(free_port)
+  password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  (
+    umask 077
+    cat >"$dir/turnserver.conf" <<EOF_CONF
+listening-ip=127.0.0.1
+listening-port=$port
+relay-ip=127.0.0.1
+allow-loopback-peers
+lt-cred-mech
+user=demo:$password
+realm=telvo.demo
+no-tls
+no-dtls
+no-cli
+no-stdout-log
+log-file=$dir/turn.log
+pidfile=$dir/turn.pid
+userdb=$dir/turndb
+EOF_CONF
+    cat >"$dir/ice_servers.json" <<EOF_JSON
+[{"urls": ["stun:127.0.0.1:$port", "turn:127.0.0.1:$port?transport=udp",
+           "turn:127.0.0.1:$port?transport=tcp"],
+  "username": "demo", "credentialType": "password", "credential": "$password"}]
+EOF_JSON
+  )
+  turnserver -c "$dir/turnserver.conf" >/dev/null 2>&1 &
+  TURN_PID=$!
+  local tries=0
+  until (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -gt 50 ] || ! kill -0 "$TURN_PID" 2>/dev/null; then
+      echo "coturn did not start (log: $dir/turn.log)" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "coturn on 127.0.0.1:$port, user demo (log: $dir/turn.log)"
+}
+
+stop_turn() {
+  if [ -n "${TURN_PID:-}" ]; then
+    kill "$TURN_PID" 2>/dev/null || true
+    wait "$TURN_PID" 2>/dev/null || true
+    TURN_PID=
+  fi
+}
+
 # A call between two pages: one Pepper host with the plugin per side, driven by their scripts,
-# with the signalling carried between them; prints what each page received.
+# with the signalling carried between them and each side's relay configuration request answered
+# with the demo's own coturn (mode "direct": with no relay); prints what each page received and a
+# summary, also written to build/demo/summary.json.
 run_plugin_demo() {
-  local dir=$BUILD/demo
+  local mode=${1:-relay} dir=$BUILD/demo status=0
+  local driver_args=()
   rm -rf "$dir"
+  mkdir -p "$dir"
   echo
-  echo "--- a call between two Pepper hosts with telvo_gl: the messages each page received"
-  "$BUILD/release/tools/call_driver/call_driver" "$BUILD/release/tools/pepper_host/pepper_host" \
-    "$BUILD/release/telvo/telvo_gl.so" "$dir" \
-    "$ROOT/tools/call_driver/alice.script" "$ROOT/tools/call_driver/bob.script"
+  if [ "$mode" = direct ]; then
+    echo "--- a direct call between two Pepper hosts with telvo_gl"
+  else
+    start_turn "$dir"
+    trap stop_turn EXIT
+    driver_args=(--ice-servers "$dir/ice_servers.json")
+    echo "--- a call between two Pepper hosts with telvo_gl, relayed through coturn"
+  fi
+  "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \
+    "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/telvo/telvo_gl.so" "$dir" \
+    "$ROOT/tools/call_driver/alice.script" "$ROOT/tools/call_driver/bob.script" \
+    | tee "$dir/pages.jsonl" || status=$?
+  stop_turn
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
+  python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json"
+  [ "$status" -eq 0 ] || echo "the call driver ended with status $status"
 }
 
 run_demo() {
   build_release
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
-  run_plugin_demo
+  run_plugin_demo "$@"
   stage_done "demo"
 }
 
@@ -169,7 +250,7 @@ main() {
   case "$cmd" in
   demo)
     install_packages
-    run_demo
+    run_demo "$@"
     ;;
   test)
     install_packages
@@ -196,7 +277,7 @@ main() {
     run_bench
     ;;
   *)
-    sed -n '2,6p' "$0"
+    sed -n '2,7p' "$0"
     exit 2
     ;;
   esac
