@@ -91,6 +91,19 @@ TEST(H264CodecTest, OurStreamDecodesPictureForPicture) {
   EXPECT_EQ(decoder.instances_created(), 1);
 }
 
+TEST(H264DecoderTest, UnitAfterThePictureKeepsTheFrameDecoded) {
+  const auto stream = EncodeStream(96, 64, 1);
+  std::vector<std::vector<uint8_t>> payloads = NalUnits(stream[0]);
+  payloads.push_back({0x0C, 0xFF, 0x80}); // filler data after the slice
+  std::vector<uint8_t> bytes = Prefixed(payloads);
+  H264Decoder decoder;
+  ASSERT_TRUE(decoder.InitDecode());
+  VideoFrame *picture = nullptr;
+  bool damaged = false;
+  EXPECT_TRUE(decoder.Decode(Received(bytes, 0), &picture, &damaged));
+  EXPECT_NE(picture, nullptr);
+}
+
 TEST(H264DecoderTest, UnitsThatDoNotLieInsideTheFrameFail) {
   const auto stream = EncodeStream(96, 64, 1);
   const std::vector<uint8_t> good = Prefixed(NalUnits(stream[0]));

@@ -79,11 +79,12 @@ bool H264Decoder::Decode(const VCMEncodedFrame &frame, VideoFrame **picture, boo
          (nal_length = depacketizer_.ReadNal(unit_buffer_.data(), capacity)) > 0;) {
       if (nal_length > capacity)
         return false;
+      // A unit after the picture (filler, SEI) does not undo it: the frame produced a picture.
       bool produced = false;
       if (!DecodeNal(unit_buffer_.data(), static_cast<uint32_t>(nal_length), frame.timestamp,
                      &produced, damaged))
         return false;
-      result = produced;
+      result = result || produced;
     }
   }
   if (result)
