@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "video/capture/mf_platform.h"
+
 namespace webrtc {
 namespace {
 
@@ -16,7 +18,12 @@ VideoEngineImpl::VideoEngineImpl(VideoEngineObserver *owner, talk_base::Thread *
   ++live_engines;
 }
 
-VideoEngineImpl::~VideoEngineImpl() { --live_engines; }
+// Media Foundation is process-wide: the first engine deleted unloads it for every other engine,
+// whose cameras then open through DirectShow. One engine lives per process in production.
+VideoEngineImpl::~VideoEngineImpl() {
+  --live_engines;
+  MFPlatform::Unload();
+}
 
 int VideoEngineImpl::LiveCount() { return live_engines.load(); }
 
@@ -26,6 +33,8 @@ bool VideoEngineImpl::InterfacesHeld() {
 }
 
 VideoEngine *VideoEngine::Create(VideoEngineObserver *owner, talk_base::Thread *network) {
+  // A platform that does not load only disables the Media Foundation cameras.
+  MFPlatform::Load();
   return new VideoEngineImpl(owner, network, ViEEngineParts::BuiltIn());
 }
 
