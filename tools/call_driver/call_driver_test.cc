@@ -137,6 +137,20 @@ TEST(CallDriverTest, WaitThatTimesOutEndsOnlyItsOwnScript) {
   EXPECT_EQ(std::vector<std::string>({"one", "two", "three"}), lines[1]);
 }
 
+TEST(CallDriverTest, StopTextEndsTheScriptWithoutWaitingOut) {
+  talk_base::TempFolder folder;
+  // "early" came before the stop text was set and does not count; "end" ends the long wait.
+  const DriverRun run =
+      RunDriver(folder, ECHO_HOST_PATH,
+                {"early\n!wait early\n!stop_on end\n!stop_on early\nend\n!wait never 20000\nlast\n"});
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("host 1: script ends on 'end'")) << run.err;
+  std::vector<std::string> lines;
+  for (const json &payload : run.PayloadsOf(1))
+    lines.push_back(payload.value("line", ""));
+  EXPECT_EQ(std::vector<std::string>({"early", "end"}), lines);
+}
+
 TEST(CallDriverTest, PluginRunsInTwoHostsSideBySide) {
   talk_base::TempFolder folder;
   auto script = [](const std::string &account) {

@@ -7,7 +7,8 @@
 // configuration request; without it the answer names no server and the call goes direct.
 // Script lines are those of the host; "$DATA" stands for the host's data folder. The driver
 // itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
-// wait matched; MS: 10000), so that signalling still flows while a script waits. Host N keeps its
+// wait matched; MS: 10000), so that signalling still flows while a script waits, and
+// "!stop_on TEXT" (from then on, a page message holding TEXT ends the script). Host N keeps its
 // data, frames (PNG) and log in WORK_DIR/hostN/.
 #include <poll.h>
 
@@ -41,6 +42,8 @@ struct Side {
   size_t wait_cursor = 0;
   std::string wait_text;
   Clock::time_point wait_deadline;
+  std::vector<std::string> stop_texts;
+  size_t stop_cursor = 0;
   bool done = false;
   call_driver::HostProcess host;
 };
@@ -71,8 +74,26 @@ void Print(size_t host, const std::string &line) {
   std::fflush(stdout);
 }
 
+// Whether a message since the last look holds one of the side's stop texts; it ends the script.
+bool Stopped(Side *side) {
+  for (; side->stop_cursor < side->received.size(); ++side->stop_cursor) {
+    for (const std::string &text : side->stop_texts) {
+      if (side->received[side->stop_cursor].find(text) == std::string::npos)
+        continue;
+      std::fprintf(stderr, "call_driver: host %zu: script ends on '%s'\n", side->index + 1,
+                   text.c_str());
+      side->wait_text.clear();
+      side->done = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether the side still waits; a wait that timed out ends its script.
 bool Waiting(Side *side, int *status) {
+  if (Stopped(side))
+    return true;
   if (side->wait_text.empty())
     return false;
   for (size_t i = side->wait_cursor; i < side->received.size(); ++i) {
@@ -107,6 +128,14 @@ void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
       int timeout_ms = kDefaultWaitMs;
       words >> side->wait_text >> timeout_ms;
       side->wait_deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+      continue;
+    }
+    if (directive == "!stop_on") {
+      std::string text;
+      words >> text;
+      if (!text.empty())
+        side->stop_texts.push_back(text);
+      side->stop_cursor = side->received.size();
       continue;
     }
     const std::vector<call_driver::Delivery> released = relay->NoteSentLine(side->index, line);
