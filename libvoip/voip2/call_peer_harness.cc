@@ -201,7 +201,7 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     return std::unique_ptr<CameraMgr>(std::move(made));
   };
   c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
-                              CodecSettings *) {
+                              CodecSettings *, const CallStatGetter &) {
     auto made = std::make_unique<NiceMock<MockCodecMgr>>();
     ON_CALL(*made, UpdatePeerCodecs(_, _)).WillByDefault(Return(true));
     ON_CALL(*made, ActivatePeer(_)).WillByDefault(Return(true));
@@ -209,7 +209,7 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
     return std::unique_ptr<CodecMgr>(std::move(made));
   };
   c.create_transport_mgr = [this](voip::TransportMgrObserver *observer, talk_base::Thread *,
-                                  CodecSettings *) {
+                                  CodecSettings *, const CallStatGetter &) {
     auto made = std::make_unique<NiceMock<MockTransportMgr>>();
     ON_CALL(*made, CreateTransport(_, _, _, _, _, _, _))
         .WillByDefault(Invoke([this](const std::string &peer, voip::MediaPacketsReceiver *receiver,

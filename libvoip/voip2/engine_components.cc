@@ -10,6 +10,7 @@
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/os_monitor_dummy.h"
 #include "libvoip/voip2/sound_mgr_impl.h"
+#include "libvoip/voip2/video_frame_histogram.h"
 #include "libvoip/voip2/vie_wrap_impl.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "libvoip/voip2/voip2.h"
@@ -38,7 +39,7 @@ voip::call_stat::CallStatInt *ProcessCallStat() {
   return voip::call_stat::GetCallStat();
 }
 
-voip::TransportMgrSettings TransportSettings() {
+voip::TransportMgrSettings TransportSettings(const CallStatGetter &call_stat) {
   const config::Config &settings = config::Config::Instance();
   voip::TransportMgrSettings made;
   made.default_stun_host = settings.transport_stun_host;
@@ -51,8 +52,7 @@ voip::TransportMgrSettings TransportSettings() {
   made.library_build = GetLibraryBuildString();
   made.client_version = GetClientVersion;
   made.library_build_number = GetLibraryBuildNumber();
-  made.call_stat = [] {
-    const auto &call_stat = ProcessEngineComponents().call_stat;
+  made.call_stat = [call_stat] {
     return call_stat ? static_cast<voip::call_stat::MediaCallStat *>(call_stat()) : nullptr;
   };
   return made;
@@ -107,15 +107,14 @@ EngineComponents BuiltInComponents() {
     return std::unique_ptr<OsMonitor>(new OsMonitorDummy(observer));
   };
   c.create_codec_mgr = [](CodecMgrObserver *observer, voip::VoEWrap *voe, voip::ViEWrap *vie,
-                          CodecSettings *settings) {
+                          CodecSettings *settings, const CallStatGetter &call_stat) {
     return std::unique_ptr<CodecMgr>(
-        new CodecMgrImpl(observer, voe, vie, settings,
-                         CodecMgrEnv::FromSystem(ProcessEngineComponents().call_stat)));
+        new CodecMgrImpl(observer, voe, vie, settings, CodecMgrEnv::FromSystem(call_stat)));
   };
   c.create_transport_mgr = [](voip::TransportMgrObserver *observer, talk_base::Thread *worker,
-                              CodecSettings *codecs) {
+                              CodecSettings *codecs, const CallStatGetter &call_stat) {
     return std::unique_ptr<voip::TransportMgr>(
-        new voip::TransportMgrImpl(observer, worker, *codecs, TransportSettings()));
+        new voip::TransportMgrImpl(observer, worker, *codecs, TransportSettings(call_stat)));
   };
   c.create_device_monitoring = [] {
     return std::unique_ptr<webrtc::DeviceMonitoring>(webrtc::DeviceMonitoring::Create());
@@ -129,6 +128,12 @@ EngineComponents BuiltInComponents() {
     return Mp4AsyncWriter::Create(observer);
   };
   c.call_stat = &ProcessCallStat;
+  c.create_frame_histogram = [](voip::call_stat::CallStatInt *sink, const std::string &peer,
+                                int report_interval_s, int call_id, const char *delta_name,
+                                const char *size_name) {
+    return std::unique_ptr<voip::FrameHistogram>(new VideoFrameHistogram(
+        sink, peer, report_interval_s, call_id, delta_name, size_name));
+  };
   c.destroy_call_stat = [] {
     voip::call_stat::DestroyCallStat();
     call_stat_configured = false;

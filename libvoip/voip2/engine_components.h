@@ -20,6 +20,7 @@
 #include "recorder/mp4_async_writer.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "render/layout_manager.h"
+#include "transport/manager/frame_histogram.h"
 #include "transport/transport_mgr.h"
 #include "video/engine/video_engine.h"
 
@@ -28,6 +29,9 @@ class Thread;
 } // namespace talk_base
 
 namespace voip2 {
+
+// The statistics sink an engine was built with (null: no statistics).
+using CallStatGetter = std::function<voip::call_stat::CallStatInt *()>;
 
 struct EngineComponents {
   // Voice engine with its network thread "voip.net" and worker thread "voip.w".
@@ -46,11 +50,13 @@ struct EngineComponents {
   // The creator hands the camera manager the capture limits of the codec defaults.
   std::function<std::unique_ptr<CameraMgr>(webrtc::VideoEngine *, CameraMgrObserver *)>
       create_camera_mgr;
+  // Both report to the engine's statistics sink, given as the last argument.
   std::function<std::unique_ptr<CodecMgr>(CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
-                                          CodecSettings *)>
+                                          CodecSettings *, const CallStatGetter &)>
       create_codec_mgr;
   std::function<std::unique_ptr<voip::TransportMgr>(voip::TransportMgrObserver *,
-                                                    talk_base::Thread *worker, CodecSettings *)>
+                                                    talk_base::Thread *worker, CodecSettings *,
+                                                    const CallStatGetter &)>
       create_transport_mgr;
   std::function<std::unique_ptr<webrtc::DeviceMonitoring>()> create_device_monitoring;
   // Render-view context as given to the factory, and the outgoing-video flag.
@@ -58,8 +64,14 @@ struct EngineComponents {
       layout::LayoutMgrObserver *, void *render_view_context, bool outgoing_video)>
       create_layout_manager;
   // The process-wide statistics sink (created on first use) and its destruction.
-  std::function<voip::call_stat::CallStatInt *()> call_stat;
+  CallStatGetter call_stat;
   std::function<void()> destroy_call_stat;
+  // A peer's receive video histograms, reported to `sink` (not null); without it no frame is
+  // counted.
+  std::function<std::unique_ptr<voip::FrameHistogram>(
+      voip::call_stat::CallStatInt *sink, const std::string &peer, int report_interval_s,
+      int call_id, const char *delta_name, const char *size_name)>
+      create_frame_histogram;
   // The video engine's picture helpers: a bitmap handle loaded into 32-bit pixels, and the
   // corners rounded through the alpha channel; both false on failure.
   std::function<bool(void *bitmap, Picture *picture)> load_frame_from_bitmap;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -18,10 +19,14 @@
 #include "render/render_factory.h"
 #include "render/render_window_observer.h"
 #include "testing/fake_render_module.h"
+#include "testing/fake_clock.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {
 namespace {
+
+using ::testing::_;
+using ::testing::NiceMock;
 
 class QuietTransportObserver : public voip::TransportMgrObserver,
                                public voip::MediaPacketsReceiver {
@@ -41,7 +46,8 @@ protected:
   void TearDown() override { config::Config::Instance().ResetForTesting(); }
 
   std::unique_ptr<voip::TransportMgr> MakeManager(CodecSettings *codecs) {
-    return ProcessEngineComponents().create_transport_mgr(&observer_, &engine_thread_, codecs);
+    return ProcessEngineComponents().create_transport_mgr(&observer_, &engine_thread_, codecs,
+                                                          CallStatGetter());
   }
 
   talk_base::AutoThread engine_thread_;
@@ -309,6 +315,41 @@ TEST(ProcessCallStat, SinkRecordsCallsIntoTheBackupFile) {
   ASSERT_EQ(::stat((folder.path() + "vplog.dat").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_NE(folder.ReadFile("vplog.dat").find("bob"), std::string::npos);
+}
+
+// The shipped transport manager reports to the sink of the engine that makes it.
+class CountingStat : public NiceMock<MockCallStat> {
+public:
+  void ReportStunServer(int, const std::string &) override { ++stun_reports; }
+  std::atomic<int> stun_reports{0};
+};
+
+TEST_F(ProcessTransportTest, ReportsGoToTheEnginesSink) {
+  CountingStat stat;
+  CodecSettings codecs;
+  auto manager = ProcessEngineComponents().create_transport_mgr(
+      &observer_, &engine_thread_, &codecs,
+      [&stat] { return static_cast<voip::call_stat::CallStatInt *>(&stat); });
+  ASSERT_TRUE(manager->CreateTransport("bob", &observer_, 7, false, false, no_servers_, false));
+  manager->DestroyTransport("bob");
+  EXPECT_GE(stat.stun_reports, 1);
+}
+
+// The shipped histograms hand both histograms of a peer's frames to the sink they are given.
+TEST(ProcessFrameHistogram, ReportsToTheGivenSink) {
+  talk_base::ScopedFakeClock clock;
+  NiceMock<MockCallStat> stat;
+  ASSERT_TRUE(ProcessEngineComponents().create_frame_histogram);
+  auto histogram = ProcessEngineComponents().create_frame_histogram(
+      &stat, "bob", 0, 7, "v.Rx.FrameDelta", "v.Rx.FrameSize");
+  EXPECT_CALL(stat, AddHistogram(7, "v.Rx.FrameDelta", _, _, _));
+  EXPECT_CALL(stat, AddHistogram(7, "v.Rx.FrameSize", std::vector<int>{(640 << 16) | 480},
+                                 std::vector<int>{2}, _));
+  histogram->Start();
+  histogram->Add(640, 480);
+  clock.AdvanceTimeMillis(40);
+  histogram->Add(640, 480);
+  histogram->Report(true);
 }
 
 } // namespace

@@ -107,11 +107,13 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
     return false;
   if (components_.create_codec_mgr)
     codec_mgr_ =
-        components_.create_codec_mgr(this, voe_wrap_.get(), vie_wrap_.get(), &codec_settings_);
+        components_.create_codec_mgr(this, voe_wrap_.get(), vie_wrap_.get(), &codec_settings_,
+                                     components_.call_stat);
   if (!codec_mgr_)
     return false;
   if (components_.create_transport_mgr)
-    transport_mgr_ = components_.create_transport_mgr(this, worker_thread_.get(), &codec_settings_);
+    transport_mgr_ = components_.create_transport_mgr(this, worker_thread_.get(), &codec_settings_,
+                                                      components_.call_stat);
   if (!transport_mgr_)
     return false;
   packet_capture_ = std::make_unique<PacketCapture>(transport_mgr_.get());

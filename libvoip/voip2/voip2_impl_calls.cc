@@ -22,9 +22,18 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   };
   env.early_media = this;
   env.make_media_channel = [this](const std::string &peer_id, uint32_t call_id, bool pstn) {
+    voip::call_stat::CallStatInt *stat = CallStat();
+    voip::FrameHistogramFactory histograms;
+    if (stat && components_.create_frame_histogram) {
+      histograms = [stat, create = components_.create_frame_histogram](
+                       const std::string &peer, int interval_s, int id, const char *delta_name,
+                       const char *size_name) {
+        return create(stat, peer, interval_s, id, delta_name, size_name);
+      };
+    }
     return std::make_unique<voip::MediaChannel>(voe_wrap_.get(), vie_wrap_.get(),
                                                 static_cast<int>(call_id), pstn, peer_id, this,
-                                                this, CallStat());
+                                                this, stat, histograms);
   };
   env.make_mask_channel = [this] {
     return std::make_unique<LumoChannel>(voe_wrap_.get(), vie_wrap_.get(), worker_thread_.get(),

@@ -233,11 +233,11 @@ protected:
       return std::unique_ptr<CameraMgr>(Made("camera", &camera_));
     };
     c.create_codec_mgr = [this](CodecMgrObserver *, voip::VoEWrap *, voip::ViEWrap *,
-                                CodecSettings *) {
+                                CodecSettings *, const CallStatGetter &) {
       return std::unique_ptr<CodecMgr>(Made("codec", &codec_));
     };
     c.create_transport_mgr = [this](voip::TransportMgrObserver *, talk_base::Thread *,
-                                    CodecSettings *) {
+                                    CodecSettings *, const CallStatGetter &) {
       return std::unique_ptr<voip::TransportMgr>(Made("transport", &transport_));
     };
     c.create_device_monitoring = [this] {
@@ -307,8 +307,8 @@ TEST_F(EngineFixture, StartUpHandsTheLocalMediaFlagsOn) {
   EngineComponents components = Components();
   auto create_transport = components.create_transport_mgr;
   components.create_transport_mgr = [&](voip::TransportMgrObserver *o, talk_base::Thread *t,
-                                        CodecSettings *l) {
-    auto made = create_transport(o, t, l);
+                                        CodecSettings *l, const CallStatGetter &stat) {
+    auto made = create_transport(o, t, l, stat);
     EXPECT_CALL(*transport_, SetNetworkFlags(true, false));
     return made;
   };
@@ -327,19 +327,19 @@ TEST_F(EngineFixture, TransportManagerGetsTheCodecManagersSettings) {
   EngineComponents components = Components();
   auto create_codec = components.create_codec_mgr;
   components.create_codec_mgr = [&](CodecMgrObserver *o, voip::VoEWrap *voe, voip::ViEWrap *vie,
-                                    CodecSettings *out) {
+                                    CodecSettings *out, const CallStatGetter &stat) {
     out->audio = {"opus", "pcma"};
     out->width = 640;
-    return create_codec(o, voe, vie, out);
+    return create_codec(o, voe, vie, out, stat);
   };
   std::vector<std::string> transport_audio;
   uint32_t transport_width = 0;
   auto create_transport = components.create_transport_mgr;
   components.create_transport_mgr = [&](voip::TransportMgrObserver *o, talk_base::Thread *t,
-                                        CodecSettings *settings) {
+                                        CodecSettings *settings, const CallStatGetter &stat) {
     transport_audio = settings->audio;
     transport_width = settings->width;
-    return create_transport(o, t, settings);
+    return create_transport(o, t, settings, stat);
   };
   auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
   ASSERT_TRUE(engine->Init(false, nullptr));
