@@ -94,7 +94,6 @@ private:
   uint32_t concealed_samples_ = 0;
   uint32_t decoder_ssrc_ = 0;
   uint32_t jitter_ssrc_ = 0;
-  bool jitter_ssrc_seen_ = false;
   ArrivalJitterStats jitter_stats_;
   std::map<int32_t, DecoderEntry> payloads_;
   DecoderEntry *current_ = nullptr;
