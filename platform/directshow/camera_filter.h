@@ -67,7 +67,10 @@ public:
                            LONGLONG **durations) override;
 
   const std::vector<video_source::VideoFormat> &formats() const { return formats_; }
-  bool silent() const { return entry_.silent_under == video_source::CameraPath::kDirectShow; }
+  bool silent() const {
+    return entry_.silent_under == video_source::CameraPath::kDirectShow ||
+           entry_.silent_under == video_source::CameraPath::kAll;
+  }
 
 private:
   void StopStreaming();

@@ -419,7 +419,8 @@ private:
     if (SUCCEEDED(hr)) {
       std::string error;
       pump_stopping_ = false;
-      const bool silent = entry_.silent_under == video_source::CameraPath::kMediaFoundation;
+      const bool silent = entry_.silent_under == video_source::CameraPath::kMediaFoundation ||
+                         entry_.silent_under == video_source::CameraPath::kAll;
       source_->Start(
           format,
           [this, silent](const video_source::VideoSample &sample) {

@@ -84,6 +84,8 @@ bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, st
       entry->silent_under = CameraPath::kDirectShow;
     } else if (key == "silent" && value == "mediafoundation") {
       entry->silent_under = CameraPath::kMediaFoundation;
+    } else if (key == "silent" && value == "all") {
+      entry->silent_under = CameraPath::kAll;
     } else {
       *error = "unknown video device setting '" + fields[index] + "'";
       return false;

@@ -17,7 +17,8 @@ constexpr const char *kVideoDevicesVariable = "TELVO_VIDEO_DEVICES";
 
 // The two camera interfaces of the stand-ins; a virtual camera can be told to deliver nothing
 // through one of them.
-enum class CameraPath { kNone, kDirectShow, kMediaFoundation };
+// kAll: silent under both camera interfaces.
+enum class CameraPath { kNone, kDirectShow, kMediaFoundation, kAll };
 
 enum class DeviceKind { kV4l2, kPattern, kY4m };
 
@@ -37,7 +38,7 @@ struct VideoDeviceEntry {
 
 // Entries from a description such as
 //   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m,formats=rgb24"
-// (kinds pattern and y4m; keys id, name, file, silent = directshow or mediafoundation, formats =
+// (kinds pattern and y4m; keys id, name, file, silent = directshow, mediafoundation or all, formats =
 // pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg; path=hidden). An entry
 // that cannot be understood is skipped with its reason in `errors`; a file that cannot be read
 // is still listed (it fails when started).

@@ -47,8 +47,10 @@ TEST(VideoDeviceListTest, DescriptionsGiveVirtualCameras) {
 TEST(VideoDeviceListTest, SilenceNamesOneCameraPath) {
   std::vector<std::string> errors;
   const std::vector<VideoDeviceEntry> entries = ParseVideoDevices(
-      "pattern,silent=mediafoundation;pattern,silent=directshow;pattern", &errors);
-  ASSERT_EQ(3u, entries.size());
+      "pattern,silent=mediafoundation;pattern,silent=directshow;pattern;pattern,silent=all",
+      &errors);
+  ASSERT_EQ(4u, entries.size());
+  EXPECT_EQ(CameraPath::kAll, entries[3].silent_under);
   EXPECT_EQ(CameraPath::kMediaFoundation, entries[0].silent_under);
   EXPECT_EQ(CameraPath::kDirectShow, entries[1].silent_under);
   EXPECT_EQ(CameraPath::kNone, entries[2].silent_under);

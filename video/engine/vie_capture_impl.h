@@ -8,12 +8,13 @@
 
 #include "base/critical_section_wrapper.h"
 #include "video/engine/vie_capture.h"
+#include "video/engine/vie_capturer.h"
 #include "video/engine/vie_ref_count.h"
 #include "video/engine/vie_shared_data.h"
 
 namespace webrtc {
 
-class ViECaptureImpl : public ViECapture {
+class ViECaptureImpl : public ViECapture, public ViECapturerObserver {
 public:
   explicit ViECaptureImpl(ViESharedData &shared);
   ~ViECaptureImpl() override;
@@ -47,6 +48,11 @@ public:
   int LoadMask(const char *path) override;
   int SetMaskText(const char *text) override;
   int SetMaskOption(bool on) override;
+
+  // Device events of the open capturer, passed to the registered observer.
+  void OnCaptureState(const std::string &device_id, int state, uint32_t elapsed_ms) override;
+  void OnCaptureNotice(const std::string &device_id, const char *text) override;
+  void OnFocusPoint(const std::string &device_id, bool flag, float x, float y) override;
 
 private:
   ViESharedData &shared_;
