@@ -12,6 +12,8 @@
 #include "base/thread.h"
 #include "video/capture/camera_capture_fixture.h"
 #include "video/capture/mf_platform.h"
+#include "video/engine/vie_base.h"
+#include "video/engine/vie_capture.h"
 #include "video/engine/vie_capturer.h"
 #include "video/engine/vie_input_manager.h"
 
@@ -189,6 +191,67 @@ TEST_F(InputManagerTest, PictureRepeatingTheCaptureTimeIsDropped) {
     EXPECT_TRUE(recorder.WaitForFrames(step.frames_after, 2s));
     EXPECT_EQ(step.frames_after, recorder.frames());
   }
+}
+
+class StatusLog : public ViECaptureDeviceObserver {
+public:
+  void OnCaptureDeviceStatus(const std::string &id, int status, int) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    reports.emplace_back(id, status);
+  }
+  void OnCaptureDeviceValue(const std::string &, int) override {}
+  void OnCaptureValue(int, int, int) override {}
+  std::vector<std::pair<std::string, int>> Reports() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return reports;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, int>> reports;
+};
+
+TEST_F(InputManagerTest, CaptureInterfaceRefusesBadInputFromTheCallEngine) {
+  UseDevices("pattern,id=iface-cam");
+  talk_base::AutoThread network;
+  VideoEngine *engine = VideoEngine::Create(nullptr, &network);
+  ASSERT_NE(nullptr, engine);
+  ViEBase *base = ViEBase::GetInterface(engine);
+  ViECapture *capture = ViECapture::GetInterface(engine);
+  StatusLog log;
+  capture->RegisterObserver(&log);
+  EXPECT_EQ(-1, capture->AllocateCaptureDevice("iface-cam")); // not initialised
+  ASSERT_EQ(0, base->Init(nullptr));
+
+  const int count = capture->NumberOfCaptureDevices();
+  ASSERT_EQ(static_cast<int>(real_cameras_ + 1), count);
+  char name[ViECapture::kDeviceTextSize], id[ViECapture::kDeviceTextSize];
+  for (int index : {-1, count, INT32_MAX})
+    EXPECT_EQ(-1, capture->GetCaptureDevice(index, name, id)) << index;
+  ASSERT_EQ(0, capture->GetCaptureDevice(count - 1, name, id));
+
+  const std::string too_long(1024, 'i');
+  EXPECT_EQ(-1, capture->AllocateCaptureDevice(nullptr));
+  EXPECT_EQ(-1, capture->AllocateCaptureDevice(too_long.c_str()));
+  EXPECT_FALSE(capture->GetDeviceKind(too_long.c_str(), nullptr));
+  EXPECT_EQ(-1, capture->AllocateCaptureDevice("no-such-camera"));
+  EXPECT_EQ(0, capture->AllocateCaptureDevice(id));
+  EXPECT_EQ(-1, capture->AllocateCaptureDevice(id));
+  EXPECT_EQ(-1, capture->StartCapture(UINT32_MAX, 240, 30, 0));
+  EXPECT_EQ(0, capture->StartCapture(65535, 65535, 30, 0)); // the device picks its nearest size
+  capture->StopCapture();
+  capture->ReleaseCaptureDevice();
+
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"iface-cam", 3}, {"no-such-camera", 3}, {id, 3}};
+  std::vector<std::pair<std::string, int>> reports = log.Reports();
+  ASSERT_GE(reports.size(), expected.size());
+  reports.resize(expected.size());
+  EXPECT_EQ(expected, reports);
+  capture->DeregisterObserver();
+  capture->Release();
+  base->Release();
+  EXPECT_TRUE(VideoEngine::Delete(engine));
 }
 
 // The capturer driven directly, its thread the test's own.
