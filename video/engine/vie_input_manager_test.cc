@@ -1,6 +1,7 @@
 // The capture input manager and capturer over the virtual cameras: device lookup, allocation,
 // the time-line's duplicate drop, and the watchdog's Media Foundation → DirectShow fallback.
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -10,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.h"
-#include "video/capture/camera_capture_fixture.h"
+#include "platform/video_source/video_device_list.h"
 #include "video/capture/mf_platform.h"
 #include "video/engine/vie_base.h"
 #include "video/engine/vie_capture.h"
@@ -81,8 +82,15 @@ private:
   int frames_ = 0;
 };
 
-class InputManagerTest : public CameraDevicesFixture {
+class InputManagerTest : public ::testing::Test {
 protected:
+  // Virtual cameras for the length of a test; V4L2 cameras of the machine come first.
+  void UseDevices(const std::string &description) {
+    setenv(video_source::kVideoDevicesVariable, description.c_str(), 1);
+    real_cameras_ = 0;
+    for (const auto &entry : video_source::ListVideoDevices())
+      real_cameras_ += entry.kind == video_source::DeviceKind::kV4l2;
+  }
   void SetUp() override {
     unsetenv("DISPLAY");
     unsetenv("TELVO_WINDOWS_VERSION");
@@ -90,9 +98,10 @@ protected:
   }
   void TearDown() override {
     MFPlatform::Unload();
-    CameraDevicesFixture::TearDown();
+    unsetenv(video_source::kVideoDevicesVariable);
   }
   ViEEngineParts parts_;
+  uint32_t real_cameras_ = 0;
 };
 
 TEST_F(InputManagerTest, FindsDevicesByIndexPrefixAndExactId) {
