@@ -17,7 +17,8 @@ bool IdInRange(const char *device_id) {
 ViECaptureImpl::ViECaptureImpl(ViESharedData &shared)
     : shared_(shared), observer_lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
 
-ViECaptureImpl::~ViECaptureImpl() = default;
+// The open capturer reports to this object: close it before this part of the engine goes.
+ViECaptureImpl::~ViECaptureImpl() { shared_.input_manager().ReleaseCaptureDevice(); }
 
 int ViECaptureImpl::Release() { return ReleaseInterface(ref_count_); }
 
