@@ -9,43 +9,18 @@
 #include <functional>
 #include <memory>
 
-#include "media/receive_statistics.h"
-#include "media/rtp_header.h"
-#include "media/video_stream_state.h"
 #include "render/incoming_video_stream_buf.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
 #include "video/coding/generic_encoder.h"
 #include "video/coding/incoming_video_stream_buf_callback.h"
 #include "video/coding/video_frame.h"
+#include "video/engine/vie_stream_decoder.h"
 
 namespace talk_base {
 class Thread;
 } // namespace talk_base
 
 namespace webrtc {
-
-// Decoded pictures of one stream decoder, on its decoding thread; the picture is valid during the
-// call only.
-class ViEDecodedFrameObserver {
-public:
-  virtual void DeliverDecodedFrame(VideoFrame *picture) = 0;
-
-protected:
-  virtual ~ViEDecodedFrameObserver() = default;
-};
-
-// The channel's view of its stream decoder (the shape of video coding's VideoStreamDecoder).
-class ViEStreamDecoder {
-public:
-  virtual ~ViEStreamDecoder() = default;
-  // One received payload with its parsed header; `state` gets the feedback for the RTP module.
-  virtual int32_t IncomingPacket(const uint8_t *payload, size_t length,
-                                 const WebRtcRTPHeader &header, int64_t now_ms,
-                                 VideoStreamState *state) = 0;
-  virtual void GetStatistics(JitterAndLostStatistics *jitter,
-                             VideoDecoderStatistics *decoder) const = 0;
-  virtual void SetReceiveFlag(int32_t bits) = 0;
-};
 
 // The shared encoder's view of its encoder driver (the shape of video coding's
 // VCMGenericEncoder): it encodes the newest frame on the encoder thread.
