@@ -1,12 +1,15 @@
 #include "audio/voice_engine/built_in_media_modules.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio/codecs/g711.h"
 #include "audio/coding/audio_codec_table.h"
+#include "audio/coding/audio_decoding_module.h"
 #include "base/thread.h"
 #include "media/audio_frame.h"
 #include "rtp_rtcp/rtp_utility.h"
@@ -34,6 +37,37 @@ TEST(BuiltInMediaModulesTest, ResamplerAndCodingModuleWork) {
   EXPECT_EQ(160, coding->EncodeAudioBlock(frame, 480, encoded));
   EXPECT_EQ(0, encoded.payload_type);
   EXPECT_EQ(160u, encoded.payload_length);
+}
+
+// The shipped factory's decoding module is the real one: PCMU packets come out as their tone.
+TEST(BuiltInMediaModulesTest, DecodingModulePlaysReceivedPackets) {
+  std::unique_ptr<AudioDecodingModule> decoding =
+      BuiltInMediaModules::Process().CreateAudioDecodingModule(1);
+  ASSERT_TRUE(decoding);
+  int loudest = 0;
+  AudioFrame frame;
+  for (int i = 0; i < 30; ++i) {
+    int16_t tone[160];
+    for (int n = 0; n < 160; ++n)
+      tone[n] = static_cast<int16_t>((n / 4) % 2 == 0 ? 8000 : -8000); // 1000 Hz square
+    uint8_t payload[160];
+    ASSERT_EQ(160, G711_EncodeU(tone, 160, payload));
+    WebRtcRTPHeader header;
+    header.payload_type = 0;
+    header.sequence_number = static_cast<uint16_t>(i);
+    header.timestamp = static_cast<uint32_t>(i * 160);
+    header.ssrc = 0x1234;
+    const auto now = static_cast<uint32_t>(i * 20);
+    ASSERT_EQ(0, decoding->IncomingPacket(payload, 160, header, now));
+    for (uint32_t t = now; t < now + 20; t += 10) {
+      int delay = 0;
+      ASSERT_EQ(0, decoding->PullAudio10Ms(8000, frame, t, 0, &delay));
+      ASSERT_EQ(80, frame.samples_per_channel_);
+      for (int n = 0; n < 80; ++n)
+        loudest = std::max(loudest, std::abs(static_cast<int>(frame.data_[n])));
+    }
+  }
+  EXPECT_GT(loudest, 7000);
 }
 
 // Keeps what a module sends, for the test thread to hand to the peer's module.
