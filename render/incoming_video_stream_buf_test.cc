@@ -23,13 +23,13 @@ public:
     rendered_.push_back(frame->timestamp);
     changed_.notify_all();
   }
-  void GetRenderDelay(int *delay_ms) override {
+  void GetRenderOffset(int *offset_ms) override {
     std::lock_guard<std::mutex> hold(lock_);
-    *delay_ms = time_base_ms_;
+    *offset_ms = time_base_ms_;
     ++passes_;
     changed_.notify_all();
   }
-  void SetCurrentDelay(int) override {}
+  void SetBufferDelay(int) override {}
 
   void SetTimeBase(int time_base_ms) {
     std::lock_guard<std::mutex> hold(lock_);

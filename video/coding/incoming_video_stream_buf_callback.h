@@ -13,9 +13,9 @@ public:
   virtual void RenderFrame(VideoFrame *frame) = 0;
   // The render time base in ms: a picture is due at base + its RTP timestamp / 90; 0 renders
   // every picture on arrival.
-  virtual void GetRenderDelay(int *delay_ms) = 0;
+  virtual void GetRenderOffset(int *offset_ms) = 0;
   // The smallest arrival-to-render delay the store measured (ms), for lip synchronisation.
-  virtual void SetCurrentDelay(int delay_ms) = 0;
+  virtual void SetBufferDelay(int delay_ms) = 0;
   virtual ~IncomingVideoStreamBufCallback() = default;
 };
 

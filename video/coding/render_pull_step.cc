@@ -20,7 +20,7 @@ bool RunRenderPullStep(const RenderPullContext &context) {
     return false;
   const uint32_t now_ms = static_cast<uint32_t>(talk_base::ClockTimeMillis());
   int time_base_ms = 0;
-  context.callback->GetRenderDelay(&time_base_ms);
+  context.callback->GetRenderOffset(&time_base_ms);
   uint32_t next_wake_ms = 0;
   VideoFrame *frame = nullptr;
   int32_t delay = 0;
@@ -28,7 +28,7 @@ bool RunRenderPullStep(const RenderPullContext &context) {
     CriticalSectionScoped store(context.store_lock);
     delay = context.store->SetRenderDelay(time_base_ms);
   }
-  context.callback->SetCurrentDelay(delay);
+  context.callback->SetBufferDelay(delay);
   {
     CriticalSectionScoped store(context.store_lock);
     frame = context.store->FrameToRender(&next_wake_ms, kUnusedLimit, now_ms);

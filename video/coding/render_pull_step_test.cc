@@ -22,8 +22,8 @@ public:
     rendered_timestamps.push_back(frame->timestamp);
     changed_.notify_all();
   }
-  void GetRenderDelay(int *delay_ms) override { *delay_ms = time_base_ms; }
-  void SetCurrentDelay(int delay_ms) override { reported_delays.push_back(delay_ms); }
+  void GetRenderOffset(int *offset_ms) override { *offset_ms = time_base_ms; }
+  void SetBufferDelay(int delay_ms) override { reported_delays.push_back(delay_ms); }
 
   bool WaitForRendered(size_t count) {
     std::unique_lock<std::mutex> hold(mutex_);

@@ -29,7 +29,7 @@ int TestRenderStream::Pull() {
     due.swap(frames_);
   }
   int offset = 0;
-  callback_->GetRenderDelay(&offset);
+  callback_->GetRenderOffset(&offset);
   for (VideoFrame &frame : due)
     callback_->RenderFrame(&frame);
   return offset;

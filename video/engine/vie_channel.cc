@@ -178,7 +178,7 @@ int32_t ViEChannel::UpdateExtraDelay() {
                              static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
 }
 
-void ViEChannel::GetRenderDelay(int *offset_ms) {
+void ViEChannel::GetRenderOffset(int *offset_ms) {
   int32_t spread = 0;
   int32_t minimum = 0;
   NTPTimers video_timing;
@@ -204,7 +204,7 @@ void ViEChannel::GetRenderDelay(int *offset_ms) {
     *offset_ms = offset.offset_ms;
 }
 
-void ViEChannel::SetCurrentDelay(int delay_ms) { buffer_delay_ms_ = delay_ms; }
+void ViEChannel::SetBufferDelay(int delay_ms) { buffer_delay_ms_ = delay_ms; }
 
 int ViEChannel::SendPacket(int, const void *data, int length) {
   if (transport_sink_ == nullptr || length <= 0)

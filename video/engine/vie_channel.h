@@ -82,8 +82,8 @@ public:
   void DeliverDecodedFrame(VideoFrame *picture) override;
   // IncomingVideoStreamBufCallback: the render time base and the store's measured delay.
   void RenderFrame(VideoFrame *frame) override;
-  void GetRenderDelay(int *offset_ms) override;
-  void SetCurrentDelay(int delay_ms) override;
+  void GetRenderOffset(int *offset_ms) override;
+  void SetBufferDelay(int delay_ms) override;
   // Transport
   int SendPacket(int channel, const void *data, int length) override;
   int SendRTCPPacket(int channel, const void *data, int length) override;

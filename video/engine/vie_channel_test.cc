@@ -181,7 +181,7 @@ TEST_F(ViEChannelTest, LipSyncTellsTheVoiceChannelHowLongVideoWaits) {
   channel_.SetVoiceChannel(2, &sync);
   for (uint32_t i = 0; i < 64; ++i)
     Decode(3000 * (i + 1), 100);
-  channel_.SetCurrentDelay(25);
+  channel_.SetBufferDelay(25);
   // Spread 0: base 20; no sender reports, so no transit difference.
   EXPECT_EQ(100 + 60, Render().Pull());
   EXPECT_EQ(2, sync.last_channel);
