@@ -45,25 +45,24 @@ public:
   }
   // The level it was given, unless the test makes it propose another.
   int stream_analog_level() override { return proposed_level >= 0 ? proposed_level : analog_level; }
-  int set_participant(bool single) override {
-    single_participant = single;
+  int enable_digital_stage(bool enable) override {
+    digital_stage = enable;
     return 0;
   }
 
-  bool enabled = false, limiter = false, refuse_config = false, single_participant = true;
+  bool enabled = false, limiter = false, refuse_config = false, digital_stage = true;
   Mode mode_value = kAdaptiveAnalog;
   int target_level = 3, compression_gain = 9, analog_level = 0, proposed_level = -1;
 };
 
 class FakeHighPassFilter : public HighPassFilter {
 public:
-  int Enable(bool enable, int path) override {
+  int Enable(bool enable, bool alternative) override {
     enabled = enable;
-    last_path = path;
+    alternative_8k = alternative;
     return 0;
   }
-  bool enabled = false;
-  int last_path = -1;
+  bool enabled = false, alternative_8k = false;
 };
 
 class FakeNoiseSuppression : public NoiseSuppression {
@@ -211,6 +210,7 @@ public:
 
 class FakeAudioProcessing : public AudioProcessing {
 public:
+  int Initialize() override { return 0; }
   int set_sample_rate_hz(int rate) override {
     rate_hz = rate;
     return 0;
@@ -229,17 +229,24 @@ public:
     reverse_channels = channels;
     return 0;
   }
+  int num_reverse_channels() const override { return reverse_channels; }
   int StartDebugRecording(const char *) override { return 0; }
   int StopDebugRecording() override { return 0; }
   int set_stream_delay_ms(int delay) override {
     delay_ms = delay;
     return 0;
   }
-  int ProcessStream(AudioFrame *) override {
+  int stream_delay_ms() const override { return delay_ms; }
+  int set_delay_offset_ms(int offset) override {
+    delay_offset = offset;
+    return 0;
+  }
+  int delay_offset_ms() const override { return delay_offset; }
+  int ProcessCaptureFrame(AudioFrame *) override {
     ++processed;
     return 0;
   }
-  int AnalyzeReverseStream(AudioFrame *frame) override {
+  int AnalyzeFarEndFrame(AudioFrame *frame) override {
     ++analysed;
     last_reverse_rate = frame->sample_rate_hz_;
     return 0;
@@ -255,6 +262,7 @@ public:
   bool refuse_reverse_channels = false;
   int rate_hz = 16000, input_channels = 1, output_channels = 1;
   int processed = 0, analysed = 0, last_reverse_rate = 0, delay_ms = 0, reverse_channels = 0;
+  int delay_offset = 0;
   mutable FakeGainControl gain;
   mutable FakeHighPassFilter high_pass;
   mutable FakeNoiseSuppression noise;

@@ -4,6 +4,8 @@
 #ifndef AUDIO_PROCESSING_AUDIO_PROCESSING_H_
 #define AUDIO_PROCESSING_AUDIO_PROCESSING_H_
 
+#include <memory>
+
 namespace webrtc {
 
 class AudioFrame;
@@ -24,8 +26,8 @@ public:
   virtual bool is_limiter_enabled() const = 0;
   virtual int set_stream_analog_level(int level) = 0;
   virtual int stream_analog_level() = 0;
-  // Set when fewer than two participants take part in the call.
-  virtual int set_participant(bool single) = 0;
+  // On (the default) while fewer than two participants take part in the call.
+  virtual int enable_digital_stage(bool enable) = 0;
 
 protected:
   virtual ~GainControl() = default;
@@ -33,8 +35,9 @@ protected:
 
 class HighPassFilter {
 public:
-  // `path` 0 is the capture path, 1 a channel's receive path.
-  virtual int Enable(bool enable, int path) = 0;
+  // `alternative_8k` picks the alternative 8 kHz response (a channel's receive path uses it,
+  // the capture path does not).
+  virtual int Enable(bool enable, bool alternative_8k) = 0;
 
 protected:
   virtual ~HighPassFilter() = default;
@@ -146,18 +149,47 @@ protected:
 
 class AudioProcessing {
 public:
+  // Results of the module's operations.
+  enum Error {
+    kNoError = 0,
+    kUnspecifiedError = -1,
+    kCreationFailedError = -2,
+    kUnsupportedFunctionError = -4,
+    kNullPointerError = -5,
+    kBadParameterError = -6,
+    kBadSampleRateError = -7,
+    kBadDataLengthError = -8,
+    kBadNumberChannelsError = -9,
+    kFileError = -10,
+    kStreamParameterNotSetError = -11,
+    kNotEnabledError = -12,
+    // A warning: the value was stored clamped, processing goes on.
+    kBadStreamParameterWarning = -13,
+  };
+
+  // An initialised module (16 kHz mono), or null when it cannot be built.
+  static std::unique_ptr<AudioProcessing> Create(int id);
+
   virtual ~AudioProcessing() = default;
+  virtual int Initialize() = 0;
   virtual int set_sample_rate_hz(int rate) = 0;
   virtual int sample_rate_hz() const = 0;
   virtual int set_num_channels(int input_channels, int output_channels) = 0;
   virtual int num_input_channels() const = 0;
   virtual int num_output_channels() const = 0;
   virtual int set_num_reverse_channels(int channels) = 0;
+  virtual int num_reverse_channels() const = 0;
   virtual int StartDebugRecording(const char *file_name) = 0;
   virtual int StopDebugRecording() = 0;
+  // The delay of the coming captured block; the offset is added and the total held to 0..500
+  // (-13 when clamped).
   virtual int set_stream_delay_ms(int delay_ms) = 0;
-  virtual int ProcessStream(AudioFrame *frame) = 0;
-  virtual int AnalyzeReverseStream(AudioFrame *frame) = 0;
+  virtual int stream_delay_ms() const = 0;
+  virtual int set_delay_offset_ms(int offset_ms) = 0;
+  virtual int delay_offset_ms() const = 0;
+  virtual int ProcessCaptureFrame(AudioFrame *frame) = 0;
+  virtual int AnalyzeFarEndFrame(AudioFrame *frame) = 0;
+  // A component this build cannot offer is null.
   virtual GainControl *gain_control() const = 0;
   virtual HighPassFilter *high_pass_filter() const = 0;
   virtual NoiseSuppression *noise_suppression() const = 0;

@@ -119,7 +119,7 @@ void AudioConferenceMixerImpl::LimitMixedAudio(AudioFrame &mixed) {
   if (limiter_->num_input_channels() != mixed.num_channels_ &&
       limiter_->set_num_channels(mixed.num_channels_, mixed.num_channels_) != 0)
     return;
-  limiter_->ProcessStream(&mixed);
+  limiter_->ProcessCaptureFrame(&mixed);
   // The participants were added at half level; restore it after limiting.
   mixed.AddShifted(mixed, 0);
 }

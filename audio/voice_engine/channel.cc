@@ -93,7 +93,7 @@ int32_t Channel::Init() {
   if (ap.set_num_channels(1, 1) != 0)
     statistics_.SetLastError(VE_SOUNDCARD_ERROR, kTraceWarning,
                              "Init() failed to set channels for the primary audio stream");
-  if (ap.high_pass_filter()->Enable(false, 1) != 0)
+  if (ap.high_pass_filter()->Enable(false, true) != 0)
     statistics_.SetLastError(VE_APM_ERROR, kTraceWarning,
                              "Channel::Init() failed to set the high-pass filter for far-end AP "
                              "module");
@@ -133,7 +133,7 @@ int32_t Channel::GetAudioFrame(int frequency, AudioFrame *frame, uint32_t now_ms
   frame->id_ = id_;
   if (frame->sample_rate_hz_ != receive_processing_->sample_rate_hz())
     receive_processing_->set_sample_rate_hz(frame->sample_rate_hz_);
-  receive_processing_->ProcessStream(frame);
+  receive_processing_->ProcessCaptureFrame(frame);
 
   const float scale = output_scale_;
   if (scale < 0.99f || scale > 1.01f)
@@ -151,7 +151,7 @@ int32_t Channel::GetAudioFrame(int frequency, AudioFrame *frame, uint32_t now_ms
 }
 
 void Channel::NewParticipantCount(int count) {
-  receive_processing_->gain_control()->set_participant(count < 2);
+  receive_processing_->gain_control()->enable_digital_stage(count < 2);
 }
 
 int Channel::SendPacket(int channel, const void *data, int length) {
@@ -336,7 +336,7 @@ int Channel::GetRxNsStatus(bool *enabled, int *mode) {
 }
 
 int Channel::SetRxHighPassFilter(bool enable) {
-  return receive_processing_->high_pass_filter()->Enable(enable, 1);
+  return receive_processing_->high_pass_filter()->Enable(enable, true);
 }
 
 void Channel::GetChannelSyncInfo(RtcpTimingBlock *timing, int *value) {

@@ -178,7 +178,7 @@ TEST_F(ChannelTest, ReceiveGainControlAndNoiseSuppressionModes) {
   EXPECT_EQ(VE_APM_ERROR, statistics_.LastError());
   EXPECT_EQ(0, channel_->SetRxHighPassFilter(true));
   EXPECT_TRUE(far_end_->high_pass.enabled);
-  EXPECT_EQ(1, far_end_->high_pass.last_path);
+  EXPECT_TRUE(far_end_->high_pass.alternative_8k);
 }
 
 TEST_F(ChannelTest, SendingRtcpAndForwarding) {

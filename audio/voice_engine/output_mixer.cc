@@ -43,7 +43,7 @@ int32_t OutputMixer::MixActiveChannels(uint32_t now_ms) {
                      mixed_frame_.samples_per_channel_, mixed_frame_.sample_rate_hz_,
                      mixed_frame_.num_channels_ == 2);
   }
-  return far_end_analysis_ != nullptr ? far_end_analysis_->AnalyzeReverseStream(&mixed_frame_) : 0;
+  return far_end_analysis_ != nullptr ? far_end_analysis_->AnalyzeFarEndFrame(&mixed_frame_) : 0;
 }
 
 void OutputMixer::InsertInbandDtmfTone() {

@@ -149,7 +149,7 @@ void TransmitMixer::ProcessAudio(uint32_t delay_ms, int32_t clock_drift, uint32_
   ap.gain_control()->set_stream_analog_level(static_cast<int16_t>(mic_level));
   if (ap.echo_cancellation()->is_enabled())
     ap.echo_cancellation()->set_stream_drift_samples(clock_drift);
-  ap.ProcessStream(&frame_);
+  ap.ProcessCaptureFrame(&frame_);
   capture_level_ = static_cast<uint32_t>(ap.gain_control()->stream_analog_level());
 }
 
@@ -198,7 +198,7 @@ void TransmitMixer::StopSend() {
 void TransmitMixer::SetParticipantCount(int count) {
   CriticalSectionScoped lock(processing_lock_.get());
   if (near_end_ != nullptr)
-    near_end_->gain_control()->set_participant(count < 2);
+    near_end_->gain_control()->enable_digital_stage(count < 2);
 }
 
 RtpRtcp *TransmitMixer::CreateRtpRtcp(int channel_id) {

@@ -145,9 +145,9 @@ TEST_F(TransmitMixerTest, SettingsFeedbackAndObserver) {
   EXPECT_EQ(2, modules_.coding->redundancy_calls);
 
   mixer_->SetParticipantCount(1);
-  EXPECT_TRUE(near_end_.gain.single_participant);
+  EXPECT_TRUE(near_end_.gain.digital_stage);
   mixer_->SetParticipantCount(2);
-  EXPECT_FALSE(near_end_.gain.single_participant);
+  EXPECT_FALSE(near_end_.gain.digital_stage);
   EXPECT_EQ(0, mixer_->SetCodingModuleSwitch(true));
   EXPECT_TRUE(modules_.coding->loss_driven_mode);
 

@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kMaxEngineVolume = 255;
 constexpr int kEchoDeviceRateHz = 48000;
 constexpr int kProcessingRateHz = 8000;
-constexpr int kCapturePath = 0;
 constexpr int kFixedDigitalMode = 4;
 
 } // namespace
@@ -134,7 +133,7 @@ int VoEBaseImpl::InitProcessing(int capture_channels) {
           "Init() failed to set the sample rate to 8K for AP module") &&
       run(ap->set_num_channels(capture_channels, 1) == 0, VE_SOUNDCARD_ERROR, kChannelsText) &&
       run(ap->set_num_reverse_channels(1) == 0, VE_SOUNDCARD_ERROR, kChannelsText) &&
-      run(ap->high_pass_filter()->Enable(true, kCapturePath) == 0, VE_APM_ERROR,
+      run(ap->high_pass_filter()->Enable(true, false) == 0, VE_APM_ERROR,
           "Init() failed to set the high-pass filter for AP module") &&
       run(ap->echo_cancellation()->enable_drift_compensation(false) == 0, VE_APM_ERROR,
           "Init() failed to set drift compensation for AP module") &&

@@ -895,7 +895,7 @@ TEST_F(SubInterfacesTest, BaseChannelOptionsReachTheChannel) {
   EXPECT_EQ(GainControl::kFixedDigital, far_end.gain.mode()) << "receive gain control";
   EXPECT_TRUE(far_end.gain.enabled);
   EXPECT_TRUE(far_end.high_pass.enabled);
-  EXPECT_EQ(1, far_end.high_pass.last_path) << "the receive path's filter";
+  EXPECT_TRUE(far_end.high_pass.alternative_8k) << "the receive path's filter";
   EXPECT_EQ(40, current.current_buffer_size_ms) << "the decoder's statistics";
   EXPECT_EQ(5, channel_rtp_->option);
 
