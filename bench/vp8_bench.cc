@@ -16,7 +16,7 @@
 
 #include "base/thread.h"
 #include "video/coding/generic_encoder.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/coding/video_stream_decoder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/event_wrapper.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 
 namespace webrtc {
 namespace {

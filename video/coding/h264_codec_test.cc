@@ -4,7 +4,7 @@
 
 #include "video/coding/h264_decoder.h"
 #include "video/coding/h264_encoder.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/h264/nal/h264_find_start_code.h"
 
 namespace webrtc {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 
 namespace webrtc {
 namespace {

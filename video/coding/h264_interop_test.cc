@@ -10,7 +10,7 @@
 #include "base/thread.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/coding/video_stream_decoder.h"
 #include "video/h264/nal/h264_find_start_code.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/coding/vp8_decoder.h"
 #include "video/coding/vp8_encoder.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/coding/video_encoder.h"
 #include "video/coding/vp8_decoder.h"
 #include "video/coding/vp8_encoder.h"

@@ -12,7 +12,7 @@
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "video/coding/generic_encoder.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/coding/video_stream_decoder.h"
 
 namespace webrtc {

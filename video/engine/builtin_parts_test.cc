@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.h"
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_base.h"
 #include "video/engine/vie_channel_parts.h"

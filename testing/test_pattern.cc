@@ -1,4 +1,4 @@
-#include "video/coding/test_pattern.h"
+#include "testing/test_pattern.h"
 
 #include <cmath>
 

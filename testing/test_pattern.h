@@ -1,7 +1,7 @@
-// Test pictures for the coding tests: a moving pattern in a tightly packed I420 frame, and the
+// Test pictures for the video tests: a moving pattern in a tightly packed I420 frame, and the
 // PSNR between two such pictures.
-#ifndef VIDEO_CODING_TEST_PATTERN_H_
-#define VIDEO_CODING_TEST_PATTERN_H_
+#ifndef TESTING_TEST_PATTERN_H_
+#define TESTING_TEST_PATTERN_H_
 
 #include <cstdint>
 
@@ -16,4 +16,4 @@ double I420Psnr(const VideoFrame &a, const VideoFrame &b);
 
 } // namespace webrtc
 
-#endif // VIDEO_CODING_TEST_PATTERN_H_
+#endif // TESTING_TEST_PATTERN_H_
