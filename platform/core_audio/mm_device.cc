@@ -4,7 +4,7 @@
 #include "platform/core_audio/audio_session.h"
 #include "platform/core_audio/shared_audio_client.h"
 #include "platform/core_audio/volume_control.h"
-#include "platform/sound_endpoints/wide_text.h"
+#include "platform/com/string_conversion.h"
 
 namespace core_audio {
 
@@ -90,7 +90,7 @@ HRESULT MmDevice::Activate(const IID &iid, uint32_t, void *, void **out) {
   } else if (iid == IAudioSessionManager::kIid) {
     if (endpoint_->kind() != sound_endpoints::EndpointKind::kRender)
       return E_NOINTERFACE;
-    *out = AudioSession::CreateManager(sound_endpoints::WidenUtf8(endpoint_->id()));
+    *out = AudioSession::CreateManager(WideFromUtf8(endpoint_->id()));
   } else {
     return E_NOINTERFACE;
   }
@@ -102,14 +102,14 @@ HRESULT MmDevice::OpenPropertyStore(uint32_t, IPropertyStore **out) {
     return E_POINTER;
   if (!Present())
     return AUDCLNT_E_DEVICE_INVALIDATED;
-  *out = new NameStore(sound_endpoints::WidenUtf8(endpoint_->friendly_name()));
+  *out = new NameStore(WideFromUtf8(endpoint_->friendly_name()));
   return S_OK;
 }
 
 HRESULT MmDevice::GetId(std::wstring *id) {
   if (!id)
     return E_POINTER;
-  *id = sound_endpoints::WidenUtf8(endpoint_->id());
+  *id = WideFromUtf8(endpoint_->id());
   return S_OK;
 }
 

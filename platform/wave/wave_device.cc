@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/sound_endpoints/endpoint_registry.h"
-#include "platform/sound_endpoints/wide_text.h"
+#include "platform/com/string_conversion.h"
 #include "platform/wave/wave_api.h"
 #include "platform/wave/wave_endpoint.h"
 
@@ -291,7 +291,7 @@ MMRESULT Position(WaveDevice *device, MMTIME *time) {
 namespace wave {
 
 void CopyName(const std::string &name, wchar_t target[MAXPNAMELEN]) {
-  std::wstring wide = sound_endpoints::WidenUtf8(name);
+  std::wstring wide = WideFromUtf8(name);
   size_t length = std::min(wide.size(), MAXPNAMELEN - 1);
   std::wmemcpy(target, wide.data(), length);
   target[length] = L'\0';
@@ -306,7 +306,7 @@ MMRESULT Message(EndpointKind kind, uintptr_t device, uint32_t message, uintptr_
   std::shared_ptr<VirtualEndpoint> endpoint = EndpointFor(kind, device);
   if (!endpoint)
     return MMSYSERR_BADDEVICEID;
-  std::wstring id = sound_endpoints::WidenUtf8(endpoint->id());
+  std::wstring id = WideFromUtf8(endpoint->id());
   uint32_t bytes = uint32_t((id.size() + 1) * sizeof(wchar_t));
   if (message == DRV_QUERYFUNCTIONINSTANCEIDSIZE) {
     if (!param1)
