@@ -60,10 +60,8 @@ int32_t ViEInputManager::GetCaptureDevice(uint32_t index, char *name, uint32_t n
   return -1;
 }
 
-CaptureDeviceInfo *ViEInputManager::FindDeviceList(const char *unique_id, int *kind) {
-  if (unique_id == nullptr)
-    return nullptr;
-  const size_t length = strnlen(unique_id, kLookupTextSize);
+CaptureDeviceInfo *ViEInputManager::ScanDeviceLists(const char *unique_id, uint32_t text_size,
+                                                    size_t compared, int *kind) {
   for (int list_kind = 0; list_kind < kDeviceKinds; ++list_kind) {
     CaptureDeviceInfo *list = device_lists_[list_kind].get();
     if (!list)
@@ -72,9 +70,9 @@ CaptureDeviceInfo *ViEInputManager::FindDeviceList(const char *unique_id, int *k
     for (uint32_t index = 0; index < count; ++index) {
       char name[kLookupTextSize] = {};
       char id[kLookupTextSize] = {};
-      if (list->GetDeviceName(index, name, sizeof name, id, sizeof id) < 0)
+      if (list->GetDeviceName(index, name, text_size, id, text_size) < 0)
         continue;
-      if (strncmp(id, unique_id, length) == 0) {
+      if (strncmp(id, unique_id, compared) == 0) {
         if (kind != nullptr)
           *kind = list_kind;
         return list;
@@ -82,6 +80,12 @@ CaptureDeviceInfo *ViEInputManager::FindDeviceList(const char *unique_id, int *k
     }
   }
   return nullptr;
+}
+
+CaptureDeviceInfo *ViEInputManager::FindDeviceList(const char *unique_id, int *kind) {
+  if (unique_id == nullptr)
+    return nullptr;
+  return ScanDeviceLists(unique_id, kLookupTextSize, strnlen(unique_id, kLookupTextSize), kind);
 }
 
 int32_t ViEInputManager::GetCaptureDeviceKind(const char *unique_id, int *first, int *second) {
@@ -100,24 +104,7 @@ int32_t ViEInputManager::GetCaptureDeviceKind(const char *unique_id, int *first,
 bool ViEInputManager::FindCaptureDevice(const char *unique_id, int *kind) {
   if (unique_id == nullptr)
     return false;
-  for (int list_kind = 0; list_kind < kDeviceKinds; ++list_kind) {
-    CaptureDeviceInfo *list = device_lists_[list_kind].get();
-    if (!list)
-      continue;
-    const uint32_t count = list->DeviceCount();
-    for (uint32_t index = 0; index < count; ++index) {
-      char name[kExactTextSize] = {};
-      char id[kExactTextSize] = {};
-      if (list->GetDeviceName(index, name, sizeof name, id, sizeof id) < 0)
-        continue;
-      if (strncmp(id, unique_id, sizeof id) == 0) {
-        if (kind != nullptr)
-          *kind = list_kind;
-        return true;
-      }
-    }
-  }
-  return false;
+  return ScanDeviceLists(unique_id, kExactTextSize, kExactTextSize, kind) != nullptr;
 }
 
 int32_t ViEInputManager::ShowCaptureSettingsDialog(const char *unique_id, const char *title,

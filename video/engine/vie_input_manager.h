@@ -71,6 +71,11 @@ public:
   void DeliverCapturedFrame(VideoFrame &frame, bool first) override;
 
 private:
+  // The list holding the first device whose id, read into `text_size` bytes, matches the first
+  // `compared` bytes of `unique_id`.
+  CaptureDeviceInfo *ScanDeviceLists(const char *unique_id, uint32_t text_size, size_t compared,
+                                     int *kind);
+
   std::unique_ptr<CriticalSectionWrapper> lock_;
   std::unique_ptr<CaptureDeviceInfo> device_lists_[kDeviceKinds];
   std::unique_ptr<talk_base::Thread> capture_thread_;
