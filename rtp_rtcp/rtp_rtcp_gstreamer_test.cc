@@ -349,6 +349,12 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
   uint32_t ssrc = 0;
   int compounds = 0;
   uint32_t flags = 0;
+  const auto take_report = [&](const std::vector<uint8_t> &report) {
+    RtcpPacketInformation information;
+    EXPECT_EQ(receiver.IncomingRTCPPacket(report.data(), report.size(), &information, 0), 0);
+    flags |= information.flags;
+    ++compounds;
+  };
   for (int idle = 0; idle < 15;) {
     const std::vector<uint8_t> data = rtp.Receive();
     if (!data.empty() && ssrc == 0) {
@@ -362,12 +368,13 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
       ++idle;
     if (report.empty())
       continue;
-    RtcpPacketInformation information;
-    EXPECT_EQ(receiver.IncomingRTCPPacket(report.data(), report.size(), &information, 0), 0);
-    flags |= information.flags;
-    ++compounds;
+    take_report(report);
   }
   gst.Wait(10000);
+  // On a loaded machine the end-of-stream BYE can arrive after the loop above gave up: read
+  // what the pipeline sent before it exited.
+  for (std::vector<uint8_t> report = rtcp.Receive(); !report.empty(); report = rtcp.Receive())
+    take_report(report);
   EXPECT_GE(compounds, 1);
   EXPECT_TRUE(flags & kRtcpInfoSenderReport);
   NTPTimers timers;
