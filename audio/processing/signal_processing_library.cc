@@ -28,6 +28,7 @@ constexpr StageEntry kStages[kFixedBlockStageCount] = {
 };
 
 struct Routines {
+  void *library = nullptr;
   MaxAbsValueW16Function max_abs_value_w16 = nullptr;
   HalfBandFunction upsample_by_2 = nullptr;
   HalfBandFunction downsample_by_2 = nullptr;
@@ -37,7 +38,7 @@ struct Routines {
 
   Routines() {
     // Kept loaded for the life of the process.
-    void *library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
       return;
     max_abs_value_w16 =
@@ -93,6 +94,11 @@ BlockResetFunction SignalProcessingLibrary::ResetResample(FixedBlockStage stage)
 
 const FixedBlockStageInfo &SignalProcessingLibrary::StageInfo(FixedBlockStage stage) {
   return kStages[Index(stage)].info;
+}
+
+void *SignalProcessingLibrary::Routine(const char *name) {
+  void *library = Loaded().library;
+  return library == nullptr ? nullptr : dlsym(library, name);
 }
 
 } // namespace webrtc

@@ -55,6 +55,10 @@ public:
   static BlockResampleFunction Resample(FixedBlockStage stage);
   static BlockResetFunction ResetResample(FixedBlockStage stage);
   static const FixedBlockStageInfo &StageInfo(FixedBlockStage stage);
+
+  // Any other exported routine of the library by name (the processing cores'); null when the
+  // library or the routine is missing. The caller casts it to the routine's prototype.
+  static void *Routine(const char *name);
 };
 
 } // namespace webrtc

@@ -21,6 +21,12 @@ TEST(SignalProcessingLibraryTest, MaxAbsValueOfKnownInput) {
         << "case with " << c.samples.size() << " samples, expected " << c.expected;
 }
 
+TEST(SignalProcessingLibraryTest, RoutinesAreFoundByNameAndUnknownNamesAreNull) {
+  ASSERT_TRUE(SignalProcessingLibrary::Available()) << "webrtc-audio-processing is installed";
+  EXPECT_NE(nullptr, SignalProcessingLibrary::Routine("WebRtcVad_Create"));
+  EXPECT_EQ(nullptr, SignalProcessingLibrary::Routine("NoSuchRoutine"));
+}
+
 constexpr int32_t kSentinel = 0x5A5A5A5A;
 
 // A steady input settles at its own level; the stated state and scratch sizes hold everything
