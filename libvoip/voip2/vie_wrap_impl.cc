@@ -40,7 +40,10 @@ int ViEWrapImpl::SetRecordingCallback(webrtc::ViERecordingCallback *callback) {
 int ViEWrapImpl::CreateVideoChannel(VideoChannelObserver *observer,
                                     webrtc::ViEFrameCallback *frames) {
   const int channel = engine_.base->CreateChannel(observer, frames);
-  return channel < 0 ? -1 : channel;
+  if (channel < 0)
+    return -1;
+  ForgetRtpReport(channel);
+  return channel;
 }
 
 bool ViEWrapImpl::ConnectAudioChannel(int video_channel, int voice_channel) {
@@ -58,7 +61,10 @@ void ViEWrapImpl::SetVideoSend(int channel, bool on) {
     engine_.base->StopSend(channel);
 }
 
-void ViEWrapImpl::DeleteVideoChannel(int channel) { engine_.base->DeleteChannel(channel); }
+void ViEWrapImpl::DeleteVideoChannel(int channel) {
+  engine_.base->DeleteChannel(channel);
+  ForgetRtpReport(channel);
+}
 
 void ViEWrapImpl::SetVideoRemoteValue(int channel, uint32_t value) {
   engine_.base->SetReceiveOption(channel, value);
@@ -80,15 +86,35 @@ void ViEWrapImpl::GetVideoReceiveStats(int channel, VideoReceiveStats &stats) {
     return;
   stats.cumulative_lost = static_cast<uint32_t>(std::max(0, jitter.lost_packets));
   stats.jitter = static_cast<uint32_t>(std::max(0, jitter.mean_spread_ms));
+  // The engine offers no slot for the receiver's fraction lost and extended highest sequence
+  // number (its report figures start a new interval when read): they stay 0.
+  stats.rtt_ms = std::max(0, ShareRtpReport(channel).average_rtt_ms);
 }
 
 void ViEWrapImpl::GetVideoBitrates(int channel, VideoBitrates &bitrates) {
-  // One read: it clears the module's rate samples.
+  const webrtc::BwEstimatorStatisticReport report = ShareRtpReport(channel);
+  bitrates.sent_kbps = static_cast<uint32_t>(std::max(0, report.send_rate.mean));
+  bitrates.received_kbps = static_cast<uint32_t>(std::max(0, report.receive_rate.mean));
+}
+
+webrtc::BwEstimatorStatisticReport ViEWrapImpl::ShareRtpReport(int channel) {
+  std::lock_guard<std::mutex> lock(unread_reports_lock_);
+  const auto kept = unread_reports_.find(channel);
+  if (kept != unread_reports_.end()) {
+    const webrtc::BwEstimatorStatisticReport report = kept->second;
+    unread_reports_.erase(kept);
+    return report;
+  }
   webrtc::BwEstimatorStatisticReport report;
   webrtc::VideoRetransmitStatistics retransmits;
   engine_.rtp->GetRtpStatistics(channel, report, retransmits);
-  bitrates.sent_kbps = static_cast<uint32_t>(std::max(0, report.send_rate.mean));
-  bitrates.received_kbps = static_cast<uint32_t>(std::max(0, report.receive_rate.mean));
+  unread_reports_[channel] = report;
+  return report;
+}
+
+void ViEWrapImpl::ForgetRtpReport(int channel) {
+  std::lock_guard<std::mutex> lock(unread_reports_lock_);
+  unread_reports_.erase(channel);
 }
 
 } // namespace voip

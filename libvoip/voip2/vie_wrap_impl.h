@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "libvoip/voip2/vie_wrap.h"
 #include "video/engine/vie_base.h"
@@ -51,7 +53,15 @@ public:
   uint64_t dropped_packets() const { return dropped_packets_.load(); }
 
 private:
+  // The module's record clears its rate samples when read, so the two final-statistics getters
+  // share one read per channel: the first one reads it, the second takes the kept copy.
+  webrtc::BwEstimatorStatisticReport ShareRtpReport(int channel);
+  // A channel id made or freed again starts without a kept copy.
+  void ForgetRtpReport(int channel);
+
   ViEInterfaces engine_;
+  std::mutex unread_reports_lock_;
+  std::map<int, webrtc::BwEstimatorStatisticReport> unread_reports_;
   std::atomic<uint64_t> dropped_packets_{0};
 };
 

@@ -42,7 +42,8 @@ TEST_F(ViEWrapImplTest, AnswersFollowTheVideoEngine) {
   EXPECT_EQ(0, wrap.SetRecordingCallback(nullptr));
 }
 
-// The link answers true only for the engine's 0; the attach and the codec setter hand the answer on.
+// The link answers true only for the engine's 0; the attach and the codec setter hand the answer
+// on.
 TEST_F(ViEWrapImplTest, ResultsOfEachOperation) {
   struct Case {
     const char *name;
@@ -113,11 +114,13 @@ TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
         return 0;
       });
   EXPECT_CALL(base_, GetReceiveStatistics(9, _, _)).WillOnce(Return(-1));
+  // One read per stop: the record clears its rate samples when read.
   EXPECT_CALL(rtp_, GetRtpStatistics(4, _, _))
       .WillOnce(
           [](int, webrtc::BwEstimatorStatisticReport &report, webrtc::VideoRetransmitStatistics &) {
             report.send_rate.mean = 512;
             report.receive_rate.mean = 384;
+            report.average_rtt_ms = 41;
           });
   EXPECT_CALL(rtp_, GetRtpStatistics(9, _, _)).Times(1);
 
@@ -125,6 +128,7 @@ TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
   wrap.GetVideoReceiveStats(4, receive);
   EXPECT_EQ(17u, receive.cumulative_lost);
   EXPECT_EQ(23u, receive.jitter);
+  EXPECT_EQ(41, receive.rtt_ms);
   VideoBitrates bitrates;
   wrap.GetVideoBitrates(4, bitrates);
   EXPECT_EQ(512u, bitrates.sent_kbps);
@@ -136,6 +140,23 @@ TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
   wrap.GetVideoBitrates(9, bitrates);
   EXPECT_EQ(0u, receive.cumulative_lost) << "unknown channel: zero record";
   EXPECT_EQ(0u, bitrates.sent_kbps) << "unknown channel: zero record";
+}
+
+TEST_F(ViEWrapImplTest, AReportKeptForAStoppedChannelDoesNotReachTheNextChannelOfItsId) {
+  ViEWrapImpl wrap(Interfaces());
+  EXPECT_CALL(base_, GetReceiveStatistics(3, _, _)).WillRepeatedly(Return(0));
+  EXPECT_CALL(base_, CreateChannel(_, _)).WillOnce(Return(3));
+  EXPECT_CALL(rtp_, GetRtpStatistics(3, _, _))
+      .WillOnce([](int, webrtc::BwEstimatorStatisticReport &report,
+                   webrtc::VideoRetransmitStatistics &) { report.average_rtt_ms = 90; })
+      .WillOnce([](int, webrtc::BwEstimatorStatisticReport &report,
+                   webrtc::VideoRetransmitStatistics &) { report.average_rtt_ms = 12; });
+  VideoReceiveStats receive;
+  wrap.GetVideoReceiveStats(3, receive); // no bit-rate read follows: the copy stays kept
+  EXPECT_EQ(90, receive.rtt_ms);
+  ASSERT_EQ(3, wrap.CreateVideoChannel(nullptr, nullptr));
+  wrap.GetVideoReceiveStats(3, receive);
+  EXPECT_EQ(12, receive.rtt_ms) << "the new channel reads its own record";
 }
 
 TEST_F(ViEWrapImplTest, DestructorReleasesEveryInterfaceInOrder) {
