@@ -62,10 +62,10 @@ std::string Account(const std::string &id) {
 }
 const char *kMain = R"({"instance_type":"main","voip_path":"$DATA"})";
 
-// What the engine of the host would post for the peer.
-std::string Emit(const std::string &peer, const json &body) {
+// What the engine of the host would post for the peer the body names: "from" is its own account.
+std::string Emit(const std::string &own, const json &body) {
   const json payload = {{"command", "voip_data"},
-                        {"from", peer},
+                        {"from", own},
                         {"data", body.dump()},
                         {"msg_idx", 0},
                         {"voipOutgoingMsg", 30}};
@@ -94,9 +94,9 @@ TEST(CallDriverTest, SignallingCrossesBetweenTheHostsWhileTheirScriptsWait) {
       {"type", "accept"}, {"user_id", "alice"}, {"sessionGuid", "0a"}, {"video", true}};
   const DriverRun run = RunDriver(folder, ECHO_HOST_PATH,
                                   {std::string(kMain) + "\n" + Account("alice") + "\n" +
-                                       Emit("bob", invite) + "\n!wait accept 5000\n",
+                                       Emit("alice", invite) + "\n!wait accept 5000\n",
                                    std::string(kMain) + "\n" + Account("bob") +
-                                       "\n!wait invite 5000\n" + Emit("alice", accept) + "\n"});
+                                       "\n!wait invite 5000\n" + Emit("bob", accept) + "\n"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_NE(std::string::npos, run.err.find("2 signalling messages delivered, 0 dropped, 0 never"))
       << run.err;
@@ -110,10 +110,10 @@ TEST(CallDriverTest, SignallingCrossesBetweenTheHostsWhileTheirScriptsWait) {
   ASSERT_EQ(4u, bob.size()) << run.err;
   EXPECT_EQ(json({{"instance", 1}, {"command", "voip_data"}, {"body", invite_from_alice}}),
             Received(bob[2]));
-  EXPECT_EQ("alice", bob[3].value("from", ""));
+  EXPECT_EQ("bob", bob[3].value("from", ""));
   const std::vector<json> alice = run.PayloadsOf(1);
   ASSERT_EQ(4u, alice.size()) << run.err;
-  EXPECT_EQ("bob", alice[2].value("from", ""));
+  EXPECT_EQ("alice", alice[2].value("from", ""));
   EXPECT_EQ(json({{"instance", 1}, {"command", "voip_data"}, {"body", accept_from_bob}}),
             Received(alice[3]));
   // "$DATA" is each host's own folder.
@@ -140,9 +140,9 @@ TEST(CallDriverTest, WaitThatTimesOutEndsOnlyItsOwnScript) {
 TEST(CallDriverTest, StopTextEndsTheScriptWithoutWaitingOut) {
   talk_base::TempFolder folder;
   // "early" came before the stop text was set and does not count; "end" ends the long wait.
-  const DriverRun run =
-      RunDriver(folder, ECHO_HOST_PATH,
-                {"early\n!wait early\n!stop_on end\n!stop_on early\nend\n!wait never 20000\nlast\n"});
+  const DriverRun run = RunDriver(
+      folder, ECHO_HOST_PATH,
+      {"early\n!wait early\n!stop_on end\n!stop_on early\nend\n!wait never 20000\nlast\n"});
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_NE(std::string::npos, run.err.find("host 1: script ends on 'end'")) << run.err;
   std::vector<std::string> lines;
@@ -161,7 +161,13 @@ TEST(CallDriverTest, PluginRunsInTwoHostsSideBySide) {
   const DriverRun run = RunDriver(folder, PEPPER_HOST_PATH, {script("alice"), script("bob")});
   ASSERT_EQ(0, run.status) << run.err;
   for (int host : {1, 2}) {
-    const std::vector<json> payloads = run.PayloadsOf(host);
+    // The engine's device events may come in between; the page's own lines keep their order.
+    std::vector<json> payloads;
+    for (const json &payload : run.PayloadsOf(host)) {
+      if (payload.value("command", "").rfind("device_", 0) != 0 &&
+          payload.value("command", "").rfind("audio_device_", 0) != 0)
+        payloads.push_back(payload);
+    }
     ASSERT_EQ(3u, payloads.size()) << host << "\n" << run.err;
     EXPECT_EQ("this is reply from nacl", payloads[0].value("text", "")) << host;
     EXPECT_EQ("voip_viewAdded", payloads[1].value("command", "")) << host;

@@ -23,21 +23,29 @@ json EnvelopePayload(const std::string &line) {
   return Parse(envelope[2].get<std::string>());
 }
 
-// The signalling body with its peer member set to the sender, so that the receiving engine sees
-// the sender as its peer; false when the body is no call message (an object or a list of them).
-bool SetPeer(json *body, const std::string &sender) {
+// The signalling body (an object or a list of them, as PeerOf took it) with its peer member set
+// to the sender, so that the receiving engine sees the sender as its peer.
+void SetPeer(json *body, const std::string &sender) {
   if (body->is_object()) {
     (*body)["user_id"] = sender;
-    return true;
+    return;
   }
-  if (!body->is_array() || body->empty())
-    return false;
-  for (json &message : *body) {
-    if (!message.is_object())
-      return false;
+  for (json &message : *body)
     message["user_id"] = sender;
+}
+
+// The peer a call message names (all messages of a list must name the same one), or null.
+json PeerOf(const json &body) {
+  if (body.is_object())
+    return body.value("user_id", json());
+  if (!body.is_array() || body.empty() || !body[0].is_object())
+    return json();
+  const json peer = body[0].value("user_id", json());
+  for (const json &message : body) {
+    if (!message.is_object() || message.value("user_id", json()) != peer)
+      return json();
   }
-  return true;
+  return peer;
 }
 
 } // namespace
@@ -121,26 +129,25 @@ std::optional<Delivery> SignalRelay::Relay(size_t host, const std::string &page_
     Drop(host, "the sending host set no account");
     return std::nullopt;
   }
-  const json peer = payload.value("from", json());
+  const json data = payload.value("data", json());
+  json body = data.is_string() ? Parse(data.get<std::string>()) : json(json::value_t::discarded);
+  // "from" is the sender's own account; the peer is named inside the message.
+  const json peer = PeerOf(body);
   if (!peer.is_string() || peer.get<std::string>() == sender) {
     Drop(host, "no peer to send to: " + Compact(peer));
     return std::nullopt;
   }
-  const json data = payload.value("data", json());
-  json body = data.is_string() ? Parse(data.get<std::string>()) : json(json::value_t::discarded);
   if (body.is_object() && body.value("type", json()) == "ice_config_request") {
     ++ice_answers_;
     const json session = body.value("sessionGuid", json(std::string(32, '0')));
-    const json answer = {{"type", "ice_configuration"},
-                         {"user_id", peer},
-                         {"sessionGuid", session.is_string() ? session : json(std::string(32, '0'))},
-                         {"ice_servers", Parse(ice_servers_)}};
+    const json answer = {
+        {"type", "ice_configuration"},
+        {"user_id", peer},
+        {"sessionGuid", session.is_string() ? session : json(std::string(32, '0'))},
+        {"ice_servers", Parse(ice_servers_)}};
     return Deliver(host, Compact(answer));
   }
-  if (!SetPeer(&body, sender)) {
-    Drop(host, "the data is no call message");
-    return std::nullopt;
-  }
+  SetPeer(&body, sender);
   for (size_t i = 0; i < hosts_.size(); ++i) {
     if (i != host && hosts_[i].account == peer.get<std::string>() &&
         hosts_[i].account_instance != 0)

@@ -1,10 +1,10 @@
 // The messenger's service between the hosts of a call, as the demo driver plays it: learns each
 // host's own account (and the instance it went to) from the page commands sent to it, and turns
 // a host's outgoing signalling ("voip_data" events) into the "voip_data" command for the host
-// whose account the event names. Signalling for an account no host has yet is held until a host
-// takes that account, as the service keeps messages for a peer that is not online. A host's
-// relay configuration request is answered by the relay itself, with the servers it was given
-// (none: the call goes direct). One thread.
+// whose account the message inside names (the event's "from" is the sender's own account).
+// Signalling for an account no host has yet is held until a host takes that account, as the service
+// keeps messages for a peer that is not online. A host's relay configuration request is answered by
+// the relay itself, with the servers it was given (none: the call goes direct). One thread.
 #ifndef TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 #define TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 

@@ -22,8 +22,9 @@ std::string Account(const std::string &id) {
 }
 std::string FirstMessage() { return R"({"instance_type":"main","voip_path":"/tmp/d"})"; }
 
-// A page line of a host carrying outgoing signalling.
-std::string Signalling(const std::string &from, const json &data, int kind = 0) {
+// A page line of a host carrying outgoing signalling: "from" is its own account, the data names
+// the peer.
+std::string Signalling(const json &data, int kind = 0, const std::string &from = "alice") {
   json payload = {{"command", "voip_data"},
                   {"from", from},
                   {"data", data.is_string() ? data : json(data.dump())},
@@ -34,6 +35,11 @@ std::string Signalling(const std::string &from, const json &data, int kind = 0) 
 
 const json kInvite = {
     {"type", "invite"}, {"user_id", "bob"}, {"sessionGuid", "00ff"}, {"video", true}};
+
+json To(const std::string &peer, json message) {
+  message["user_id"] = peer;
+  return message;
+}
 
 // The "!to N" line carrying the body to instance N of the receiving host.
 std::string Delivered(size_t instance, int seq, json body) {
@@ -63,10 +69,9 @@ TEST(SignalRelayTest, SignallingReachesTheNamedPeersMainInstance) {
     return lines;
   };
   const Case cases[] = {
-      {"invite", both, Signalling("bob", kInvite), kDelivered, 1,
-       Delivered(1, 1, invite_from_alice)},
-      {"a list of messages", both, Signalling("bob", json::array({kInvite, kInvite})), kDelivered,
-       1, Delivered(1, 1, list_from_alice)},
+      {"invite", both, Signalling(kInvite), kDelivered, 1, Delivered(1, 1, invite_from_alice)},
+      {"a list of messages", both, Signalling(json::array({kInvite, kInvite})), kDelivered, 1,
+       Delivered(1, 1, list_from_alice)},
       {"to the instance that took the account",
        {{0, FirstMessage()},
         {0, Account("alice")},
@@ -76,26 +81,28 @@ TEST(SignalRelayTest, SignallingReachesTheNamedPeersMainInstance) {
         {1, FirstMessage()},
         {1, Account("bob")},
         {1, "!use 1"}},
-       Signalling("bob", kInvite),
+       Signalling(kInvite),
        kDelivered,
        1,
        Delivered(2, 1, invite_from_alice)},
-      {"a later account replaces the first", with({{1, Account("carol")}}),
-       Signalling("bob", kInvite), kHeld, 0, ""},
-      {"unknown peer", both, Signalling("dave", kInvite), kHeld, 0, ""},
-      {"receiver's main instance destroyed", with({{1, "!destroy"}}), Signalling("bob", kInvite),
+      {"a later account replaces the first", with({{1, Account("carol")}}), Signalling(kInvite),
        kHeld, 0, ""},
-      {"to itself", both, Signalling("alice", kInvite), kDropped, 0, ""},
+      {"unknown peer", both, Signalling(To("dave", kInvite)), kHeld, 0, ""},
+      {"receiver's main instance destroyed", with({{1, "!destroy"}}), Signalling(kInvite), kHeld, 0,
+       ""},
+      {"to itself", both, Signalling(To("alice", kInvite)), kDropped, 0, ""},
       {"sender without an account",
        {{0, FirstMessage()}, {1, FirstMessage()}, {1, Account("bob")}},
-       Signalling("bob", kInvite),
+       Signalling(kInvite),
        kDropped,
        0,
        ""},
-      {"data that is no JSON", both, Signalling("bob", json("{\"type\":")), kDropped, 0, ""},
-      {"data that is no call message", both, Signalling("bob", json::array({1, 2})), kDropped, 0,
-       ""},
-      {"empty list", both, Signalling("bob", json::array()), kDropped, 0, ""},
+      {"data that is no JSON", both, Signalling(json("{\"type\":")), kDropped, 0, ""},
+      {"data that is no call message", both, Signalling(json::array({1, 2})), kDropped, 0, ""},
+      {"empty list", both, Signalling(json::array()), kDropped, 0, ""},
+      {"a list naming two peers", both, Signalling(json::array({kInvite, To("carol", kInvite)})),
+       kDropped, 0, ""},
+      {"a message naming no peer", both, Signalling({{"type", "invite"}}), kDropped, 0, ""},
   };
   for (const Case &test : cases) {
     SignalRelay relay(2);
@@ -119,9 +126,9 @@ TEST(SignalRelayTest, HeldSignallingGoesOutWhenAHostTakesThePeersAccount) {
   relay.NoteSentLine(0, Account("alice"));
   json ringing = kInvite;
   ringing["type"] = "ringing";
-  EXPECT_FALSE(relay.Relay(0, Signalling("bob", kInvite)).has_value());
-  EXPECT_FALSE(relay.Relay(0, Signalling("carol", kInvite)).has_value());
-  EXPECT_FALSE(relay.Relay(0, Signalling("bob", ringing)).has_value());
+  EXPECT_FALSE(relay.Relay(0, Signalling(kInvite)).has_value());
+  EXPECT_FALSE(relay.Relay(0, Signalling(To("carol", kInvite))).has_value());
+  EXPECT_FALSE(relay.Relay(0, Signalling(ringing)).has_value());
   relay.NoteSentLine(1, FirstMessage());
   const std::vector<Delivery> released = relay.NoteSentLine(1, Account("bob"));
   json invite_from_alice = kInvite;
@@ -140,7 +147,7 @@ TEST(SignalRelayTest, OtherPageLinesAreNotSignalling) {
   const std::string lines[] = {
       "not json",
       R"({"instance":1,"message":"plain text"})",
-      Signalling("bob", kInvite, 2), // a reply whose payload looks like signalling
+      Signalling(kInvite, 2), // a reply whose payload looks like signalling
       json({{"instance", 1}, {"kind", 0}, {"seq", 1}, {"payload", {{"command", "voip_viewAdded"}}}})
           .dump(),
   };
@@ -154,11 +161,11 @@ TEST(SignalRelayTest, OtherPageLinesAreNotSignalling) {
 }
 
 TEST(SignalRelayTest, TheRelayAnswersConfigurationRequestsItself) {
-  const json turn = json::array({{{"urls", json::array({"stun:127.0.0.1:3478",
-                                                        "turn:127.0.0.1:3478?transport=udp"})},
-                                  {"username", "demo"},
-                                  {"credentialType", "password"},
-                                  {"credential", "secret"}}});
+  const json turn = json::array(
+      {{{"urls", json::array({"stun:127.0.0.1:3478", "turn:127.0.0.1:3478?transport=udp"})},
+        {"username", "demo"},
+        {"credentialType", "password"},
+        {"credential", "secret"}}});
   const std::string zero(32, '0');
   const json session_request = {
       {"type", "ice_config_request"}, {"user_id", "bob"}, {"sessionGuid", "00ff"}};
@@ -186,9 +193,10 @@ TEST(SignalRelayTest, TheRelayAnswersConfigurationRequestsItself) {
     SignalRelay relay(2);
     relay.NoteSentLine(0, Account("alice"));
     relay.NoteSentLine(1, Account("bob"));
-    if (!test.servers.empty())
+    if (!test.servers.empty()) {
       ASSERT_TRUE(relay.SetIceServers(test.servers));
-    const auto delivery = relay.Relay(0, Signalling("bob", test.request));
+    }
+    const auto delivery = relay.Relay(0, Signalling(test.request));
     ASSERT_TRUE(delivery.has_value());
     // Back to the asking host, never on to the peer.
     EXPECT_EQ(0u, delivery->host);
@@ -204,10 +212,10 @@ TEST(SignalRelayTest, IceServersMustBeAList) {
   for (const char *refused : {"", "{}", "not json", R"("stun:127.0.0.1:1")", "[1,"})
     EXPECT_FALSE(relay.SetIceServers(refused)) << refused;
   const json request = {{"type", "ice_config_request"}, {"user_id", "bob"}};
-  const json answer = json::parse(
-      json::parse(json::parse(relay.Relay(0, Signalling("bob", request))->line.substr(5))[2]
-                      .get<std::string>())["data"]
-          .get<std::string>());
+  const json answer =
+      json::parse(json::parse(json::parse(relay.Relay(0, Signalling(request))->line.substr(5))[2]
+                                  .get<std::string>())["data"]
+                      .get<std::string>());
   EXPECT_EQ(json::parse(R"([{"urls":"stun:127.0.0.1:1"}])"), answer["ice_servers"]);
 }
 
@@ -221,9 +229,10 @@ TEST(SignalRelayTest, EachReceiverNumbersItsDeliveries) {
   to_alice["user_id"] = "bob";
   json to_bob = kInvite;
   to_bob["user_id"] = "alice";
-  EXPECT_EQ(Delivered(1, 1, to_bob), relay.Relay(0, Signalling("bob", kInvite))->line);
-  EXPECT_EQ(Delivered(1, 2, to_bob), relay.Relay(0, Signalling("bob", kInvite))->line);
-  EXPECT_EQ(Delivered(1, 1, to_alice), relay.Relay(1, Signalling("alice", kInvite))->line);
+  EXPECT_EQ(Delivered(1, 1, to_bob), relay.Relay(0, Signalling(kInvite))->line);
+  EXPECT_EQ(Delivered(1, 2, to_bob), relay.Relay(0, Signalling(kInvite))->line);
+  EXPECT_EQ(Delivered(1, 1, to_alice),
+            relay.Relay(1, Signalling(To("alice", kInvite), 0, "bob"))->line);
   EXPECT_EQ("alice", relay.account(0));
   EXPECT_EQ(3u, relay.delivered());
 }
