@@ -188,8 +188,8 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
       side->received.push_back(line);
       if (!relaying)
         continue;
-      if (auto delivery = relay->Relay(side->index, line))
-        sides[delivery->host]->host.Send(delivery->line);
+      for (const call_driver::Delivery &delivery : relay->Relay(side->index, line))
+        sides[delivery.host]->host.Send(delivery.line);
     }
   }
   return true;
@@ -268,7 +268,8 @@ int main(int argc, char **argv) {
   }
   std::fprintf(stderr,
                "call_driver: %zu signalling messages delivered, %zu dropped, %zu never delivered; "
-               "%zu relay configuration requests answered\n",
-               relay.delivered(), relay.dropped(), relay.held(), relay.ice_answers());
+               "%zu relay configuration requests answered, %zu calls given their servers\n",
+               relay.delivered(), relay.dropped(), relay.held(), relay.ice_answers(),
+               relay.ice_pushes());
   return status;
 }

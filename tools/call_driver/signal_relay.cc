@@ -48,6 +48,21 @@ json PeerOf(const json &body) {
   return peer;
 }
 
+// The session a configuration request names; the zero one when it names none.
+std::string SessionOf(const json &request) {
+  const json session = request.value("sessionGuid", json());
+  return session.is_string() ? session.get<std::string>() : std::string(32, '0');
+}
+
+// The session an invite opens (the first invite of a list); empty for any other message.
+std::string InvitedSession(const json &body) {
+  const json &message = body.is_array() ? body[0] : body;
+  if (message.value("type", json()) != "invite")
+    return std::string();
+  const json session = message.value("sessionGuid", json());
+  return session.is_string() ? session.get<std::string>() : std::string();
+}
+
 } // namespace
 
 SignalRelay::SignalRelay(size_t hosts) : hosts_(hosts) {}
@@ -57,6 +72,7 @@ bool SignalRelay::SetIceServers(const std::string &servers) {
   if (!parsed.is_array())
     return false;
   ice_servers_ = Compact(parsed);
+  has_servers_ = !parsed.empty();
   return true;
 }
 
@@ -116,45 +132,63 @@ Delivery SignalRelay::Deliver(size_t host, const std::string &body) {
                   "!to " + std::to_string(receiver.account_instance) + " " + Compact(envelope)};
 }
 
-std::optional<Delivery> SignalRelay::Relay(size_t host, const std::string &page_line) {
+std::vector<Delivery> SignalRelay::Relay(size_t host, const std::string &page_line) {
   const json line = Parse(page_line);
   if (!line.is_object())
-    return std::nullopt;
+    return {};
   const json payload = line.value("payload", json());
   if (!payload.is_object() || line.value("kind", json()) != 0 ||
       payload.value("command", json()) != "voip_data")
-    return std::nullopt;
-  const std::string &sender = hosts_.at(host).account;
+    return {};
+  const std::string sender = hosts_.at(host).account;
   if (sender.empty()) {
     Drop(host, "the sending host set no account");
-    return std::nullopt;
+    return {};
   }
   const json data = payload.value("data", json());
   json body = data.is_string() ? Parse(data.get<std::string>()) : json(json::value_t::discarded);
   // "from" is the sender's own account; the peer is named inside the message.
-  const json peer = PeerOf(body);
-  if (!peer.is_string() || peer.get<std::string>() == sender) {
-    Drop(host, "no peer to send to: " + Compact(peer));
-    return std::nullopt;
+  const json named = PeerOf(body);
+  if (!named.is_string() || named.get<std::string>() == sender) {
+    Drop(host, "no peer to send to: " + Compact(named));
+    return {};
   }
+  const std::string peer = named.get<std::string>();
   if (body.is_object() && body.value("type", json()) == "ice_config_request") {
     ++ice_answers_;
-    const json session = body.value("sessionGuid", json(std::string(32, '0')));
-    const json answer = {
-        {"type", "ice_configuration"},
-        {"user_id", peer},
-        {"sessionGuid", session.is_string() ? session : json(std::string(32, '0'))},
-        {"ice_servers", Parse(ice_servers_)}};
-    return Deliver(host, Compact(answer));
+    return {Deliver(host, IceConfiguration(peer, SessionOf(body)))};
   }
+  const std::string invited = InvitedSession(body);
   SetPeer(&body, sender);
-  for (size_t i = 0; i < hosts_.size(); ++i) {
-    if (i != host && hosts_[i].account == peer.get<std::string>() &&
-        hosts_[i].account_instance != 0)
-      return Deliver(i, Compact(body));
+  std::vector<Delivery> deliveries;
+  SendOrHold(peer, Compact(body), &deliveries);
+  // A native account asks for no relay servers: the service hands both sides of a new call
+  // the servers for its session.
+  if (!invited.empty() && has_servers_ && pushed_sessions_.insert(invited).second) {
+    ++ice_pushes_;
+    deliveries.push_back(Deliver(host, IceConfiguration(peer, invited)));
+    SendOrHold(peer, IceConfiguration(sender, invited), &deliveries);
   }
-  held_.push_back({peer.get<std::string>(), Compact(body)});
-  return std::nullopt;
+  return deliveries;
+}
+
+void SignalRelay::SendOrHold(const std::string &peer, const std::string &body,
+                             std::vector<Delivery> *deliveries) {
+  for (size_t i = 0; i < hosts_.size(); ++i) {
+    if (hosts_[i].account == peer && hosts_[i].account_instance != 0) {
+      deliveries->push_back(Deliver(i, body));
+      return;
+    }
+  }
+  held_.push_back({peer, body});
+}
+
+std::string SignalRelay::IceConfiguration(const std::string &peer,
+                                          const std::string &session) const {
+  return Compact({{"type", "ice_configuration"},
+                  {"user_id", peer},
+                  {"sessionGuid", session},
+                  {"ice_servers", Parse(ice_servers_)}});
 }
 
 } // namespace call_driver

@@ -9,7 +9,7 @@
 #define TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 
 #include <cstddef>
-#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,15 +31,17 @@ public:
   // A script line the driver sent to the host as it stands; what was held for the account it
   // sets, in the order it came, to be sent after that line.
   std::vector<Delivery> NoteSentLine(size_t host, const std::string &line);
-  // A line the host wrote for its page; a delivery when it is signalling for a known peer.
-  // Signalling that can never be delivered is dropped and counted.
-  std::optional<Delivery> Relay(size_t host, const std::string &page_line);
+  // A line the host wrote for its page; the deliveries it makes when it is signalling for a known
+  // peer. Signalling that can never be delivered is dropped and counted. With servers set,
+  // the invite of a new session also brings both sides an "ice_configuration" for it.
+  std::vector<Delivery> Relay(size_t host, const std::string &page_line);
 
   const std::string &account(size_t host) const { return hosts_[host].account; }
   size_t delivered() const { return delivered_; }
   size_t dropped() const { return dropped_; }
   size_t held() const { return held_.size(); }
   size_t ice_answers() const { return ice_answers_; }
+  size_t ice_pushes() const { return ice_pushes_; }
 
 private:
   // What the driver knows of a host from the lines it sent.
@@ -58,11 +60,18 @@ private:
 
   void Drop(size_t host, const std::string &why);
   Delivery Deliver(size_t host, const std::string &body);
+  // To the host that has the peer's account, or held until one takes it.
+  void SendOrHold(const std::string &peer, const std::string &body,
+                  std::vector<Delivery> *deliveries);
+  std::string IceConfiguration(const std::string &peer, const std::string &session) const;
 
   std::vector<Host> hosts_;
   std::vector<Held> held_;
   std::string ice_servers_ = "[]";
+  bool has_servers_ = false;
+  std::set<std::string> pushed_sessions_;
   size_t ice_answers_ = 0;
+  size_t ice_pushes_ = 0;
   size_t delivered_ = 0;
   size_t dropped_ = 0;
 };

@@ -108,15 +108,15 @@ TEST(SignalRelayTest, SignallingReachesTheNamedPeersMainInstance) {
     SignalRelay relay(2);
     for (const auto &[host, line] : test.sent)
       relay.NoteSentLine(host, line);
-    const auto delivery = relay.Relay(0, test.page_line);
-    ASSERT_EQ(test.outcome == kDelivered, delivery.has_value()) << test.name;
+    const std::vector<Delivery> deliveries = relay.Relay(0, test.page_line);
+    ASSERT_EQ(test.outcome == kDelivered ? 1u : 0u, deliveries.size()) << test.name;
     EXPECT_EQ(test.outcome == kDelivered ? 1u : 0u, relay.delivered()) << test.name;
     EXPECT_EQ(test.outcome == kHeld ? 1u : 0u, relay.held()) << test.name;
     EXPECT_EQ(test.outcome == kDropped ? 1u : 0u, relay.dropped()) << test.name;
-    if (!delivery)
+    if (deliveries.empty())
       continue;
-    EXPECT_EQ(test.to_host, delivery->host) << test.name;
-    EXPECT_EQ(test.line, delivery->line) << test.name;
+    EXPECT_EQ(test.to_host, deliveries[0].host) << test.name;
+    EXPECT_EQ(test.line, deliveries[0].line) << test.name;
   }
 }
 
@@ -126,9 +126,9 @@ TEST(SignalRelayTest, HeldSignallingGoesOutWhenAHostTakesThePeersAccount) {
   relay.NoteSentLine(0, Account("alice"));
   json ringing = kInvite;
   ringing["type"] = "ringing";
-  EXPECT_FALSE(relay.Relay(0, Signalling(kInvite)).has_value());
-  EXPECT_FALSE(relay.Relay(0, Signalling(To("carol", kInvite))).has_value());
-  EXPECT_FALSE(relay.Relay(0, Signalling(ringing)).has_value());
+  EXPECT_TRUE(relay.Relay(0, Signalling(kInvite)).empty());
+  EXPECT_TRUE(relay.Relay(0, Signalling(To("carol", kInvite))).empty());
+  EXPECT_TRUE(relay.Relay(0, Signalling(ringing)).empty());
   relay.NoteSentLine(1, FirstMessage());
   const std::vector<Delivery> released = relay.NoteSentLine(1, Account("bob"));
   json invite_from_alice = kInvite;
@@ -155,7 +155,7 @@ TEST(SignalRelayTest, OtherPageLinesAreNotSignalling) {
   relay.NoteSentLine(0, Account("alice"));
   relay.NoteSentLine(1, Account("bob"));
   for (const std::string &line : lines) {
-    EXPECT_FALSE(relay.Relay(0, line).has_value()) << line;
+    EXPECT_TRUE(relay.Relay(0, line).empty()) << line;
   }
   EXPECT_EQ(0u, relay.dropped());
 }
@@ -196,13 +196,45 @@ TEST(SignalRelayTest, TheRelayAnswersConfigurationRequestsItself) {
     if (!test.servers.empty()) {
       ASSERT_TRUE(relay.SetIceServers(test.servers));
     }
-    const auto delivery = relay.Relay(0, Signalling(test.request));
-    ASSERT_TRUE(delivery.has_value());
+    const std::vector<Delivery> deliveries = relay.Relay(0, Signalling(test.request));
+    ASSERT_EQ(1u, deliveries.size());
+    const Delivery *delivery = &deliveries[0];
     // Back to the asking host, never on to the peer.
     EXPECT_EQ(0u, delivery->host);
     EXPECT_EQ(Delivered(1, 1, test.expected), delivery->line);
     EXPECT_EQ(1u, relay.ice_answers());
   }
+}
+
+TEST(SignalRelayTest, ANewCallsInviteBringsBothSidesTheServersOfItsSession) {
+  const json turn = json::array({{{"urls", "turn:127.0.0.1:3478?transport=udp"},
+                                  {"username", "demo"},
+                                  {"credentialType", "password"},
+                                  {"credential", "secret"}}});
+  auto configuration = [&](const std::string &peer) {
+    return json({{"type", "ice_configuration"},
+                 {"user_id", peer},
+                 {"sessionGuid", "00ff"},
+                 {"ice_servers", turn}});
+  };
+  SignalRelay relay(2);
+  relay.NoteSentLine(0, Account("alice"));
+  ASSERT_TRUE(relay.SetIceServers(turn.dump()));
+  // Bob is not online yet: his part waits with the invite, in order.
+  const std::vector<Delivery> sent = relay.Relay(0, Signalling(json::array({kInvite})));
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(0u, sent[0].host);
+  EXPECT_EQ(Delivered(1, 1, configuration("bob")), sent[0].line);
+  const std::vector<Delivery> released = relay.NoteSentLine(1, Account("bob"));
+  ASSERT_EQ(2u, released.size());
+  EXPECT_EQ(Delivered(1, 1, json::array({To("alice", kInvite)})), released[0].line);
+  EXPECT_EQ(Delivered(1, 2, configuration("alice")), released[1].line);
+  // The same session again, and what is no invite, bring nothing more.
+  json accept = kInvite;
+  accept["type"] = "accept";
+  EXPECT_EQ(1u, relay.Relay(0, Signalling(kInvite)).size());
+  EXPECT_EQ(1u, relay.Relay(0, Signalling(accept)).size());
+  EXPECT_EQ(1u, relay.ice_pushes());
 }
 
 TEST(SignalRelayTest, IceServersMustBeAList) {
@@ -212,10 +244,10 @@ TEST(SignalRelayTest, IceServersMustBeAList) {
   for (const char *refused : {"", "{}", "not json", R"("stun:127.0.0.1:1")", "[1,"})
     EXPECT_FALSE(relay.SetIceServers(refused)) << refused;
   const json request = {{"type", "ice_config_request"}, {"user_id", "bob"}};
-  const json answer =
-      json::parse(json::parse(json::parse(relay.Relay(0, Signalling(request))->line.substr(5))[2]
-                                  .get<std::string>())["data"]
-                      .get<std::string>());
+  const json answer = json::parse(
+      json::parse(json::parse(relay.Relay(0, Signalling(request)).at(0).line.substr(5))[2]
+                      .get<std::string>())["data"]
+          .get<std::string>());
   EXPECT_EQ(json::parse(R"([{"urls":"stun:127.0.0.1:1"}])"), answer["ice_servers"]);
 }
 
@@ -229,10 +261,10 @@ TEST(SignalRelayTest, EachReceiverNumbersItsDeliveries) {
   to_alice["user_id"] = "bob";
   json to_bob = kInvite;
   to_bob["user_id"] = "alice";
-  EXPECT_EQ(Delivered(1, 1, to_bob), relay.Relay(0, Signalling(kInvite))->line);
-  EXPECT_EQ(Delivered(1, 2, to_bob), relay.Relay(0, Signalling(kInvite))->line);
+  EXPECT_EQ(Delivered(1, 1, to_bob), relay.Relay(0, Signalling(kInvite)).at(0).line);
+  EXPECT_EQ(Delivered(1, 2, to_bob), relay.Relay(0, Signalling(kInvite)).at(0).line);
   EXPECT_EQ(Delivered(1, 1, to_alice),
-            relay.Relay(1, Signalling(To("alice", kInvite), 0, "bob"))->line);
+            relay.Relay(1, Signalling(To("alice", kInvite), 0, "bob")).at(0).line);
   EXPECT_EQ("alice", relay.account(0));
   EXPECT_EQ(3u, relay.delivered());
 }
