@@ -95,4 +95,26 @@ void AudioBuffer::CopyLowPassToReference() {
   }
 }
 
+void AudioBuffer::SplitIntoBands() {
+  const BandSplitRoutines *qmf = BandSplitRoutines::Get();
+  if (!is_split() || qmf == nullptr)
+    return;
+  for (int ch = 0; ch < num_channels_; ++ch) {
+    SplitChannel &bands = split_[ch];
+    qmf->analysis(data(ch), samples_per_channel_, bands.low, bands.high, bands.analysis1,
+                  bands.analysis2);
+  }
+}
+
+void AudioBuffer::MergeBands() {
+  const BandSplitRoutines *qmf = BandSplitRoutines::Get();
+  if (!is_split() || qmf == nullptr)
+    return;
+  for (int ch = 0; ch < num_channels_; ++ch) {
+    SplitChannel &bands = split_[ch];
+    qmf->synthesis(bands.low, bands.high, samples_per_split_channel_, data(ch), bands.synthesis1,
+                   bands.synthesis2);
+  }
+}
+
 } // namespace webrtc

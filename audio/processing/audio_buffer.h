@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/processing/band_split_routines.h"
+
 namespace webrtc {
 
 class AudioFrame;
@@ -54,15 +56,19 @@ public:
   // Stereo to mono: (left + right) >> 1.
   void Mix();
   void CopyLowPassToReference();
+  // Split blocks (32 kHz): every channel into its low and high band, and the bands back into
+  // the channel, with the library's QMF filters and the channel's filter states.
+  void SplitIntoBands();
+  void MergeBands();
 
 private:
   struct SplitChannel {
     int16_t low[kMaxSplitSamples] = {};
     int16_t high[kMaxSplitSamples] = {};
-    int32_t analysis1[6] = {};
-    int32_t analysis2[6] = {};
-    int32_t synthesis1[6] = {};
-    int32_t synthesis2[6] = {};
+    int32_t analysis1[kQmfStateWords] = {};
+    int32_t analysis2[kQmfStateWords] = {};
+    int32_t synthesis1[kQmfStateWords] = {};
+    int32_t synthesis2[kQmfStateWords] = {};
   };
   using Channel = std::vector<int16_t>;
 

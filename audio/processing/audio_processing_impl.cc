@@ -4,7 +4,12 @@
 
 #include "audio/processing/audio_buffer.h"
 #include "audio/processing/audio_effect_impl.h"
+#include "audio/processing/band_split_routines.h"
+#include "audio/processing/echo_cancellation_impl.h"
+#include "audio/processing/echo_canceller_core.h"
+#include "audio/processing/echo_control_mobile_impl.h"
 #include "audio/processing/high_pass_filter_impl.h"
+#include "audio/processing/mobile_echo_core.h"
 #include "audio/processing/resampler.h"
 #include "base/critical_section_wrapper.h"
 #include "base/file_wrapper.h"
@@ -23,8 +28,11 @@ uint32_t FrameBytes(const AudioFrame &frame) {
 } // namespace
 
 std::unique_ptr<AudioProcessing> AudioProcessing::Create(int /*id*/) {
+  // No component runs on a stand-in: every core the components call must be loadable.
+  const bool cores_loaded = BandSplitRoutines::Get() != nullptr &&
+                            EchoCancellerCore::Get() != nullptr && MobileEchoCore::Get() != nullptr;
   std::unique_ptr<Resampler> resampler = Resampler::Create();
-  if (!resampler)
+  if (!resampler || !cores_loaded)
     return nullptr;
   auto module = std::make_unique<AudioProcessingImpl>(std::move(resampler));
   if (module->Initialize() != kNoError)
@@ -33,12 +41,15 @@ std::unique_ptr<AudioProcessing> AudioProcessing::Create(int /*id*/) {
 }
 
 AudioProcessingImpl::AudioProcessingImpl(std::unique_ptr<Resampler> far_end_resampler)
-    : lock_(CriticalSectionWrapper::CreateCriticalSection()),
-      debug_file_(FileWrapper::Create()), far_end_resampler_(std::move(far_end_resampler)) {
+    : lock_(CriticalSectionWrapper::CreateCriticalSection()), debug_file_(FileWrapper::Create()),
+      far_end_resampler_(std::move(far_end_resampler)) {
   debug_writer_ = std::make_unique<DebugRecordWriter>(debug_file_.get());
+  echo_cancellation_ = std::make_unique<EchoCancellationImpl>(this);
+  echo_control_mobile_ = std::make_unique<EchoControlMobileImpl>(this);
   high_pass_filter_ = std::make_unique<HighPassFilterImpl>(this);
   audio_effect_ = std::make_unique<AudioEffectImpl>(lock_);
-  components_ = {high_pass_filter_.get(), audio_effect_.get()};
+  components_ = {echo_cancellation_.get(), echo_control_mobile_.get(), high_pass_filter_.get(),
+                 audio_effect_.get()};
 }
 
 AudioProcessingImpl::~AudioProcessingImpl() {
@@ -47,6 +58,8 @@ AudioProcessingImpl::~AudioProcessingImpl() {
     for (ProcessingComponent *component : components_)
       component->Destroy();
     components_.clear();
+    echo_cancellation_.reset();
+    echo_control_mobile_.reset();
     high_pass_filter_.reset();
     audio_effect_.reset();
     capture_audio_.reset();
@@ -54,6 +67,14 @@ AudioProcessingImpl::~AudioProcessingImpl() {
       debug_file_->CloseFile();
   }
   delete lock_;
+}
+
+EchoCancellation *AudioProcessingImpl::echo_cancellation() const {
+  return echo_cancellation_.get();
+}
+
+EchoControlMobile *AudioProcessingImpl::echo_control_mobile() const {
+  return echo_control_mobile_.get();
 }
 
 HighPassFilter *AudioProcessingImpl::high_pass_filter() const { return high_pass_filter_.get(); }
@@ -158,6 +179,7 @@ int AudioProcessingImpl::ProcessCaptureFrame(AudioFrame *frame) {
     stream = static_cast<audioproc::Stream *>(stream_record.message());
     stream->set_input_data(frame->data_, FrameBytes(*frame));
     stream->delay_ms = stream_delay_ms_;
+    stream->drift_samples = echo_cancellation_->stream_drift_samples();
   }
 
   const int input_channels = frame->num_channels_;
@@ -168,14 +190,14 @@ int AudioProcessingImpl::ProcessCaptureFrame(AudioFrame *frame) {
     frame->num_channels_ = num_output_channels_;
   }
   const bool data_processed = ProcessesData();
+  const bool split = audio->is_split() && data_processed;
+  if (split ||
+      (audio->is_split() && voice_detection() != nullptr && voice_detection()->is_enabled()))
+    audio->SplitIntoBands();
 
-  // Only the high-pass filter works on the low band here, and no band split is offered: a
-  // 32 kHz block it would filter is refused before anything is changed.
-  int error = kNoError;
-  if (audio->is_split() && high_pass_filter_->is_enabled())
-    error = kUnsupportedFunctionError;
-  if (error == kNoError)
-    error = high_pass_filter_->ProcessCaptureAudio(audio);
+  int error = ProcessCaptureComponents(audio);
+  if (error == kNoError && split)
+    audio->MergeBands();
   if (error == kNoError) {
     audio_effect_->set_sample_rate(sample_rate_hz_);
     error = audio_effect_->ProcessCaptureAudio(audio->data(0), audio->samples_per_channel());
@@ -234,8 +256,29 @@ int AudioProcessingImpl::AnalyzeFarEndFrame(AudioFrame *frame) {
     if (error != kNoError)
       return error;
   }
-  // None of the components offered here learns from the far end.
-  return kNoError;
+  AudioBuffer far_end_audio(num_reverse_channels_, far_end.samples_per_channel_);
+  far_end_audio.DeinterleaveFrom(&far_end);
+  far_end_audio.SplitIntoBands();
+  return AnalyzeFarEndComponents(&far_end_audio);
+}
+
+int AudioProcessingImpl::ProcessCaptureComponents(AudioBuffer *audio) {
+  int error = high_pass_filter_->ProcessCaptureAudio(audio);
+  if (error == kNoError)
+    error = echo_cancellation_->ProcessCaptureAudio(audio);
+  if (error == kNoError && echo_control_mobile_->is_enabled() && noise_suppression() != nullptr &&
+      noise_suppression()->is_enabled())
+    audio->CopyLowPassToReference();
+  if (error == kNoError)
+    error = echo_control_mobile_->ProcessCaptureAudio(audio);
+  return error;
+}
+
+int AudioProcessingImpl::AnalyzeFarEndComponents(AudioBuffer *audio) {
+  int error = echo_cancellation_->ProcessRenderAudio(audio);
+  if (error == kNoError)
+    error = echo_control_mobile_->ProcessRenderAudio(audio);
+  return error;
 }
 
 bool AudioProcessingImpl::debug_recording() const { return debug_file_->Open(); }
@@ -244,8 +287,7 @@ int AudioProcessingImpl::WriteRecord(const audioproc::DebugRecord &record) const
   return debug_writer_->Write(record);
 }
 
-void AudioProcessingImpl::WriteConfigureField(audioproc::Configure::Field field,
-                                              int value) const {
+void AudioProcessingImpl::WriteConfigureField(audioproc::Configure::Field field, int value) const {
   if (!debug_recording())
     return;
   audioproc::DebugRecord record;
@@ -262,6 +304,7 @@ int AudioProcessingImpl::WriteInitRecord() {
   init->num_input_channels = num_input_channels_;
   init->num_output_channels = num_output_channels_;
   init->num_reverse_channels = num_reverse_channels_;
+  init->device_sample_rate_hz = echo_cancellation_->device_sample_rate_hz();
   return WriteRecord(record);
 }
 
@@ -284,8 +327,19 @@ int AudioProcessingImpl::StartDebugRecording(const char *file_name) {
     return error;
   audioproc::DebugRecord configure;
   configure.set_type(audioproc::DebugRecord::kConfigure);
-  static_cast<audioproc::Configure *>(configure.message())
-      ->set(audioproc::Configure::kHighPassFilterEnabled, high_pass_filter_->is_enabled());
+  auto *settings = static_cast<audioproc::Configure *>(configure.message());
+  settings->set(audioproc::Configure::kEchoCancellationEnabled, echo_cancellation_->is_enabled());
+  settings->set(audioproc::Configure::kDriftCompensationEnabled,
+                echo_cancellation_->is_drift_compensation_enabled());
+  settings->set(audioproc::Configure::kEchoSuppressionLevel,
+                echo_cancellation_->suppression_level());
+  settings->set(audioproc::Configure::kEchoControlMobileEnabled,
+                echo_control_mobile_->is_enabled());
+  settings->set(audioproc::Configure::kEchoControlMobileRoutingMode,
+                echo_control_mobile_->routing_mode());
+  settings->set(audioproc::Configure::kEchoControlMobileComfortNoiseEnabled,
+                echo_control_mobile_->is_comfort_noise_enabled());
+  settings->set(audioproc::Configure::kHighPassFilterEnabled, high_pass_filter_->is_enabled());
   WriteRecord(configure);
   return kNoError;
 }

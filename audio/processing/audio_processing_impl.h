@@ -16,6 +16,8 @@ namespace webrtc {
 class AudioBuffer;
 class AudioEffectImpl;
 class CriticalSectionWrapper;
+class EchoCancellationImpl;
+class EchoControlMobileImpl;
 class FileWrapper;
 class HighPassFilterImpl;
 class ProcessingComponent;
@@ -46,8 +48,8 @@ public:
   GainControl *gain_control() const override { return nullptr; }
   HighPassFilter *high_pass_filter() const override;
   NoiseSuppression *noise_suppression() const override { return nullptr; }
-  EchoCancellation *echo_cancellation() const override { return nullptr; }
-  EchoControlMobile *echo_control_mobile() const override { return nullptr; }
+  EchoCancellation *echo_cancellation() const override;
+  EchoControlMobile *echo_control_mobile() const override;
   VoiceDetection *voice_detection() const override { return nullptr; }
   AudioEffect *voice_effect() const override;
 
@@ -64,8 +66,13 @@ private:
   int WriteInitRecord();
   int WriteRecord(const audioproc::DebugRecord &record) const;
   bool ProcessesData() const;
+  // Steps 'high-pass' to 'gain' of a captured block, on the split bands.
+  int ProcessCaptureComponents(AudioBuffer *audio);
+  int AnalyzeFarEndComponents(AudioBuffer *audio);
 
   std::unique_ptr<AudioBuffer> capture_audio_;
+  std::unique_ptr<EchoCancellationImpl> echo_cancellation_;
+  std::unique_ptr<EchoControlMobileImpl> echo_control_mobile_;
   std::unique_ptr<HighPassFilterImpl> high_pass_filter_;
   std::unique_ptr<AudioEffectImpl> audio_effect_;
   std::vector<ProcessingComponent *> components_;

@@ -54,8 +54,8 @@ TEST(AudioProcessingImplTest, SampleRateSetterKeepsTheOldRateOnRefusal) {
     int result;
     int rate_after;
     int split_after;
-  } cases[] = {{8000, 0, 8000, 8000},      {32000, 0, 32000, 16000}, {16000, 0, 16000, 16000},
-               {44100, -6, 16000, 16000},  {48000, -6, 16000, 16000}, {0, -6, 16000, 16000},
+  } cases[] = {{8000, 0, 8000, 8000},     {32000, 0, 32000, 16000},  {16000, 0, 16000, 16000},
+               {44100, -6, 16000, 16000}, {48000, -6, 16000, 16000}, {0, -6, 16000, 16000},
                {-16000, -6, 16000, 16000}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.rate);
@@ -87,7 +87,10 @@ TEST(AudioProcessingImplTest, ChannelSettersAcceptOnlyOneOrTwoAndNoUpmix) {
 TEST(AudioProcessingImplTest, CapturedBlocksOfTheWrongShapeAreRefusedUntouched) {
   struct Case {
     int rate, channels, samples, result;
-  } cases[] = {{8000, 1, 80, -7}, {16000, 2, 160, -9}, {16000, 1, 320, -8}, {16000, 1, 0, -8},
+  } cases[] = {{8000, 1, 80, -7},
+               {16000, 2, 160, -9},
+               {16000, 1, 320, -8},
+               {16000, 1, 0, -8},
                {32000, 1, 320, -7}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " " << c.channels << " " << c.samples);
@@ -109,8 +112,8 @@ TEST(AudioProcessingImplTest, CapturedBlocksOfTheWrongShapeAreRefusedUntouched) 
 TEST(AudioProcessingImplTest, StreamDelayIsOffsetAndHeldToZeroToFiveHundred) {
   struct Case {
     int offset, delay, result, stored;
-  } cases[] = {{0, 100, 0, 100},      {0, -20, -13, 0},       {100, 450, -13, 500},
-               {100, 400, 0, 500},    {-50, 40, -13, 0},      {0, 500, 0, 500},
+  } cases[] = {{0, 100, 0, 100},       {0, -20, -13, 0},        {100, 450, -13, 500},
+               {100, 400, 0, 500},     {-50, 40, -13, 0},       {0, 500, 0, 500},
                {0, INT_MAX, -13, 500}, {-100, INT_MIN, -13, 0}, {INT_MAX, INT_MAX, -13, 500}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << " " << c.delay);
@@ -166,18 +169,42 @@ TEST(AudioProcessingImplTest, HighPassFilterRemovesDcOnTheCapturePath) {
   }
 }
 
+TEST(AudioProcessingImplTest, BandSplitAndJoinKeepToneLevelsInBothBands) {
+  // At 32 kHz the filter works on the low band: an offset goes, and tones in either band come
+  // back at their level.
+  for (double frequency : {1000.0, 5000.0, 12000.0}) {
+    SCOPED_TRACE(testing::Message() << frequency << " Hz");
+    auto module = MakeModule();
+    ASSERT_EQ(0, module->set_sample_rate_hz(32000));
+    ASSERT_EQ(0, module->high_pass_filter()->Enable(true, false));
+    double in_energy = 0, out_energy = 0;
+    for (int block = 0; block < 50; ++block) {
+      AudioFrame frame = Block(32000, 1, 0);
+      for (int i = 0; i < 320; ++i) {
+        const double tone = 10000 * std::sin(2 * M_PI * frequency * (block * 320 + i) / 32000.0);
+        frame.data_[i] = static_cast<int16_t>(5000 + tone);
+        in_energy += block >= 10 ? tone * tone : 0;
+      }
+      ASSERT_EQ(0, module->ProcessCaptureFrame(&frame));
+      for (int i = 0; block >= 10 && i < 320; ++i)
+        out_energy += double(frame.data_[i]) * frame.data_[i];
+    }
+    EXPECT_NEAR(0, 10 * std::log10(out_energy / in_energy), 0.5);
+  }
+}
+
 TEST(AudioProcessingImplTest, FailedBlockKeepsTheStereoFramesChannelsAndSamples) {
-  // No band split is offered at 32 kHz, so a filtered 32 kHz block is refused.
+  // Echo cancellation without a stream delay refuses the block after the mix-down.
   auto module = MakeModule();
   ASSERT_EQ(0, module->set_sample_rate_hz(32000));
   ASSERT_EQ(0, module->set_num_channels(2, 1));
-  ASSERT_EQ(0, module->high_pass_filter()->Enable(true, false));
+  ASSERT_EQ(0, module->echo_cancellation()->Enable(true));
   AudioFrame frame = Block(32000, 2, 500, 1500);
-  EXPECT_EQ(-4, module->ProcessCaptureFrame(&frame));
+  EXPECT_EQ(-11, module->ProcessCaptureFrame(&frame));
   EXPECT_EQ(2, frame.num_channels_);
   EXPECT_EQ(500, frame.data_[0]);
   EXPECT_EQ(1500, frame.data_[1]);
-  ASSERT_EQ(0, module->high_pass_filter()->Enable(false, false));
+  ASSERT_EQ(0, module->echo_cancellation()->Enable(false));
   EXPECT_EQ(0, module->ProcessCaptureFrame(&frame));
   EXPECT_EQ(1, frame.num_channels_);
   EXPECT_EQ(1000, frame.data_[0]);
@@ -187,9 +214,9 @@ TEST(AudioProcessingImplTest, FarEndBlocksAreResampledFoldedAndChecked) {
   struct Case {
     int module_rate, reverse_channels, frame_rate, frame_channels, samples, result;
   } cases[] = {
-      {16000, 1, 48000, 2, 480, 0},  {8000, 1, 48000, 2, 480, 0},  {16000, 2, 48000, 2, 480, 0},
-      {32000, 1, 16000, 1, 160, 0},  {16000, 1, 16000, 1, 160, 0}, {16000, 2, 16000, 1, 160, -9},
-      {16000, 1, 12345, 1, 123, -8}, {16000, 1, 48000, 1, 470, -8}, {16000, 1, 48000, 3, 480, -9},
+      {16000, 1, 48000, 2, 480, 0},   {8000, 1, 48000, 2, 480, 0},   {16000, 2, 48000, 2, 480, 0},
+      {32000, 1, 16000, 1, 160, 0},   {16000, 1, 16000, 1, 160, 0},  {16000, 2, 16000, 1, 160, -9},
+      {16000, 1, 12345, 1, 123, -8},  {16000, 1, 48000, 1, 470, -8}, {16000, 1, 48000, 3, 480, -9},
       {16000, 1, 48000, 2, 2000, -8}, {16000, 1, 48000, 1, -480, -8}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.module_rate << " " << c.frame_rate << "/"
@@ -247,8 +274,9 @@ TEST(AudioProcessingImplTest, DebugRecordingWritesStartRecordsBlocksAndSettings)
   ASSERT_EQ(0, module->ProcessCaptureFrame(&frame));
 
   using R = audioproc::DebugRecord;
+  // The start's Configure holds one value per setting of the offered components (8 + 4 each).
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-      {R::kDeviceId, 8},   {R::kInit, 24},          {R::kConfigure, 12}, {R::kStream, 664},
+      {R::kDeviceId, 8},   {R::kInit, 24},           {R::kConfigure, 36}, {R::kStream, 664},
       {R::kConfigure, 12}, {R::kReverseStream, 328}, {R::kInit, 24}};
   EXPECT_EQ(expected, ReadRecords(path));
 }
