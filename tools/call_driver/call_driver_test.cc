@@ -151,6 +151,26 @@ TEST(CallDriverTest, StopTextEndsTheScriptWithoutWaitingOut) {
   EXPECT_EQ(std::vector<std::string>({"early", "end"}), lines);
 }
 
+TEST(CallDriverTest, ScriptTopSetsTheHostsEnvironmentAndPauseLetsTheCallGoOn) {
+  talk_base::TempFolder folder;
+  const DriverRun run =
+      RunDriver(folder, ECHO_HOST_PATH,
+                {"# a comment first\n!env CALL_DRIVER_PROBE=$DATA/speaker.wav\nenv "
+                 "CALL_DRIVER_PROBE\n!pause 50\nafter\n!env LATE=1\n",
+                 "env CALL_DRIVER_PROBE\n"});
+  EXPECT_EQ(0, run.status) << run.err;
+  const std::vector<json> first = run.PayloadsOf(1);
+  ASSERT_EQ(3u, first.size()) << run.err;
+  EXPECT_EQ(run.work + "host1/data/speaker.wav", first[0].value("value", ""));
+  EXPECT_EQ("after", first[1].value("line", ""));
+  // Below the top it is a plain line for the host.
+  EXPECT_EQ("!env LATE=1", first[2].value("line", ""));
+  // The other host keeps the driver's environment.
+  const std::vector<json> second = run.PayloadsOf(2);
+  ASSERT_FALSE(second.empty()) << run.err;
+  EXPECT_EQ("", second[0].value("value", "x"));
+}
+
 TEST(CallDriverTest, PluginRunsInTwoHostsSideBySide) {
   talk_base::TempFolder folder;
   auto script = [](const std::string &account) {

@@ -1,7 +1,9 @@
 // A stand-in host for the driver's tests: reads script lines from standard input and writes each
 // back to its page as an "echo" message, except that "emit LINE" writes LINE itself as the page
-// line. Takes the host's arguments; only --messages FILE is used.
+// line and "env NAME" answers an "env" message with the variable's value. Takes the host's
+// arguments; only --messages FILE is used.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,10 +18,13 @@ int main(int argc, char **argv) {
     return 2;
   for (std::string line; std::getline(std::cin, line);) {
     const std::string emit = "emit ";
-    const nlohmann::json echo = {{"instance", 1},
-                                 {"kind", 0},
-                                 {"seq", 0},
-                                 {"payload", {{"command", "echo"}, {"line", line}}}};
+    const std::string env = "env ";
+    nlohmann::json payload = {{"command", "echo"}, {"line", line}};
+    if (line.compare(0, env.size(), env) == 0) {
+      const char *value = std::getenv(line.substr(env.size()).c_str());
+      payload = {{"command", "env"}, {"value", value ? value : ""}};
+    }
+    const nlohmann::json echo = {{"instance", 1}, {"kind", 0}, {"seq", 0}, {"payload", payload}};
     const std::string out =
         line.compare(0, emit.size(), emit) == 0
             ? line.substr(emit.size())

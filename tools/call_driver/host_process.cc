@@ -1,5 +1,7 @@
 #include "tools/call_driver/host_process.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,7 +32,8 @@ HostProcess::~HostProcess() {
 }
 
 bool HostProcess::Start(const std::string &host, const std::string &plugin,
-                        const std::string &frames_dir, const std::string &log_path) {
+                        const std::string &frames_dir, const std::string &log_path,
+                        const std::vector<std::string> &environment) {
   int input[2];
   int messages[2];
   if (pipe2(input, O_CLOEXEC) != 0)
@@ -56,7 +59,19 @@ bool HostProcess::Start(const std::string &host, const std::string &plugin,
   for (std::string &arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, host.c_str(), &actions, nullptr, argv.data(), environ);
+  std::vector<std::string> variables = environment;
+  for (char **variable = environ; *variable; ++variable) {
+    const std::string entry = *variable;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(environment.begin(), environment.end(),
+                     [&](const std::string &set) { return set.rfind(name, 0) == 0; }))
+      variables.push_back(entry);
+  }
+  std::vector<char *> envp;
+  for (std::string &variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const int spawned = posix_spawn(&pid_, host.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(messages[1]);

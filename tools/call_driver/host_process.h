@@ -19,9 +19,10 @@ public:
   // Ends the input and waits for the process.
   ~HostProcess();
 
-  // Starts `host [--frames DIR] --messages PIPE plugin -`; false when it cannot be started.
+  // Starts `host [--frames DIR] --messages PIPE plugin -` with the driver's environment and
+  // `environment` ("NAME=VALUE" each, set over it); false when it cannot be started.
   bool Start(const std::string &host, const std::string &plugin, const std::string &frames_dir,
-             const std::string &log_path);
+             const std::string &log_path, const std::vector<std::string> &environment = {});
   // Writes one script line; false once the host no longer reads.
   bool Send(const std::string &line);
   // The host ends its script, and then itself.

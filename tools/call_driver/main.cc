@@ -5,9 +5,11 @@
 //   call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...
 // FILE holds the "ice_servers" list (JSON) with which the driver answers each host's relay
 // configuration request; without it the answer names no server and the call goes direct.
-// Script lines are those of the host; "$DATA" stands for the host's data folder. The driver
+// Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
+// lines at the top of a script set a variable of that host's environment. The driver
 // itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
-// wait matched; MS: 10000), so that signalling still flows while a script waits, and
+// wait matched; MS: 10000), so that signalling still flows while a script waits, "!pause MS"
+// (the call goes on for MS), and
 // "!stop_on TEXT" (from then on, a page message holding TEXT ends the script). Host N keeps its
 // data, frames (PNG) and log in WORK_DIR/hostN/.
 #include <poll.h>
@@ -41,6 +43,7 @@ struct Side {
   std::vector<std::string> received;
   size_t wait_cursor = 0;
   std::string wait_text;
+  bool pausing = false; // the wait ends at its deadline, as it should
   Clock::time_point wait_deadline;
   std::vector<std::string> stop_texts;
   size_t stop_cursor = 0;
@@ -61,6 +64,23 @@ std::string WithDataFolder(std::string line, const std::string &data) {
   for (size_t at = 0; (at = line.find("$DATA", at)) != std::string::npos; at += data.size())
     line.replace(at, 5, data);
   return line;
+}
+
+// The "!env NAME=VALUE" lines at the script's top (among its first comments), taken out of it.
+std::vector<std::string> TakeEnvironment(std::vector<std::string> *script,
+                                         const std::string &data) {
+  const std::string directive = "!env ";
+  std::vector<std::string> environment;
+  auto line = script->begin();
+  for (; line != script->end(); ++line) {
+    if (line->empty() || (*line)[0] == '#')
+      continue;
+    if (line->rfind(directive, 0) != 0)
+      break;
+    environment.push_back(WithDataFolder(line->substr(directive.size()), data));
+  }
+  script->erase(script->begin(), line);
+  return environment;
 }
 
 // The page line with the host's number added.
@@ -105,9 +125,12 @@ bool Waiting(Side *side, int *status) {
   }
   if (Clock::now() < side->wait_deadline)
     return true;
-  std::fprintf(stderr, "call_driver: host %zu: wait for '%s' timed out\n", side->index + 1,
-               side->wait_text.c_str());
+  const std::string text = std::move(side->wait_text);
   side->wait_text.clear();
+  if (side->pausing)
+    return false;
+  std::fprintf(stderr, "call_driver: host %zu: wait for '%s' timed out\n", side->index + 1,
+               text.c_str());
   side->done = true;
   *status = 1;
   return true;
@@ -127,7 +150,17 @@ void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
     if (directive == "!wait") {
       int timeout_ms = kDefaultWaitMs;
       words >> side->wait_text >> timeout_ms;
+      side->pausing = false;
       side->wait_deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+      continue;
+    }
+    if (directive == "!pause") {
+      int pause_ms = 0;
+      words >> pause_ms;
+      // A text no page message holds: only the deadline ends the wait.
+      side->wait_text = std::string(1, '\0');
+      side->pausing = true;
+      side->wait_deadline = Clock::now() + std::chrono::milliseconds(pause_ms);
       continue;
     }
     if (directive == "!stop_on") {
@@ -212,7 +245,8 @@ int main(int argc, char **argv) {
     first = 3;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...\n");
+    std::fprintf(stderr,
+                 "usage: call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
@@ -231,7 +265,9 @@ int main(int argc, char **argv) {
     }
     std::error_code failed;
     std::filesystem::create_directories(side->dir + "frames", failed);
-    if (!side->host.Start(host, plugin, side->dir + "frames", side->dir + "plugin.log")) {
+    const std::vector<std::string> environment = TakeEnvironment(&side->script, side->dir + "data");
+    if (!side->host.Start(host, plugin, side->dir + "frames", side->dir + "plugin.log",
+                          environment)) {
       std::fprintf(stderr, "call_driver: cannot start %s\n", host.c_str());
       return 2;
     }
