@@ -59,30 +59,30 @@ private:
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-// Posting time only: the queue is drained outside the measured stretch.
-template <class Post> double PostSeconds(RunningSink &sink, int64_t batches, Post post) {
-  double seconds = 0;
-  for (int64_t batch = 0; batch < batches; ++batch) {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i < kBatch; ++i)
-      post();
-    seconds += Seconds(Clock::now() - start);
-    sink.Drain();
-  }
+// Posting time of one batch only: the queue is drained outside the measured stretch.
+template <class Post> double PostSeconds(RunningSink &sink, Post post) {
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < kBatch; ++i)
+    post();
+  const double seconds = Seconds(Clock::now() - start);
+  sink.Drain();
   return seconds;
 }
 
+// The reference batches alternate with ours, so a change of the machine's load meets both.
 template <class Report> void Measure(benchmark::State &state, Report report) {
   RunningSink sink;
   NullHandler empty;
   int64_t batches = 0;
   double ours = 0;
+  double reference = 0;
   for (auto _ : state) {
-    ours += PostSeconds(sink, 1, [&] { report(sink); });
+    ours += PostSeconds(sink, [&] { report(sink); });
+    state.PauseTiming();
+    reference += PostSeconds(sink, [&] { sink.thread()->Post(&empty, 1); });
+    state.ResumeTiming();
     ++batches;
   }
-  const double reference =
-      PostSeconds(sink, batches, [&] { sink.thread()->Post(&empty, 1); });
   state.SetItemsProcessed(batches * kBatch);
   state.counters["vs_empty_post"] = ours / reference;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/thread.h"
+#include "base/time_utils.h"
 #include "libvoip/src/call_stat/backup_store.h"
 #include "libvoip/src/call_stat/stream_stats.h"
 #include "libvoip/voip2/protocol/signaling_data_reader.h"
@@ -175,8 +176,19 @@ int CallStatImpl::SyncCallId(const char *operation, std::function<int()> work) {
 void CallStatImpl::OnMessage(talk_base::Message *message) {
   std::unique_ptr<talk_base::MessageData> data(message->pdata);
   message->pdata = nullptr;
-  if (auto *work = dynamic_cast<WorkData *>(data.get()))
+  if (auto *work = dynamic_cast<WorkData *>(data.get())) {
     work->Run();
+    return;
+  }
+  if (data)
+    return;
+  if (message->message_id == kMsgAudioStats) {
+    if (std::optional<AudioReport> report = audio_inbox_.Take())
+      RecordReport(*report);
+  } else if (message->message_id == kMsgVideoStats) {
+    if (std::optional<VideoReport> report = video_inbox_.Take())
+      RecordReport(*report);
+  }
 }
 
 CallRecord *CallStatImpl::Find(int call_id) {
@@ -473,22 +485,44 @@ void CallStatImpl::ReportZrtpState(int call_id, int state, int code) {
   Route(25, call_id, [=](CallRecord *r) { r->OnResult(state, code); });
 }
 
+// The stream reports are the largest posted ones: they travel through inboxes, which spare the
+// reporter an allocation per report.
+template <class Report>
+void CallStatImpl::PostReport(PostedInbox<Report> *inbox, uint32_t id, const Report &report) {
+  if (!enabled_ || report.call_id <= 0)
+    return;
+  if (OnOwnThread())
+    RecordReport(report);
+  else
+    inbox->Post(thread_, this, id, report);
+}
+
+void CallStatImpl::RecordReport(const AudioReport &report) {
+  if (CallRecord *record = Find(report.call_id))
+    record->OnAudioStat(
+        MakeAudioStat(report.packets, report.levels, report.estimator, report.concealment));
+}
+
+void CallStatImpl::RecordReport(const VideoReport &report) {
+  if (CallRecord *record = Find(report.call_id))
+    record->OnVideoStat(
+        MakeVideoStat(report.packets, report.decoder, report.estimator, report.retransmit));
+}
+
 void CallStatImpl::AddAudioStats(int call_id, const webrtc::JitterAndLostStatistics &packets,
                                  const webrtc::LevelStatistics &levels,
                                  const webrtc::BwEstimatorStatisticReport &estimator,
                                  const webrtc::AudioConcealmeantStatistics &concealment) {
-  Route(32, call_id, [=](CallRecord *r) {
-    r->OnAudioStat(MakeAudioStat(packets, levels, estimator, concealment));
-  });
+  PostReport(&audio_inbox_, kMsgAudioStats,
+             AudioReport{call_id, packets, levels, estimator, concealment});
 }
 
 void CallStatImpl::AddVideoStats(int call_id, const webrtc::JitterAndLostStatistics &packets,
                                  const webrtc::VideoDecoderStatistics &decoder,
                                  const webrtc::BwEstimatorStatisticReport &estimator,
                                  const webrtc::VideoRetransmitStatistics &retransmit) {
-  Route(33, call_id, [=](CallRecord *r) {
-    r->OnVideoStat(MakeVideoStat(packets, decoder, estimator, retransmit));
-  });
+  PostReport(&video_inbox_, kMsgVideoStats,
+             VideoReport{call_id, packets, decoder, estimator, retransmit});
 }
 
 void CallStatImpl::ReportAudioChannelStats(int call_id, const AudioChannelStats &stats) {
@@ -670,20 +704,43 @@ void CallStatImpl::OnMaskFlag(bool on) {
 // Record signals, backup and publishing.
 
 void CallStatImpl::OnEarlySessionEnd(CallRecord *record, bool flag) {
-  OnRecordChanged(record, flag);
+  // The backup timer lives on "callstat".
+  Post(kMsgWriteBackup, [=] { OnRecordChanged(record, flag); });
 }
 
 void CallStatImpl::OnRecordChanged(CallRecord * /*record*/, bool now) {
-  thread_->Clear(this, kMsgWriteBackup);
-  if (now)
-    WriteBackup();
-  else
-    PostDelayed(kBackupDelayMs, kMsgWriteBackup, [this] { WriteBackup(); });
+  if (now) {
+    WriteBackupNow();
+    return;
+  }
+  // Each change moves the due time; one timer follows it, so an event costs no queue scan.
+  backup_due_ = talk_base::TimeAfter(kBackupDelayMs);
+  if (!backup_timer_posted_) {
+    backup_timer_posted_ = true;
+    PostDelayed(kBackupDelayMs, kMsgWriteBackup, [this] { OnBackupTimer(); });
+  }
+}
+
+void CallStatImpl::OnBackupTimer() {
+  backup_timer_posted_ = false;
+  if (!backup_due_)
+    return;
+  const int32_t left_ms = talk_base::TimeDiff(*backup_due_, talk_base::Time());
+  if (left_ms > 0) {
+    backup_timer_posted_ = true;
+    PostDelayed(left_ms, kMsgWriteBackup, [this] { OnBackupTimer(); });
+    return;
+  }
+  WriteBackupNow();
+}
+
+void CallStatImpl::WriteBackupNow() {
+  backup_due_.reset();
+  WriteBackup();
 }
 
 void CallStatImpl::OnRecordFinished(CallRecord *record) {
-  thread_->Clear(this, kMsgWriteBackup);
-  WriteBackup();
+  WriteBackupNow();
   {
     std::lock_guard<std::mutex> hold(lock_);
     auto found = std::find_if(active_.begin(), active_.end(),
@@ -825,6 +882,8 @@ void CallStatImpl::SetProxySettings(int kind, const std::string &address, const 
 void CallStatImpl::Shutdown() {
   WriteBackup();
   thread_->Clear(this);
+  audio_inbox_.Clear();
+  video_inbox_.Clear();
   publisher_.reset();
   std::lock_guard<std::mutex> hold(lock_);
   records_.clear();

@@ -19,6 +19,7 @@
 #include "base/sigslot.h"
 #include "libvoip/src/call_stat/call_record.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
+#include "libvoip/src/call_stat/posted_inbox.h"
 #include "libvoip/src/call_stat/publisher.h"
 
 namespace talk_base {
@@ -55,6 +56,8 @@ public:
 
   // Message ids of the thread.
   enum MessageId : uint32_t {
+    kMsgAudioStats = 32,
+    kMsgVideoStats = 33,
     kMsgShutdown = 50,
     kMsgWriteBackup = 52,
     kMsgLoadBackup = 53,
@@ -168,6 +171,21 @@ public:
 private:
   using Work = std::function<void()>;
 
+  struct AudioReport {
+    int call_id;
+    webrtc::JitterAndLostStatistics packets;
+    webrtc::LevelStatistics levels;
+    webrtc::BwEstimatorStatisticReport estimator;
+    webrtc::AudioConcealmeantStatistics concealment;
+  };
+  struct VideoReport {
+    int call_id;
+    webrtc::JitterAndLostStatistics packets;
+    webrtc::VideoDecoderStatistics decoder;
+    webrtc::BwEstimatorStatisticReport estimator;
+    webrtc::VideoRetransmitStatistics retransmit;
+  };
+
   bool OnOwnThread() const;
   // Runs `work` on "callstat": at once there, else posted under `id` in one allocation, which
   // is all a reporter pays.
@@ -181,6 +199,10 @@ private:
   // `work(record)` for the record of `call_id`; dropped when there is none.
   template <class F> void Route(uint32_t id, int call_id, F work);
   template <class F> void ForEachActive(uint32_t id, F work);
+  template <class Report>
+  void PostReport(PostedInbox<Report> *inbox, uint32_t id, const Report &report);
+  void RecordReport(const AudioReport &report);
+  void RecordReport(const VideoReport &report);
 
   RecordRef CreateRecord(const std::string &account, const std::string &peer);
   void ApplyDefaults(CallRecord *record);
@@ -192,6 +214,9 @@ private:
   void OnRecordChanged(CallRecord *record, bool now);
   void OnRecordFinished(CallRecord *record);
   void OnPublished(const RecordList &records);
+  void OnBackupTimer();
+  // Cancels a delayed write and writes at once.
+  void WriteBackupNow();
   void WriteBackup();
   void LoadBackup();
   void PublishPending();
@@ -210,6 +235,11 @@ private:
   RecordList pending_;
   RecordRef last_finished_;
   std::string backup_path_;
+  // When the delayed backup write is due, and whether its timer message is queued.
+  std::optional<uint32_t> backup_due_;
+  bool backup_timer_posted_ = false;
+  PostedInbox<AudioReport> audio_inbox_;
+  PostedInbox<VideoReport> video_inbox_;
   std::string info_;
   std::unique_ptr<Publisher> publisher_;
   bool network_set_ = false;

@@ -125,6 +125,31 @@ TEST_F(CallStatImplTest, ResultOperationsAndRouting) {
   EXPECT_EQ(sink_->LookupCall("carol", kSessionA, 16), CallStatInt::kNoCall);
 }
 
+TEST_F(CallStatImplTest, StreamReportsKeepTheirPlaceAmongOtherReports) {
+  Enable(sink_);
+  const int call = sink_->CreateOutgoingCall("bob");
+  webrtc::JitterAndLostStatistics packets;
+  packets.lost_packets = 7;
+  webrtc::BwEstimatorStatisticReport estimator;
+  estimator.mean_estimate = 800;
+  sink_->AddAudioStats(call, packets, {}, estimator, {});
+  sink_->AddAudioStats(call + 1000, packets, {}, estimator, {}); // unknown: dropped
+  sink_->OnCallAccepted(call);
+  sink_->AddVideoStats(call, packets, {}, estimator, {});
+  sink_->AddAudioStats(call, {}, {}, {}, {}); // nothing to keep: no event
+  sink_->OnCallDeclined(call);
+  auto record = sink_->RecordCopy(call);
+  ASSERT_TRUE(record);
+  const std::vector<Event::Type> expected = {Event::TYPE_CALL_CREATED, Event::TYPE_AUDIO_STAT,
+                                             Event::TYPE_2, Event::TYPE_VIDEO_STAT,
+                                             Event::TYPE_3};
+  ASSERT_EQ(record->events_size(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(record->events(static_cast<int>(i)).type(), expected[i]) << "event " << i;
+  EXPECT_EQ(record->events(1).audio_stat().packets().counter_2(), 7);
+  EXPECT_EQ(record->events(3).video_stat().packets().counter_2(), 7);
+}
+
 TEST_F(CallStatImplTest, IncomingInviteWithTheSameAndAnotherSession) {
   Enable(sink_);
   const int first = sink_->CreateIncomingCall("bob", true, kSessionA, "{}", false);
