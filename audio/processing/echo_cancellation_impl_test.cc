@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
+#include "audio/processing/bare_core_harness.h"
 #include "audio/processing/echo_canceller_core.h"
 #include "audio/processing/echo_path_fixture.h"
 #include "audio/processing/resampler.h"
@@ -25,29 +26,20 @@ std::unique_ptr<AudioProcessingImpl> MakeModule(int rate) {
 }
 
 struct EchoRun {
-  double enhancement_db; // over the last two seconds
-  bool had_echo;         // stream_has_echo seen
+  double enhancement_db;
+  bool had_echo; // stream_has_echo seen
 };
 
-// Five seconds of far-end talk and its echo through the module's echo canceller.
 EchoRun RunEcho(AudioProcessingImpl *module, int rate, int echo_delay_ms, int stream_delay_ms) {
-  test::EchoPath path(rate, echo_delay_ms, 0.5);
-  std::vector<int16_t> before, after;
+  auto *canceller = static_cast<EchoCancellationImpl *>(module->echo_cancellation());
   EchoRun run{0, false};
-  for (int block = 0; block < 500; ++block) {
-    AudioFrame far_end, captured;
-    path.Next(&far_end, &captured);
-    EXPECT_EQ(0, module->AnalyzeFarEndFrame(&far_end));
-    if (block >= 300)
-      before.insert(before.end(), captured.data_, captured.data_ + rate / 100);
-    module->set_stream_delay_ms(stream_delay_ms);
-    EXPECT_EQ(0, module->ProcessCaptureFrame(&captured));
-    if (block >= 300)
-      after.insert(after.end(), captured.data_, captured.data_ + rate / 100);
-    auto *canceller = static_cast<EchoCancellationImpl *>(module->echo_cancellation());
-    run.had_echo = run.had_echo || canceller->stream_has_echo();
-  }
-  run.enhancement_db = test::EchoPath::EnhancementDb(before, after);
+  run.enhancement_db =
+      test::RunEchoPath(rate, echo_delay_ms, [&](AudioFrame *far_end, AudioFrame *captured) {
+        EXPECT_EQ(0, module->AnalyzeFarEndFrame(far_end));
+        module->set_stream_delay_ms(stream_delay_ms);
+        EXPECT_EQ(0, module->ProcessCaptureFrame(captured));
+        run.had_echo = run.had_echo || canceller->stream_has_echo();
+      });
   return run;
 }
 
@@ -65,6 +57,11 @@ TEST(EchoCancellationImplTest, CancelsTheEchoAtEachRateWithRightAndWrongDelays) 
     const EchoRun run = RunEcho(module.get(), c.rate, c.echo_delay_ms, c.stream_delay_ms);
     EXPECT_GE(run.enhancement_db, c.min_enhancement_db);
     EXPECT_TRUE(run.had_echo);
+    EXPECT_NEAR(test::BareCoreHarness::EnhancementDb(c.rate,
+                                                     test::BareCoreHarness::Echo::kCanceller,
+                                                     c.echo_delay_ms, c.stream_delay_ms),
+                run.enhancement_db, 3)
+        << "the bare cores on the same echo";
   }
 }
 

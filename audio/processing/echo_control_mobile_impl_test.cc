@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
+#include "audio/processing/bare_core_harness.h"
 #include "audio/processing/echo_path_fixture.h"
 #include "audio/processing/resampler.h"
 #include "media/audio_frame.h"
@@ -24,22 +25,12 @@ EchoControlMobileImpl *Mobile(AudioProcessingImpl *module) {
   return static_cast<EchoControlMobileImpl *>(module->echo_control_mobile());
 }
 
-// Echo return loss enhancement over the last two of five seconds of far-end talk.
 double RunEcho(AudioProcessingImpl *module, int rate, int echo_delay_ms, int stream_delay_ms) {
-  test::EchoPath path(rate, echo_delay_ms, 0.5);
-  std::vector<int16_t> before, after;
-  for (int block = 0; block < 500; ++block) {
-    AudioFrame far_end, captured;
-    path.Next(&far_end, &captured);
-    EXPECT_EQ(0, module->AnalyzeFarEndFrame(&far_end));
-    if (block >= 300)
-      before.insert(before.end(), captured.data_, captured.data_ + rate / 100);
+  return test::RunEchoPath(rate, echo_delay_ms, [&](AudioFrame *far_end, AudioFrame *captured) {
+    EXPECT_EQ(0, module->AnalyzeFarEndFrame(far_end));
     module->set_stream_delay_ms(stream_delay_ms);
-    EXPECT_EQ(0, module->ProcessCaptureFrame(&captured));
-    if (block >= 300)
-      after.insert(after.end(), captured.data_, captured.data_ + rate / 100);
-  }
-  return test::EchoPath::EnhancementDb(before, after);
+    EXPECT_EQ(0, module->ProcessCaptureFrame(captured));
+  });
 }
 
 TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
@@ -55,6 +46,10 @@ TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
     ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
     const double enhancement = RunEcho(module.get(), c.rate, c.echo_delay_ms, c.stream_delay_ms);
     EXPECT_GE(enhancement, c.min_enhancement_db);
+    EXPECT_NEAR(test::BareCoreHarness::EnhancementDb(c.rate, test::BareCoreHarness::Echo::kMobile,
+                                                     c.echo_delay_ms, c.stream_delay_ms),
+                enhancement, 3)
+        << "the bare cores on the same echo";
   }
 }
 

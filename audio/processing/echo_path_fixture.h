@@ -69,6 +69,24 @@ private:
   int64_t time_ = 0;
 };
 
+// Five seconds of far-end talk and its echo, each block pair handed to `process(far_end,
+// captured)`, which processes the captured block in place; answers the echo return loss
+// enhancement over the last two seconds.
+template <typename Process> double RunEchoPath(int rate, int echo_delay_ms, Process process) {
+  EchoPath path(rate, echo_delay_ms, 0.5);
+  std::vector<int16_t> before, after;
+  for (int block = 0; block < 500; ++block) {
+    AudioFrame far_end, captured;
+    path.Next(&far_end, &captured);
+    if (block >= 300)
+      before.insert(before.end(), captured.data_, captured.data_ + rate / 100);
+    process(&far_end, &captured);
+    if (block >= 300)
+      after.insert(after.end(), captured.data_, captured.data_ + rate / 100);
+  }
+  return EchoPath::EnhancementDb(before, after);
+}
+
 } // namespace test
 } // namespace webrtc
 
