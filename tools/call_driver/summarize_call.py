@@ -4,14 +4,32 @@
 usage: summarize_call.py WORK_DIR PAGE_LINES SUMMARY_JSON
 Prints a short summary and writes it as JSON.
 """
+import glob
 import json
+import math
 import os
+import subprocess
 import sys
+import wave
 
 START_OK = "successfully initialized Voip2 instance"
 START_FAILED = "Failed to initialize voip"
 # Session events with a name of their own; the ones from 128 on end the session.
 EVENT_NAMES = {
+    0: "calling (audio)",
+    1: "calling with video",
+    2: "ringing (audio)",
+    3: "ringing with video",
+    4: "accepted, no remote video",
+    5: "accepted with remote video",
+    6: "we accepted (audio)",
+    7: "we accepted with video",
+    22: "audio path state 1",
+    23: "audio path state 2",
+    24: "audio path state 3",
+    26: "video path state 1",
+    27: "video path state 2",
+    28: "video path state 3",
     20: "media disconnected",
     21: "media connected",
     30: "ZRTP secure",
@@ -43,6 +61,59 @@ def read_lines(path):
     return lines
 
 
+def speaker_summary(path):
+    """What the side's speaker played: seconds, the tone heard (after its first sound), its level
+    and the share of 10 ms blocks in which nothing was heard."""
+    try:
+        with wave.open(path) as stream:
+            rate, width = stream.getframerate(), stream.getsampwidth()
+            data = stream.readframes(stream.getnframes())
+    except (OSError, EOFError, wave.Error):
+        return None
+    if width != 2 or rate <= 0:
+        return None
+    samples = memoryview(data).cast("h")
+    summary = {"seconds": round(len(samples) / rate, 2)}
+    first = next((i for i, x in enumerate(samples) if abs(x) > 100), None)
+    if first is None:
+        return dict(summary, heard=False)
+    heard = samples[first:]
+    rising = sum(1 for a, b in zip(heard, heard[1:]) if a < 0 <= b)
+    rms = math.sqrt(sum(x * x for x in heard) / len(heard))
+    block = rate // 100
+    blocks = [heard[i:i + block] for i in range(0, len(heard) - block + 1, block)]
+    quiet = sum(1 for b in blocks if max(abs(x) for x in b) < 100)
+    return dict(summary, heard=True, first_sound_s=round(first / rate, 2),
+                tone_hz=round(rising * rate / len(heard), 1),
+                level_dbfs=round(20 * math.log10(max(rms, 1) / 32768), 1),
+                quiet_block_share=round(quiet / max(1, len(blocks)), 3))
+
+
+def rtp_summary(data_dir):
+    """Packets and bytes of the side's packet capture by media and direction, as tshark reads
+    the capture's comments (the engine writes it on "voip_enableRtpDump")."""
+    captures = sorted(glob.glob(os.path.join(data_dir, "*.pcapng")))
+    if not captures:
+        return None
+    try:
+        fields = subprocess.run(
+            ["tshark", "-r", captures[-1], "-T", "fields", "-e", "frame.comment",
+             "-e", "udp.length"], capture_output=True, text=True, timeout=60, check=False).stdout
+    except (OSError, subprocess.SubprocessError) as error:
+        return {"error": str(error)}
+    counts = {}
+    for line in fields.splitlines():
+        comment, _, length = line.partition("\t")
+        words = dict(w.split(":", 1) for w in comment.split() if ":" in w)
+        if "type" not in words:
+            continue
+        key = "%s_%s" % (words["type"], "received" if "src" in words else "sent")
+        entry = counts.setdefault(key, {"packets": 0, "bytes": 0})
+        entry["packets"] += 1
+        entry["bytes"] += max(0, int(length or 8) - 8)
+    return counts
+
+
 def side_summary(work, host, lines):
     log_path = os.path.join(work, "host%d" % host, "plugin.log")
     try:
@@ -68,7 +139,29 @@ def side_summary(work, host, lines):
             sas = payload["sas"]
     frames_dir = os.path.join(work, "host%d" % host, "frames")
     frames = len(os.listdir(frames_dir)) if os.path.isdir(frames_dir) else 0
-    return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames}
+    side_dir = os.path.join(work, "host%d" % host)
+    return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
+            "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
+            "packets": rtp_summary(os.path.join(side_dir, "data"))}
+
+
+def describe_speaker(speaker):
+    if not speaker:
+        return "no speaker file"
+    if not speaker["heard"]:
+        return "silence for %.1f s" % speaker["seconds"]
+    return ("heard %.1f Hz at %.1f dBFS from %.2f s of %.1f s, %.1f%% of 10 ms blocks quiet"
+            % (speaker["tone_hz"], speaker["level_dbfs"], speaker["first_sound_s"],
+               speaker["seconds"], 100 * speaker["quiet_block_share"]))
+
+
+def describe_packets(packets):
+    if not packets:
+        return "no capture"
+    if "error" in packets:
+        return "capture unread: %s" % packets["error"]
+    return ", ".join("%s %d (%d bytes)" % (key.replace("_", " "), value["packets"], value["bytes"])
+                     for key, value in sorted(packets.items()))
 
 
 def main():
@@ -79,11 +172,18 @@ def main():
     lines = read_lines(pages)
     sides = {"alice": side_summary(work, 1, lines), "bob": side_summary(work, 2, lines)}
     codes = [e["code"] for s in sides.values() for e in s["session_events"]]
+    def both_ways(media):
+        return all((side["packets"] or {}).get(media + "_received", {}).get("packets", 0) > 0
+                   for side in sides.values())
     summary = {
         "sides": sides,
         "media_connected": 21 in codes,
         "zrtp_secure": 30 in codes,
         "sas_equal": bool(sides["alice"]["sas"]) and sides["alice"]["sas"] == sides["bob"]["sas"],
+        "audio_both_ways": both_ways("audio"),
+        "audio_heard_both_ways": all((side["speaker"] or {}).get("heard", False)
+                                     for side in sides.values()),
+        "video_both_ways": both_ways("video"),
     }
     with open(out, "w", encoding="utf-8") as stream:
         json.dump(summary, stream, indent=2)
@@ -93,8 +193,13 @@ def main():
         reached = ", ".join(e["name"] for e in side["session_events"]) or "none"
         print("  %-5s engine start: %s; session events: %s; SAS: %s; frames saved: %d"
               % (name, side["engine_start"], reached, side["sas"] or "-", side["frames_saved"]))
+        print("        speaker: %s" % describe_speaker(side["speaker"]))
+        print("        packets: %s" % describe_packets(side["packets"]))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
+    print("  audio both ways: %s (heard: %s), video both ways: %s"
+          % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
+             summary["video_both_ways"]))
     return 0
 
 
