@@ -11,47 +11,17 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "tools/call_driver/driver_run_fixture.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct DriverRun {
-  int status = -1;
-  std::vector<json> lines; // what the driver printed
-  std::string err;
-  std::string work; // the work folder, while the run's folder lives
-
-  // The payloads the page of the host got, in order.
-  std::vector<json> PayloadsOf(int host) const {
-    std::vector<json> payloads;
-    for (const json &line : lines) {
-      if (line.value("host", 0) == host)
-        payloads.push_back(line.value("payload", json()));
-    }
-    return payloads;
-  }
-};
+using call_driver::DriverRun;
 
 DriverRun RunDriver(const talk_base::TempFolder &folder, const std::string &host,
                     const std::vector<std::string> &scripts) {
-  std::string command = std::string(CALL_DRIVER_PATH) + " " + host + " " + TELVO_GL_PATH + " " +
-                        folder.path() + "work";
-  for (size_t i = 0; i < scripts.size(); ++i) {
-    const std::string name = "script" + std::to_string(i + 1) + ".txt";
-    EXPECT_TRUE(folder.WriteFile(name, scripts[i]));
-    command += " " + folder.path() + name;
-  }
-  command += " >" + folder.path() + "out.txt 2>" + folder.path() + "err.txt";
-  DriverRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = folder.ReadFile("err.txt");
-  run.work = folder.path() + "work/";
-  std::istringstream out(folder.ReadFile("out.txt"));
-  for (std::string line; std::getline(out, line);)
-    run.lines.push_back(json::parse(line, nullptr, false));
-  return run;
+  return call_driver::RunDriver(folder, CALL_DRIVER_PATH, host, TELVO_GL_PATH, scripts);
 }
 
 std::string Envelope(int kind, int seq, const json &payload) {
