@@ -207,9 +207,9 @@ stop_turn() {
 }
 
 # A call between two pages: one Pepper host with the plugin per side, driven by their scripts,
-# with the signalling carried between them and each side's relay configuration request answered
-# with the demo's own coturn (mode "direct": with no relay); prints what each page received and a
-# summary, also written to build/demo/summary.json.
+# with the signalling carried between them; the call is given the demo's own coturn and only its
+# relayed candidates, so that the media runs through it (mode "direct": no relay); prints what
+# each page received and a summary, also written to build/demo/summary.json.
 run_plugin_demo() {
   local mode=${1:-relay} dir=$BUILD/demo status=0
   local driver_args=()
@@ -221,7 +221,7 @@ run_plugin_demo() {
   else
     start_turn "$dir"
     trap stop_turn EXIT
-    driver_args=(--ice-servers "$dir/ice_servers.json")
+    driver_args=(--ice-servers "$dir/ice_servers.json" --relay-only)
     echo "--- a call between two Pepper hosts with telvo_gl, relayed through coturn"
   fi
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \

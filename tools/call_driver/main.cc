@@ -2,9 +2,10 @@
 // side of a call needs a process of its own), plays each script into its host and carries the
 // signalling between them as the messenger's service would. Prints every page message, tagged
 // with its host's number, one JSON line each.
-//   call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...
-// FILE holds the "ice_servers" list (JSON) with which the driver answers each host's relay
-// configuration request; without it the answer names no server and the call goes direct.
+//   call_driver [--ice-servers FILE [--relay-only]] HOST PLUGIN WORK_DIR SCRIPT...
+// FILE holds the "ice_servers" list (JSON) that the driver hands each new call and answers each
+// host's relay configuration request with; without it the answer names no server and the call
+// goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
 // Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
 // lines at the top of a script set a variable of that host's environment. The driver
 // itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
@@ -232,21 +233,30 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
 
 int main(int argc, char **argv) {
   std::string ice_servers = "[]";
+  bool relay_only = false;
   int first = 1;
-  if (argc > 2 && std::string(argv[1]) == "--ice-servers") {
-    std::ifstream file(argv[2]);
+  for (;;) {
+    const std::string option = first < argc ? argv[first] : "";
+    if (option == "--relay-only") {
+      relay_only = true;
+      ++first;
+      continue;
+    }
+    if (option != "--ice-servers" || first + 1 >= argc)
+      break;
+    std::ifstream file(argv[first + 1]);
     std::stringstream text;
     text << file.rdbuf();
     if (!file) {
-      std::fprintf(stderr, "call_driver: cannot read %s\n", argv[2]);
+      std::fprintf(stderr, "call_driver: cannot read %s\n", argv[first + 1]);
       return 2;
     }
     ice_servers = text.str();
-    first = 3;
+    first += 2;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr,
-                 "usage: call_driver [--ice-servers FILE] HOST PLUGIN WORK_DIR SCRIPT...\n");
+    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] HOST PLUGIN "
+                         "WORK_DIR SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
@@ -276,6 +286,7 @@ int main(int argc, char **argv) {
 
   int status = 0;
   call_driver::SignalRelay relay(sides.size());
+  relay.SetRelayOnly(relay_only);
   if (!relay.SetIceServers(ice_servers)) {
     std::fprintf(stderr, "call_driver: the ice servers are no JSON list\n");
     return 2;
@@ -304,8 +315,9 @@ int main(int argc, char **argv) {
   }
   std::fprintf(stderr,
                "call_driver: %zu signalling messages delivered, %zu dropped, %zu never delivered; "
-               "%zu relay configuration requests answered, %zu calls given their servers\n",
+               "%zu relay configuration requests answered, %zu calls given their servers, %zu "
+               "direct candidates taken out\n",
                relay.delivered(), relay.dropped(), relay.held(), relay.ice_answers(),
-               relay.ice_pushes());
+               relay.ice_pushes(), relay.candidates_taken());
   return status;
 }

@@ -63,6 +63,26 @@ std::string InvitedSession(const json &body) {
   return session.is_string() ? session.get<std::string>() : std::string();
 }
 
+// Takes every candidate but the relayed ones out of a call message's signalling data; answers
+// how many it took.
+size_t KeepRelayCandidates(json *message) {
+  if (!message->is_object() || !message->value("signaling_data", json()).is_string())
+    return 0;
+  json data = Parse((*message)["signaling_data"].get<std::string>());
+  if (!data.is_object() || !data.value("candidate", json()).is_array())
+    return 0;
+  json kept = json::array();
+  for (const json &candidate : data["candidate"]) {
+    const json kind = candidate.is_object() ? candidate.value("type", json()) : json();
+    if (kind == "turn" || kind == "relay")
+      kept.push_back(candidate);
+  }
+  const size_t taken = data["candidate"].size() - kept.size();
+  data["candidate"] = kept;
+  (*message)["signaling_data"] = Compact(data);
+  return taken;
+}
+
 } // namespace
 
 SignalRelay::SignalRelay(size_t hosts) : hosts_(hosts) {}
@@ -160,6 +180,12 @@ std::vector<Delivery> SignalRelay::Relay(size_t host, const std::string &page_li
   }
   const std::string invited = InvitedSession(body);
   SetPeer(&body, sender);
+  if (relay_only_ && body.is_array()) {
+    for (json &message : body)
+      candidates_taken_ += KeepRelayCandidates(&message);
+  } else if (relay_only_) {
+    candidates_taken_ += KeepRelayCandidates(&body);
+  }
   std::vector<Delivery> deliveries;
   SendOrHold(peer, Compact(body), &deliveries);
   // A native account asks for no relay servers: the service hands both sides of a new call

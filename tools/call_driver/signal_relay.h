@@ -28,6 +28,10 @@ public:
   // changed) for any other text.
   bool SetIceServers(const std::string &servers);
 
+  // Only relayed candidates go on to the peer, so that the media path runs through the relay
+  // servers even where the hosts could reach each other directly.
+  void SetRelayOnly(bool relay_only) { relay_only_ = relay_only; }
+
   // A script line the driver sent to the host as it stands; what was held for the account it
   // sets, in the order it came, to be sent after that line.
   std::vector<Delivery> NoteSentLine(size_t host, const std::string &line);
@@ -42,6 +46,7 @@ public:
   size_t held() const { return held_.size(); }
   size_t ice_answers() const { return ice_answers_; }
   size_t ice_pushes() const { return ice_pushes_; }
+  size_t candidates_taken() const { return candidates_taken_; }
 
 private:
   // What the driver knows of a host from the lines it sent.
@@ -72,6 +77,8 @@ private:
   std::set<std::string> pushed_sessions_;
   size_t ice_answers_ = 0;
   size_t ice_pushes_ = 0;
+  bool relay_only_ = false;
+  size_t candidates_taken_ = 0;
   size_t delivered_ = 0;
   size_t dropped_ = 0;
 };

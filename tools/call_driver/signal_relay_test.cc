@@ -237,6 +237,43 @@ TEST(SignalRelayTest, ANewCallsInviteBringsBothSidesTheServersOfItsSession) {
   EXPECT_EQ(1u, relay.ice_pushes());
 }
 
+TEST(SignalRelayTest, RelayOnlyCarriesNothingButRelayedCandidates) {
+  auto with_candidates = [](json message, const std::vector<std::string> &kinds) {
+    json candidates = json::array();
+    for (const std::string &kind : kinds)
+      candidates.push_back({{"type", kind}, {"ip", "192.0.2.2"}, {"port", "4000"}});
+    message["signaling_data"] = json({{"candidate", candidates}, {"jb_flags", 3}}).dump();
+    return message;
+  };
+  const json mixed = with_candidates(kInvite, {"local", "stun", "turn", "relay"});
+  const json relayed = with_candidates(To("alice", kInvite), {"turn", "relay"});
+  json no_data = kInvite;
+  no_data.erase("signaling_data");
+  struct Case {
+    const char *name;
+    json sent;
+    json delivered;
+    size_t taken;
+  } cases[] = {
+      {"a message", mixed, relayed, 2},
+      {"a list", json::array({mixed, mixed}), json::array({relayed, relayed}), 4},
+      {"no signalling data", kInvite, To("alice", kInvite), 0},
+      {"only direct ones", with_candidates(kInvite, {"local"}),
+       with_candidates(To("alice", kInvite), {}), 1},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    SignalRelay relay(2);
+    relay.NoteSentLine(0, Account("alice"));
+    relay.NoteSentLine(1, Account("bob"));
+    relay.SetRelayOnly(true);
+    const std::vector<Delivery> deliveries = relay.Relay(0, Signalling(test.sent));
+    ASSERT_EQ(1u, deliveries.size());
+    EXPECT_EQ(Delivered(1, 1, test.delivered), deliveries[0].line);
+    EXPECT_EQ(test.taken, relay.candidates_taken());
+  }
+}
+
 TEST(SignalRelayTest, IceServersMustBeAList) {
   SignalRelay relay(1);
   relay.NoteSentLine(0, Account("alice"));
