@@ -1,7 +1,7 @@
 // The plugin in process, on the host's own interfaces (tools/pepper_host), with a GMock engine
-// whose windows go to a stand-in for the renderer (StandIn: Add, Remove and RemoveAll of
-// windows): instances made, viewed and sent page messages, the host's main loop run until a
-// condition holds, and an instance destroyed in the middle of its view's removal.
+// whose windows go to the real render module and the build's render view: instances made,
+// viewed and sent page messages, the host's main loop run until a condition holds, and an
+// instance destroyed in the middle of its view's removal.
 #ifndef TELVO_PLUGIN_FIXTURE_H_
 #define TELVO_PLUGIN_FIXTURE_H_
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -16,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pepper/completion_callback.h"
+#include "platform/pepper/message_loop.h"
 #include "platform/pepper_browser/browser.h"
 #include "telvo/mock_voip2.h"
-#include "telvo/test_drawing_threads.h"
+#include "telvo/test_render_windows.h"
 #include "telvo/voip_wrapper.h"
 
 extern "C" int32_t PPP_InitializeModule(PP_Module module, PPB_GetInterface get_browser_interface);
@@ -28,7 +31,7 @@ extern "C" void PPP_ShutdownModule();
 constexpr PP_Instance kMainId = 1;
 constexpr PP_Instance kSecondaryId = 2;
 
-template <class StandIn> class PluginFixture : public ::testing::Test {
+class PluginFixture : public ::testing::Test {
 protected:
   PluginFixture() : browser_(pepper_browser::BrowserOptions{}) {
     VoipWrapper::EngineFactory &factory = VoipWrapper::ProcessEngineFactory();
@@ -45,9 +48,9 @@ protected:
     factory.destroy = [this](voip2::Voip2 *) { renderer_.RemoveAll(); };
     ON_CALL(engine_, Init(::testing::_, ::testing::_)).WillByDefault(::testing::Return(true));
     ON_CALL(engine_, WindowAdd(::testing::_, ::testing::_))
-        .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Add));
+        .WillByDefault(::testing::Invoke(&renderer_, &TestRenderWindows::Add));
     ON_CALL(engine_, WindowRemove(::testing::_))
-        .WillByDefault(::testing::Invoke(&renderer_, &StandIn::Remove));
+        .WillByDefault(::testing::Invoke(&renderer_, &TestRenderWindows::Remove));
     EXPECT_EQ(0, PPP_InitializeModule(7, &pepper_browser::Browser::GetInterface));
     instances_ =
         static_cast<const PPP_Instance_1_1 *>(PPP_GetInterface(PPP_INSTANCE_INTERFACE_1_1));
@@ -137,45 +140,75 @@ protected:
     return true;
   }
 
-  // Adds the secondary instance's view, asks for its removal and destroys the instance in the
-  // middle of it: with `stuck`, the drawing side took the removal but never finishes it;
-  // otherwise it finished (`finished` holds) and the main thread's step is still to run. Then
-  // the main loop runs what was posted to it. The engine must drop the window once, and the
-  // page hear of it once.
-  template <class Handle>
-  void DestroySecondaryDuringItsRemoval(bool stuck, const std::function<bool()> &finished) {
-    using Stuck = StuckDrawing<Handle>;
-    DrawingThreads<Stuck, Handle> stuck_drawings;
-    if (stuck) {
-      EXPECT_CALL(engine_, WindowAdd(::testing::_, ::testing::_))
-          .WillOnce([&](void *window, const voip2::WindowSettings *) {
-            stuck_drawings.Start(static_cast<Handle *>(window));
-          });
-      EXPECT_CALL(engine_, WindowRemove(::testing::_)).WillOnce([&](void *window) {
-        stuck_drawings.Stop(window);
-      });
-    } else {
-      EXPECT_CALL(engine_, WindowRemove(::testing::_))
-          .WillOnce(::testing::Invoke(&renderer_, &StandIn::Remove));
+  // Reads on a view's drawing thread, which owns the flag, whether the view's removal is
+  // pending; a read runs after everything posted to the drawing loop before it.
+  class RemovalProbe {
+  public:
+    RemovalProbe(pp::MessageLoop loop, const bool *remove_pending)
+        : loop_(loop), remove_pending_(remove_pending) {}
+    void Post() {
+      answered_ = false;
+      loop_.PostWork(factory_.NewCallback(&RemovalProbe::Read), 0);
     }
+    bool answered() const { return answered_; }
+    bool pending() const { return pending_; }
+
+  private:
+    void Read(int32_t result) {
+      if (result != PP_OK)
+        return;
+      pending_ = *remove_pending_;
+      answered_ = true;
+    }
+
+    pp::MessageLoop loop_;
+    const bool *remove_pending_;
+    std::atomic<bool> answered_{false};
+    std::atomic<bool> pending_{false};
+    pp::CompletionCallbackFactory<RemovalProbe> factory_{this};
+  };
+
+  // Adds the secondary instance's view, asks for its removal and destroys the instance in the
+  // middle of it. The drawing side takes the removal at once but finishes it only at its next
+  // step, which waits for the page's completion of its last frame, queued on the main loop. With
+  // `stuck`, the instance goes while the main loop stands still; otherwise the main loop runs
+  // that completion, the drawing side finishes the removal, and the instance goes while the main
+  // thread's step is still queued. Then the main loop runs what was posted to it. The engine
+  // must drop the window once, and the page hear of it once. `DrawLoopOf(handle)` is the view's
+  // drawing loop.
+  template <class Handle> void DestroySecondaryDuringItsRemoval(bool stuck) {
     Create(kSecondaryId, 200, 100);
     Post(kSecondaryId, R"({"instance_type":"secondary"})");
     Send(0, 2, {{"command", "voip_secondaryWindowAdd"}});
+    ASSERT_EQ(1u, renderer_.Windows());
+    auto *view = static_cast<Handle *>(renderer_.last_window);
+    RemovalProbe probe(DrawLoopOf(view), &view->removePending);
+    EXPECT_CALL(engine_, WindowRemove(view))
+        .WillOnce(::testing::Invoke(&renderer_, &TestRenderWindows::Remove));
     Send(0, 3, {{"command", "voip_secondaryWindowRemove"}});
+    probe.Post();
+    ASSERT_TRUE(WaitWithoutMainLoop([&] { return probe.answered(); }));
+    EXPECT_TRUE(probe.pending()) << "the removal reached the drawing side and waits there";
     if (stuck) {
-      stuck_drawings.ForEach([](const Handle *, Stuck &drawing) {
-        drawing.loop.PostWork(drawing.factory.NewCallback(&Stuck::Mark), 0);
-      });
-      EXPECT_TRUE(WaitWithoutMainLoop([&] {
-        int marks = 0;
-        stuck_drawings.ForEach([&](const Handle *, Stuck &drawing) { marks += drawing.marks; });
-        return marks > 0;
-      })) << "the removal reached the drawing side";
+      Destroy(kSecondaryId);
     } else {
-      EXPECT_TRUE(WaitWithoutMainLoop(finished)) << "the drawing side finished the removal";
+      // The main loop's first work is the completion; the next one is this check.
+      bool finished = false;
+      bool destroyed = false;
+      EXPECT_TRUE(RunUntil([&] {
+        if (!destroyed) {
+          finished = WaitWithoutMainLoop([&] {
+            if (probe.answered() && probe.pending())
+              probe.Post();
+            return probe.answered() && !probe.pending();
+          });
+          Destroy(kSecondaryId);
+          destroyed = true;
+        }
+        return true;
+      }));
+      EXPECT_TRUE(finished) << "the drawing side finished the removal";
     }
-    // Whatever the waits found: the engine's actions above use this call's drawings.
-    Destroy(kSecondaryId);
     EXPECT_TRUE(RunUntil([] { return true; }));
     ::testing::Mock::VerifyAndClearExpectations(&engine_);
     const std::vector<nlohmann::json> payloads = TakePayloads();
@@ -193,7 +226,7 @@ protected:
   }
 
   ::testing::NiceMock<voip2::MockVoip2> engine_;
-  StandIn renderer_;
+  TestRenderWindows renderer_;
   pepper_browser::Browser browser_;
   const PPP_Instance_1_1 *instances_ = nullptr;
   const PPP_Messaging_1_0 *messaging_ = nullptr;

@@ -1,6 +1,7 @@
 // The plugin in process, on the host's own interfaces (tools/pepper_host), with a GMock engine
-// and a renderer stand-in: engine events, the command table's calls into the engine, and views
-// added, resized, removed and destroyed across the main and drawing threads.
+// whose windows go to the real render module and 3D render view: engine events, the command
+// table's calls into the engine, and views added, drawn, resized, removed and destroyed across
+// the main and drawing threads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "telvo/fake_renderer.h"
-#include "telvo/test_render_windows.h"
 #include "telvo/plugin_fixture.h"
+#include "telvo/test_render_windows.h"
+#include "telvo/view_handle.h"
 #include "telvo/voip_wrapper.h"
+
+inline pp::MessageLoop DrawLoopOf(ViewHandle *view) { return *view->drawLoop; }
 
 namespace {
 
@@ -28,7 +31,27 @@ using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrEq;
 
-class PluginTest : public PluginFixture<FakeRenderer> {};
+class PluginTest : public PluginFixture {
+protected:
+  bool LastShownIs(PP_Instance id, int width, int height) {
+    const pepper_browser::Picture last = browser_.presenter().Last(id);
+    return last.width == width && last.height == height;
+  }
+
+  // The test picture is shown upright: red at the top, blue at the bottom.
+  bool ShowsUpright(PP_Instance id) {
+    const pepper_browser::Picture last = browser_.presenter().Last(id);
+    if (last.height < 2)
+      return false;
+    const uint8_t *top = &last.rgba[(last.width / 2) * 4];
+    const uint8_t *bottom = &last.rgba[((last.height - 1) * last.width + last.width / 2) * 4];
+    return top[0] > 200 && top[2] < 50 && bottom[2] > 200 && bottom[0] < 50;
+  }
+  // The size of the surface and the upright picture, once the drawing side has got there.
+  bool ShowsUprightAt(int width, int height) {
+    return RunUntil([&] { return LastShownIs(kMainId, width, height) && ShowsUpright(kMainId); });
+  }
+};
 
 TEST_F(PluginTest, MainInstanceSetsTheEngineUpOnce) {
   {
@@ -296,31 +319,32 @@ TEST_F(PluginTest, CallStartSelectsTheFirstDevicesAndAddsTheViews) {
   EXPECT_CALL(engine_, SetDevice(voip2::AudioPlayback, StrEq("spk")));
   EXPECT_CALL(engine_, SetDevice(voip2::VideoCapturing, _)).Times(0);
   EXPECT_CALL(engine_, CallStart(StrEq("@Lumo"), _, _));
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Add));
   Send(0, 2, {{"command", "call_start"}});
   EXPECT_EQ(1u, renderer_.Windows());
 }
 
 TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   StartMain();
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Add));
   Send(0, 2, {{"command", "voip_mainWindowAdd"}});
   Send(0, 2, {{"command", "voip_mainWindowAdd"}}); // already added: neither counted nor passed on
   EXPECT_EQ(1, renderer_.last_settings.no_self_view);
   EXPECT_EQ(0, renderer_.last_settings.self_view_only);
   EXPECT_EQ(1, renderer_.last_settings.themes[0].hide_self_view);
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 2; }));
+  EXPECT_TRUE(ShowsUprightAt(320, 240));
 
-  // A resize with a view goes through the drawing thread.
+  // A resize with a view goes through the drawing thread, which then draws at the new size.
   ChangeView(kMainId, 400, 300);
-  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone"); }));
+  EXPECT_TRUE(ShowsUprightAt(400, 300));
+  EXPECT_TRUE(Received("voip_resizeDone"));
 
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
+  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Remove));
   Send(0, 3, {{"command", "voip_mainWindowRemove"}});
   Send(0, 4, {{"command", "voip_mainWindowRemove"}}); // during the removal: no second event
   ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
   EXPECT_EQ(0u, renderer_.Windows());
-  EXPECT_EQ(1, renderer_.RemovalCallbacks());
+  EXPECT_EQ(0, renderer_.stops_failed);
   const std::vector<nlohmann::json> expected = {
       {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}},
       {{"command", "voip_resizeDone"}, {"type", 1}},
@@ -329,46 +353,17 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
 
   // The view can come back with a new drawing loop.
   ::testing::Mock::VerifyAndClearExpectations(&engine_);
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
+  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Add));
   Send(0, 5, {{"command", "voip_mainWindowAdd"}});
   EXPECT_EQ(1u, renderer_.Windows());
   const std::vector<nlohmann::json> added_again = {
       {{"command", "voip_viewAdded"}, {"type", 1}, {"views", 1}}};
   EXPECT_EQ(added_again, TakePayloads());
-}
-
-// The real render module and render view draw the view through the host's GL interface: the
-// picture arrives upright, follows a view change, and the removal ends the drawing.
-TEST_F(PluginTest, RealRenderViewDrawsUprightAndFollowsTheView) {
-  TestRenderWindows windows;
-  StartMain();
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&windows, &TestRenderWindows::Add));
-  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
-  ASSERT_EQ(1u, windows.Windows());
-  auto last_is = [&](int width, int height) {
-    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
-    return last.width == width && last.height == height;
-  };
-  ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(kMainId) > 2; }));
-  EXPECT_TRUE(last_is(320, 240));
-  auto expect_upright = [&] {
-    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
-    const uint8_t *top = &last.rgba[(last.width / 2) * 4];
-    const uint8_t *bottom = &last.rgba[((last.height - 1) * last.width + last.width / 2) * 4];
-    EXPECT_TRUE(top[0] > 200 && top[2] < 50) << int(top[0]) << "," << int(top[2]);
-    EXPECT_TRUE(bottom[2] > 200 && bottom[0] < 50) << int(bottom[0]) << "," << int(bottom[2]);
-  };
-  expect_upright();
-
-  ChangeView(kMainId, 400, 300);
-  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone") && last_is(400, 300); }));
-  expect_upright();
-
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&windows, &TestRenderWindows::Remove));
-  Send(0, 3, {{"command", "voip_mainWindowRemove"}});
-  ASSERT_TRUE(RunUntil([&] { return Received("voip_viewRemoved"); }));
-  EXPECT_EQ(0u, windows.Windows());
-  EXPECT_EQ(0, windows.stops_failed);
+  const int presented_before_return = browser_.presenter().Presented(kMainId);
+  EXPECT_TRUE(RunUntil([&] {
+    return browser_.presenter().Presented(kMainId) > presented_before_return &&
+           ShowsUpright(kMainId);
+  }));
 }
 
 // Views of both instances added and removed in a random order, repeats included: each add or
@@ -377,8 +372,8 @@ TEST_F(PluginTest, ViewCountFollowsAnySequenceOfAddsAndRemovals) {
   StartMain();
   Create(kSecondaryId, 200, 100);
   Post(kSecondaryId, R"({"instance_type":"secondary"})");
-  ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &FakeRenderer::Add));
-  ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &FakeRenderer::Remove));
+  ON_CALL(engine_, WindowAdd(_, _)).WillByDefault(Invoke(&renderer_, &TestRenderWindows::Add));
+  ON_CALL(engine_, WindowRemove(_)).WillByDefault(Invoke(&renderer_, &TestRenderWindows::Remove));
   std::mt19937 random(36);
   bool added[3] = {false, false, false}; // by view type: 1 main, 2 secondary
   for (int step = 0; step < 40; ++step) {
@@ -428,20 +423,27 @@ TEST_F(PluginTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
   Send(0, 2, {{"command", "voip_secondaryWindowAdd"}});
   EXPECT_EQ(1, renderer_.last_settings.self_view_only);
   EXPECT_EQ(1, renderer_.last_settings.themes[0].layout_type);
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 0; }));
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
-  Destroy(kSecondaryId);
-  EXPECT_EQ(0u, renderer_.Windows());
-  EXPECT_TRUE(renderer_.context_present_at_removal);
-
-  // And the main one, whose engine goes with it.
-  EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &FakeRenderer::Add));
-  Send(0, 3, {{"command", "voip_mainWindowAdd"}});
-  ASSERT_TRUE(RunUntil([&] { return renderer_.Frames() > 1; }));
-  EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(&renderer_, &FakeRenderer::Remove));
-  Destroy(kMainId);
-  EXPECT_EQ(0u, renderer_.Windows());
-  EXPECT_TRUE(renderer_.context_present_at_removal);
+  // The drawing side needs the view's context until it is stopped.
+  bool context_present_at_removal = false;
+  auto remove = [&](void *window) {
+    context_present_at_removal = static_cast<ViewHandle *>(window)->context != nullptr;
+    renderer_.Remove(window);
+  };
+  for (PP_Instance id : {kSecondaryId, kMainId}) {
+    SCOPED_TRACE(id == kMainId ? "main, whose engine goes with it" : "secondary");
+    if (id == kMainId) {
+      EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Add));
+      Send(0, 3, {{"command", "voip_mainWindowAdd"}});
+    }
+    ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(id) > 1; }));
+    context_present_at_removal = false;
+    EXPECT_CALL(engine_, WindowRemove(_)).WillOnce(Invoke(remove));
+    Destroy(id);
+    EXPECT_EQ(0u, renderer_.Windows());
+    EXPECT_TRUE(context_present_at_removal);
+    EXPECT_EQ(0, renderer_.stops_failed);
+    ::testing::Mock::VerifyAndClearExpectations(&engine_);
+  }
 }
 
 // The instance may go at any point of its view's removal: the removal's steps still to come do
@@ -449,11 +451,10 @@ TEST_F(PluginTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
 TEST_F(PluginTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
   StartMain();
   for (bool stuck : {true, false}) {
-    SCOPED_TRACE(stuck ? "drawing side stuck" : "main thread's step pending");
-    const int callbacks = renderer_.RemovalCallbacks();
-    DestroySecondaryDuringItsRemoval<ViewHandle>(
-        stuck, [&] { return renderer_.RemovalCallbacks() > callbacks; });
+    SCOPED_TRACE(stuck ? "drawing side waiting" : "main thread's step pending");
+    DestroySecondaryDuringItsRemoval<ViewHandle>(stuck);
     EXPECT_EQ(0u, renderer_.Windows());
+    EXPECT_EQ(0, renderer_.stops_failed);
   }
 }
 

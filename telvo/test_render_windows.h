@@ -32,7 +32,8 @@ public:
 
   ~TestRenderWindows() { RemoveAll(); }
 
-  void Add(void *window, const voip2::WindowSettings *) {
+  void Add(void *window, const voip2::WindowSettings *settings) {
+    last_settings = *settings;
     std::unique_ptr<webrtc::VideoRenderModule> module(
         webrtc::CreateVideoRenderModule(window, nullptr, nullptr, nullptr));
     if (!module || !module->StartRender()) {
@@ -74,7 +75,8 @@ public:
     return modules_.size();
   }
 
-  const void *last_window = nullptr;
+  void *last_window = nullptr;
+  voip2::WindowSettings last_settings;
   int stops_failed = 0;
 
 private:

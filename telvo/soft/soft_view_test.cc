@@ -28,7 +28,7 @@ Rgb PixelOf(const pepper_browser::Picture &picture, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-class SoftViewTest : public PluginFixture<TestRenderWindows> {
+class SoftViewTest : public PluginFixture {
 protected:
   // The main instance with its view added and drawn a few times.
   void AddDrawnView() {
@@ -124,13 +124,15 @@ TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
   ASSERT_TRUE(RunUntil([&] { return LastShownIs(640, 480); }));
 }
 
-// As in the 3D build, with the drawing side stuck before the removal's end: the removal callback
-// is freed. (This drawing side steps on flushes that the main loop completes, so it cannot
-// finish a removal while that loop stands still.)
+// As in the 3D build: the instance may go at any point of its view's removal.
 TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
   StartMain();
-  DestroySecondaryDuringItsRemoval<PageViewHandle>(true, nullptr);
-  EXPECT_EQ(0u, renderer_.Windows());
+  for (bool stuck : {true, false}) {
+    SCOPED_TRACE(stuck ? "drawing side waiting" : "main thread's step pending");
+    DestroySecondaryDuringItsRemoval<PageViewHandle>(stuck);
+    EXPECT_EQ(0u, renderer_.Windows());
+    EXPECT_EQ(0, renderer_.stops_failed);
+  }
 }
 
 TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) {
