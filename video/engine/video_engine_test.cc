@@ -1,6 +1,8 @@
 // The engine object, its sub-interfaces and the channel manager, over stand-in channel parts.
 #include "video/engine/video_engine_impl.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -231,8 +233,14 @@ public:
   void DeliverFrame(const VideoFrame &frame) override {
     std::lock_guard<std::mutex> guard(lock);
     widths.push_back(frame.width);
+    arrived.notify_all();
+  }
+  bool WaitFor(size_t count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return arrived.wait_for(guard, std::chrono::seconds(5), [&] { return widths.size() >= count; });
   }
   std::mutex lock;
+  std::condition_variable arrived;
   std::vector<uint32_t> widths;
 };
 
@@ -263,7 +271,8 @@ TEST_F(VideoEngineTest, CapturedPicturesReachThePreviewAndTheEncoderWhileSending
   ASSERT_EQ(0, engine_.base().StopSend(channel));
   VideoFrame second = picture(1100);
   engine_.input_manager().buffer()->DeliverFrame(second);
-  engine_.input_manager().buffer()->GetMaskPaths(); // the capture thread has handled it
+  // The capture thread takes a synchronous call before a posted picture: wait for the preview.
+  ASSERT_TRUE(preview.WaitFor(2));
   {
     std::lock_guard<std::mutex> driver_guard(parts_.encoder_driver->lock);
     EXPECT_EQ(1u, parts_.encoder_driver->encoded.size()) << "stopped: nothing more is encoded";
