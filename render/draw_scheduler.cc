@@ -24,6 +24,12 @@ DrawScheduler::~DrawScheduler() {
     thread_->Stop();
   }
   callbacks_.CancelAll();
+  // A resume the page was handed and has not run would point into this scheduler: taken back
+  // and freed. Windows go on the page's main thread, the one that runs it.
+  if (resume_outstanding_ && handle_ != nullptr) {
+    handle_->SetResumeCallback(nullptr);
+    resume_.Run(PP_ERROR_ABORTED);
+  }
 }
 
 bool DrawScheduler::Start(pp::MessageLoop loop, DrawHandle *handle) {
@@ -129,6 +135,7 @@ void DrawScheduler::OnDrawWork(int32_t) {
       resizing_ = true;
       steps_since_resize_ended_ = 0;
       resume_ = callbacks_.NewCallback(&DrawScheduler::OnResume);
+      resume_outstanding_ = true;
       handle_->SetResumeCallback(&resume_);
       handle_->ResizeCallback()->Run(0);
     } else if (resizing_ && !handle_->ResizePending()) {
@@ -162,6 +169,7 @@ void DrawScheduler::OnFrameDone(int32_t result) {
 
 // Runs on the page's main thread: drawing goes on on the draw thread.
 void DrawScheduler::OnResume(int32_t) {
+  resume_outstanding_ = false;
   handle_->SetResumeCallback(nullptr);
   resizing_ = false;
   loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnDrawWork), 0);

@@ -109,6 +109,8 @@ private:
   std::atomic<bool> removing_{false};
   // Cleared by the resume callback on the page's main thread.
   std::atomic<bool> resizing_{false};
+  // resume_ is handed to the page and not run yet.
+  std::atomic<bool> resume_outstanding_{false};
   // Draw thread only.
   int32_t steps_since_resize_ended_ = 0;
   pp::CompletionCallback resume_;

@@ -27,9 +27,15 @@ class TestHandle : public DrawHandle {
 public:
   bool RemovePending() const override { return remove_pending; }
   pp::CompletionCallback *RemoveCallback() const override { return remove_callback; }
+  bool ResizePending() const override { return resize_pending; }
+  pp::CompletionCallback *ResizeCallback() const override { return resize_callback; }
+  void SetResumeCallback(pp::CompletionCallback *callback) override { resume_callback = callback; }
 
   std::atomic<bool> remove_pending{false};
   pp::CompletionCallback *remove_callback = nullptr;
+  std::atomic<bool> resize_pending{false};
+  pp::CompletionCallback *resize_callback = nullptr;
+  std::atomic<pp::CompletionCallback *> resume_callback{nullptr};
 };
 
 // A view whose steps the test watches: each Draw is counted, with how it was asked to present.
@@ -203,6 +209,27 @@ TEST_F(DrawSchedulerTest, ADrawThreadThatNeverAnswersFailsTheRemovalWithinTheBou
   view.Unblock();
   EXPECT_TRUE(scheduler.RemoveView(&view));
   EXPECT_TRUE(scheduler.StopLoop());
+}
+
+void OnResizeAsked(void *, int32_t) {}
+
+// The page never resumes the drawing before the view goes: the scheduler takes its resume
+// back, so the page cannot run it once the scheduler is gone (and it is freed).
+TEST_F(DrawSchedulerTest, AResumeThePageNeverRanIsTakenBackWhenTheSchedulerGoes) {
+  pp::CompletionCallback resize(&OnResizeAsked, nullptr);
+  handle_.resize_callback = &resize;
+  CountingView view(CountingView::Present::kRetryAsWithoutContext);
+  {
+    DrawScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(loop_, &handle_));
+    ASSERT_TRUE(scheduler.AddView(&view));
+    handle_.resize_pending = true;
+    ASSERT_TRUE(view.WaitForDraws(3));
+    EXPECT_NE(nullptr, handle_.resume_callback.load()) << "the resize was handed over";
+    EXPECT_TRUE(scheduler.RemoveView(&view));
+    EXPECT_TRUE(scheduler.StopLoop());
+  }
+  EXPECT_EQ(nullptr, handle_.resume_callback.load());
 }
 
 } // namespace
