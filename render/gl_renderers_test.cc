@@ -1,5 +1,7 @@
 // The GL renderers drawing for real on Mesa's llvmpipe, read back and compared with pictures
 // computed here or made by ffmpeg's converter.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -42,9 +44,13 @@ struct Picture {
 };
 
 // Where a failing picture goes, so it can be looked at.
-void KeepFailedPicture(const Picture &picture, const std::string &name) {
+std::string FailedPicturePath(const std::string &name) {
   const char *folder = std::getenv("TEST_UNDECLARED_OUTPUTS_DIR");
-  const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
+  return std::string(folder != nullptr ? folder : "/tmp") + "/" + name + ".png";
+}
+
+void KeepFailedPicture(const Picture &picture, const std::string &name) {
+  const std::string path = FailedPicturePath(name);
   pepper_browser::WritePng(path, picture.width, picture.height, picture.rgba);
   ADD_FAILURE() << "actual picture written to " << path;
 }
@@ -415,6 +421,76 @@ TEST_F(GlRenderersTest, PostFilter) {
     }
     if (failed) {
       KeepFailedPicture(picture, "postfilter");
+    }
+  }
+}
+
+// PSNR over the colour channels of two pictures of one size; infinity when they are equal.
+double ColourPsnr(const Picture &a, const Picture &b) {
+  double squared = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) {
+    if (i % 4 != 3) {
+      const double difference = static_cast<double>(a.rgba[i]) - b.rgba[i];
+      squared += difference * difference;
+    }
+  }
+  const double mean = squared / (static_cast<double>(a.rgba.size()) * 3 / 4);
+  return mean == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// Each channel's difference, four times as bright, opaque.
+Picture DiffPicture(const Picture &a, const Picture &b) {
+  Picture diff = a;
+  for (size_t i = 0; i < diff.rgba.size(); ++i) {
+    diff.rgba[i] =
+        i % 4 == 3 ? 255 : static_cast<uint8_t>(std::min(255, 4 * std::abs(a.rgba[i] - b.rgba[i])));
+  }
+  return diff;
+}
+
+// Pictures whose every pixel matters, compared with reviewed pictures in render/testdata; other
+// Mesa versions may round differently, hence a PSNR bound rather than equal bytes. With
+// TELVO_WRITE_GOLDEN_PICTURES set the pictures are written there instead, to be reviewed.
+TEST_F(GlRenderersTest, BlurAndRoundedCornersMatchTheirReviewedPictures) {
+  constexpr double kMinPsnr = 35;
+  struct Case {
+    const char *name;
+    VideoFrame frame;
+    RenderPlacement entry;
+    const char *params;
+  };
+  RenderPlacement inset = FullView();
+  inset.rect = {0.125f, 0.875f, 0.125f, 0.875f};
+  inset.extra = 10;
+  RenderPlacement rotated = inset;
+  rotated.rotation = 90;
+  const Case cases[] = {
+      {"postfilter_blur", QuadrantFrame(16, 16), FullView(),
+       "effect=255;saturation=255;gs_alpha=0;blur_radius=6;blur_downsample=2"},
+      {"rounded_corners", QuadrantFrame(16, 16), inset, "effect=0"},
+      {"rounded_corners_rotated", QuadrantFrame(16, 16), rotated, "effect=0"},
+  };
+  const bool write = std::getenv("TELVO_WRITE_GOLDEN_PICTURES") != nullptr;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture actual = RenderFrame(48, 48, c.frame, c.entry, nullptr, c.params);
+    const std::string golden_path = std::string(RENDER_TEST_DATA) + "/" + c.name + ".png";
+    if (write) {
+      EXPECT_TRUE(pepper_browser::WritePng(golden_path, actual.width, actual.height, actual.rgba));
+      continue;
+    }
+    Picture golden;
+    ASSERT_TRUE(pepper_browser::ReadPng(golden_path, &golden.width, &golden.height, &golden.rgba))
+        << golden_path;
+    ASSERT_EQ(golden.width, actual.width);
+    ASSERT_EQ(golden.height, actual.height);
+    const double psnr = ColourPsnr(actual, golden);
+    EXPECT_GE(psnr, kMinPsnr);
+    if (psnr < kMinPsnr) {
+      const Picture diff = DiffPicture(actual, golden);
+      pepper_browser::WritePng(FailedPicturePath(std::string(c.name) + "_diff"), diff.width,
+                               diff.height, diff.rgba);
+      KeepFailedPicture(actual, c.name);
     }
   }
 }
