@@ -121,13 +121,15 @@ TEST(CallDriverTest, StopTextEndsTheScriptWithoutWaitingOut) {
   EXPECT_EQ(std::vector<std::string>({"early", "end"}), lines);
 }
 
-TEST(CallDriverTest, ScriptTopSetsTheHostsEnvironmentAndPauseLetsTheCallGoOn) {
+TEST(CallDriverTest, ScriptTopSetsTheHostsProgramAndEnvironmentAndPauseLetsTheCallGoOn) {
   talk_base::TempFolder folder;
-  const DriverRun run =
-      RunDriver(folder, ECHO_HOST_PATH,
-                {"# a comment first\n!env CALL_DRIVER_PROBE=$DATA/speaker.wav\nenv "
-                 "CALL_DRIVER_PROBE\n!pause 50\nafter\n!env LATE=1\n",
-                 "env CALL_DRIVER_PROBE\n"});
+  // The sides run only if their own host program is taken.
+  const std::string own_host = std::string("!host ") + ECHO_HOST_PATH + "\n";
+  const DriverRun run = RunDriver(folder, "/nonexistent/host",
+                                  {"# a comment first\n" + own_host +
+                                       "!env CALL_DRIVER_PROBE=$DATA/speaker.wav\nenv "
+                                       "CALL_DRIVER_PROBE\n!pause 50\nafter\n!env LATE=1\n",
+                                   own_host + "env CALL_DRIVER_PROBE\n"});
   EXPECT_EQ(0, run.status) << run.err;
   const std::vector<json> first = run.PayloadsOf(1);
   ASSERT_EQ(3u, first.size()) << run.err;

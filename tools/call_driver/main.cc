@@ -7,7 +7,8 @@
 // host's relay configuration request with; without it the answer names no server and the call
 // goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
 // Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
-// lines at the top of a script set a variable of that host's environment. The driver
+// lines at the top of a script set a variable of that host's environment, and "!host PATH" there
+// has another program play that side. The driver
 // itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
 // wait matched; MS: 10000), so that signalling still flows while a script waits, "!pause MS"
 // (the call goes on for MS), and
@@ -67,21 +68,32 @@ std::string WithDataFolder(std::string line, const std::string &data) {
   return line;
 }
 
-// The "!env NAME=VALUE" lines at the script's top (among its first comments), taken out of it.
-std::vector<std::string> TakeEnvironment(std::vector<std::string> *script,
-                                         const std::string &data) {
-  const std::string directive = "!env ";
+// What a script's top sets for its host: "!env NAME=VALUE" lines and "!host PATH" (another host
+// program plays the side). Taken out of the script.
+struct ScriptHeader {
   std::vector<std::string> environment;
+  std::string host;
+};
+
+ScriptHeader TakeHeader(std::vector<std::string> *script, const std::string &data) {
+  ScriptHeader header;
   auto line = script->begin();
   for (; line != script->end(); ++line) {
     if (line->empty() || (*line)[0] == '#')
       continue;
-    if (line->rfind(directive, 0) != 0)
+    std::istringstream words(WithDataFolder(*line, data));
+    std::string directive, value;
+    words >> directive >> std::ws;
+    std::getline(words, value);
+    if (directive == "!env")
+      header.environment.push_back(value);
+    else if (directive == "!host")
+      header.host = value;
+    else
       break;
-    environment.push_back(WithDataFolder(line->substr(directive.size()), data));
   }
   script->erase(script->begin(), line);
-  return environment;
+  return header;
 }
 
 // The page line with the host's number added.
@@ -275,10 +287,11 @@ int main(int argc, char **argv) {
     }
     std::error_code failed;
     std::filesystem::create_directories(side->dir + "frames", failed);
-    const std::vector<std::string> environment = TakeEnvironment(&side->script, side->dir + "data");
-    if (!side->host.Start(host, plugin, side->dir + "frames", side->dir + "plugin.log",
-                          environment)) {
-      std::fprintf(stderr, "call_driver: cannot start %s\n", host.c_str());
+    const ScriptHeader header = TakeHeader(&side->script, side->dir + "data");
+    const std::string &program = header.host.empty() ? host : header.host;
+    if (!side->host.Start(program, plugin, side->dir + "frames", side->dir + "plugin.log",
+                          header.environment)) {
+      std::fprintf(stderr, "call_driver: cannot start %s\n", program.c_str());
       return 2;
     }
     sides.push_back(std::move(side));
