@@ -70,7 +70,9 @@ public:
   pp::CompletionCallback FrameDoneCallback() {
     return callbacks_.NewCallback(&DrawScheduler::OnFrameDone);
   }
-  void PostFrameDone() { loop_.PostWork(FrameDoneCallback(), RetryDelayMs()); }
+  void PostFrameDone() { PostFrameDone(FrameDoneCallback()); }
+  // A frame's completion the page did not take runs as a timed step instead.
+  void PostFrameDone(const pp::CompletionCallback &done) { loop_.PostWork(done, RetryDelayMs()); }
   void PostContextLost() {
     loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnContextLost), RetryDelayMs());
   }

@@ -67,8 +67,7 @@ void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool) {
     if (!stopped) {
       const pp::CompletionCallback done = scheduler.FrameDoneCallback();
       if (context->SwapBuffers(done) != PP_OK_COMPLETIONPENDING) {
-        // Not taken by the host: it runs as a timed step instead.
-        (*view_->drawLoop).PostWork(done, scheduler.RetryDelayMs());
+        scheduler.PostFrameDone(done);
       }
     }
   }

@@ -2,9 +2,7 @@
 
 #include <EGL/egl.h>
 
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include <algorithm>
 
 #include "platform/pepper/graphics_2d.h"
 #include "platform/pepper/image_data.h"
@@ -19,7 +17,7 @@ RenderViewPP::RenderViewPP(RenderViewCallback *callback, void *) : callback_(cal
 // The loop has ended before (StopRender), so the draw thread no longer uses the target.
 RenderViewPP::~RenderViewPP() {
   scheduler_.reset();
-  if (target_ready_) {
+  if (framebuffer_ != 0) {
     RunWithCurrentContext([this] { DeleteTarget(); });
   }
 }
@@ -32,7 +30,6 @@ bool RenderViewPP::Init(void *handle, int32_t) {
   page_ = static_cast<PageViewHandle *>(handle);
   handle_ = std::make_unique<Handle>(page_);
   scheduler_ = std::make_unique<DrawScheduler>(page_->frameRate);
-  frame_rate_ = scheduler_->frame_rate();
   return true;
 }
 
@@ -86,12 +83,11 @@ void RenderViewPP::DeleteTarget() {
   }
   framebuffer_ = 0;
   color_texture_ = 0;
-  target_ready_ = false;
   target_size_ = pp::Size();
 }
 
 bool RenderViewPP::EnsureTarget() {
-  if (target_ready_ && target_size_ == size_) {
+  if (framebuffer_ != 0 && target_size_ == size_) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return true;
   }
@@ -110,7 +106,6 @@ bool RenderViewPP::EnsureTarget() {
   SetTextureParams();
   gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_texture_, 0);
   gl::BindTexture(GL_TEXTURE_2D, 0);
-  target_ready_ = true;
   target_size_ = size_;
   if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     DeleteTarget();
@@ -131,19 +126,14 @@ void RenderViewPP::Present(DrawScheduler &scheduler) {
   gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
   gl::ReadPixels(0, 0, size_.width(), size_.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   // GL's first row is the bottom one.
-  std::vector<uint8_t> row(static_cast<size_t>(row_bytes));
   for (int32_t top = 0, bottom = size_.height() - 1; top < bottom; ++top, --bottom) {
     uint8_t *upper = pixels + static_cast<size_t>(top) * row_bytes;
-    uint8_t *lower = pixels + static_cast<size_t>(bottom) * row_bytes;
-    std::memcpy(row.data(), upper, row.size());
-    std::memcpy(upper, lower, row.size());
-    std::memcpy(lower, row.data(), row.size());
+    std::swap_ranges(upper, upper + row_bytes, pixels + static_cast<size_t>(bottom) * row_bytes);
   }
   page_->graphics->ReplaceContents(&image);
   const pp::CompletionCallback done = scheduler.FrameDoneCallback();
   if (page_->graphics->Flush(done) != PP_OK_COMPLETIONPENDING) {
-    // Not taken by the host: it runs as a timed step instead.
-    (**page_->drawLoop).PostWork(done, scheduler.RetryDelayMs());
+    scheduler.PostFrameDone(done);
   }
 }
 

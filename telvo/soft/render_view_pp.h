@@ -62,13 +62,11 @@ private:
   PageViewHandle *page_ = nullptr;
   std::unique_ptr<Handle> handle_;
   std::unique_ptr<DrawScheduler> scheduler_;
-  int32_t frame_rate_ = DrawScheduler::kDefaultFrameRate;
   // Draw thread only.
   bool render_done_ = false;
   pp::Size size_;
   GLuint framebuffer_ = 0;
   GLuint color_texture_ = 0;
-  bool target_ready_ = false;
   pp::Size target_size_;
 };
 
