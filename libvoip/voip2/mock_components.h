@@ -308,6 +308,11 @@ public:
               (int, const std::string &, const std::vector<int> &, const std::vector<int> &,
                const voip::call_stat::CallStatInt::HistogramInfo &),
               (override));
+  MOCK_METHOD(void, SetCallProxyType, (int, int), (override));
+  MOCK_METHOD(void, MarkActiveCalls, (), (override));
+  MOCK_METHOD(void, OnDeviceText1, (const std::string &), (override));
+  MOCK_METHOD(void, SetValueTextAll, (int, const std::string &), (override));
+  MOCK_METHOD(void, OnVideoEncoderCheck, (const webrtc::VideoEncoderStat &), (override));
 };
 
 } // namespace voip2

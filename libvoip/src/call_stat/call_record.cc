@@ -495,6 +495,24 @@ void CallRecord::OnValueText(int value, const std::string &text) {
   Append(std::move(event));
 }
 
+void CallRecord::OnEncoderCheck(const webrtc::VideoEncoderStat &check) {
+  Event event = NewEvent(Event::TYPE_VENCODER_CHECK);
+  Event::VEncoderCheckData *data = event.mutable_vencoder_check();
+  const auto &v = check.values;
+  data->set_value_1(v[0]);
+  data->set_value_2(v[1]);
+  data->set_value_3(v[2]);
+  data->set_value_4(v[3]);
+  data->set_value_5(v[4]);
+  data->set_value_6(v[5]);
+  data->set_value_7(v[6]);
+  data->set_value_8(v[7]);
+  data->set_value_9(v[8]);
+  data->set_value_10(v[9]);
+  data->set_value_11(v[10]);
+  Append(std::move(event));
+}
+
 void CallRecord::OnTristate(Event::Type type, int value) {
   const int mapped = Tristate(value);
   int previous = 0;

@@ -17,6 +17,7 @@
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/src/call_stat/pb/call_rec.pb.h"
 #include "media/video_codec.h"
+#include "media/video_encoder_stat.h"
 #include "rtp_rtcp/rtp_rtcp.h"
 #include "transport/candidate.h"
 #include "transport/port_allocator.h"
@@ -114,6 +115,7 @@ public:
   void OnEvent39();
   void OnEvent40();
   void OnValueText(int value, const std::string &text);
+  void OnEncoderCheck(const webrtc::VideoEncoderStat &check);
   void OnTristate43(int value);
   void OnTristate44(int value);
   void OnVideoDeviceStatus(int kind, int location, int status);

@@ -84,6 +84,24 @@ TEST_F(CallRecordTest, RepeatedStateReportsRecordOnlyChanges) {
   EXPECT_EQ(added_, 8);
 }
 
+TEST_F(CallRecordTest, EncoderCheckKeepsAllElevenNumbersInOrderZerosIncluded) {
+  webrtc::VideoEncoderStat check;
+  for (size_t i = 0; i < check.values.size(); ++i)
+    check.values[i] = static_cast<int32_t>(i) * 10 - 20;
+  record_->OnEncoderCheck(check);
+  voip_stat_proto::CallRecord read;
+  ASSERT_TRUE(ParseStrict(message().SerializeAsString(), &read));
+  ASSERT_EQ(read.events_size(), 1);
+  EXPECT_EQ(read.events(0).type(), voip_stat_proto::Event::TYPE_VENCODER_CHECK);
+  const auto &data = read.events(0).vencoder_check();
+  EXPECT_TRUE(data.has_value_3()); // the zero is written
+  const std::vector<int32_t> stored = {data.value_1(), data.value_2(), data.value_3(),
+                                       data.value_4(), data.value_5(), data.value_6(),
+                                       data.value_7(), data.value_8(), data.value_9(),
+                                       data.value_10(), data.value_11()};
+  EXPECT_EQ(stored, std::vector<int32_t>(check.values.begin(), check.values.end()));
+}
+
 TEST_F(CallRecordTest, EndCodesMapAndUnknownReasonsAreDroppedOnReading) {
   struct Case {
     int code;

@@ -481,6 +481,12 @@ void CallStatImpl::ReportVoiceQuality(int /*call_id*/, unsigned /*value*/) {
   // The quality value is not part of the record.
 }
 
+void CallStatImpl::SetCallProxyType(int call_id, int type) {
+  if (type == 0)
+    return;
+  Route(19, call_id, [=](CallRecord *r) { r->OnProxyType(type); });
+}
+
 void CallStatImpl::ReportZrtpState(int call_id, int state, int code) {
   Route(25, call_id, [=](CallRecord *r) { r->OnResult(state, code); });
 }
@@ -548,8 +554,31 @@ void CallStatImpl::AddHistogram(int call_id, const std::string &name,
 
 // Reports for every active record, and the sink's own state.
 
+// The engine stops the camera at most once in two hours: the periodic mark.
 void CallStatImpl::OnCameraStopped() {
+  ForEachActive(40, [](CallRecord *r) { r->OnEvent28(); });
+}
+
+void CallStatImpl::MarkActiveCalls() {
   ForEachActive(26, [](CallRecord *r) { r->OnEvent21(); });
+}
+
+void CallStatImpl::OnDeviceText1(const std::string &text) {
+  ForEachActive(30, [=](CallRecord *r) { r->OnDeviceText48(text); });
+}
+
+void CallStatImpl::OnVideoEncoderCheck(const webrtc::VideoEncoderStat &check) {
+  ForEachActive(49, [=](CallRecord *r) { r->OnEncoderCheck(check); });
+}
+
+void CallStatImpl::SetValueTextAll(int value, const std::string &text) {
+  if (!enabled_)
+    return;
+  Post(48, [=] {
+    for (const RecordRef &record : RecordList(active_))
+      record->OnValueText(value, text);
+    WriteBackupNow();
+  });
 }
 
 void CallStatImpl::OnPermissionStatus1(unsigned status) {

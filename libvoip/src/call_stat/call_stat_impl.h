@@ -136,6 +136,11 @@ public:
   void OnMaskFlag(bool on) override;
   void AddHistogram(int call_id, const std::string &name, const std::vector<int> &bounds,
                     const std::vector<int> &values, const HistogramInfo &info) override;
+  void SetCallProxyType(int call_id, int type) override;
+  void MarkActiveCalls() override;
+  void OnDeviceText1(const std::string &text) override;
+  void SetValueTextAll(int value, const std::string &text) override;
+  void OnVideoEncoderCheck(const webrtc::VideoEncoderStat &check) override;
 
   // MediaCallStat.
   void ReportStunServer(int call_id, const std::string &server) override;

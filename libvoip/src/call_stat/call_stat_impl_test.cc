@@ -188,6 +188,43 @@ TEST_F(CallStatImplTest, SinkDefaultsAndBroadcasts) {
   EXPECT_EQ(EventCount(b), 5);
 }
 
+TEST_F(CallStatImplTest, ReportsForEveryActiveRecord) {
+  Enable(sink_);
+  const int a = sink_->CreateOutgoingCall("a");
+  const int b = sink_->CreateOutgoingCall("b");
+  struct Case {
+    const char *what;
+    std::function<void(CallStatImpl *)> report;
+    Event::Type type;
+  } cases[] = {
+      {"camera stopped", [](CallStatImpl *s) { s->OnCameraStopped(); }, Event::TYPE_28},
+      {"mark", [](CallStatImpl *s) { s->MarkActiveCalls(); }, Event::TYPE_21},
+      {"device text", [](CallStatImpl *s) { s->OnDeviceText1("cam"); },
+       Event::TYPE_DEVICE_TEXT_48},
+      {"encoder check", [](CallStatImpl *s) { s->OnVideoEncoderCheck({}); },
+       Event::TYPE_VENCODER_CHECK},
+      {"value text", [](CallStatImpl *s) { s->SetValueTextAll(5, "x"); },
+       Event::TYPE_VALUE_TEXT},
+  };
+  for (const Case &c : cases) {
+    c.report(sink_);
+    for (int call : {a, b}) {
+      auto record = sink_->RecordCopy(call);
+      ASSERT_TRUE(record) << c.what;
+      EXPECT_EQ(record->events(record->events_size() - 1).type(), c.type) << c.what;
+    }
+  }
+  // The value text is in the backup file at once.
+  EXPECT_EQ(ReadBackup().records(0).events(ReadBackup().records(0).events_size() - 1).type(),
+            Event::TYPE_VALUE_TEXT);
+  const int before = EventCount(a);
+  sink_->SetCallProxyType(a, 0);
+  EXPECT_EQ(EventCount(a), before);
+  sink_->SetCallProxyType(a, 3);
+  EXPECT_EQ(EventCount(a), before + 1);
+  EXPECT_EQ(EventCount(b), before);
+}
+
 TEST_F(CallStatImplTest, MaskNames) {
   folder_.WriteFile("named.json", R"({"name": "cat"})");
   folder_.WriteFile("nameless.json", R"({"title": "cat"})");

@@ -12,6 +12,7 @@
 
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/src/call_stat/media_call_stat.h"
+#include "media/video_encoder_stat.h"
 
 namespace webrtc {
 struct VideoCodec;
@@ -93,6 +94,7 @@ public:
   virtual void OnCallAccepted(int call_id) = 0;
   virtual void OnCallDeclined(int call_id) = 0;
   virtual void OnCallEnded(int call_id, int end_code) = 0;
+  // The engine's automatic camera stop, at most once in two hours.
   virtual void OnCameraStopped() = 0;
   virtual void OnIceConfigRequested(int call_id) = 0;
   virtual void OnAllocationResult(int call_id, bool failed) = 0;
@@ -131,6 +133,13 @@ public:
   virtual void OnMaskFlag(bool on) = 0;
   virtual void AddHistogram(int call_id, const std::string &name, const std::vector<int> &bounds,
                             const std::vector<int> &values, const HistogramInfo &info) = 0;
+  // Reports the records know that no part of this engine makes; `type` 0 is not recorded.
+  virtual void SetCallProxyType(int call_id, int type) = 0;
+  virtual void MarkActiveCalls() = 0;
+  virtual void OnDeviceText1(const std::string &text) = 0;
+  // Written to the backup file at once.
+  virtual void SetValueTextAll(int value, const std::string &text) = 0;
+  virtual void OnVideoEncoderCheck(const webrtc::VideoEncoderStat &check) = 0;
 
 protected:
   ~CallStatInt() override = default;

@@ -92,6 +92,11 @@ public:
   void OnMaskLoadStatus(const std::string &, int) override {}
   void OnMaskState(bool) override {}
   void OnMaskFlag(bool) override {}
+  void SetCallProxyType(int, int) override {}
+  void MarkActiveCalls() override {}
+  void OnDeviceText1(const std::string &) override {}
+  void SetValueTextAll(int, const std::string &) override {}
+  void OnVideoEncoderCheck(const webrtc::VideoEncoderStat &) override {}
 };
 
 constexpr int kCallId = 7;
