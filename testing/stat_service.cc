@@ -6,8 +6,61 @@ namespace talk_base {
 namespace {
 
 constexpr char kNginx[] = "/usr/sbin/nginx";
+constexpr char kSchemaDir[] = "/libvoip/src/call_stat/pb/";
+
+bool UrlAlphabetOnly(const std::string &text) {
+  return !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                 "0123456789-_") == std::string::npos;
+}
+
+std::string Protoc(const std::string &message, const std::string &schema,
+                   const std::string &source_dir) {
+  return "protoc --decode=voip_stat_proto." + message + " -I " + source_dir + " " + source_dir +
+         kSchemaDir + schema;
+}
 
 } // namespace
+
+StatUpload DecodeStatUpload(const std::string &uri, const std::string &source_dir) {
+  StatUpload upload;
+  const std::string head = "/vpstat?id=";
+  const size_t data_at = head.size() + 16 + 6;
+  if (uri.compare(0, head.size(), head) != 0 || uri.size() <= data_at ||
+      uri.compare(head.size() + 16, 6, "&data=") != 0)
+    return upload;
+  const std::string id = uri.substr(head.size(), 16);
+  std::string data = uri.substr(data_at);
+  if (id.find_first_not_of("0123456789abcdef") != std::string::npos || !UrlAlphabetOnly(data))
+    return upload;
+  data.append((4 - data.size() % 4) % 4, '=');
+  TempFolder work;
+  work.WriteFile("data.txt", data);
+  work.WriteFile("key.txt", id + id + id + id + id);
+  const std::string dir = work.path();
+  const std::string script = "key=$(sha256sum < " + dir + "key.txt | cut -c1-64) && " +
+                             "basenc --base64url -d < " + dir + "data.txt | " +
+                             "openssl enc -d -aes-256-cbc -K $key -iv " +
+                             std::string(32, '0') + " | " +
+                             Protoc("VoipStatPublishRequest", "publish_req.proto", source_dir) +
+                             " > " + dir + "decoded.txt";
+  if (!ServerProcess::Run({"/bin/sh", "-c", script}, dir + "tools.log"))
+    return upload;
+  upload.id = id;
+  upload.decoded = work.ReadFile("decoded.txt");
+  for (size_t at = upload.decoded.find("\nrecords {"); at != std::string::npos;
+       at = upload.decoded.find("\nrecords {", at + 1))
+    ++upload.records;
+  return upload;
+}
+
+std::string DecodeStatBackup(const std::string &path, const std::string &source_dir) {
+  TempFolder work;
+  const std::string script = Protoc("BackupFile", "backup_file.proto", source_dir) + " < " + path +
+                             " > " + work.path() + "decoded.txt";
+  if (!ServerProcess::Run({"/bin/sh", "-c", script}, work.path() + "tools.log"))
+    return "";
+  return work.ReadFile("decoded.txt");
+}
 
 bool StatService::Available() { return ServerProcess::Exists(kNginx); }
 

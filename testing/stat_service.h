@@ -4,6 +4,7 @@
 #ifndef TESTING_STAT_SERVICE_H_
 #define TESTING_STAT_SERVICE_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@
 #include "testing/temp_folder.h"
 
 namespace talk_base {
+
+// A logged upload decoded by the standard tools alone (sha256sum, basenc, openssl, protoc) with
+// the schemas under `source_dir`: its upload id, protoc's text of the request and the number of
+// records in it. Empty when any tool refuses it.
+struct StatUpload {
+  std::string id;
+  std::string decoded;
+  size_t records = 0;
+};
+StatUpload DecodeStatUpload(const std::string &uri, const std::string &source_dir);
+// protoc's text of a statistics backup file; empty when it does not decode.
+std::string DecodeStatBackup(const std::string &path, const std::string &source_dir);
 
 class StatService {
 public:

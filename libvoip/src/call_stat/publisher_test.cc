@@ -6,7 +6,6 @@
 
 #include "base/thread.h"
 #include "testing/fake_clock.h"
-#include "testing/server_process.h"
 #include "testing/socks_proxy.h"
 #include "testing/squid_proxy.h"
 #include "testing/stat_service.h"
@@ -69,43 +68,8 @@ TEST(PublisherPieces, EncodedCipherUsesTheUrlAlphabet) {
   EXPECT_EQ(Publisher::EncodeUrlSafe(std::string("\xfb\xff", 2)), "-_8");
 }
 
-// The id and the payload of a logged request, decoded by the standard tools alone.
-struct Upload {
-  std::string id;
-  std::string decoded;
-  size_t records = 0;
-};
-
-Upload DecodeWithTools(const std::string &uri) {
-  Upload upload;
-  const std::string head = "/vpstat?id=";
-  const size_t data_at = head.size() + 16 + 6;
-  if (uri.compare(0, head.size(), head) != 0 || uri.size() <= data_at ||
-      uri.compare(head.size() + 16, 6, "&data=") != 0)
-    return upload;
-  upload.id = uri.substr(head.size(), 16);
-  std::string data = uri.substr(data_at);
-  if (upload.id.find_first_not_of("0123456789abcdef") != std::string::npos ||
-      !UrlAlphabetOnly(data))
-    return upload;
-  data.append((4 - data.size() % 4) % 4, '=');
-  talk_base::TempFolder work;
-  work.WriteFile("data.txt", data);
-  work.WriteFile("key.txt", upload.id + upload.id + upload.id + upload.id + upload.id);
-  const std::string dir = work.path();
-  const std::string script =
-      "key=$(sha256sum < " + dir + "key.txt | cut -c1-64) && basenc --base64url -d < " + dir +
-      "data.txt | openssl enc -d -aes-256-cbc -K $key -iv 00000000000000000000000000000000 | "
-      "protoc --decode=voip_stat_proto.VoipStatPublishRequest -I " TELVO_SOURCE_DIR " " TELVO_SOURCE_DIR
-      "/libvoip/src/call_stat/pb/publish_req.proto > " +
-      dir + "decoded.txt";
-  if (!talk_base::ServerProcess::Run({"/bin/sh", "-c", script}, dir + "tools.log"))
-    return upload;
-  upload.decoded = work.ReadFile("decoded.txt");
-  for (size_t at = upload.decoded.find("\nrecords {"); at != std::string::npos;
-       at = upload.decoded.find("\nrecords {", at + 1))
-    ++upload.records;
-  return upload;
+talk_base::StatUpload DecodeWithTools(const std::string &uri) {
+  return talk_base::DecodeStatUpload(uri, TELVO_SOURCE_DIR);
 }
 
 class PublisherTest : public testing::Test, public sigslot::has_slots {
@@ -168,7 +132,7 @@ TEST_F(PublisherTest, UploadDecodesWithTheStandardTools) {
   PumpUntil([&] { return !service.RequestUris().empty(); });
   const std::vector<std::string> uris = service.RequestUris();
   ASSERT_EQ(uris.size(), 1u);
-  const Upload upload = DecodeWithTools(uris[0]);
+  const talk_base::StatUpload upload = DecodeWithTools(uris[0]);
   EXPECT_EQ(upload.records, 2u) << upload.decoded;
   EXPECT_NE(upload.decoded.find("peer: \"alice\""), std::string::npos) << upload.decoded;
   EXPECT_NE(upload.decoded.find("peer: \"bob\""), std::string::npos);
