@@ -20,6 +20,7 @@
 #include "render/render_window.h"
 #include "transport/manager/transport_mgr_impl.h"
 #include "transport/zrtp_session.h"
+#include "video/coding/bitmap_frame.h"
 #include "video/coding/round_mask.h"
 
 namespace voip2 {
@@ -139,6 +140,15 @@ EngineComponents BuiltInComponents() {
     call_stat_configured = false;
   };
   c.destroy_zid_cache = [] { voip::ZrtpSession::DestroyZidCache(); };
+  c.load_frame_from_bitmap = [](void *bitmap, Picture *picture) {
+    webrtc::VideoFrame frame;
+    if (picture == nullptr || !webrtc::LoadFrameFromBitmap(static_cast<HBITMAP>(bitmap), &frame))
+      return false;
+    picture->width = static_cast<int>(frame.width);
+    picture->height = static_cast<int>(frame.height);
+    picture->rgba.assign(frame.buffer, frame.buffer + frame.length);
+    return true;
+  };
   c.apply_round_mask = [](Picture *picture, int radius, int soft, double falloff) {
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0 ||
         picture->rgba.size() / 4 / static_cast<size_t>(picture->width) <

@@ -17,6 +17,7 @@
 #include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voip2_proxy.h"
+#include "platform/gdi/wingdi.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {
@@ -917,6 +918,68 @@ TEST_F(EngineFixture, AvatarWithARadiusReachesTheLayoutWithRoundedAlpha) {
   EXPECT_EQ(alpha(side - 1, side - 1), 0) << "corner";
   EXPECT_EQ(alpha(side / 2, side / 2), 255) << "centre";
   EXPECT_EQ(avatar.buffer[0], 255) << "colour untouched";
+}
+
+// A one-row DIB section of the platform layer whose pixel x is (x, 2x, 3x[, 7]).
+HBITMAP OneRowBitmap(int width, int bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = static_cast<uint16_t>(bits);
+  void *data = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &data, nullptr, 0);
+  for (int x = 0; bitmap != nullptr && x < width; ++x) {
+    uint8_t *pixel = static_cast<uint8_t *>(data) + x * (bits / 8);
+    pixel[0] = static_cast<uint8_t>(x);
+    pixel[1] = static_cast<uint8_t>(2 * x);
+    pixel[2] = static_cast<uint8_t>(3 * x);
+    if (bits == 32)
+      pixel[3] = 7;
+  }
+  return bitmap;
+}
+
+// The shipped picture helper reads the application's bitmap handles, for a window's settings
+// and for its still picture.
+TEST_F(EngineFixture, BitmapHandlesReachTheLayoutAsTheirPixels) {
+  EngineComponents components = Components();
+  components.load_frame_from_bitmap = ProcessEngineComponents().load_frame_from_bitmap;
+  ASSERT_TRUE(components.load_frame_from_bitmap);
+  Voip2Proxy engine(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine.Init(false, nullptr));
+  void *const window = &host_;
+  HBITMAP settings_bitmap = OneRowBitmap(3, 24);
+  HBITMAP still_bitmap = OneRowBitmap(2, 32);
+  ASSERT_NE(settings_bitmap, nullptr);
+  ASSERT_NE(still_bitmap, nullptr);
+  std::vector<uint8_t> extra;
+  webrtc::VideoFrame still;
+  EXPECT_CALL(*layout_, AddWindow(window, _))
+      .WillOnce(Invoke([&](void *, const layout::WindowSettings &settings) {
+        EXPECT_EQ(settings.extra.width, 3);
+        EXPECT_EQ(settings.extra.height, 1);
+        extra = settings.extra.rgba;
+        EXPECT_TRUE(settings.group_a[0].rgba.empty()) << "a null bitmap";
+      }));
+  EXPECT_CALL(*layout_, SetWindowImage(window, _))
+      .WillOnce(Invoke([&](void *, const webrtc::VideoFrame &frame) { still.CopyFrame(frame); }));
+  EXPECT_CALL(*layout_, RemoveWindow(window));
+  WindowSettings settings;
+  settings.extra_bitmap = settings_bitmap;
+  engine.WindowAdd(window, &settings);
+  engine.WindowSetPicture(window, still_bitmap);
+  engine.WindowSetPicture(window, nullptr);
+  engine.WindowRemove(window);
+  OnWorker(&engine, [] {});
+  EXPECT_EQ(extra, (std::vector<uint8_t>{0, 0, 0, 255, 1, 2, 3, 255, 2, 4, 6, 255}));
+  ASSERT_EQ(still.width, 2u);
+  ASSERT_EQ(still.length, 8u);
+  EXPECT_EQ(std::vector<uint8_t>(still.buffer, still.buffer + 8),
+            (std::vector<uint8_t>{0, 0, 0, 7, 1, 2, 3, 7}));
+  DeleteObject(settings_bitmap);
+  DeleteObject(still_bitmap);
 }
 
 TEST_F(EngineFixture, LayoutOptionIsToldOnlyWhenItChanges) {

@@ -107,6 +107,11 @@ uint8_t Channel(unsigned long pixel, unsigned long mask) {
   return static_cast<uint8_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
 }
 
+// DIB rows are padded to whole 32-bit words.
+size_t RowBytes(int width, int bits_per_pixel) {
+  return (static_cast<size_t>(width) * bits_per_pixel + 31) / 32 * 4;
+}
+
 } // namespace
 
 HDC GetDC(HWND window) {
@@ -138,15 +143,17 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO *info, UINT usage, void **bits, H
   if (info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || section != nullptr)
     return nullptr;
   const BITMAPINFOHEADER &header = info->bmiHeader;
-  if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biWidth <= 0 ||
-      header.biHeight == 0 || header.biWidth > 16384 || std::abs(header.biHeight) > 16384)
+  if ((header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+      header.biWidth <= 0 || header.biHeight == 0 || header.biWidth > 16384 ||
+      std::abs(header.biHeight) > 16384)
     return nullptr;
   HGDIOBJ bitmap = new HGDIOBJ__();
   bitmap->width = header.biWidth;
   bitmap->height = std::abs(header.biHeight);
   bitmap->top_down = header.biHeight < 0;
-  bitmap->bits =
-      static_cast<uint8_t *>(std::calloc(static_cast<size_t>(bitmap->width) * bitmap->height, 4));
+  bitmap->bits_per_pixel = header.biBitCount;
+  bitmap->bits = static_cast<uint8_t *>(
+      std::calloc(RowBytes(bitmap->width, bitmap->bits_per_pixel), bitmap->height));
   if (bitmap->bits == nullptr) {
     delete bitmap;
     return nullptr;
@@ -176,8 +183,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
   if (destination == nullptr || source != &kScreenDc || (raster_operation & 0xFFFFFF) != SRCCOPY)
     return 0;
   HGDIOBJ bitmap = destination->selected;
-  if (bitmap == nullptr || bitmap->stock || width <= 0 || height <= 0 || x < 0 || y < 0 ||
-      x + width > bitmap->width || y + height > bitmap->height)
+  if (bitmap == nullptr || bitmap->stock || bitmap->bits_per_pixel != 32 || width <= 0 ||
+      height <= 0 || x < 0 || y < 0 || x + width > bitmap->width || y + height > bitmap->height)
     return 0;
   bool copied = false;
   const bool reachable = user32_desktop::WithDisplay([&](const user32_desktop::XAccess &access) {
@@ -255,9 +262,9 @@ int GetObjectW(HGDIOBJ object, int size, void *out) {
   *bitmap = BITMAP{};
   bitmap->bmWidth = object->width;
   bitmap->bmHeight = object->height;
-  bitmap->bmWidthBytes = object->width * 4;
+  bitmap->bmWidthBytes = static_cast<LONG>(RowBytes(object->width, object->bits_per_pixel));
   bitmap->bmPlanes = 1;
-  bitmap->bmBitsPixel = 32;
+  bitmap->bmBitsPixel = static_cast<uint16_t>(object->bits_per_pixel);
   bitmap->bmBits = object->bits;
   return static_cast<int>(sizeof(BITMAP));
 }
@@ -268,13 +275,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAP
       info == nullptr || usage != DIB_RGB_COLORS)
     return 0;
   const BITMAPINFOHEADER &header = info->bmiHeader;
-  if (header.biBitCount != 32 || header.biWidth != bitmap->width ||
+  if (header.biBitCount != bitmap->bits_per_pixel || header.biWidth != bitmap->width ||
       std::abs(header.biHeight) < static_cast<LONG>(start + lines) ||
       static_cast<int>(start + lines) > bitmap->height)
     return 0;
   const bool top_down = header.biHeight < 0;
   uint8_t *out = static_cast<uint8_t *>(bits);
-  const size_t row_bytes = static_cast<size_t>(bitmap->width) * 4;
+  const size_t row_bytes = RowBytes(bitmap->width, bitmap->bits_per_pixel);
   for (UINT line = 0; line < lines; ++line) {
     // Line numbers count from the bitmap's top for top-down requests, from its bottom otherwise.
     const int picture_row = top_down ? static_cast<int>(start + line)

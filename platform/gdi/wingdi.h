@@ -57,14 +57,14 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
-// Top-down (negative height) or bottom-up 32-bit uncompressed sections only; the section handle
-// must be null (no shared memory here).
+// Top-down (negative height) or bottom-up 24- or 32-bit uncompressed sections only, rows padded
+// to 4 bytes; the section handle must be null (no shared memory here).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
                          DWORD offset);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
-// From the screen context into the bitmap selected in a memory context: the source rectangle in
-// virtual-screen coordinates; parts outside the screen read as black.
+// From the screen context into the 32-bit bitmap selected in a memory context: the source
+// rectangle in virtual-screen coordinates; parts outside the screen read as black.
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x,
             int source_y, DWORD raster_operation);
 int GetDeviceCaps(HDC dc, int index);
@@ -80,7 +80,9 @@ struct BITMAP {
 };
 // A bitmap's size; the number of bytes written, 0 on failure.
 int GetObjectW(HGDIOBJ object, int size, void *out);
-// `lines` rows from `start` as 32-bit pixels, top-down when the header's height is negative.
+// `lines` rows from `start` at the bitmap's own depth (the header's bit count must match; rows
+// padded to 4 bytes), top-down when the header's height is negative. The number of rows copied,
+// 0 on failure.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void *bits, BITMAPINFO *info,
               UINT usage);
 
