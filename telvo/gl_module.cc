@@ -6,7 +6,7 @@
 #include "render/video_module_render_impl.h"
 #include "telvo/gl_instance.h"
 #include "telvo/module.h"
-#include "telvo/render_view_pp.h"
+#include "telvo/gl_page_surface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "render/render_view.h"
 #include "render/video_module_render_impl.h"
 #include "telvo/module.h"
-#include "telvo/soft/render_view_pp.h"
+#include "telvo/soft/soft_page_surface.h"
 #include "telvo/soft/soft_instance.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "telvo/soft/render_view_pp.h"
+#include "telvo/soft/soft_page_surface.h"
 
 #include <EGL/egl.h>
 
@@ -11,56 +11,28 @@
 #include "render/gl_shaders.h"
 
 namespace webrtc {
+namespace {
 
-RenderViewPP::RenderViewPP(RenderViewCallback *callback, void *) : callback_(callback) {}
+std::unique_ptr<PageSurface> MakeSoftPageSurface(void *handle) {
+  return std::make_unique<SoftPageSurface>(static_cast<PageViewHandle *>(handle));
+}
 
-// The loop has ended before (StopRender), so the draw thread no longer uses the target.
-RenderViewPP::~RenderViewPP() {
-  scheduler_.reset();
+} // namespace
+
+SoftPageSurface::~SoftPageSurface() {
   if (framebuffer_ != 0) {
     RunWithCurrentContext([this] { DeleteTarget(); });
   }
 }
 
-bool RenderViewPP::Init(void *handle, int32_t) {
-  if (handle == nullptr) {
-    return false;
-  }
-  std::lock_guard<std::mutex> hold(lock_);
-  page_ = static_cast<PageViewHandle *>(handle);
-  handle_ = std::make_unique<Handle>(page_);
-  scheduler_ = std::make_unique<DrawScheduler>(page_->frameRate);
-  return true;
-}
-
-void *RenderViewPP::StartRender() {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!scheduler_ || page_->drawLoop == nullptr || *page_->drawLoop == nullptr) {
-    return nullptr;
-  }
-  if (!scheduler_->Start(**page_->drawLoop, handle_.get()) || !scheduler_->AddView(this)) {
-    return nullptr;
-  }
-  return page_;
-}
-
-bool RenderViewPP::StopRender() {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!scheduler_) {
-    return true;
-  }
-  const bool removed = scheduler_->RemoveView(this);
-  return scheduler_->StopLoop() && removed;
-}
-
-bool RenderViewPP::MakeCurrent() const {
+bool SoftPageSurface::MakeCurrent() const {
   return page_->eglSurface != EGL_NO_SURFACE &&
          eglMakeCurrent(page_->eglDisplay, page_->eglSurface, page_->eglSurface,
                         page_->eglContext) == EGL_TRUE;
 }
 
-bool RenderViewPP::RunWithCurrentContext(const std::function<void()> &work) {
-  if (page_ == nullptr || page_->eglContext == EGL_NO_CONTEXT) {
+bool SoftPageSurface::RunWithCurrentContext(const std::function<void()> &work) {
+  if (page_->eglContext == EGL_NO_CONTEXT) {
     return false;
   }
   std::lock_guard<std::recursive_mutex> gate(GlGate());
@@ -74,7 +46,7 @@ bool RenderViewPP::RunWithCurrentContext(const std::function<void()> &work) {
   return true;
 }
 
-void RenderViewPP::DeleteTarget() {
+void SoftPageSurface::DeleteTarget() {
   if (framebuffer_ != 0) {
     gl::DeleteFramebuffers(1, &framebuffer_);
   }
@@ -86,7 +58,7 @@ void RenderViewPP::DeleteTarget() {
   target_size_ = pp::Size();
 }
 
-bool RenderViewPP::EnsureTarget() {
+bool SoftPageSurface::EnsureTarget() {
   if (framebuffer_ != 0 && target_size_ == size_) {
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return true;
@@ -115,7 +87,7 @@ bool RenderViewPP::EnsureTarget() {
 }
 
 // Reads the frame back upright into a 2D image of its own size and flushes it.
-void RenderViewPP::Present(DrawScheduler &scheduler) {
+void SoftPageSurface::Present(DrawScheduler &scheduler) {
   pp::ImageData image(page_->instance, PP_IMAGEDATAFORMAT_RGBA_PREMUL, size_, false);
   const int32_t row_bytes = size_.width() * 4;
   if (image.data() == nullptr || image.stride() != row_bytes) {
@@ -137,7 +109,8 @@ void RenderViewPP::Present(DrawScheduler &scheduler) {
   }
 }
 
-void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
+void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
+                           const std::function<void(const pp::Size &)> &render) {
   // The main thread re-makes the surfaces meanwhile: nothing of them is touched.
   if (resizing) {
     scheduler.PostFrameDone();
@@ -156,10 +129,7 @@ void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
     if (MakeCurrent()) {
       if (!stopped && EnsureTarget()) {
         gl::Viewport(0, 0, size_.width(), size_.height());
-        if (!render_done_) {
-          render_done_ = callback_->Render(static_cast<uint32_t>(size_.width()),
-                                           static_cast<uint32_t>(size_.height()));
-        }
+        render(size_);
         Present(scheduler);
         presented = true;
       }
@@ -171,9 +141,8 @@ void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
   }
 }
 
-std::unique_ptr<PlatformSpecificRenderView> MakeRenderViewPP(RenderViewCallback *callback,
-                                                             void *context) {
-  return std::make_unique<RenderViewPP>(callback, context);
+std::unique_ptr<PlatformSpecificRenderView> MakeRenderViewPP(RenderViewCallback *callback, void *) {
+  return std::make_unique<RenderViewPP>(callback, &MakeSoftPageSurface);
 }
 
 } // namespace webrtc

@@ -1,0 +1,63 @@
+// The software build's page side of a render view: draws the composed view off screen into a
+// framebuffer texture on the instance's EGL context, reads it back, turns it upright and hands
+// it to the page through a 2D image and a flush, whose completion paces the next step. A frame has
+// the size of the 2D surface it goes to, which changes only while drawing is paused for a resize.
+// Draw runs on "draw".
+#ifndef TELVO_SOFT_SOFT_PAGE_SURFACE_H_
+#define TELVO_SOFT_SOFT_PAGE_SURFACE_H_
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/pepper/rect.h"
+#include "render/render_view_pp.h"
+#include "telvo/soft/page_view_handle.h"
+
+namespace webrtc {
+
+class SoftPageSurface : public PageSurface {
+public:
+  explicit SoftPageSurface(PageViewHandle *page) : page_(page) {}
+  // The drawing has ended before (the view's scheduler goes first).
+  ~SoftPageSurface() override;
+
+  bool RemovePending() const override { return page_->removePending; }
+  pp::CompletionCallback *RemoveCallback() const override { return page_->removeCallback; }
+  bool ResizePending() const override { return page_->resizePending; }
+  pp::CompletionCallback *ResizeCallback() const override { return page_->resizeCallback; }
+  void SetResumeCallback(pp::CompletionCallback *callback) override {
+    page_->resumeCallback = callback;
+  }
+  void *View() const override { return page_; }
+  pp::MessageLoop *DrawLoop() const override {
+    return page_->drawLoop != nullptr ? *page_->drawLoop : nullptr;
+  }
+  int32_t FrameRate() const override { return page_->frameRate; }
+  bool RunWithCurrentContext(const std::function<void()> &work) override;
+  void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
+            const std::function<void(const pp::Size &)> &render) override;
+
+private:
+  bool MakeCurrent() const;
+  bool EnsureTarget();
+  void DeleteTarget();
+  void Present(DrawScheduler &scheduler);
+
+  PageViewHandle *const page_;
+  // Draw thread only.
+  pp::Size size_;
+  GLuint framebuffer_ = 0;
+  GLuint color_texture_ = 0;
+  pp::Size target_size_;
+};
+
+// What the build gives SetPlatformRenderViewMaker: a RenderViewPP over a SoftPageSurface.
+std::unique_ptr<PlatformSpecificRenderView> MakeRenderViewPP(RenderViewCallback *callback,
+                                                             void *context);
+
+} // namespace webrtc
+
+#endif // TELVO_SOFT_SOFT_PAGE_SURFACE_H_
