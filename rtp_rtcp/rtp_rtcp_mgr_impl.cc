@@ -228,8 +228,8 @@ void RtpRtcpMgrImpl::SendAudioFrame(const EncodedAudioFrame &frame) {
   uint8_t payload_type = static_cast<uint8_t>(frame.payload_type);
   RtpPacketList packets;
   if (audio_writer_->Write(frame.frame_type, &payload_type, frame.timestamp, frame.payload.data(),
-                           std::min<size_t>(frame.payload_length, frame.payload.size()),
-                           frame.fragmentation, largest - kIpUdpOverhead, &packets) != 0)
+                           frame.payload_length, frame.payload.size(), frame.fragmentation,
+                           largest - kIpUdpOverhead, &packets) != 0)
     return;
   const uint32_t now = NowMs();
   for (auto &record : packets) {
@@ -283,8 +283,7 @@ void RtpRtcpMgrImpl::SendVideoFrame(const SendingData_Video &frame) {
 }
 
 bool RtpRtcpMgrImpl::SendQueuedPacket(uint32_t /*ssrc*/, uint16_t /*sequence_number*/,
-                                      uint32_t /*now_ms*/, const uint8_t *packet,
-                                      size_t length) {
+                                      uint32_t /*now_ms*/, const uint8_t *packet, size_t length) {
   for (auto &[id, module] : modules_) {
     if (module->Sending())
       module->SendPacket(packet, length);

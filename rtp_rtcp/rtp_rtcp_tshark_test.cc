@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "base/real_time_clock.h"
-#include "base/tick_time.h"
 #include "base/thread.h"
+#include "base/tick_time.h"
 #include "rtp_rtcp/rtcp_receiver.h"
-#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtcp_sender.h"
 #include "rtp_rtcp/rtp_packet_builder.h"
 #include "rtp_rtcp/rtp_receiver.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_sender.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_audio.h"
@@ -24,8 +24,8 @@
 #include "rtp_rtcp/udp_capture_file.h"
 #include "testing/fake_clock.h"
 #include "testing/ffmpeg_tool.h"
-#include "testing/temp_folder.h"
 #include "testing/simulated_link.h"
+#include "testing/temp_folder.h"
 #include "testing/tshark.h"
 
 namespace webrtc {
@@ -285,7 +285,7 @@ TEST_F(TsharkInteropTest, AudioRedAndTelephoneEvents) {
     const uint32_t timestamp = 8000 + frame * 160;
     // Every other frame with redundancy.
     ASSERT_EQ(writer.Write(1, &payload_type, timestamp, both.data(), frame % 2 ? 320 : 160,
-                           frame % 2 ? &red : nullptr, 1500, &records),
+                           both.size(), frame % 2 ? &red : nullptr, 1500, &records),
               0);
     const std::vector<uint8_t> packet = Complete(*records[0], payload_type, timestamp, 0);
     fake_clock_.AdvanceTimeMillis(20);

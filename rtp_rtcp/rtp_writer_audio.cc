@@ -35,11 +35,13 @@ void Append(RtpPacketRecord &packet, const Span &span) {
 } // namespace
 
 int32_t RtpWriterAudio::Write(int frame_type, uint8_t *payload_type, uint32_t timestamp,
-                              const uint8_t *data, size_t length,
+                              const uint8_t *data, size_t length, size_t data_size,
                               const RTPFragmentationHeader *fragmentation, size_t max_payload,
                               RtpPacketList *packets) {
   if (data == nullptr || length == 0)
     return frame_type == 0 ? 0 : -1;
+  if (length > data_size)
+    return -1;
   const uint16_t fragments = fragmentation ? fragmentation->fragment_count : 0;
   const bool red = fragments > 1;
   if (max_payload < length + kRtpFixedHeaderLength)
@@ -48,10 +50,10 @@ int32_t RtpWriterAudio::Write(int frame_type, uint8_t *payload_type, uint32_t ti
   auto packet = std::make_unique<RtpPacketRecord>();
   packet->length = kRtpFixedHeaderLength;
   Span primary = {data, length};
-  if (fragments == 1 && !Fragment(data, length, *fragmentation, 0, &primary))
+  if (fragments == 1 && !Fragment(data, data_size, *fragmentation, 0, &primary))
     return -1;
   if (red) {
-    if (!Fragment(data, length, *fragmentation, 0, &primary))
+    if (!Fragment(data, data_size, *fragmentation, 0, &primary))
       return -1;
     const uint32_t offset = timestamp - previous_timestamp_;
     if (offset > kMaxTimestampOffset) {
@@ -59,7 +61,7 @@ int32_t RtpWriterAudio::Write(int frame_type, uint8_t *payload_type, uint32_t ti
       packet->bytes[packet->length++] = *payload_type & 0x7F;
     } else {
       Span redundant;
-      if (fragments != 2 || !Fragment(data, length, *fragmentation, 1, &redundant) ||
+      if (fragments != 2 || !Fragment(data, data_size, *fragmentation, 1, &redundant) ||
           redundant.length > kMaxBlockLength)
         return -1;
       uint8_t *block_headers = packet->bytes + packet->length;

@@ -297,10 +297,11 @@ TEST_F(WriterRoundTripTest, AudioFramesAndRedComeBack) {
 
   RtpPacketList packets;
   uint8_t payload_type = 0;
-  ASSERT_EQ(writer.Write(1, &payload_type, 1000, previous.data(), previous.size(), nullptr, 1500,
-                         &packets),
+  ASSERT_EQ(writer.Write(1, &payload_type, 1000, previous.data(), previous.size(), previous.size(),
+                         nullptr, 1500, &packets),
             0);
-  ASSERT_EQ(writer.Write(1, &payload_type, 1160, both.data(), both.size(), &red, 1500, &packets),
+  ASSERT_EQ(writer.Write(1, &payload_type, 1160, both.data(), both.size(), both.size(), &red, 1500,
+                         &packets),
             0);
   EXPECT_EQ(payload_type, RtpWriterAudio::kRedPayloadType);
   ASSERT_EQ(packets.size(), 2u);
@@ -311,6 +312,27 @@ TEST_F(WriterRoundTripTest, AudioFramesAndRedComeBack) {
             std::vector<uint8_t>(block_header, block_header + 4));
   EXPECT_EQ(packets[1]->bytes[16], 0);
 
+  // The coding module keeps the previous frame 7680 bytes in; the packet is the same.
+  std::vector<uint8_t> coding_layout(7680 + previous.size());
+  std::copy(current.begin(), current.end(), coding_layout.begin());
+  std::copy(previous.begin(), previous.end(), coding_layout.begin() + 7680);
+  RTPFragmentationHeader far_red;
+  far_red.CopyFrom(red);
+  far_red.offsets[1] = 7680;
+  RtpWriterAudio coding_writer;
+  RtpPacketList coding_packets;
+  uint8_t coding_payload_type = 0;
+  ASSERT_EQ(coding_writer.Write(1, &coding_payload_type, 1000, previous.data(), previous.size(),
+                                previous.size(), nullptr, 1500, &coding_packets),
+            0);
+  ASSERT_EQ(coding_writer.Write(1, &coding_payload_type, 1160, coding_layout.data(), 320,
+                                coding_layout.size(), &far_red, 1500, &coding_packets),
+            0);
+  ASSERT_EQ(coding_packets.size(), 2u);
+  EXPECT_EQ(std::vector<uint8_t>(coding_packets[1]->bytes,
+                                 coding_packets[1]->bytes + coding_packets[1]->length),
+            std::vector<uint8_t>(packets[1]->bytes, packets[1]->bytes + packets[1]->length));
+
   RtpPacketList plain;
   plain.push_back(std::move(packets[0]));
   std::vector<ReceivedPacket> received = Receive(audio_, plain, 0, 1000);
@@ -319,9 +341,9 @@ TEST_F(WriterRoundTripTest, AudioFramesAndRedComeBack) {
   // A RED frame too far from the previous one for an offset: one block, the primary payload.
   packets.clear();
   payload_type = 0;
-  ASSERT_EQ(
-      writer.Write(1, &payload_type, 1160 + 20000, both.data(), both.size(), &red, 1500, &packets),
-      0);
+  ASSERT_EQ(writer.Write(1, &payload_type, 1160 + 20000, both.data(), both.size(), both.size(),
+                         &red, 1500, &packets),
+            0);
   received = Receive(audio_, packets, RtpWriterAudio::kRedPayloadType, 1160 + 20000);
   EXPECT_EQ(received[0].header.payload_type, 0);
   EXPECT_EQ(received[0].payload, current);
@@ -363,8 +385,8 @@ TEST(AudioWriterTest, FailuresLeaveTheListAsItWas) {
     RtpPacketList packets;
     packets.push_back(std::make_unique<RtpPacketRecord>()); // already in the list
     uint8_t payload_type = 8;
-    EXPECT_EQ(writer.Write(c.frame_type, &payload_type, 160, data.data(), c.length, c.fragmentation,
-                           c.max_payload, &packets),
+    EXPECT_EQ(writer.Write(c.frame_type, &payload_type, 160, data.data(), c.length, data.size(),
+                           c.fragmentation, c.max_payload, &packets),
               c.result)
         << c.name;
     ASSERT_EQ(packets.size(), c.packet_length ? 2u : 1u) << c.name;
