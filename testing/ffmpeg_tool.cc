@@ -29,4 +29,18 @@ bool DecodeWithFfmpeg(const std::string &path, std::vector<int16_t> &samples) {
   return true;
 }
 
+double FfmpegPsnr(const std::string &source_path, int width, int height, const std::string &input) {
+  const std::string log = source_path + ".psnr";
+  const std::string command = "ffmpeg -nostdin -loglevel info -f rawvideo -pix_fmt yuv420p -s " +
+                              std::to_string(width) + "x" + std::to_string(height) +
+                              " -framerate 30 -i '" + source_path + "' " + input +
+                              " -lavfi psnr -f null - 2>'" + log + "'";
+  if (std::system(command.c_str()) != 0)
+    return -1;
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("average:");
+  return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 8);
+}
+
 } // namespace testing_media

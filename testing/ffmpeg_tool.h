@@ -17,6 +17,10 @@ bool RunFfmpeg(const std::string &arguments);
 // ffmpeg's decoding of the audio file at `path` into interleaved 16-bit samples (written next to
 // it as "<path>.raw"); false when ffmpeg fails.
 bool DecodeWithFfmpeg(const std::string &path, std::vector<int16_t> &samples);
+// ffmpeg's average PSNR (dB) of the coded video `input` (its options, then -i and the quoted
+// path) against the raw I420 `source_path` of `width` x `height` at 30 frames a second; -1 when
+// ffmpeg fails.
+double FfmpegPsnr(const std::string &source_path, int width, int height, const std::string &input);
 
 } // namespace testing_media
 

@@ -3,6 +3,8 @@
 // decoder driver into the H.264 wrapper; the pictures are bit-exact with ffmpeg's H.264 decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/test_pattern.h"
+#include "video/coding/generic_encoder.h"
 #include "video/coding/video_stream_decoder.h"
 #include "video/h264/nal/h264_find_start_code.h"
 
@@ -66,6 +69,41 @@ std::vector<std::vector<uint8_t>> NalUnits(const std::string &stream) {
   return units;
 }
 
+// Our receive path over an Annex-B stream: each access unit (the parameter sets and SEI travel
+// with the next picture's slice) as RTP payloads through the stream decoder.
+void DecodeThroughReceivePath(const std::string &stream, PictureCollector *channel) {
+  talk_base::AutoThread decoder_thread;
+  VideoStreamDecoder decoder(1, channel, &decoder_thread);
+  std::vector<std::vector<uint8_t>> pending;
+  uint16_t sequence_number = 100;
+  uint32_t timestamp = 90000;
+  int64_t now_ms = 50000;
+  for (const std::vector<uint8_t> &nal : NalUnits(stream)) {
+    const uint8_t type = nal[0] & 0x1F;
+    for (const std::vector<uint8_t> &payload : Payloads(nal))
+      pending.push_back(payload);
+    if (type != 1 && type != 5)
+      continue;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      WebRtcRTPHeader header;
+      header.payload_type = 122;
+      header.sequence_number = sequence_number++;
+      header.timestamp = timestamp;
+      header.marker_bit = i + 1 == pending.size();
+      header.codec_header.codec = kRtpVideoH264;
+      header.codec_header.start_of_picture = i == 0;
+      header.codec_header.frame_type = type == 5 ? kVideoFrameKey : kVideoFrameDelta;
+      header.codec_header.picture_id = static_cast<int16_t>(timestamp / 3000);
+      VideoStreamState state;
+      decoder.IncomingPacket(pending[i].data(), pending[i].size(), header, now_ms, &state);
+    }
+    decoder_thread.ProcessMessages(0);
+    pending.clear();
+    timestamp += 3000;
+    now_ms += 33;
+  }
+}
+
 class H264InteropTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -90,7 +128,7 @@ protected:
     return folder_.ReadFile("stream.264");
   }
   std::string FfmpegDecode() {
-    EXPECT_TRUE(testing_media::RunFfmpeg("-i '" + folder_.path() +
+    EXPECT_TRUE(testing_media::RunFfmpeg("-f h264 -i '" + folder_.path() +
                                          "stream.264' -f rawvideo -pix_fmt yuv420p '" +
                                          folder_.path() + "ffmpeg.yuv'"));
     return folder_.ReadFile("ffmpeg.yuv");
@@ -115,44 +153,80 @@ TEST_F(H264InteropTest, X264StreamsThroughOurReceivePathMatchFfmpeg) {
     const std::vector<uint8_t> expected(ffmpeg.begin(), ffmpeg.end());
     ASSERT_FALSE(expected.empty()) << c.name;
 
-    talk_base::AutoThread decoder_thread;
     PictureCollector channel;
-    {
-      VideoStreamDecoder decoder(1, &channel, &decoder_thread);
-      // Access units: the parameter sets and SEI travel with the next picture's slice.
-      std::vector<std::vector<uint8_t>> pending;
-      uint16_t sequence_number = 100;
-      uint32_t timestamp = 90000;
-      int64_t now_ms = 50000;
-      for (const std::vector<uint8_t> &nal : NalUnits(stream)) {
-        const uint8_t type = nal[0] & 0x1F;
-        for (const std::vector<uint8_t> &payload : Payloads(nal))
-          pending.push_back(payload);
-        if (type != 1 && type != 5)
-          continue;
-        for (size_t i = 0; i < pending.size(); ++i) {
-          WebRtcRTPHeader header;
-          header.payload_type = 122;
-          header.sequence_number = sequence_number++;
-          header.timestamp = timestamp;
-          header.marker_bit = i + 1 == pending.size();
-          header.codec_header.codec = kRtpVideoH264;
-          header.codec_header.start_of_picture = i == 0;
-          header.codec_header.frame_type = type == 5 ? kVideoFrameKey : kVideoFrameDelta;
-          header.codec_header.picture_id = static_cast<int16_t>(timestamp / 3000);
-          VideoStreamState state;
-          decoder.IncomingPacket(pending[i].data(), pending[i].size(), header, now_ms, &state);
-        }
-        decoder_thread.ProcessMessages(0);
-        pending.clear();
-        timestamp += 3000;
-        now_ms += 33;
-      }
-    }
+    DecodeThroughReceivePath(stream, &channel);
     EXPECT_EQ(channel.count, c.frames) << c.name;
     EXPECT_EQ(channel.pictures.size(), expected.size()) << c.name;
     EXPECT_TRUE(channel.pictures == expected) << c.name << ": bit-exact with ffmpeg";
   }
+}
+
+class AnnexBCollector : public GenericEncoderObserver {
+public:
+  void OnEncodedFrame(const EncodedFrameInfo &info, const EncodedImage &, const uint8_t *data,
+                      size_t length, const RTPFragmentationHeader *) override {
+    stream.append(reinterpret_cast<const char *>(data), length);
+    types.push_back(info.frame_type);
+    last_picture_id = info.picture_id;
+  }
+  std::string stream;
+  std::vector<int32_t> types;
+  int32_t last_picture_id = -1;
+};
+
+// Our encoder through the encoder driver, with a picture loss (answered from a long-term slot),
+// an acknowledgement and a key-frame request: ffmpeg's H.264 decoder and our receive path give
+// the same pictures, close to the source.
+TEST_F(H264InteropTest, OurEncodersStreamDecodesInFfmpegLikeInOurReceivePath) {
+  constexpr int kWidth = 176, kHeight = 144, kFrames = 30;
+  std::string source;
+  AnnexBCollector collector;
+  {
+    talk_base::AutoThread encoder_thread; // the driver encodes at once on the test's thread
+    VCMGenericEncoder driver(&collector, &encoder_thread, false, false, 0);
+    driver.Start();
+    driver.SetRoundTripTime(50);
+    for (int i = 0; i < kFrames; ++i) {
+      VideoEncodeParams params;
+      params.codec_type = kVideoCodecH264;
+      params.width = kWidth;
+      params.height = kHeight;
+      params.max_frame_rate = 30;
+      params.max_bit_rate = 600;
+      params.target_bit_rate = 400;
+      params.frame_rate = 30;
+      params.key_frame_request = i == 24;
+      if (i == 8)
+        driver.OnReferencePictureAck(0);
+      if (i == 12)
+        driver.OnPictureLoss(collector.last_picture_id);
+      VideoFrame frame = TestPatternFrame(kWidth, kHeight, static_cast<uint32_t>(i));
+      frame.timestamp = 90000 + 3000 * static_cast<uint32_t>(i);
+      source.append(reinterpret_cast<const char *>(frame.buffer), frame.length);
+      driver.Encode(params, &frame);
+    }
+    driver.Stop();
+  }
+  ASSERT_EQ(collector.types.size(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(std::count(collector.types.begin(), collector.types.end(), kVideoFrameKey), 2);
+  EXPECT_GE(std::count(collector.types.begin(), collector.types.end(), kVideoFrameGolden), 1)
+      << "the picture loss";
+
+  ASSERT_TRUE(folder_.WriteFile("stream.264", collector.stream));
+  const std::string ffmpeg = FfmpegDecode();
+  ASSERT_EQ(ffmpeg.size(), source.size()) << "ffmpeg decodes every frame";
+  PictureCollector channel;
+  DecodeThroughReceivePath(collector.stream, &channel);
+  EXPECT_EQ(channel.count, kFrames);
+  EXPECT_TRUE(channel.pictures == std::vector<uint8_t>(ffmpeg.begin(), ffmpeg.end()))
+      << "bit-exact with ffmpeg's H.264 decoder";
+
+  ASSERT_TRUE(folder_.WriteFile("source.yuv", source));
+  const double psnr =
+      testing_media::FfmpegPsnr(folder_.path() + "source.yuv", kWidth, kHeight,
+                                "-f h264 -framerate 30 -i '" + folder_.path() + "stream.264'");
+  std::printf("H.264 at 400 kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", psnr);
+  EXPECT_GT(psnr, 40.0);
 }
 
 } // namespace

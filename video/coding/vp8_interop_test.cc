@@ -11,8 +11,8 @@
 #include "base/thread.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
-#include "video/coding/generic_encoder.h"
 #include "testing/test_pattern.h"
+#include "video/coding/generic_encoder.h"
 #include "video/coding/video_stream_decoder.h"
 
 namespace webrtc {
@@ -200,19 +200,8 @@ TEST_F(Vp8InteropTest, DriverStreamWithRefreshesDecodesInFfmpegLikeInOurReceiveP
   EXPECT_TRUE(ours == ffmpeg) << "bit-exact with ffmpeg's VP8 decoder";
 
   ASSERT_TRUE(folder_.WriteFile("source.yuv", source));
-  const std::string psnr_log = folder_.path() + "psnr.txt";
-  ASSERT_EQ(
-      std::system(
-          ("ffmpeg -nostdin -loglevel info -f rawvideo -pix_fmt yuv420p -s 176x144 -framerate 30 "
-           "-i '" +
-           folder_.path() + "source.yuv' -c:v vp8 -i '" + folder_.path() +
-           "stream.ivf' -lavfi psnr -f null - 2>'" + psnr_log + "'")
-              .c_str()),
-      0);
-  const std::string log = folder_.ReadFile("psnr.txt");
-  const size_t at = log.find("average:");
-  ASSERT_NE(at, std::string::npos) << log;
-  const double psnr = std::atof(log.c_str() + at + 8);
+  const double psnr = testing_media::FfmpegPsnr(folder_.path() + "source.yuv", kWidth, kHeight,
+                                                "-c:v vp8 -i '" + folder_.path() + "stream.ivf'");
   std::printf("VP8 at 400 kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", psnr);
   EXPECT_GT(psnr, 38.0);
 }
