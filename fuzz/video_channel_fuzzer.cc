@@ -1,0 +1,47 @@
+// Outside input into one receiving channel of a shipped video engine: RTP and RTCP of any shape
+// through the engine's packet entry reach the channel's RTP module, stream decoder, jitter buffer
+// and decoder; the module's timers run between inputs. No input may crash or grow memory without
+// bound.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "base/thread.h"
+#include "video/engine/video_channel_observer.h"
+#include "video/engine/video_engine.h"
+#include "video/engine/vie_base.h"
+#include "video/engine/vie_rtp_rtcp.h"
+
+namespace {
+
+class NullSink : public webrtc::VideoChannelObserver {
+public:
+  void SendVideoRtp(const unsigned char *, int) override {}
+  void SendVideoRtcp(const unsigned char *, int) override {}
+};
+
+struct ReceivingChannel {
+  ReceivingChannel() {
+    engine = webrtc::VideoEngine::Create(nullptr, &network);
+    base = webrtc::ViEBase::GetInterface(engine);
+    rtp = webrtc::ViERTP_RTCP::GetInterface(engine);
+    channel = base->CreateChannel(&sink, nullptr);
+    if (channel < 0)
+      abort();
+  }
+  talk_base::AutoThread network;
+  NullSink sink;
+  webrtc::VideoEngine *engine = nullptr;
+  webrtc::ViEBase *base = nullptr;
+  webrtc::ViERTP_RTCP *rtp = nullptr;
+  int channel = -1;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static ReceivingChannel *const receiving = new ReceivingChannel;
+  receiving->rtp->ReceivedRTPPacket(receiving->channel, data, static_cast<unsigned>(size));
+  receiving->network.ProcessMessages(0);
+  return 0;
+}
