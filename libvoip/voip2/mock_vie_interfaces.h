@@ -74,6 +74,8 @@ public:
   MOCK_METHOD(int, LoadMask, (const char *), (override));
   MOCK_METHOD(int, SetMaskText, (const char *), (override));
   MOCK_METHOD(int, SetMaskOption, (bool), (override));
+  MOCK_METHOD(void, GetMaskPaths, (std::string &, std::string &, std::string &, bool &),
+              (override));
 };
 
 } // namespace webrtc

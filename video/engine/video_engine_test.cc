@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,20 @@ TEST_F(VideoEngineTest, InitOnceAndTheCaptureDevicesOnlyAfterIt) {
   EXPECT_EQ(capture_thread, engine_.input_manager().capture_thread()) << "one input manager";
   EXPECT_GE(capture.NumberOfCaptureDevices(), 0);
   EXPECT_EQ(0, base.LastError());
+}
+
+TEST_F(VideoEngineTest, MaskPathsComeFromTheCaptureBufferOnceInitialised) {
+  ViECapture &capture = engine_.capture();
+  std::string model = "kept", asset = "kept", current = "kept";
+  bool loaded = true;
+  capture.GetMaskPaths(model, asset, current, loaded);
+  EXPECT_EQ("kept", model) << "no capture buffer before Init: left alone";
+  ASSERT_EQ(0, engine_.base().Init(nullptr));
+  capture.LoadMask("");
+  capture.GetMaskPaths(model, asset, current, loaded);
+  EXPECT_EQ("/model", model);
+  EXPECT_EQ("/asset", asset);
+  EXPECT_FALSE(loaded);
 }
 
 TEST_F(VideoEngineTest, CodecList) {

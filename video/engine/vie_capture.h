@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "video/coding/vie_frame_callback.h"
 #include "video/coding/video_frame.h"
+#include "video/coding/vie_frame_callback.h"
 
 namespace webrtc {
 
@@ -75,6 +75,9 @@ public:
   virtual int LoadMask(const char *path) = 0;
   virtual int SetMaskText(const char *text) = 0;
   virtual int SetMaskOption(bool on) = 0;
+  // After every earlier capture request: where masks come from and the one shown.
+  virtual void GetMaskPaths(std::string &model, std::string &asset, std::string &current,
+                            bool &loaded) = 0;
 
 protected:
   virtual ~ViECapture() = default;

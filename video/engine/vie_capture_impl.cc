@@ -132,8 +132,19 @@ int ViECaptureImpl::SetMaskText(const char *) { return 0; }
 
 int ViECaptureImpl::SetMaskOption(bool) { return 0; }
 
-void ViECaptureImpl::OnCaptureState(const std::string &device_id, int state,
-                                    uint32_t elapsed_ms) {
+void ViECaptureImpl::GetMaskPaths(std::string &model, std::string &asset, std::string &current,
+                                  bool &loaded) {
+  ViECaptureBuffer *buffer = shared_.input_manager().buffer();
+  if (buffer == nullptr)
+    return;
+  const ViECaptureBuffer::MaskPaths paths = buffer->GetMaskPaths();
+  model = paths.model;
+  asset = paths.asset;
+  current = paths.current;
+  loaded = paths.loaded;
+}
+
+void ViECaptureImpl::OnCaptureState(const std::string &device_id, int state, uint32_t elapsed_ms) {
   CriticalSectionScoped guard(observer_lock_.get());
   if (observer_ != nullptr)
     observer_->OnCaptureDeviceStatus(device_id, state,

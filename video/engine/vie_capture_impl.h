@@ -48,6 +48,8 @@ public:
   int LoadMask(const char *path) override;
   int SetMaskText(const char *text) override;
   int SetMaskOption(bool on) override;
+  void GetMaskPaths(std::string &model, std::string &asset, std::string &current,
+                    bool &loaded) override;
 
   // Device events of the open capturer, passed to the registered observer.
   void OnCaptureState(const std::string &device_id, int state, uint32_t elapsed_ms) override;
