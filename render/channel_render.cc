@@ -6,6 +6,7 @@
 #include "base/tick_time.h"
 #include "render/fit_to_aspect.h"
 #include "render/render_ids.h"
+#include "video/coding/round_mask.h"
 
 namespace webrtc {
 namespace {
@@ -197,6 +198,8 @@ void ChannelRender::SetState(uint32_t state, bool flag_a, bool flag_b, bool flag
   std::lock_guard<std::mutex> changing(streams_change_);
   {
     std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (state != 7)
+      pulse_pending_ = false;
     state_ = state;
     flag_a_ = flag_a;
     flag_b_ = flag_b;
@@ -225,6 +228,27 @@ void ChannelRender::SetAvatar(const VideoFrame &picture, int32_t kind) {
   std::lock_guard<std::mutex> changing(streams_change_);
   VideoFrame copy(picture);
   ShowItem(ItemOfKind(kind), " Avatar", &copy);
+}
+
+void ChannelRender::SetGlow(const uint8_t colour[4], uint32_t size, double softness) {
+  std::lock_guard<std::mutex> changing(streams_change_);
+  if (size == 0 || size > kMaxGlowSize) {
+    HideItem(kGlowItem);
+    return;
+  }
+  const uint32_t side = 2 * size;
+  std::vector<uint8_t> pixels(size_t{side} * side * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    std::copy(colour, colour + 4, pixels.begin() + static_cast<std::ptrdiff_t>(i));
+  // A soft band of one pixel: the inner radius is one less than the glow's.
+  if (!ApplyRoundMask(pixels.data(), static_cast<int>(side), static_cast<int>(side),
+                      static_cast<int>(size), 1, softness))
+    return;
+  VideoFrame picture(kVideoARGB);
+  if (picture.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data()) != 0)
+    return;
+  picture.width = picture.height = side;
+  ShowItem(kGlowItem, " GlowRender", &picture);
 }
 
 void ChannelRender::SetRotation(int32_t kind) {
@@ -367,7 +391,12 @@ void ChannelRender::GetPlacement(uint32_t render_id, const RenderViewInfo &view_
     return;
 
   entry.z = static_cast<uint32_t>(place.base_z) + info_of.z_step;
-  dimmed_ = (mask & kMaskDimmed) != 0;
+  const bool dimmed = (mask & kMaskDimmed) != 0;
+  if (dimmed_ && !dimmed) {
+    pulse_pending_ = true;
+    pulse_started_ = false;
+  }
+  dimmed_ = dimmed;
 
   ViewRect rect = place.rect;
   ViewRect crop{0, 1, 0, 1};
@@ -400,7 +429,10 @@ void ChannelRender::GetPlacement(uint32_t render_id, const RenderViewInfo &view_
     FitToAspect(&rect, &crop, view_w, view_h, aspect, 1);
     break;
   case kGlowItem: {
-    const float half = std::min(rect.Width(), rect.Height()) * 0.5f;
+    const float glow = 2.f * static_cast<float>(settings_->record.glow_size);
+    const float half = std::min({glow / static_cast<float>(view_h), glow / static_cast<float>(view_w),
+                                 rect.Height(), rect.Width()}) *
+                       0.5f;
     rect = {rect.CentreX() - half, rect.CentreX() + half, rect.CentreY() - half,
             rect.CentreY() + half};
     FitToAspect(&rect, &crop, view_w, view_h, aspect, 0);
@@ -414,11 +446,32 @@ void ChannelRender::GetPlacement(uint32_t render_id, const RenderViewInfo &view_
   }
   if (!Proper(rect) || !Proper(crop))
     return;
+  if ((item == 0 || item == 1) && !dimmed_)
+    rect = PulsedLocked(rect);
   entry.rect = rect;
   entry.crop = crop;
   entry.extra = place.extra;
   entry.draw = true;
   observer_->OnChannelDrawn(name_, ChannelDrawn{dimmed_, (mask & kMaskInset) != 0});
+}
+
+ViewRect ChannelRender::PulsedLocked(const ViewRect &rect) {
+  const std::vector<float> &table = settings_->record.avatar_pulse;
+  if (table.empty() || !pulse_pending_)
+    return rect;
+  const uint32_t now = Now();
+  if (!pulse_started_) {
+    pulse_started_ = true;
+    pulse_start_ = now;
+  }
+  const uint64_t elapsed = now - pulse_start_;
+  if (elapsed >= uint64_t{table.size()} * 1000 / kPulseEntriesPerSecond) {
+    pulse_pending_ = pulse_started_ = false;
+    return rect;
+  }
+  const float scale = table[(elapsed * kPulseEntriesPerSecond / 1000) % table.size()];
+  const float hx = rect.Width() * 0.5f * scale, hy = rect.Height() * 0.5f * scale;
+  return {rect.CentreX() - hx, rect.CentreX() + hx, rect.CentreY() - hy, rect.CentreY() + hy};
 }
 
 bool ChannelRender::GetImage(uint32_t render_id, const VideoFrame &picture, VideoFrame *out,

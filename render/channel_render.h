@@ -29,6 +29,9 @@ public:
   static constexpr int kItems = 8;
   static constexpr int kStatusItem = 4;
   static constexpr int kGlowItem = 5;
+  // A glow larger than this radius is refused: its size comes from the page.
+  static constexpr uint32_t kMaxGlowSize = 1024;
+  static constexpr uint32_t kPulseEntriesPerSecond = 50;
 
   ChannelRender(VideoRenderModule *module, const std::string &name,
                 const layout::WindowSettings *settings, ChannelRenderObserver *observer);
@@ -42,6 +45,9 @@ public:
 
   void SetState(uint32_t state, bool flag_a, bool flag_b, bool flag_c);
   void SetAvatar(const VideoFrame &picture, int32_t kind);
+  // A square glow of side 2 x size in the colour (RGBA bytes), its edge rounded and softened;
+  // size 0 removes it.
+  void SetGlow(const uint8_t colour[4], uint32_t size, double softness);
   void SetRotation(int32_t kind);
   // The status picture of the new theme's set replaces the old one.
   void SetTheme(int32_t theme);
@@ -76,6 +82,8 @@ private:
   void HideItem(int item);
   void UpdateStatusPicture();
   bool FadeFlag(int32_t kind) const;
+  // An avatar's rectangle scaled by the pulse table while the pulse after undimming runs.
+  ViewRect PulsedLocked(const ViewRect &rect);
 
   VideoRenderModule *const module_;
   const std::string name_;
@@ -97,6 +105,8 @@ private:
   uint32_t state_ = 8;
   bool frame_seen_ = false;
   bool dimmed_ = false;
+  bool pulse_pending_ = false, pulse_started_ = false;
+  uint32_t pulse_start_ = 0;
   bool video_shown_ = false;
   uint32_t view_width_ = 0, view_height_ = 0, frame_width_ = 0, frame_height_ = 0;
   // Frames go to the main stream under this lock, so that Stop never deletes it mid-delivery.

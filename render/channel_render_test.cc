@@ -169,5 +169,82 @@ TEST_F(ChannelRenderTest, FadeScalesTheAlphaOfAnAvatarShownByItsFade) {
   EXPECT_FALSE(channel.GetImage(channel.item_id(0), avatar, &out, &changed));
 }
 
+// The glow is a square of side 2 x size in its colour, corners cut away, drawn centred on the tile
+// as a square whose side is the glow's side over the view's longer side; size 0 (or one past the
+// limit) removes it.
+TEST_F(ChannelRenderTest, GlowPictureAndPlace) {
+  settings_.record.glow_size = 8;
+  ChannelRender channel(&module_, "alice", &settings_, &window_);
+  ASSERT_TRUE(channel.Start());
+  channel.SetState(7, false, true, true); // no frames yet: mask 0x1FA shows the glow
+  const uint8_t colour[4] = {10, 20, 30, 200};
+  channel.SetGlow(colour, 8, 0.5);
+  FakeStream *glow = Stream("alice GlowRender");
+  ASSERT_NE(glow, nullptr);
+  const VideoFrame &picture = glow->sink.picture;
+  ASSERT_EQ(picture.width, 16u);
+  ASSERT_EQ(picture.height, 16u);
+  const uint8_t *middle = picture.buffer + (8 * 16 + 8) * 4;
+  EXPECT_EQ(std::vector<uint8_t>(middle, middle + 4), std::vector<uint8_t>(colour, colour + 4));
+  EXPECT_EQ(picture.buffer[3], 0); // the corner is outside the radius
+  EXPECT_EQ(picture.buffer[(15 * 16 + 15) * 4 + 3], 0);
+
+  RenderViewInfo info{640, 480, 16, 16, 0};
+  RenderPlacementList entries;
+  channel.GetPlacement(channel.item_id(ChannelRender::kGlowItem), info, &entries);
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_TRUE(entries[0].draw);
+  EXPECT_NEAR(entries[0].rect.Width() * 640, 12, 1e-3); // 16 / 640 of the height
+  EXPECT_NEAR(entries[0].rect.Height() * 480, 12, 1e-3);
+  EXPECT_NEAR(entries[0].rect.CentreX(), 0.5f, 1e-6);
+  EXPECT_EQ(entries[0].z, 109u);
+
+  for (uint32_t size : {0u, ChannelRender::kMaxGlowSize + 1}) {
+    channel.SetGlow(colour, 8, 0.5);
+    ASSERT_NE(Stream("alice GlowRender"), nullptr);
+    channel.SetGlow(colour, size, 0.5);
+    EXPECT_EQ(Stream("alice GlowRender"), nullptr) << size;
+  }
+}
+
+// When a tile stops being dimmed its avatars pulse through the table, 20 ms an entry, once; the
+// next undimming starts the table again.
+TEST_F(ChannelRenderTest, AvatarPulseAfterUndimming) {
+  settings_.record.avatar_pulse = {0.5f, 0.25f, 0.75f};
+  ChannelRender channel(&module_, "alice", &settings_, &window_);
+  ASSERT_TRUE(channel.Start());
+  channel.SetAvatar(Rgba(4, 4, 255), 0);
+  RenderViewInfo info{640, 480, 4, 4, 0};
+  auto avatar_width = [&] {
+    RenderPlacementList entries;
+    channel.GetPlacement(channel.item_id(0), info, &entries);
+    return entries.size() == 1 && entries[0].draw ? entries[0].rect.Width() : -1.f;
+  };
+  channel.SetState(7, false, false, true); // C only: shown, not dimmed
+  const float whole = avatar_width();
+  ASSERT_GT(whole, 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    channel.SetState(7, false, true, false); // B only: dimmed
+    EXPECT_FLOAT_EQ(avatar_width(), whole);
+    channel.SetState(7, false, false, true);
+    struct Step {
+      int64_t advance;
+      float scale;
+    } steps[] = {{0, 0.5f}, {19, 0.5f}, {1, 0.25f}, {20, 0.75f}, {20, 1.f}, {20, 1.f}};
+    for (const Step &step : steps) {
+      clock_.AdvanceTimeMillis(step.advance);
+      EXPECT_NEAR(avatar_width(), whole * step.scale, 1e-6) << step.advance;
+    }
+  }
+  // A state other than 7 ends a running pulse.
+  channel.SetState(7, false, true, false);
+  avatar_width();
+  channel.SetState(7, false, false, true);
+  EXPECT_NEAR(avatar_width(), whole * 0.5f, 1e-6);
+  channel.SetState(6, false, false, true);
+  EXPECT_FLOAT_EQ(avatar_width(), whole);
+}
+
 } // namespace
 } // namespace webrtc

@@ -11,16 +11,10 @@
 namespace webrtc {
 namespace {
 
-bool Proper(const ViewRect &r) { return r.x1 > r.x0 && r.y1 > r.y0; }
+bool Proper(const ViewRect &r) { return IsProperRect(r); }
 
-// The overlay's turn and picture size for this drawing; false when nothing can be drawn.
 bool PictureSize(const RenderViewInfo &info, int32_t *rotation, uint32_t *width, uint32_t *height) {
-  *rotation = ((info.rotation % 360) + 360) % 360;
-  *width = info.picture_width;
-  *height = info.picture_height;
-  if (*rotation == 90 || *rotation == 270)
-    std::swap(*width, *height);
-  return *width && *height && info.view_width && info.view_height;
+  return OverlayPictureSize(info, 0, rotation, width, height);
 }
 
 // The settings carry no highlight colours: the frame under the pointer is a light veil, a
@@ -34,6 +28,18 @@ VideoFrame SolidPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 }
 
 } // namespace
+
+bool IsProperRect(const ViewRect &r) { return r.x1 > r.x0 && r.y1 > r.y0; }
+
+bool OverlayPictureSize(const RenderViewInfo &info, int32_t own_rotation, int32_t *rotation,
+                        uint32_t *width, uint32_t *height) {
+  *rotation = (((info.rotation + own_rotation) % 360) + 360) % 360;
+  *width = info.picture_width;
+  *height = info.picture_height;
+  if (*rotation == 90 || *rotation == 270)
+    std::swap(*width, *height);
+  return *width && *height && info.view_width && info.view_height;
+}
 
 const voip2::Picture &ThemeLogo(const layout::WindowSettings &settings, int32_t theme) {
   const int32_t index =

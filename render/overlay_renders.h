@@ -111,6 +111,12 @@ private:
   FocusPulse pulse_;
 };
 
+bool IsProperRect(const ViewRect &rect);
+// An overlay's turn (the view's plus its own, in [0, 360)) and its picture's size as drawn;
+// false when nothing can be drawn.
+bool OverlayPictureSize(const RenderViewInfo &info, int32_t own_rotation, int32_t *rotation,
+                        uint32_t *width, uint32_t *height);
+
 // The picture a theme's logo is: the last picture of the theme's picture set.
 const voip2::Picture &ThemeLogo(const layout::WindowSettings &settings, int32_t theme);
 

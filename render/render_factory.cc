@@ -63,6 +63,12 @@ FocusRender *RenderFactory::CreateFocusRender(const layout::WindowSettings *sett
   return new (std::nothrow) FocusRender(module_.get(), settings, observer);
 }
 
+VisualEffectRender *
+RenderFactory::CreateVisualEffectRender(int32_t effect_index, const layout::WindowSettings *settings,
+                                        VisualEffectRenderObserver *observer) {
+  return new (std::nothrow) VisualEffectRender(module_.get(), effect_index, settings, observer);
+}
+
 void RenderFactory::DestroyRender(VideoRenderFeedback *item) { delete item; }
 
 void RenderFactory::SetRenderParams(const std::string &text) { module_->SetRenderParams(text); }

@@ -12,6 +12,7 @@
 #include "render/mouse_event_handler.h"
 #include "render/overlay_renders.h"
 #include "render/video_render_interfaces.h"
+#include "render/visual_effect_render.h"
 
 namespace webrtc {
 
@@ -48,6 +49,9 @@ public:
                                LogoRenderObserver *observer);
   FocusRender *CreateFocusRender(const layout::WindowSettings *settings,
                                  FocusRenderObserver *observer);
+  VisualEffectRender *CreateVisualEffectRender(int32_t effect_index,
+                                               const layout::WindowSettings *settings,
+                                               VisualEffectRenderObserver *observer);
   // Null does nothing.
   void DestroyChannelRender(ChannelRender *channel);
   void DestroyRender(VideoRenderFeedback *item);

@@ -48,6 +48,15 @@ bool RenderWindow::Init(RenderModuleMaker make_module) {
   background_ = factory_->CreateChannelRender(kBackground, &settings_, this);
   if (!background_ || !background_->Start())
     return false;
+  const auto &themes = settings_.record.themes;
+  if (std::any_of(std::begin(themes), std::end(themes),
+                  [](const voip2::WindowSettings::Theme &theme) {
+                    return theme.effects[0].enabled != 0;
+                  })) {
+    effect_ = factory_->CreateVisualEffectRender(0, &settings_, this);
+    if (!effect_)
+      return false;
+  }
   const char *const highlites[] = {"@highlite_normal", "@highlite_over", "@highlite_detached"};
   for (size_t i = 0; i < highlites_.size(); ++i) {
     highlites_[i] = factory_->CreateHighliteRender(highlites[i], &settings_, this);
@@ -93,6 +102,9 @@ RenderWindow::~RenderWindow() {
     if (focus_)
       focus_->Stop();
     factory_->DestroyRender(focus_);
+    if (effect_)
+      effect_->Stop();
+    factory_->DestroyRender(effect_);
   }
   factory_.reset();
 }
@@ -101,8 +113,18 @@ const voip2::WindowSettings::Theme &RenderWindow::ThemeRecord() const {
   return settings_.record.themes[theme_];
 }
 
-// The settings carry no animation time: every change takes effect at once.
-uint32_t RenderWindow::Duration(bool) const { return 0; }
+uint32_t RenderWindow::Duration(bool animate) const {
+  return animate ? settings_.record.animation_ms : 0;
+}
+
+bool RenderWindow::FillPreview() const {
+  return preview_mode_ && settings_.record.preview_fills_window != 0;
+}
+
+float RenderWindow::TileAspect() const {
+  const float aspect = ThemeRecord().tile_aspect;
+  return aspect < 0 ? 1.f : aspect;
+}
 
 float RenderWindow::HiddenZoom() const { return ThemeRecord().hide_self_view == 1 ? 0.f : 1.f; }
 
@@ -114,6 +136,8 @@ uint32_t RenderWindow::DepthLocked(const std::string &name) const {
   auto it = geometry_.find(name);
   if (name == kPreview && it != geometry_.end() && it->second.IsAnimating())
     return 84;
+  if (name == kPreview && FillPreview())
+    return 180;
   if (!floating_name_.empty() && name == floating_name_)
     return 108;
   if (!drag_name_.empty() && name == drag_name_)
@@ -179,7 +203,12 @@ bool RenderWindow::AddChannel(const std::string &name, bool animate) {
     bool becomes_floating = false;
     if (name == kPreview) {
       geometry.SetAnchor(preview_anchor_, 0);
-      if (preview_floats_ && floating_name_.empty()) {
+      if (FillPreview()) {
+        geometry.SetZoom(1, 0);
+        channel->FadeIn(5, duration);
+        becomes_floating = preview_floats_ && floating_name_.empty();
+        animate = false;
+      } else if (preview_floats_ && floating_name_.empty()) {
         geometry.SetRect(0, 0, 0.0625f, 0.0625f, 0);
         geometry.SetMode(ViewGeometry::kNativeSize, 0);
         SetFloatingMargins(geometry, 0);
@@ -212,6 +241,7 @@ bool RenderWindow::AddChannel(const std::string &name, bool animate) {
   }
   RunReports(&reports);
   observer_->AddFrameSink(name, channel);
+  UpdateEffectVisibility();
   return true;
 }
 
@@ -260,25 +290,34 @@ void RenderWindow::RemoveChannel(const std::string &name, bool animate) {
   }
   RunReports(&reports);
   factory_->DestroyChannelRender(channel);
+  UpdateEffectVisibility();
 }
 
 void RenderWindow::ApplyTileStyle(const std::string &name, ViewGeometry &geometry,
                                   bool fill_preview, size_t laid_out, uint32_t duration) {
   bool option = false; // the settings give no resize border
-  uint32_t style = 0;
+  const uint32_t corner = settings_.record.floating_corner_style;
+  uint32_t style = solver_kind_ == 3 ? corner : 0;
   float zoom = solver_kind_ == 3 ? 1.f : HiddenZoom();
+  float aspect_override = 0;
   if (fill_preview && name == kPreview) {
     option = false;
+    style = 0;
     zoom = 1;
   } else if (name == floating_name_) {
+    style = corner;
     zoom = 1;
+    aspect_override = TileAspect();
   } else if (geometry.GetSlot() == 0 && (strip_mode_ || laid_out == 2)) {
     option = false;
+    style = 0;
+    zoom = HiddenZoom();
   }
   geometry.SetOption(option);
   geometry.SetStyleValue(style);
   geometry.SetZoom(zoom, duration);
-  geometry.SetAspectOverride(0);
+  geometry.SetAspectOverride(aspect_override);
+  // The settings have no decoration switches: every tile shows all three.
   geometry.SetFlags(1, 1, 1);
 }
 
@@ -297,23 +336,24 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
   const float v = std::max(static_cast<float>(height) - top - bottom, 0.f);
   const float full_w = margins_outside_layout_ ? static_cast<float>(width) : t;
   const float full_h = margins_outside_layout_ ? static_cast<float>(height) : v;
-  const bool fill_preview = false; // the settings never let the self-view fill the window
+  const bool fill_preview = FillPreview();
+  const bool strip = strip_mode_ && !fill_preview;
 
   std::vector<std::string> collected;
   for (const auto &tile : geometry_) {
-    if (tile.first == floating_name_)
+    if (fill_preview ? tile.first == kPreview : tile.first == floating_name_)
       continue;
-    if (strip_mode_ && tile.second.GetSlot() == 0)
+    if (strip && tile.second.GetSlot() == 0)
       continue;
     collected.push_back(tile.first);
   }
-  const size_t laid_out = collected.size() + (strip_mode_ ? 1 : 0);
+  const size_t laid_out = collected.size() + (strip ? 1 : 0);
   for (auto &tile : geometry_)
     ApplyTileStyle(tile.first, tile.second, fill_preview, laid_out, 0);
 
   const float f = upright ? v : t; // the whole short side
   float e = 0, d = 0;
-  if (strip_mode_ && !collected.empty()) {
+  if (strip && !collected.empty()) {
     e = (upright || t < f) ? t : f;
     d = (upright && v >= f) ? f : v;
   }
@@ -326,7 +366,8 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
     std::vector<ViewGeometry> tiles;
     for (const std::string &name : collected)
       tiles.push_back(geometry_.at(name));
-    const float area_w = strip_mode_ ? e : t, area_h = strip_mode_ ? d : v;
+    const float area_w = strip ? e : t, area_h = strip ? d : v;
+    const voip2::WindowSettings::Theme &theme = ThemeRecord();
     const uint32_t aw = static_cast<uint32_t>(area_w), ah = static_cast<uint32_t>(area_h);
     switch (solver_kind_) {
     case 1:
@@ -336,15 +377,17 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
       TileLayoutPacked(aw, ah, tiles, &rects);
       break;
     case 3:
-      TileLayoutStrip(aw, ah, tiles, &rects, 0.f, 0.f, false, !upright);
+      // No cap on a tile's area beyond the strip's; the first gap between tiles.
+      TileLayoutStrip(aw, ah, tiles, &rects, area_w * area_h, theme.gaps[0], false, !upright);
       break;
     default:
-      TileLayoutColumns(aw, ah, tiles, 0.f, &rects, strip_mode_, upright, 0.f, 0.f);
+      TileLayoutColumns(aw, ah, tiles, TileAspect(), &rects, strip, upright, theme.gaps[0],
+                        theme.gaps[1]);
       break;
     }
     for (ViewRect &r : rects) {
       r = {r.x0 * area_w, r.x1 * area_w, r.y0 * area_h, r.y1 * area_h};
-      if (strip_mode_) {
+      if (strip) {
         if (upright) {
           r.y0 += v - d;
           r.y1 += v - d;
@@ -355,13 +398,13 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
       }
     }
   }
-  if (strip_mode_) {
+  if (strip) {
     ViewRect big{0, full_w - (upright ? 0 : e), 0, full_h - (upright ? d : 0)};
     rects.insert(rects.begin(), big);
   }
   for (size_t i = 0; i < rects.size(); ++i) {
     ViewRect &r = rects[i];
-    if (!(margins_outside_layout_ && strip_mode_ && i == 0)) {
+    if (!(margins_outside_layout_ && strip && i == 0)) {
       r.x0 += static_cast<float>(margins_[0]);
       r.x1 += static_cast<float>(margins_[0]);
       r.y0 += static_cast<float>(margins_[2]);
@@ -370,9 +413,16 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
     r = {r.x0 / width, r.x1 / width, r.y0 / height, r.y1 / height};
   }
   slots_ = rects;
+  auto preview = geometry_.find(kPreview);
+  if (fill_preview && preview != geometry_.end()) {
+    preview->second.SetRect(0, 0, 1, 1, 0);
+    const size_t slot = std::min<size_t>(preview->second.GetSlot(), slots_.size());
+    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(slot), ViewRect{0, 1, 0, 1});
+  }
   const uint32_t duration = no_animation ? 0 : Duration(true);
   for (auto &tile : geometry_) {
-    if (tile.first == floating_name_ || (!include_dragged && tile.first == drag_name_))
+    if ((fill_preview && tile.first == kPreview) || tile.first == floating_name_ ||
+        (!include_dragged && tile.first == drag_name_))
       continue;
     const uint32_t slot = tile.second.GetSlot();
     if (slot >= slots_.size())
@@ -422,7 +472,9 @@ void RenderWindow::SetFloating(const std::string &old_name, const std::string &n
   if (!top.empty() && top != new_name)
     geometry_.at(top).SetSlot(fresh.GetSlot());
   fresh.SetSlot(highest);
-  fresh.SetMode(ViewGeometry::kNativeSize, duration);
+  fresh.SetMode(new_name == kPreview && FillPreview() ? ViewGeometry::kTiled
+                                                      : ViewGeometry::kNativeSize,
+                duration);
   SetFloatingMargins(fresh, duration);
   const uint32_t anchor = fresh.SnapToNearestAnchor(duration);
   if (new_name == kPreview)
@@ -431,7 +483,7 @@ void RenderWindow::SetFloating(const std::string &old_name, const std::string &n
 
 void RenderWindow::Swap(const std::string &a, const std::string &b, bool animate,
                         std::vector<Report> *reports) {
-  if (!geometry_.count(a) || !geometry_.count(b))
+  if (FillPreview() || !geometry_.count(a) || !geometry_.count(b))
     return;
   if (a == floating_name_) {
     SetFloating(a, b, animate, reports);
@@ -473,7 +525,7 @@ std::string RenderWindow::FindBySlot(uint32_t slot) const {
 }
 
 void RenderWindow::SetLayoutType(int32_t type, bool animate, std::vector<Report> *reports) {
-  if (type == layout_type_)
+  if (FillPreview() || type == layout_type_)
     return;
   const bool floats = type == 0 || type == 2;
   strip_mode_ = type == 2 || type == 3;
@@ -507,14 +559,20 @@ void RenderWindow::SetTheme(int32_t index, bool animate, bool force) {
     if (!force && index == theme_)
       return;
     theme_ = index;
-    const int32_t type = std::clamp<int32_t>(ThemeRecord().layout_type, 0, 3);
+    const voip2::WindowSettings::Theme &theme = ThemeRecord();
+    const int32_t type = std::clamp<int32_t>(theme.layout_type, 0, 3);
     SetLayoutType(type, animate, &reports);
-    solver_kind_ = 0; // the settings choose no solver: rows of columns
+    solver_kind_ = theme.solver_kind >= 0 && theme.solver_kind <= 3 ? theme.solver_kind : 0;
+    if ((solver_kind_ == 3 && type < 2) || (solver_kind_ == 2 && type > 1))
+      solver_kind_ = 0;
+    SetDecorations(theme.decorations != 0 && overlay_shown_);
     relayout_pending_ = true;
     for (const auto &channel : channels_)
       channels.push_back(channel.second);
   }
   RunReports(&reports);
+  if (effect_)
+    effect_->SetTheme(index);
   logo_->Refresh(index);
   for (ChannelRender *channel : channels)
     channel->SetTheme(index);
@@ -525,8 +583,13 @@ void RenderWindow::SetPeerState(const std::string &name, uint32_t state, bool fl
                                 bool flag_c) {
   std::lock_guard<std::recursive_mutex> api(api_lock_);
   auto it = channels_.find(name);
-  if (it != channels_.end())
-    it->second->SetState(state, flag_a, flag_b, flag_c);
+  if (it == channels_.end())
+    return;
+  it->second->SetState(state, flag_a, flag_b, flag_c);
+  const voip2::WindowSettings &record = settings_.record;
+  it->second->SetGlow(record.glow_colours[!flag_b || flag_c ? 0 : 1], record.glow_size,
+                      record.glow_softness);
+  UpdateEffectVisibility();
 }
 
 void RenderWindow::SetPeerAvatar(const std::string &name, const VideoFrame &picture,
@@ -552,25 +615,45 @@ void RenderWindow::SetOrientation(voip::OrientationMode mode) {
     }
   }
   background_->SetRotation(mode);
+  // The rings turn with the tiles they are drawn over.
+  if (effect_)
+    effect_->SetRotation(mode);
   relayout_pending_ = true;
 }
 
 void RenderWindow::SetPreviewMode(bool on) {
   std::lock_guard<std::recursive_mutex> api(api_lock_);
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  const bool fills = settings_.record.preview_fills_window != 0;
+  const uint32_t duration = Duration(true);
   auto preview = channels_.find(kPreview);
   if (preview != channels_.end()) {
-    if (on)
-      preview->second->FadeIn(5, Duration(true));
+    if (decorations_shown_ || (on && fills))
+      preview->second->FadeIn(5, duration);
     else
-      preview->second->FadeOut(5, Duration(true));
+      preview->second->FadeOut(5, duration);
   }
   if (on == preview_mode_)
     return;
   preview_mode_ = on;
   auto geometry = geometry_.find(kPreview);
-  if (geometry != geometry_.end())
-    geometry->second.SetZoom(floating_name_ == kPreview ? 1.f : HiddenZoom(), Duration(true));
+  auto floating = geometry_.find(floating_name_);
+  if (on && fills) {
+    if (floating != geometry_.end())
+      floating->second.SetMode(ViewGeometry::kTiled, 0);
+    if (geometry != geometry_.end())
+      geometry->second.SetZoom(1, duration);
+    no_animation_ = true;
+  } else {
+    if (floating_name_ == kPreview && geometry != geometry_.end()) {
+      ApplyTileStyle(kPreview, geometry->second, false, 0, duration);
+      geometry->second.SetMode(ViewGeometry::kNativeSize, duration);
+    }
+    if (floating != geometry_.end())
+      SetFloatingMargins(floating->second, duration);
+    if (geometry != geometry_.end())
+      geometry->second.SetZoom(floating_name_ == kPreview ? 1.f : HiddenZoom(), duration);
+  }
   relayout_pending_ = true;
 }
 
@@ -658,9 +741,60 @@ void RenderWindow::SetLayoutParams(bool overlay_shown, unsigned left, unsigned t
   margins_[3] = bottom;
   margins_outside_layout_ = margins_outside_layout;
   logo_->SetEnabled(!overlay_shown);
+  if (ThemeRecord().decorations)
+    SetDecorations(overlay_shown);
   relayout_pending_ = true;
-  if (!floating_name_.empty())
+  if (!floating_name_.empty() && !FillPreview())
     SetFloatingMargins(geometry_.at(floating_name_), Duration(animate));
+}
+
+void RenderWindow::SetDecorations(bool on) {
+  if (on == decorations_shown_)
+    return;
+  decorations_shown_ = on;
+  const uint32_t duration = Duration(true);
+  for (const auto &channel : channels_) {
+    ChannelRender *tile = channel.second;
+    if (on || preview_mode_)
+      tile->FadeIn(5, duration);
+    else
+      tile->FadeOut(5, duration);
+    for (int32_t kind : {0, 2}) {
+      if (on)
+        tile->FadeIn(kind, duration);
+      else
+        tile->FadeOut(kind, duration);
+    }
+  }
+}
+
+bool RenderWindow::decorations_shown() const {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  return decorations_shown_;
+}
+
+void RenderWindow::UpdateEffectVisibility() {
+  if (!effect_)
+    return;
+  std::vector<ChannelRender *> tiles;
+  {
+    std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+    for (const auto &channel : channels_) {
+      if (channel.first != kPreview)
+        tiles.push_back(channel.second);
+    }
+  }
+  bool all_c = true, all_connected = true;
+  for (ChannelRender *tile : tiles) {
+    bool flag_c, connected;
+    tile->GetFlags(&flag_c, &connected);
+    all_c = all_c && flag_c;
+    all_connected = all_connected && connected;
+  }
+  if (!tiles.empty() && !all_c && all_connected)
+    effect_->Start();
+  else
+    effect_->Stop();
 }
 
 void RenderWindow::SetCaption(const std::string &text) {
@@ -761,6 +895,7 @@ bool RenderWindow::GetChannelPlacement(const std::string &name, ChannelPlacement
     return false;
   const ViewGeometry &geometry = it->second;
   info->base_z = static_cast<int32_t>(DepthLocked(name));
+  info->items_allowed = !(name == kPreview && FillPreview());
   geometry.GetCurrent(&info->rect, zoom);
   info->hidden = geometry.IsOptionActive();
   info->extra = static_cast<int32_t>(geometry.GetStyleValue());
@@ -809,10 +944,36 @@ bool RenderWindow::GetButtonAreas(voip::ButtonType, int32_t state, uint32_t pict
   return true;
 }
 
+bool RenderWindow::GetEffectAreas(int32_t effect_index, RenderAreaList *areas, uint32_t) {
+  std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+  if (!view_width_ || !view_height_)
+    return false;
+  areas->clear();
+  const float inset_x = static_cast<float>(settings_.record.effect_inset) / view_width_;
+  const float inset_y = static_cast<float>(settings_.record.effect_inset) / view_height_;
+  std::lock_guard<std::mutex> flags(peer_flags_lock_);
+  for (const auto &tile : geometry_) {
+    auto drawn = peer_flags_.find(tile.first);
+    if (tile.first == kPreview || drawn == peer_flags_.end() ||
+        (effect_index == 0 && !drawn->second.dimmed))
+      continue;
+    RenderArea area;
+    float zoom;
+    tile.second.GetCurrent(&area.rect, &zoom);
+    if (drawn->second.inset)
+      area.rect = {area.rect.x0 + inset_x, area.rect.x1 - inset_x, area.rect.y0 + inset_y,
+                   area.rect.y1 - inset_y};
+    area.z = static_cast<int32_t>(DepthLocked(tile.first) + 8);
+    area.flag = tile_flag_;
+    areas->push_back(area);
+  }
+  return true;
+}
+
 bool RenderWindow::GetHighliteAreas(const std::string &name, RenderAreaList *areas,
                                     RenderPlacementList *) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  if (!view_width_ || !view_height_)
+  if (!view_width_ || !view_height_ || FillPreview())
     return false;
   for (const auto &tile : geometry_) {
     bool match;
@@ -843,7 +1004,8 @@ bool RenderWindow::GetLogoAreas(const std::string &name, RenderAreaList *areas, 
   if (!view_width_ || !view_height_)
     return false;
   auto floating = geometry_.find(floating_name_);
-  if (preview_floats_ && floating != geometry_.end() && floating->second.HasVideo()) {
+  if (!FillPreview() && preview_floats_ && floating != geometry_.end() &&
+      floating->second.HasVideo()) {
     float zoom;
     floating->second.GetCurrent(avoid, &zoom);
   }
@@ -851,7 +1013,7 @@ bool RenderWindow::GetLogoAreas(const std::string &name, RenderAreaList *areas, 
   area.rect = {0, 1, 0, 1};
   area.z = static_cast<int32_t>(DepthLocked(name));
   areas->push_back(area);
-  return floating_name_.empty() || drag_name_ != floating_name_;
+  return !FillPreview() && (floating_name_.empty() || drag_name_ != floating_name_);
 }
 
 bool RenderWindow::GetFocusPoint(int32_t *z, ViewPoint *point, RenderPlacementList *) {

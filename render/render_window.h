@@ -33,6 +33,7 @@ namespace webrtc {
 class RenderWindow : public MouseEventHandler,
                      public ChannelRenderObserver,
                      public ButtonRenderObserver,
+                     public VisualEffectRenderObserver,
                      public HighliteRenderObserver,
                      public LogoRenderObserver,
                      public FocusRenderObserver,
@@ -87,6 +88,8 @@ public:
   bool GetButtonAreas(voip::ButtonType button, int32_t state, uint32_t picture_width,
                       uint32_t picture_height, voip::ButtonPosition position, int32_t offset_x,
                       int32_t offset_y, RenderAreaList *areas) override;
+  // The dimmed tiles but the self-view (every tile with a drawn state for effect 1).
+  bool GetEffectAreas(int32_t effect_index, RenderAreaList *areas, uint32_t view_height) override;
   bool GetHighliteAreas(const std::string &name, RenderAreaList *areas,
                         RenderPlacementList *entries) override;
   bool GetLogoAreas(const std::string &name, RenderAreaList *areas, ViewRect *avoid) override;
@@ -104,6 +107,7 @@ public:
   uint32_t TileSlot(const std::string &name) const;
   std::string floating_name() const;
   uint32_t Depth(const std::string &name) const;
+  bool decorations_shown() const;
 
 private:
   RenderWindow(void *view, RenderWindowObserver *observer, const layout::WindowSettings &settings);
@@ -115,6 +119,8 @@ private:
   const voip2::WindowSettings::Theme &ThemeRecord() const;
   uint32_t Duration(bool animate) const;
   float HiddenZoom() const;
+  // The theme's tile aspect; a negative one counts as 1.
+  float TileAspect() const;
   uint32_t DepthLocked(const std::string &name) const;
   void RecountTiles();
   void SetFloatingMargins(ViewGeometry &geometry, uint32_t duration);
@@ -128,6 +134,11 @@ private:
   bool GetSlotRect(const std::string &name, ViewRect *rect) const;
   std::string FindBySlot(uint32_t slot) const;
   void ReportAnchor(uint32_t anchor, std::vector<Report> *reports);
+  bool FillPreview() const;
+  void SetDecorations(bool on);
+  // The effect runs while some tile is connected and no tile has flag C. Under the API lock
+  // only: starting it adds a stream.
+  void UpdateEffectVisibility();
 
   // Input.
   std::string TileAt(int32_t x, int32_t y) const;
@@ -153,6 +164,7 @@ private:
   std::array<HighliteRender *, 3> highlites_{};
   LogoRender *logo_ = nullptr;
   FocusRender *focus_ = nullptr;
+  VisualEffectRender *effect_ = nullptr;
 
   std::recursive_mutex api_lock_;
   mutable std::recursive_mutex layout_lock_;
@@ -169,6 +181,7 @@ private:
   bool relayout_pending_ = false;
   bool no_animation_ = false;
   bool preview_mode_ = false;
+  bool decorations_shown_ = false;
   bool overlay_shown_ = false;
   uint32_t margins_[4] = {}; // left, right, top, bottom
   bool margins_outside_layout_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "platform/user32/user32.h"
 #include "render/layout_manager_impl.h"
+#include "render/tile_layout.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_render_module.h"
 
@@ -566,6 +568,192 @@ public:
 // The layout manager over real windows: a peer's frames reach its tile through the manager's
 // frame routing, the tile's state and the window's aspect come back to the engine's observer,
 // and removing the window takes its streams and sinks away.
+const FakeDrawn *FindDrawn(const std::vector<FakeDrawn> &drawn, const std::string &name) {
+  for (const FakeDrawn &d : drawn) {
+    if (d.name == name)
+      return &d;
+  }
+  return nullptr;
+}
+
+size_t CountDrawn(const std::vector<FakeDrawn> &drawn, const std::string &name) {
+  return static_cast<size_t>(std::count_if(drawn.begin(), drawn.end(),
+                                           [&](const FakeDrawn &d) { return d.name == name; }));
+}
+
+layout::WindowSettings EffectSettings(uint32_t ring_side) {
+  layout::WindowSettings settings;
+  voip2::WindowSettings::Effect &effect = settings.record.themes[0].effects[0];
+  effect.enabled = 1;
+  effect.marker_width = 32;
+  effect.marker_height = 24;
+  effect.rings.period_ms = 100;
+  effect.rings.width = ring_side;
+  effect.rings.height = ring_side;
+  effect.rings.table_length = 5;
+  effect.rings.colours.assign(5, 0xFF8000C0u);
+  effect.rings.scales = {0.2f, 0.4f, 0.6f, 0.8f, 1.f};
+  return settings;
+}
+
+// The rings run while every tile is connected and some tile lacks flag C, one marker centred on
+// each dimmed tile in front of it; a ring picture too large for any view never starts.
+TEST_F(RenderWindowTest, VisualEffectOverDimmedConnectedTiles) {
+  Make(EffectSettings(16));
+  VideoFrame avatar(kVideoARGB);
+  const std::vector<uint8_t> pixels(8 * 8 * 4, 0xFF);
+  avatar.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
+  avatar.width = avatar.height = 8;
+  for (const char *name : {"alice", "bob"}) {
+    window_->AddChannel(name, true);
+    window_->SetPeerAvatar(name, avatar, voip2::AvatarType(0));
+    Frame(name, 320, 240); // gives the view its size; no video shown while dimmed
+    window_->SetPeerState(name, 7, false, true, false);
+  }
+  Compose();
+  std::vector<FakeDrawn> drawn = Compose();
+  ASSERT_EQ(CountDrawn(drawn, "VisualEffectRender"), 2u);
+  for (const char *name : {"alice", "bob"}) {
+    ViewRect tile;
+    ASSERT_TRUE(window_->TileRect(name, &tile));
+    const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const FakeDrawn &d) {
+      return d.name == "VisualEffectRender" && d.entry.z == window_->Depth(name) + 8 &&
+             std::fabs(d.entry.rect.CentreX() - tile.CentreX()) < 1e-5f &&
+             std::fabs(d.entry.rect.CentreY() - tile.CentreY()) < 1e-5f &&
+             std::fabs(d.entry.rect.Width() - 32.f / 640) < 1e-5f &&
+             d.entry.crop.Height() < 1.f; // the square picture cropped to 32 x 24
+    });
+    EXPECT_TRUE(found) << name;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> hold(module_->streams_lock);
+    for (auto &stream : module_->streams) {
+      if (stream.second->name != "VisualEffectRender")
+        continue;
+      VideoFrame out;
+      bool changed = false;
+      ASSERT_TRUE(stream.second->feedback->GetImage(stream.first, stream.second->sink.picture,
+                                                    &out, &changed));
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(out.width, 16u);
+      EXPECT_EQ(out.length, 16u * 16 * 4);
+    }
+  }
+  window_->SetPeerState("bob", 9, false, true, false); // bob's session ended
+  EXPECT_EQ(CountDrawn(Compose(), "VisualEffectRender"), 0u);
+  window_->SetPeerState("bob", 7, false, true, true);
+  window_->SetPeerState("alice", 7, false, true, true); // every tile has flag C
+  EXPECT_EQ(CountDrawn(Compose(), "VisualEffectRender"), 0u);
+
+  Make(EffectSettings(VisualEffectRender::kMaxPictureSide + 1));
+  window_->AddChannel("alice", true);
+  window_->SetPeerState("alice", 7, false, true, false);
+  std::lock_guard<std::recursive_mutex> hold(module_->streams_lock);
+  for (auto &stream : module_->streams)
+    EXPECT_NE(stream.second->name, "VisualEffectRender");
+}
+
+// With the theme's decorations switch the tiles' decorations follow the page's overlay: the
+// kind 5 avatar fades in over the video and out again.
+TEST_F(RenderWindowTest, DecorationsFollowTheOverlay) {
+  layout::WindowSettings settings;
+  settings.record.themes[0].decorations = 1;
+  settings.record.animation_ms = 100;
+  Make(settings);
+  window_->AddChannel("alice", false);
+  Show("alice");
+  VideoFrame avatar(kVideoARGB);
+  const std::vector<uint8_t> pixels(8 * 8 * 4, 0xFF);
+  avatar.CopyBuffer(static_cast<uint32_t>(pixels.size()), pixels.data());
+  avatar.width = avatar.height = 8;
+  window_->SetPeerAvatar("alice", avatar, voip2::AvatarType(5));
+  Compose();
+  EXPECT_FALSE(FindDrawn(Compose(), "alice Avatar"));
+  window_->SetLayoutParams(true, 0, 0, 0, 0, false, false);
+  EXPECT_TRUE(window_->decorations_shown());
+  EXPECT_TRUE(FindDrawn(Compose(), "alice Avatar"));
+  window_->SetLayoutParams(false, 0, 0, 0, 0, false, false);
+  EXPECT_FALSE(window_->decorations_shown());
+  EXPECT_TRUE(FindDrawn(Compose(), "alice Avatar")); // fading out
+  clock_.AdvanceTimeMillis(100);
+  Compose();
+  EXPECT_FALSE(FindDrawn(Compose(), "alice Avatar"));
+}
+
+// In preview mode with the fill switch the self-view covers the window at its own depth, the
+// peers keep their layout behind it, and no highlight or logo is drawn; leaving preview mode the
+// self-view floats again.
+TEST_F(RenderWindowTest, PreviewFillsTheWindowInPreviewMode) {
+  layout::WindowSettings settings;
+  settings.record.preview_fills_window = 1;
+  settings.states[0].pictures[layout::WindowSettings::kGroupPictures - 1] = {
+      8, 8, std::vector<uint8_t>(8 * 8 * 4, 0xFF)};
+  Make(settings);
+  window_->AddChannel("alice", true);
+  window_->AddChannel("bob", true);
+  window_->AddChannel("@preview", true);
+  for (const char *name : {"alice", "bob", "@preview"})
+    Show(name);
+  Compose();
+  ASSERT_EQ(window_->floating_name(), "@preview");
+  window_->SetPreviewMode(true);
+  const std::vector<FakeDrawn> drawn = Compose();
+  ViewRect self;
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  EXPECT_EQ(self, (ViewRect{0, 1, 0, 1}));
+  EXPECT_EQ(window_->Depth("@preview"), 180u);
+  const std::vector<ViewRect> slots = window_->slots();
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_EQ(slots[window_->TileSlot("@preview")], (ViewRect{0, 1, 0, 1}));
+  ViewRect alice;
+  ASSERT_TRUE(window_->TileRect("alice", &alice));
+  EXPECT_EQ(alice, slots[window_->TileSlot("alice")]);
+  for (const char *overlay : {"@highlite_normal", "@highlite_over", "LogoRender"})
+    EXPECT_FALSE(FindDrawn(drawn, overlay)) << overlay;
+
+  window_->SetPreviewMode(false);
+  Compose();
+  ASSERT_TRUE(window_->TileRect("@preview", &self));
+  EXPECT_GT(self.x0, 0.5f);
+  EXPECT_LT(window_->Depth("@preview"), window_->Depth("alice"));
+}
+
+// The theme picks the solver; the strip solver needs a strip layout and the packed one a layout
+// without a strip, else rows of columns.
+TEST_F(RenderWindowTest, ThemeSelectsTheSolver) {
+  enum Expected { kColumns, kGrid, kPacked };
+  struct Case {
+    int32_t solver_kind;
+    Expected expected;
+  } cases[] = {{0, kColumns}, {1, kGrid}, {2, kPacked}, {3, kColumns}, {9, kColumns}};
+  std::vector<ViewGeometry> tiles(3);
+  for (ViewGeometry &tile : tiles) {
+    bool changed;
+    tile.SetViewSize(640, 480);
+    tile.SetFrameSize(320, 240, 1, &changed);
+  }
+  std::vector<ViewRect> columns, grid, packed;
+  TileLayoutColumns(640, 480, tiles, 0, &columns, false, true, 0, 0);
+  TileLayoutGrid(640, 480, tiles, &grid);
+  TileLayoutPacked(640, 480, tiles, &packed);
+  ASSERT_NE(columns, grid);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.solver_kind);
+    layout::WindowSettings settings;
+    settings.record.themes[0].layout_type = 1; // no floating tile, no strip
+    settings.record.themes[0].solver_kind = c.solver_kind;
+    Make(settings);
+    for (const char *name : {"alice", "bob", "carol"}) {
+      window_->AddChannel(name, true);
+      Show(name);
+    }
+    Compose();
+    const std::vector<ViewRect> &expected =
+        c.expected == kGrid ? grid : c.expected == kPacked ? packed : columns;
+    EXPECT_EQ(window_->slots(), expected);
+  }
+}
+
 TEST(LayoutManagerWindowsTest, PeerFramesReachTheTileOfEveryWindow) {
   talk_base::ScopedFakeClock clock;
   QuietLayoutObserver observer;
