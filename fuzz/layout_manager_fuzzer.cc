@@ -108,6 +108,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   settings.record.themes[2].layout_type = 3;
   settings.record.themes[3].layout_type = 1;
   settings.record.themes[4].layout_type = -7;
+  // Every solver, the effect's rings, the glow, the pulse and the filling self-view.
+  for (int32_t theme = 0; theme < 7; ++theme)
+    settings.record.themes[theme].solver_kind = theme % 5;
+  settings.record.themes[1].decorations = 1;
+  settings.record.themes[5].tile_aspect = -2;
+  voip2::WindowSettings::Effect &effect = settings.record.themes[0].effects[0];
+  effect.enabled = 1;
+  effect.marker_width = 9;
+  effect.marker_height = 7;
+  effect.rings = {50, 6, 4, 30, {0xFF00FFC0u, 0x00FF0080u}, {0.5f, 1.f, 2.f}};
+  settings.record.preview_fills_window = in.Bool();
+  settings.record.glow_size = in.Byte();
+  settings.record.glow_softness = 0.25;
+  settings.record.avatar_pulse = {0.9f, 1.1f};
+  settings.record.effect_inset = in.Byte();
   layout::TLayoutManagerImpl manager(
       &observer, nullptr, in.Bool(),
       [&windows](void *view, webrtc::RenderWindowObserver *window_observer,
