@@ -27,15 +27,21 @@
 #include "base/thread.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtcp_receiver.h"
-#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_receiver.h"
+#include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_video.h"
 #include "testing/ffmpeg_tool.h"
+#include "testing/gstreamer_pipeline.h"
 #include "testing/temp_folder.h"
+#include "testing/udp_loopback_socket.h"
 
 namespace webrtc {
 namespace {
+
+using talk_base::GstPipeline;
+using talk_base::WaitForUdpPort;
+using UdpSocket = talk_base::UdpLoopbackSocket;
 
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
@@ -50,107 +56,6 @@ std::vector<uint8_t> ReadFile(const std::string &path) {
 long FileSize(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
-}
-
-// A UDP socket on 127.0.0.1 and a free port.
-class UdpSocket {
-public:
-  UdpSocket() {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    timeval timeout = {0, 200000};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-    int buffer = 4 << 20;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
-  }
-  ~UdpSocket() { close(fd_); }
-  uint16_t port() const { return port_; }
-  void SendTo(uint16_t port, const uint8_t *data, size_t length) {
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    sendto(fd_, data, length, 0, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-  }
-  // One datagram, or empty after the 200 ms timeout.
-  std::vector<uint8_t> Receive() {
-    std::vector<uint8_t> buffer(65536);
-    const ssize_t got = recv(fd_, buffer.data(), buffer.size(), 0);
-    buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return buffer;
-  }
-
-private:
-  int fd_;
-  uint16_t port_ = 0;
-};
-
-// A free UDP port (bound and released; gstreamer binds it next).
-uint16_t FreePort() { return UdpSocket().port(); }
-
-// gst-launch-1.0 with `pipeline`; stopped with an end of stream (-e) on Stop.
-class GstPipeline {
-public:
-  explicit GstPipeline(const std::string &pipeline) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      execlp("sh", "sh", "-c", ("exec gst-launch-1.0 -q -e " + pipeline + " >/dev/null").c_str(),
-             static_cast<char *>(nullptr));
-      _exit(127);
-    }
-  }
-  ~GstPipeline() { Stop(); }
-  // Exit status after an end of stream.
-  int Stop() {
-    if (pid_ <= 0)
-      return status_;
-    kill(pid_, SIGINT);
-    return Wait(10000);
-  }
-  // Waits up to `timeout_ms` for the pipeline to end by itself.
-  int Wait(int timeout_ms) {
-    for (int waited = 0; pid_ > 0 && waited < timeout_ms; waited += 20) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = 0;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = 0;
-      status_ = -1;
-    }
-    return status_;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
-
-// Whether some socket listens on UDP `port` (from /proc/net/udp), waiting up to 10 s.
-bool WaitForUdpPort(uint16_t port) {
-  char wanted[16];
-  std::snprintf(wanted, sizeof(wanted), ":%04X ", port);
-  for (int waited = 0; waited < 10000; waited += 20) {
-    std::ifstream table("/proc/net/udp");
-    const std::string text((std::istreambuf_iterator<char>(table)),
-                           std::istreambuf_iterator<char>());
-    if (text.find(wanted) != std::string::npos)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 std::vector<std::vector<uint8_t>> IvfFrames(const std::vector<uint8_t> &file) {
@@ -185,8 +90,8 @@ std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t> &stream
 class GstreamerInteropTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_EQ(std::system("command -v gst-launch-1.0 >/dev/null 2>&1"), 0)
-        << "gst-launch-1.0 is missing (Debian package gstreamer1.0-tools)";
+    const std::string missing = talk_base::GstreamerMissing();
+    ASSERT_TRUE(missing.empty()) << missing;
     ASSERT_TRUE(testing_media::FfmpegAvailable());
   }
 
@@ -194,7 +99,7 @@ protected:
   // whole pictures it decoded.
   int DecodedByGstreamer(const std::vector<std::vector<uint8_t>> &frames, uint8_t payload_type,
                          const std::string &encoding, const std::string &decoder) {
-    const uint16_t port = FreePort();
+    const uint16_t port = talk_base::FreeUdpPort();
     const std::string output = folder_.path() + "decoded.yuv";
     GstPipeline gst(
         "udpsrc address=127.0.0.1 port=" + std::to_string(port) +
@@ -422,8 +327,8 @@ void ReadNacks(const std::vector<uint8_t> &compound, std::set<uint16_t> *numbers
     const size_t size = (size_t{LoadBigEndian16(compound.data() + at + 2)} + 1) * 4;
     if (at + size > compound.size())
       return;
-    for (size_t item = at + 12; compound[at + 1] == 205 && (compound[at] & 0x1F) == 1 &&
-                                item + 4 <= at + size;
+    for (size_t item = at + 12;
+         compound[at + 1] == 205 && (compound[at] & 0x1F) == 1 && item + 4 <= at + size;
          item += 4) {
       const uint16_t first = LoadBigEndian16(compound.data() + item);
       const uint16_t mask = LoadBigEndian16(compound.data() + item + 2);
@@ -444,16 +349,19 @@ TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
   const auto frames = IvfFrames(ReadFile(ivf));
   ASSERT_EQ(frames.size(), 30u);
 
-  const uint16_t rtp_port = FreePort();
-  const uint16_t rtcp_port = FreePort();
+  const uint16_t rtp_port = talk_base::FreeUdpPort();
+  const uint16_t rtcp_port = talk_base::FreeUdpPort();
   UdpSocket feedback; // rtpbin's RTCP comes here
   const std::string output = folder_.path() + "nack.yuv";
   GstPipeline gst(
       "rtpbin name=bin rtp-profile=avpf do-retransmission=true latency=400 "
-      "udpsrc address=127.0.0.1 port=" + std::to_string(rtp_port) +
+      "udpsrc address=127.0.0.1 port=" +
+      std::to_string(rtp_port) +
       " caps=\"application/x-rtp,media=video,clock-rate=90000,encoding-name=VP8,payload=120\" ! "
       "bin.recv_rtp_sink_0 "
-      "udpsrc address=127.0.0.1 port=" + std::to_string(rtcp_port) + " ! bin.recv_rtcp_sink_0 "
+      "udpsrc address=127.0.0.1 port=" +
+      std::to_string(rtcp_port) +
+      " ! bin.recv_rtcp_sink_0 "
       "bin. ! rtpvp8depay ! vp8dec ! videoconvert ! video/x-raw,format=I420 ! filesink location='" +
       output + "' bin.send_rtcp_src_0 ! udpsink host=127.0.0.1 sync=false async=false port=" +
       std::to_string(feedback.port()));
@@ -503,8 +411,7 @@ TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
                                 static_cast<uint32_t>(frames[frame].size()), nullptr, info);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    for (int waited = 0; waited < 5000 && FileSize(output) < long{kFrameBytes} * 30;
-         waited += 50)
+    for (int waited = 0; waited < 5000 && FileSize(output) < long{kFrameBytes} * 30; waited += 50)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     VideoRetransmitStatistics retransmits;
     module->GetStatistics(report, retransmits);
