@@ -49,6 +49,7 @@ public:
     digital_stage = enable;
     return 0;
   }
+  bool stream_is_saturated() const override { return false; }
 
   bool enabled = false, limiter = false, refuse_config = false, digital_stage = true;
   Mode mode_value = kAdaptiveAnalog;
@@ -176,12 +177,24 @@ public:
   }
   bool is_enabled() const override { return enabled; }
   int set_likelihood(Likelihood value) override {
-    likelihood = value;
+    likelihood_value = value;
     return 0;
   }
+  Likelihood likelihood() const override { return likelihood_value; }
+  bool stream_has_voice() const override { return has_voice; }
+  int set_stream_has_voice(bool value) override {
+    has_voice = value;
+    return 0;
+  }
+  int set_frame_size_ms(int size) override {
+    frame_size = size;
+    return 0;
+  }
+  int frame_size_ms() const override { return frame_size; }
 
-  bool enabled = false;
-  Likelihood likelihood = kLowLikelihood;
+  bool enabled = false, has_voice = false;
+  Likelihood likelihood_value = kLowLikelihood;
+  int frame_size = 10;
 };
 
 class FakeVoiceEffect : public AudioEffect {

@@ -28,6 +28,8 @@ public:
   virtual int stream_analog_level() = 0;
   // On (the default) while fewer than two participants take part in the call.
   virtual int enable_digital_stage(bool enable) = 0;
+  // Whether the last captured block saturated.
+  virtual bool stream_is_saturated() const = 0;
 
 protected:
   virtual ~GainControl() = default;
@@ -126,6 +128,14 @@ public:
   virtual int Enable(bool enable) = 0;
   virtual bool is_enabled() const = 0;
   virtual int set_likelihood(Likelihood likelihood) = 0;
+  virtual Likelihood likelihood() const = 0;
+  // The decision on the last captured block.
+  virtual bool stream_has_voice() const = 0;
+  // The caller's own decision, used for the next captured block instead of the detector's.
+  virtual int set_stream_has_voice(bool has_voice) = 0;
+  // 10, 20 or 30.
+  virtual int set_frame_size_ms(int size) = 0;
+  virtual int frame_size_ms() const = 0;
 
 protected:
   virtual ~VoiceDetection() = default;

@@ -8,9 +8,15 @@
 #include "audio/processing/echo_cancellation_impl.h"
 #include "audio/processing/echo_canceller_core.h"
 #include "audio/processing/echo_control_mobile_impl.h"
+#include "audio/processing/gain_control_core.h"
+#include "audio/processing/gain_control_impl.h"
 #include "audio/processing/high_pass_filter_impl.h"
 #include "audio/processing/mobile_echo_core.h"
+#include "audio/processing/noise_suppression_core.h"
+#include "audio/processing/noise_suppression_impl.h"
 #include "audio/processing/resampler.h"
+#include "audio/processing/voice_activity_core.h"
+#include "audio/processing/voice_detection_impl.h"
 #include "base/critical_section_wrapper.h"
 #include "base/file_wrapper.h"
 #include "media/audio_frame.h"
@@ -25,12 +31,20 @@ uint32_t FrameBytes(const AudioFrame &frame) {
   return static_cast<uint32_t>(frame.samples_per_channel_ * frame.num_channels_ * 2);
 }
 
+audioproc::Configure *NewConfigure(audioproc::DebugRecord &record) {
+  record.set_type(audioproc::DebugRecord::kConfigure);
+  return static_cast<audioproc::Configure *>(record.message());
+}
+
 } // namespace
 
 std::unique_ptr<AudioProcessing> AudioProcessing::Create(int /*id*/) {
   // No component runs on a stand-in: every core the components call must be loadable.
   const bool cores_loaded = BandSplitRoutines::Get() != nullptr &&
-                            EchoCancellerCore::Get() != nullptr && MobileEchoCore::Get() != nullptr;
+                            EchoCancellerCore::Get() != nullptr && MobileEchoCore::Get() != nullptr &&
+                            GainControlCore::Get() != nullptr &&
+                            NoiseSuppressionCore::Get() != nullptr &&
+                            VoiceActivityCore::Get() != nullptr;
   std::unique_ptr<Resampler> resampler = Resampler::Create();
   if (!resampler || !cores_loaded)
     return nullptr;
@@ -46,9 +60,13 @@ AudioProcessingImpl::AudioProcessingImpl(std::unique_ptr<Resampler> far_end_resa
   debug_writer_ = std::make_unique<DebugRecordWriter>(debug_file_.get());
   echo_cancellation_ = std::make_unique<EchoCancellationImpl>(this);
   echo_control_mobile_ = std::make_unique<EchoControlMobileImpl>(this);
+  gain_control_ = std::make_unique<GainControlImpl>(this);
   high_pass_filter_ = std::make_unique<HighPassFilterImpl>(this);
+  noise_suppression_ = std::make_unique<NoiseSuppressionImpl>(this);
+  voice_detection_ = std::make_unique<VoiceDetectionImpl>(this);
   audio_effect_ = std::make_unique<AudioEffectImpl>(lock_);
-  components_ = {echo_cancellation_.get(), echo_control_mobile_.get(), high_pass_filter_.get(),
+  components_ = {echo_cancellation_.get(),  echo_control_mobile_.get(), gain_control_.get(),
+                 high_pass_filter_.get(),   noise_suppression_.get(),   voice_detection_.get(),
                  audio_effect_.get()};
 }
 
@@ -60,7 +78,10 @@ AudioProcessingImpl::~AudioProcessingImpl() {
     components_.clear();
     echo_cancellation_.reset();
     echo_control_mobile_.reset();
+    gain_control_.reset();
     high_pass_filter_.reset();
+    noise_suppression_.reset();
+    voice_detection_.reset();
     audio_effect_.reset();
     capture_audio_.reset();
     if (debug_file_->Open())
@@ -77,7 +98,17 @@ EchoControlMobile *AudioProcessingImpl::echo_control_mobile() const {
   return echo_control_mobile_.get();
 }
 
+GainControl *AudioProcessingImpl::gain_control() const { return gain_control_.get(); }
+
 HighPassFilter *AudioProcessingImpl::high_pass_filter() const { return high_pass_filter_.get(); }
+
+NoiseSuppression *AudioProcessingImpl::noise_suppression() const {
+  return noise_suppression_.get();
+}
+
+VoiceDetection *AudioProcessingImpl::voice_detection() const { return voice_detection_.get(); }
+
+bool AudioProcessingImpl::stream_has_echo() const { return echo_cancellation_->stream_has_echo(); }
 
 AudioEffect *AudioProcessingImpl::voice_effect() const { return audio_effect_.get(); }
 
@@ -152,9 +183,10 @@ int AudioProcessingImpl::set_delay_offset_ms(int offset_ms) {
   return kNoError;
 }
 
+// Voice detection alone only marks the block.
 bool AudioProcessingImpl::ProcessesData() const {
   for (ProcessingComponent *component : components_)
-    if (component->is_component_enabled())
+    if (component != voice_detection_.get() && component->is_component_enabled())
       return true;
   return false;
 }
@@ -180,6 +212,7 @@ int AudioProcessingImpl::ProcessCaptureFrame(AudioFrame *frame) {
     stream->set_input_data(frame->data_, FrameBytes(*frame));
     stream->delay_ms = stream_delay_ms_;
     stream->drift_samples = echo_cancellation_->stream_drift_samples();
+    stream->analog_level = gain_control_->stream_analog_level();
   }
 
   const int input_channels = frame->num_channels_;
@@ -192,7 +225,7 @@ int AudioProcessingImpl::ProcessCaptureFrame(AudioFrame *frame) {
   const bool data_processed = ProcessesData();
   const bool split = audio->is_split() && data_processed;
   if (split ||
-      (audio->is_split() && voice_detection() != nullptr && voice_detection()->is_enabled()))
+      (audio->is_split() && voice_detection_->is_enabled()))
     audio->SplitIntoBands();
 
   int error = ProcessCaptureComponents(audio);
@@ -265,12 +298,19 @@ int AudioProcessingImpl::AnalyzeFarEndFrame(AudioFrame *frame) {
 int AudioProcessingImpl::ProcessCaptureComponents(AudioBuffer *audio) {
   int error = high_pass_filter_->ProcessCaptureAudio(audio);
   if (error == kNoError)
+    error = gain_control_->AnalyzeCaptureAudio(audio);
+  if (error == kNoError)
     error = echo_cancellation_->ProcessCaptureAudio(audio);
-  if (error == kNoError && echo_control_mobile_->is_enabled() && noise_suppression() != nullptr &&
-      noise_suppression()->is_enabled())
+  if (error == kNoError && echo_control_mobile_->is_enabled() && noise_suppression_->is_enabled())
     audio->CopyLowPassToReference();
   if (error == kNoError)
+    error = noise_suppression_->ProcessCaptureAudio(audio);
+  if (error == kNoError)
     error = echo_control_mobile_->ProcessCaptureAudio(audio);
+  if (error == kNoError)
+    error = voice_detection_->ProcessCaptureAudio(audio);
+  if (error == kNoError)
+    error = gain_control_->ProcessCaptureAudio(audio);
   return error;
 }
 
@@ -278,6 +318,8 @@ int AudioProcessingImpl::AnalyzeFarEndComponents(AudioBuffer *audio) {
   int error = echo_cancellation_->ProcessRenderAudio(audio);
   if (error == kNoError)
     error = echo_control_mobile_->ProcessRenderAudio(audio);
+  if (error == kNoError)
+    error = gain_control_->ProcessRenderAudio(audio);
   return error;
 }
 
@@ -291,8 +333,16 @@ void AudioProcessingImpl::WriteConfigureField(audioproc::Configure::Field field,
   if (!debug_recording())
     return;
   audioproc::DebugRecord record;
-  record.set_type(audioproc::DebugRecord::kConfigure);
-  static_cast<audioproc::Configure *>(record.message())->set(field, value);
+  NewConfigure(record)->set(field, value);
+  WriteRecord(record);
+}
+
+void AudioProcessingImpl::WriteGainControlConfig(int target_level_dbfs, int compression_gain_db,
+                                                 bool limiter) const {
+  if (!debug_recording())
+    return;
+  audioproc::DebugRecord record;
+  NewConfigure(record)->set_gain_control_config(target_level_dbfs, compression_gain_db, limiter);
   WriteRecord(record);
 }
 
@@ -326,8 +376,7 @@ int AudioProcessingImpl::StartDebugRecording(const char *file_name) {
   if (error != kNoError)
     return error;
   audioproc::DebugRecord configure;
-  configure.set_type(audioproc::DebugRecord::kConfigure);
-  auto *settings = static_cast<audioproc::Configure *>(configure.message());
+  audioproc::Configure *settings = NewConfigure(configure);
   settings->set(audioproc::Configure::kEchoCancellationEnabled, echo_cancellation_->is_enabled());
   settings->set(audioproc::Configure::kDriftCompensationEnabled,
                 echo_cancellation_->is_drift_compensation_enabled());
@@ -339,7 +388,14 @@ int AudioProcessingImpl::StartDebugRecording(const char *file_name) {
                 echo_control_mobile_->routing_mode());
   settings->set(audioproc::Configure::kEchoControlMobileComfortNoiseEnabled,
                 echo_control_mobile_->is_comfort_noise_enabled());
+  settings->set(audioproc::Configure::kGainControlEnabled, gain_control_->is_enabled());
+  settings->set(audioproc::Configure::kGainControlMode, gain_control_->mode());
+  settings->set_gain_control_config(gain_control_->target_level_dbfs(),
+                                    gain_control_->compression_gain_db(),
+                                    gain_control_->is_limiter_enabled());
   settings->set(audioproc::Configure::kHighPassFilterEnabled, high_pass_filter_->is_enabled());
+  settings->set(audioproc::Configure::kNoiseSuppressionEnabled, noise_suppression_->is_enabled());
+  settings->set(audioproc::Configure::kNoiseSuppressionLevel, noise_suppression_->level());
   WriteRecord(configure);
   return kNoError;
 }

@@ -19,9 +19,12 @@ class CriticalSectionWrapper;
 class EchoCancellationImpl;
 class EchoControlMobileImpl;
 class FileWrapper;
+class GainControlImpl;
 class HighPassFilterImpl;
+class NoiseSuppressionImpl;
 class ProcessingComponent;
 class Resampler;
+class VoiceDetectionImpl;
 
 class AudioProcessingImpl : public AudioProcessing {
 public:
@@ -45,12 +48,12 @@ public:
   int delay_offset_ms() const override { return delay_offset_ms_; }
   int ProcessCaptureFrame(AudioFrame *frame) override;
   int AnalyzeFarEndFrame(AudioFrame *frame) override;
-  GainControl *gain_control() const override { return nullptr; }
+  GainControl *gain_control() const override;
   HighPassFilter *high_pass_filter() const override;
-  NoiseSuppression *noise_suppression() const override { return nullptr; }
+  NoiseSuppression *noise_suppression() const override;
   EchoCancellation *echo_cancellation() const override;
   EchoControlMobile *echo_control_mobile() const override;
-  VoiceDetection *voice_detection() const override { return nullptr; }
+  VoiceDetection *voice_detection() const override;
   AudioEffect *voice_effect() const override;
 
   // For the components (which hold the lock when they call these).
@@ -60,6 +63,10 @@ public:
   bool debug_recording() const;
   // While recording: a Configure record of one field (its result is not checked).
   void WriteConfigureField(audioproc::Configure::Field field, int value) const;
+  void WriteGainControlConfig(int target_level_dbfs, int compression_gain_db,
+                              bool limiter) const;
+  // The echo canceller's finding on the block being processed.
+  bool stream_has_echo() const;
 
 private:
   int InitializeLocked();
@@ -73,7 +80,10 @@ private:
   std::unique_ptr<AudioBuffer> capture_audio_;
   std::unique_ptr<EchoCancellationImpl> echo_cancellation_;
   std::unique_ptr<EchoControlMobileImpl> echo_control_mobile_;
+  std::unique_ptr<GainControlImpl> gain_control_;
   std::unique_ptr<HighPassFilterImpl> high_pass_filter_;
+  std::unique_ptr<NoiseSuppressionImpl> noise_suppression_;
+  std::unique_ptr<VoiceDetectionImpl> voice_detection_;
   std::unique_ptr<AudioEffectImpl> audio_effect_;
   std::vector<ProcessingComponent *> components_;
   CriticalSectionWrapper *const lock_;

@@ -276,7 +276,7 @@ TEST(AudioProcessingImplTest, DebugRecordingWritesStartRecordsBlocksAndSettings)
   using R = audioproc::DebugRecord;
   // The start's Configure holds one value per setting of the offered components (8 + 4 each).
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-      {R::kDeviceId, 8},   {R::kInit, 24},           {R::kConfigure, 36}, {R::kStream, 664},
+      {R::kDeviceId, 8},   {R::kInit, 24},           {R::kConfigure, 64}, {R::kStream, 664},
       {R::kConfigure, 12}, {R::kReverseStream, 328}, {R::kInit, 24}};
   EXPECT_EQ(expected, ReadRecords(path));
 }

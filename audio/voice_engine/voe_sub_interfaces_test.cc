@@ -552,9 +552,9 @@ TEST_F(SubInterfacesTest, TypingDetectionKeepsVoiceDetectionOn) {
       {false, false, false}, {false, true, true}, {true, false, true}, {true, true, true}};
   for (const Case &c : cases) {
     near_end.detection.enabled = c.detection_on;
-    near_end.detection.likelihood = VoiceDetection::kVeryLowLikelihood;
+    near_end.detection.likelihood_value = VoiceDetection::kVeryLowLikelihood;
     EXPECT_EQ(0, processing_->SetTypingDetectionStatus(c.enable));
-    EXPECT_EQ(VoiceDetection::kHighLikelihood, near_end.detection.likelihood);
+    EXPECT_EQ(VoiceDetection::kHighLikelihood, near_end.detection.likelihood_value);
     bool enabled = !c.detection_after;
     ASSERT_EQ(0, processing_->GetTypingDetectionStatus(enabled));
     EXPECT_EQ(c.detection_after, enabled)

@@ -1,0 +1,117 @@
+#include "audio/processing/test_signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "audio/processing/audio_processing.h"
+#include "media/audio_frame.h"
+
+namespace webrtc {
+namespace test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint32_t LittleEndian32(const std::string &bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+} // namespace
+
+std::vector<int16_t> MakeSignal(const SignalMix &mix, int rate, double seconds) {
+  std::mt19937 random(mix.seed);
+  std::normal_distribution<double> noise(0.0, mix.noise_rms > 0 ? mix.noise_rms : 1.0);
+  const size_t count = static_cast<size_t>(seconds * rate);
+  std::vector<int16_t> samples(count);
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    double value = mix.tone_amplitude * std::sin(2 * kPi * mix.tone_hz * t);
+    if (mix.noise_rms > 0)
+      value += noise(random);
+    if (mix.talker_amplitude > 0) {
+      const double envelope = std::max(0.0, std::sin(2 * kPi * 4 * t));
+      double voiced = 0;
+      for (int k = 1; k <= 8 && 150.0 * k < rate / 2.0; ++k)
+        voiced += std::sin(2 * kPi * 150.0 * k * t) / k;
+      value += mix.talker_amplitude * envelope * voiced;
+    }
+    samples[i] = static_cast<int16_t>(std::lrint(std::min(32767.0, std::max(-32768.0, value))));
+  }
+  return samples;
+}
+
+std::vector<int16_t> Interleave(const std::vector<int16_t> &left,
+                                const std::vector<int16_t> &right) {
+  std::vector<int16_t> both(left.size() * 2);
+  for (size_t i = 0; i < left.size(); ++i) {
+    both[2 * i] = left[i];
+    both[2 * i + 1] = right[i];
+  }
+  return both;
+}
+
+double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end) {
+  double energy = 0;
+  for (size_t i = begin; i < end; ++i)
+    energy += static_cast<double>(samples[i]) * samples[i];
+  const double mean = energy / static_cast<double>(end - begin);
+  return 10 * std::log10(std::max(mean, 1e-3) / (32768.0 * 32768.0));
+}
+
+double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double hz, size_t begin,
+                     size_t end) {
+  double in_phase = 0, quadrature = 0;
+  for (size_t i = begin; i < end; ++i) {
+    const double phase = 2 * kPi * hz * static_cast<double>(i) / rate;
+    in_phase += samples[i] * std::sin(phase);
+    quadrature += samples[i] * std::cos(phase);
+  }
+  return 2 * std::hypot(in_phase, quadrature) / static_cast<double>(end - begin);
+}
+
+CaptureRun RunCapture(AudioProcessing &module, const std::vector<int16_t> &input, int rate,
+                      int channels, const std::function<void(int block)> &before_block) {
+  CaptureRun run;
+  const int block_samples = rate / 100;
+  const int blocks = static_cast<int>(input.size() / (block_samples * channels));
+  for (int block = 0; block < blocks; ++block) {
+    AudioFrame frame;
+    frame.UpdateFrame(0, 0, block_samples, rate, 0, AudioFrame::kVadUnknown, channels);
+    std::copy_n(input.begin() + static_cast<long>(block) * block_samples * channels,
+                block_samples * channels, frame.data_);
+    if (before_block)
+      before_block(block);
+    run.results.push_back(module.ProcessCaptureFrame(&frame));
+    run.activity.push_back(frame.vad_activity_);
+    run.output.insert(run.output.end(), frame.data_,
+                      frame.data_ + block_samples * frame.num_channels_);
+  }
+  return run;
+}
+
+std::vector<audioproc::Configure> ConfigureRecords(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<audioproc::Configure> records;
+  size_t at = 0;
+  while (at + 8 <= bytes.size()) {
+    const uint32_t length = LittleEndian32(bytes, at);
+    if (length < 4 || at + 4 + length > bytes.size())
+      break;
+    if (LittleEndian32(bytes, at + 4) == audioproc::DebugRecord::kConfigure) {
+      records.emplace_back();
+      records.back().Parse(bytes.data() + at + 8, length - 4);
+    }
+    at += 4 + length;
+  }
+  return records;
+}
+
+} // namespace test
+} // namespace webrtc

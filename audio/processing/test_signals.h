@@ -1,0 +1,70 @@
+// Signals and measures for the processing components' tests: seeded tones, white noise and a
+// speech-like talker, levels in dB, a module run block by block, and the settings records a
+// debug file holds. Test thread.
+#ifndef AUDIO_PROCESSING_TEST_SIGNALS_H_
+#define AUDIO_PROCESSING_TEST_SIGNALS_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "audio/processing/debug_record.h"
+
+namespace webrtc {
+
+class AudioProcessing;
+
+namespace test {
+
+// The sum of what is asked for, `seconds` long at `rate`, clipped to int16.
+struct SignalMix {
+  double tone_hz = 0;
+  double tone_amplitude = 0;
+  double noise_rms = 0;
+  // Harmonics of 150 Hz (falling as 1/k) under a 4 Hz syllable envelope.
+  double talker_amplitude = 0;
+  uint32_t seed = 1;
+};
+std::vector<int16_t> MakeSignal(const SignalMix &mix, int rate, double seconds);
+inline SignalMix Talker(double amplitude, uint32_t seed = 1) {
+  SignalMix mix;
+  mix.talker_amplitude = amplitude;
+  mix.seed = seed;
+  return mix;
+}
+inline SignalMix Noise(double rms, uint32_t seed = 1) {
+  SignalMix mix;
+  mix.noise_rms = rms;
+  mix.seed = seed;
+  return mix;
+}
+
+// Interleaves two channels of equal length.
+std::vector<int16_t> Interleave(const std::vector<int16_t> &left,
+                                const std::vector<int16_t> &right);
+
+// Mean power in dB relative to a full-scale square wave, over samples [begin, end).
+double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end);
+// The amplitude of the `hz` component over [begin, end) (a correlation with sine and cosine).
+double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double hz, size_t begin,
+                     size_t end);
+
+// Runs every 10 ms block of `input` (interleaved, `channels`) through ProcessCaptureFrame,
+// calling `before_block` ahead of each; answers the output samples (channels as they come
+// out) and stores each block's voice-activity mark and result.
+struct CaptureRun {
+  std::vector<int16_t> output;
+  std::vector<int> activity;
+  std::vector<int> results;
+};
+CaptureRun RunCapture(AudioProcessing &module, const std::vector<int16_t> &input, int rate,
+                      int channels, const std::function<void(int block)> &before_block = {});
+
+// The Configure records of a debug file, in order.
+std::vector<audioproc::Configure> ConfigureRecords(const std::string &path);
+
+} // namespace test
+} // namespace webrtc
+
+#endif // AUDIO_PROCESSING_TEST_SIGNALS_H_
