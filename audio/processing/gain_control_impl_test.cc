@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
+#include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/gain_control_core.h"
 #include "audio/processing/resampler.h"
 #include "audio/processing/test_signals.h"
@@ -34,31 +35,12 @@ protected:
   GainControl *gain_ = nullptr;
 };
 
-// A bare core on one channel, driven as the module drives it in the given core mode.
-class BareGainCore {
-public:
-  BareGainCore(GainControlCoreMode mode, int rate, GainControlCoreConfig config)
-      : core_(*GainControlCore::Get()), instance_(core_.create()) {
-    core_.init(instance_, 0, 255, static_cast<int16_t>(mode), rate);
-    core_.set_config(instance_, config);
-  }
-  ~BareGainCore() { core_.free(instance_); }
-
-  // One block in place (a single band); answers the updated level.
-  int32_t Process(int16_t *block, size_t samples, int32_t level, bool analog) {
-    int16_t *bands[1] = {block};
-    if (analog)
-      core_.add_mic(instance_, bands, 1, samples);
-    int32_t new_level = level;
-    uint8_t saturated = 0;
-    core_.process(instance_, bands, 1, samples, bands, level, &new_level, 0, &saturated);
-    return new_level;
-  }
-
-private:
-  const GainControlCore &core_;
-  void *const instance_;
-};
+test::BareVoiceCores::Setup GainOnly(GainControlCoreMode mode) {
+  test::BareVoiceCores::Setup setup;
+  setup.gain = true;
+  setup.gain_mode = mode;
+  return setup;
+}
 
 TEST_F(GainControlImplTest, SettersRefuseOutOfRangeValuesAndKeepTheOldOnes) {
   struct Case {
@@ -134,10 +116,10 @@ TEST_F(GainControlImplTest, AdaptiveAnalogStereoLevelIsTheMeanOfTheChannels) {
   ASSERT_EQ(0, gain_->Enable(true));
   const std::vector<int16_t> loud = MakeSignal(test::Talker(12000), 16000, 3);
   const std::vector<int16_t> quiet = MakeSignal(test::Talker(300, 2), 16000, 3);
-  const GainControlCoreConfig config = {3, 9, 1};
-  BareGainCore left(GainControlCoreMode::kAdaptiveAnalog, 16000, config);
-  BareGainCore right(GainControlCoreMode::kAdaptiveAnalog, 16000, config);
-  int32_t left_level = 200, right_level = 200;
+  test::BareVoiceCores left(16000, GainOnly(GainControlCoreMode::kAdaptiveAnalog));
+  test::BareVoiceCores right(16000, GainOnly(GainControlCoreMode::kAdaptiveAnalog));
+  left.set_level(200);
+  right.set_level(200);
   std::vector<int16_t> left_block(160), right_block(160);
   const test::CaptureRun run =
       RunCapture(*module_, test::Interleave(loud, quiet), 16000, 2, [&](int block) {
@@ -146,12 +128,12 @@ TEST_F(GainControlImplTest, AdaptiveAnalogStereoLevelIsTheMeanOfTheChannels) {
           return;
         std::copy_n(loud.begin() + (block - 1) * 160, 160, left_block.begin());
         std::copy_n(quiet.begin() + (block - 1) * 160, 160, right_block.begin());
-        left_level = left.Process(left_block.data(), 160, left_level, true);
-        right_level = right.Process(right_block.data(), 160, right_level, true);
-        EXPECT_EQ((left_level + right_level) / 2, gain_->stream_analog_level()) << block;
+        left.ProcessCapture(left_block.data());
+        right.ProcessCapture(right_block.data());
+        EXPECT_EQ((left.level() + right.level()) / 2, gain_->stream_analog_level()) << block;
       });
   EXPECT_EQ(std::vector<int>(run.results.size(), 0), run.results);
-  EXPECT_NE(left_level, right_level) << "the channels' levels moved apart";
+  EXPECT_NE(left.level(), right.level()) << "the channels' levels moved apart";
 }
 
 TEST_F(GainControlImplTest, FixedDigitalRaisesAQuietToneTowardsTheTarget) {
@@ -165,10 +147,10 @@ TEST_F(GainControlImplTest, FixedDigitalRaisesAQuietToneTowardsTheTarget) {
   EXPECT_GT(raise, 6.0) << "a -40 dBFS tone comes up by most of the 9 dB compression gain";
   EXPECT_LT(raise, 9.5);
 
-  BareGainCore bare(GainControlCoreMode::kFixedDigital, 16000, {3, 9, 1});
+  test::BareVoiceCores bare(16000, GainOnly(GainControlCoreMode::kFixedDigital));
   std::vector<int16_t> reference = input;
   for (size_t at = 0; at + 160 <= reference.size(); at += 160)
-    bare.Process(reference.data() + at, 160, 127, false);
+    bare.ProcessCapture(reference.data() + at);
   EXPECT_EQ(reference, run.output) << "the module adds nothing to the core's gain";
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
+#include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/noise_suppression_core.h"
 #include "audio/processing/resampler.h"
 #include "audio/processing/test_signals.h"
@@ -55,26 +56,15 @@ double TalkerDb(const std::vector<int16_t> &samples, int rate) {
   return SyllablePowerDb(samples, rate, 0.03, 0.095);
 }
 
-// The bare core on the same blocks, converted as the module converts them.
-std::vector<int16_t> BareSuppression(const std::vector<int16_t> &input, int rate, int level) {
-  const NoiseSuppressionCore &core = *NoiseSuppressionCore::Get();
-  void *instance = core.create();
-  core.init(instance, rate);
-  core.set_policy(instance, level);
-  const size_t block = rate / 100;
-  std::vector<int16_t> output(input.size());
-  std::vector<float> in(block), out(block);
-  for (size_t at = 0; at + block <= input.size(); at += block) {
-    std::copy_n(input.begin() + at, block, in.begin());
-    const float *in_bands[1] = {in.data()};
-    float *out_bands[1] = {out.data()};
-    core.analyze(instance, in.data());
-    core.process(instance, in_bands, 1, out_bands);
-    for (size_t i = 0; i < block; ++i)
-      output[at + i] = static_cast<int16_t>(std::lround(out[i]));
-  }
-  core.free(instance);
-  return output;
+// The bare core on the same blocks.
+std::vector<int16_t> BareSuppression(std::vector<int16_t> samples, int rate, int level) {
+  test::BareVoiceCores::Setup setup;
+  setup.noise = true;
+  setup.noise_policy = level;
+  test::BareVoiceCores bare(rate, setup);
+  for (size_t at = 0; at + rate / 100 <= samples.size(); at += rate / 100)
+    bare.ProcessCapture(samples.data() + at);
+  return samples;
 }
 
 TEST_F(NoiseSuppressionImplTest, LevelOutsideZeroToThreeIsRefusedButRecorded) {
