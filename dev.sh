@@ -62,10 +62,13 @@ configure() {
   cmake -S "$ROOT" -B "$dir" -G Ninja $(launcher_args) "$@" >/dev/null
 }
 
+# build_release [target...]: the whole tree, or only the targets named.
 build_release() {
   stage "build release"
   configure "$BUILD/release" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$BUILD/release" -j "$JOBS"
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake --build "$BUILD/release" -j "$JOBS" "${targets[@]}"
   stage_done "build release"
 }
 
@@ -235,7 +238,8 @@ run_plugin_demo() {
 }
 
 run_demo() {
-  build_release
+  # Only what the demo runs.
+  build_release telvo_demo call_driver pepper_host telvo_gl
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
   run_plugin_demo "$@"

@@ -8,6 +8,7 @@ import glob
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import wave
@@ -114,7 +115,7 @@ def rtp_summary(data_dir):
     return counts
 
 
-def side_summary(work, host, lines):
+def side_summary(work, host, name, lines):
     log_path = os.path.join(work, "host%d" % host, "plugin.log")
     try:
         with open(log_path, encoding="utf-8", errors="replace") as stream:
@@ -138,9 +139,16 @@ def side_summary(work, host, lines):
         if line.get("kind") == 2 and "sas" in payload:
             sas = payload["sas"]
     frames_dir = os.path.join(work, "host%d" % host, "frames")
-    frames = len(os.listdir(frames_dir)) if os.path.isdir(frames_dir) else 0
+    saved = sorted(os.listdir(frames_dir)) if os.path.isdir(frames_dir) else []
+    frames = len(saved)
+    # A frame from the call's last moments, where the peer's picture is shown.
+    view = None
+    if saved:
+        view = os.path.join(work, "%s_view.png" % name)
+        shutil.copyfile(os.path.join(frames_dir, saved[max(0, len(saved) - 10)]), view)
     side_dir = os.path.join(work, "host%d" % host)
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
+            "view_picture": view,
             "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
             "packets": rtp_summary(os.path.join(side_dir, "data"))}
 
@@ -170,7 +178,8 @@ def main():
         return 2
     work, pages, out = sys.argv[1:]
     lines = read_lines(pages)
-    sides = {"alice": side_summary(work, 1, lines), "bob": side_summary(work, 2, lines)}
+    sides = {"alice": side_summary(work, 1, "alice", lines),
+             "bob": side_summary(work, 2, "bob", lines)}
     codes = [e["code"] for s in sides.values() for e in s["session_events"]]
     def both_ways(media):
         return all((side["packets"] or {}).get(media + "_received", {}).get("packets", 0) > 0
@@ -195,6 +204,7 @@ def main():
               % (name, side["engine_start"], reached, side["sas"] or "-", side["frames_saved"]))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
         print("        packets: %s" % describe_packets(side["packets"]))
+        print("        view: %s" % (side["view_picture"] or "no frame saved"))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
     print("  audio both ways: %s (heard: %s), video both ways: %s"
