@@ -12,6 +12,7 @@
 #include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
 #include "libvoip/voip2/protocol/recording_sink.h"
+#include "libvoip/voip2/video_frame_histogram.h"
 #include "platform/power/power.h"
 
 namespace voip2 {
@@ -238,6 +239,13 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
   };
   c.create_mp4_writer = [](Mp4AsyncWriterObserver *) { return std::make_unique<FakeMp4Writer>(); };
   c.call_stat = [stat] { return stat; };
+  // The shipped histograms: they only count and report to the sink.
+  c.create_frame_histogram = [](voip::call_stat::CallStatInt *sink, const std::string &peer,
+                                int interval_s, int call_id, const char *delta_name,
+                                const char *size_name) {
+    return std::unique_ptr<voip::FrameHistogram>(
+        new VideoFrameHistogram(sink, peer, interval_s, call_id, delta_name, size_name));
+  };
   return c;
 }
 
@@ -464,9 +472,9 @@ CallNetwork::~CallNetwork() {
   peers_.clear();
 }
 
-CallPeer &CallNetwork::Add(const std::string &account) {
+CallPeer &CallNetwork::Add(const std::string &account, voip::call_stat::CallStatInt *stat) {
   auto &slot = peers_[account];
-  slot = std::make_unique<CallPeer>(this, account, type_, &stat_);
+  slot = std::make_unique<CallPeer>(this, account, type_, stat ? stat : &stat_);
   return *slot;
 }
 

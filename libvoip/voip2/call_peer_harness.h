@@ -159,7 +159,8 @@ public:
   ~CallNetwork();
 
   AccountType type() const { return type_; }
-  CallPeer &Add(const std::string &account);
+  // A peer reporting to `stat` (borrowed, outlives the network), or to the shared double.
+  CallPeer &Add(const std::string &account, voip::call_stat::CallStatInt *stat = nullptr);
   CallPeer &peer(const std::string &account) { return *peers_.at(account); }
 
   // Delivers everything the engines sent, and what that makes them send, until all are quiet.
