@@ -43,6 +43,22 @@ int ReadNumber(const VideoFrame &frame) {
                                               static_cast<int>(frame.height));
 }
 
+// The test-pattern camera, or the first screen.
+std::string FindDevice(ViECapture &capture, bool screen) {
+  char name[ViECapture::kDeviceTextSize];
+  char id[ViECapture::kDeviceTextSize];
+  const int devices = capture.NumberOfCaptureDevices();
+  for (int index = 0; index < devices; ++index) {
+    if (capture.GetCaptureDevice(index, name, id) != 0)
+      continue;
+    int first = 0, is_screen = 0;
+    if (screen ? capture.GetDeviceValues(id, &first, &is_screen) == 0 && is_screen == 1
+               : std::strstr(id, EnginePair::kCameraId) != nullptr)
+      return id;
+  }
+  return std::string();
+}
+
 } // namespace
 
 void CaptureTimes::DeliverFrame(const VideoFrame &frame) {
@@ -104,7 +120,16 @@ void RenderedPictures::DeliverFrame(const VideoFrame &frame) {
     picture.capture_to_render_ms = TickTime::MillisecondTimestamp() - captured;
   std::lock_guard<std::mutex> guard(lock_);
   pictures_.push_back(picture);
+  last_frame_.width = frame.width;
+  last_frame_.height = frame.height;
+  if (frame.buffer != nullptr && frame.length >= frame.width * frame.height)
+    last_frame_.luma.assign(frame.buffer, frame.buffer + frame.width * frame.height);
   arrived_.notify_all();
+}
+
+RenderedFrame RenderedPictures::last_frame() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return last_frame_;
 }
 
 bool RenderedPictures::WaitFor(size_t count, std::chrono::milliseconds limit) {
@@ -237,17 +262,9 @@ bool EnginePair::Start(const Options &options, std::string *error) {
     sender->rtp->ReceivedRTPPacket(sender->channel, data, static_cast<unsigned>(length));
   });
 
-  char name[ViECapture::kDeviceTextSize];
-  char id[ViECapture::kDeviceTextSize];
-  std::string camera;
-  const int devices = sender_->capture->NumberOfCaptureDevices();
-  for (int index = 0; index < devices; ++index) {
-    if (sender_->capture->GetCaptureDevice(index, name, id) == 0 &&
-        std::strstr(id, kCameraId) != nullptr)
-      camera = id;
-  }
-  if (camera.empty() || sender_->capture->AllocateCaptureDevice(camera.c_str()) != 0) {
-    *error = "the virtual camera is not listed or does not open";
+  const std::string device = FindDevice(*sender_->capture, options.capture_screen);
+  if (device.empty() || sender_->capture->AllocateCaptureDevice(device.c_str()) != 0) {
+    *error = "the capture device is not listed or does not open";
     return false;
   }
   sender_->capture->RegisterFrameCallback(&captured_);

@@ -37,6 +37,13 @@ struct RenderedPicture {
   int64_t capture_to_render_ms = 0;
 };
 
+// The luma plane of a rendered picture.
+struct RenderedFrame {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> luma;
+};
+
 // The capture time of each pattern number, seen through the sending engine's preview callback
 // on its capture thread.
 class CaptureTimes : public ViEFrameCallback {
@@ -62,6 +69,7 @@ public:
   void DeliverFrame(const VideoFrame &frame) override;
   bool WaitFor(size_t count, std::chrono::milliseconds limit);
   std::vector<RenderedPicture> pictures();
+  RenderedFrame last_frame();
 
 private:
   static constexpr int kSearchWindow = 8;
@@ -72,6 +80,7 @@ private:
   std::mutex lock_;
   std::condition_variable arrived_;
   std::vector<RenderedPicture> pictures_;
+  RenderedFrame last_frame_;
 };
 
 // One datagram as a channel sent it.
@@ -88,6 +97,8 @@ public:
     uint16_t height = 240;
     uint32_t frame_rate = 15;
     uint32_t max_kbps = 600;
+    // The first screen instead of the test-pattern camera.
+    bool capture_screen = false;
   };
   // Called on a sending engine's RTP thread with every datagram before the link takes it.
   using Tap = std::function<void(const SentDatagram &)>;
