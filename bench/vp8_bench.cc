@@ -1,5 +1,6 @@
 // VP8 speed at CIF and 720p: encoding through the encoder driver and our libvpx wrapper (real
-// time, one thread, CBR, cpu-used -6) against vpxenc with the same settings on the same raw
+// time, one thread, CBR, cpu-used -6, the wrapper's rate control, denoiser and static threshold)
+// against vpxenc with the same settings on the same raw
 // pictures, and decoding through the stream decoder (jitter buffer, decoder driver, wrapper)
 // against single-threaded vpxdec on the same IVF file. "vs_vpxenc" and "vs_vpxdec" are their
 // CPU time over ours (1: as fast, above 1 faster); the fastest run of each side is kept.
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "video/coding/generic_encoder.h"
 #include "testing/test_pattern.h"
+#include "video/coding/generic_encoder.h"
 #include "video/coding/video_stream_decoder.h"
 
 namespace {
@@ -121,7 +122,12 @@ Encoded EncodeOnce(const Case &c) {
 std::string VpxencCommand(const Case &c) {
   return "vpxenc --codec=vp8 --i420 -w " + std::to_string(c.width) + " -h " +
          std::to_string(c.height) + " --fps=30/1 --rt --cpu-used=-6 --threads=1 --end-usage=cbr " +
-         "--target-bitrate=" + std::to_string(c.kbps) + " --kf-max-dist=9999 -q --ivf -o " +
+         "--target-bitrate=" + std::to_string(c.kbps) +
+         // The rest of our wrapper's configuration.
+         " --disable-kf --error-resilient=1 --lag-in-frames=0 --drop-frame=0 --resize-allowed=0"
+         " --min-q=8 --max-q=56 --undershoot-pct=100 --overshoot-pct=15 --buf-initial-sz=500"
+         " --buf-optimal-sz=600 --buf-sz=1000 --noise-sensitivity=2 --static-thresh=800"
+         " --max-intra-rate=300 -q --ivf -o " +
          c.folder + "/vpxenc.ivf " + c.folder + "/source.yuv >/dev/null 2>&1";
 }
 
