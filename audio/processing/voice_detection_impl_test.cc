@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
@@ -137,6 +138,18 @@ TEST_F(VoiceDetectionImplTest, StereoBlocksAreDetectedOnTheMixedChannels) {
   const test::CaptureRun run = RunCapture(*module_, input, 16000, 2);
   EXPECT_EQ(input, run.output);
   EXPECT_GT(CountOf(run.activity, AudioFrame::kVadActive), 40);
+}
+
+TEST_F(VoiceDetectionImplTest, CallersDecisionMayComeFromAnotherThread) {
+  ASSERT_EQ(0, detection_->Enable(true));
+  const std::vector<int16_t> talker = MakeSignal(test::Talker(3000), 16000, 0.5);
+  std::thread caller([&] {
+    for (int i = 0; i < 200; ++i)
+      detection_->set_stream_has_voice(i % 2 == 0);
+  });
+  const test::CaptureRun run = RunCapture(*module_, talker, 16000, 1);
+  caller.join();
+  EXPECT_EQ(std::vector<int>(run.results.size(), 0), run.results);
 }
 
 } // namespace
