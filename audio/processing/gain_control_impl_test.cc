@@ -186,6 +186,47 @@ TEST_F(GainControlImplTest, AdaptiveDigitalLearnsFromTheFarEndAndRaisesAQuietTal
   EXPECT_GT(PowerDb(run.output, settled, input.size()), PowerDb(input, settled, input.size()) + 3);
 }
 
+// Each mode brings a quiet talker up and a clipping one down: the adaptive analog mode by the
+// microphone level it proposes (fed back as the next block's level), the digital modes in the
+// samples, the loud talker's peaks held under full scale.
+TEST_F(GainControlImplTest, EachModeBringsAQuietTalkerUpAndALoudOneDown) {
+  struct Case {
+    GainControl::Mode mode;
+    double amplitude;
+    bool up;
+  };
+  const Case cases[] = {
+      {GainControl::kAdaptiveAnalog, 150, true},  {GainControl::kAdaptiveAnalog, 30000, false},
+      {GainControl::kAdaptiveDigital, 150, true}, {GainControl::kAdaptiveDigital, 30000, false},
+      {GainControl::kFixedDigital, 150, true},    {GainControl::kFixedDigital, 30000, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " amplitude " << c.amplitude);
+    ASSERT_EQ(0, gain_->set_mode(c.mode));
+    ASSERT_EQ(0, gain_->Enable(true));
+    const std::vector<int16_t> input = MakeSignal(test::Talker(c.amplitude), 16000, 6);
+    const test::CaptureRun run = RunCapture(*module_, input, 16000, 1, [&](int) {
+      gain_->set_stream_analog_level(gain_->stream_analog_level());
+    });
+    EXPECT_EQ(std::vector<int>(run.results.size(), 0), run.results);
+    const size_t settled = input.size() * 5 / 6;
+    const double change =
+        PowerDb(run.output, settled, input.size()) - PowerDb(input, settled, input.size());
+    if (c.mode == GainControl::kAdaptiveAnalog) {
+      if (c.up)
+        EXPECT_GT(gain_->stream_analog_level(), 140);
+      else
+        EXPECT_LT(gain_->stream_analog_level(), 115);
+    } else if (c.up) {
+      EXPECT_GT(change, 3.0);
+    } else {
+      EXPECT_LT(change, -1.5);
+      EXPECT_LT(*std::max_element(run.output.begin() + settled, run.output.end()), 30000);
+    }
+    ASSERT_EQ(0, gain_->Enable(false));
+  }
+}
+
 // The call's participant count switches the digital stage from another thread while blocks
 // are processed.
 TEST_F(GainControlImplTest, DigitalStageMayBeSwitchedFromAnotherThread) {
