@@ -126,7 +126,9 @@ void VCMGenericDecoder::TakePendingFrames(std::vector<VCMFrameBuffer *> *frames)
   pending_.clear();
 }
 
+// Read from other threads while "v.dec" decodes.
 void VCMGenericDecoder::GetStatistics(VideoDecoderStatistics *statistics) const {
+  CriticalSectionScoped hold(lock_.get());
   *statistics = statistics_;
   if (statistics_.frames_decoded > 0)
     statistics->decode_time_sum_ms = statistics_.decode_time_sum_ms / statistics_.frames_decoded;
@@ -211,6 +213,7 @@ VideoFrame *VCMGenericDecoder::DecodeOne(VCMFrameBuffer *frame, bool *key_wanted
     return nullptr;
   }
   const int32_t took = NowMs() - started;
+  CriticalSectionScoped hold(lock_.get());
   VideoDecoderStatistics &s = statistics_;
   ++s.frames_decoded;
   if (took > s.longest_decode_ms)

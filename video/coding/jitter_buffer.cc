@@ -50,7 +50,10 @@ void VCMJitterBuffer::ResetForNewStream(int64_t now_ms) {
   ReleaseAllFrames();
   last_decoded_key_layer_index_ = -1;
   newest_layer_index_ = -1;
-  jitter_stats_.ClearHistory();
+  {
+    CriticalSectionScoped scope(lock_.get());
+    jitter_stats_.ClearHistory();
+  }
   waiting_since_ms_ = now_ms;
   last_nack_ms_ = now_ms - kNackIntervalMs;
   last_missing_flush_ms_ = -1;
@@ -81,7 +84,9 @@ bool VCMJitterBuffer::IsContinuous() const {
          last_decoded_key_layer_index_ == newest_layer_index_;
 }
 
+// The channel reads the report on its render thread while packets update it.
 void VCMJitterBuffer::GetStatistics(JitterAndLostStatistics *statistics) const {
+  CriticalSectionScoped scope(lock_.get());
   *statistics = jitter_stats_.report();
 }
 
@@ -315,7 +320,10 @@ VCMJitterBuffer::Outcome VCMJitterBuffer::InsertInto(const VideoPacket &packet, 
 
   if (frame->length == 0)
     frame->arrival_time_ms = now_ms;
-  jitter_stats_.Update(static_cast<uint32_t>(now_ms), packet.timestamp, packet.sequence_number);
+  {
+    CriticalSectionScoped scope(lock_.get());
+    jitter_stats_.Update(static_cast<uint32_t>(now_ms), packet.timestamp, packet.sequence_number);
+  }
   if (!Decoded() && !waiting_for_start_) {
     waiting_for_start_ = true;
     waiting_since_ms_ = now_ms;
