@@ -25,12 +25,14 @@ EVENT_NAMES = {
     5: "accepted with remote video",
     6: "we accepted (audio)",
     7: "we accepted with video",
-    22: "audio path state 1",
-    23: "audio path state 2",
-    24: "audio path state 3",
-    26: "video path state 1",
-    27: "video path state 2",
-    28: "video path state 3",
+    22: "audio path down",
+    23: "audio path direct UDP",
+    24: "audio path direct TCP",
+    25: "audio path relayed",
+    26: "video path down",
+    27: "video path direct UDP",
+    28: "video path direct TCP",
+    29: "video path relayed",
     20: "media disconnected",
     21: "media connected",
     30: "ZRTP secure",
@@ -193,6 +195,9 @@ def main():
         "audio_heard_both_ways": all((side["speaker"] or {}).get("heard", False)
                                      for side in sides.values()),
         "video_both_ways": both_ways("video"),
+        # The last state Alice's audio path reported.
+        "audio_path": EVENT_NAMES[([22] + [e["code"] for e in sides["alice"]["session_events"]
+                                           if 22 <= e["code"] <= 25])[-1]],
     }
     with open(out, "w", encoding="utf-8") as stream:
         json.dump(summary, stream, indent=2)
@@ -207,9 +212,9 @@ def main():
         print("        view: %s" % (side["view_picture"] or "no frame saved"))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
-    print("  audio both ways: %s (heard: %s), video both ways: %s"
+    print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
           % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
-             summary["video_both_ways"]))
+             summary["video_both_ways"], summary["audio_path"]))
     return 0
 
 
