@@ -7,19 +7,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "base/thread.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_components.h"
-#include "libvoip/voip2/vie_wrap.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
 #include "libvoip/voip2/test_sounds.h"
+#include "libvoip/voip2/vie_wrap.h"
+#include "platform/video_source/moving_pattern.h"
+#include "platform/video_source/video_device_list.h"
 #include "render/render_factory.h"
 #include "render/render_window_observer.h"
-#include "testing/fake_render_module.h"
 #include "testing/fake_clock.h"
+#include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
 
 namespace voip2 {
@@ -100,6 +105,59 @@ TEST(ProcessVideoTest, HolderAndCameraManagerWorkOverTheVideoEngine) {
 
   EXPECT_EQ(components.create_vie_wrap(nullptr), nullptr);
   EXPECT_EQ(components.create_camera_mgr(nullptr, &observer), nullptr);
+}
+
+// Counts the preview pictures that carry the test pattern's frame number.
+class PreviewCounter : public QuietCameraObserver {
+public:
+  void OnPreviewFrame(const webrtc::VideoFrame &frame) override {
+    const int number = video_source::ReadPatternFrameNumber(
+        frame.buffer, static_cast<int>(frame.width), static_cast<int>(frame.width),
+        static_cast<int>(frame.height));
+    std::lock_guard<std::mutex> guard(lock_);
+    pattern_pictures_ += number >= 0;
+    arrived_.notify_all();
+  }
+  bool WaitFor(int count) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return arrived_.wait_for(guard, std::chrono::seconds(10),
+                             [&] { return pattern_pictures_ >= count; });
+  }
+
+private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  int pattern_pictures_ = 0;
+};
+
+// The camera manager over the process's video engine lists a virtual camera and, once it is
+// started, previews its pictures towards the page.
+TEST(ProcessVideoTest, CameraManagerListsAVirtualCameraAndPreviewsIt) {
+  setenv(video_source::kVideoDevicesVariable, "pattern,id=process-cam,name=Process Camera", 1);
+  talk_base::AutoThread network;
+  EngineComponents &components = ProcessEngineComponents();
+  std::unique_ptr<webrtc::VideoEngine> engine = components.create_video_engine(nullptr, &network);
+  ASSERT_NE(engine, nullptr);
+  std::unique_ptr<voip::ViEWrap> holder = components.create_vie_wrap(engine.get());
+  ASSERT_TRUE(holder->Init(nullptr));
+  PreviewCounter observer;
+  std::unique_ptr<CameraMgr> cameras = components.create_camera_mgr(engine.get(), &observer);
+  ASSERT_NE(cameras, nullptr);
+  std::string camera;
+  for (unsigned index = 0; index < cameras->GetDeviceCount(); ++index) {
+    std::string name, id;
+    if (cameras->GetDevice(index, &name, &id) && name == "Process Camera")
+      camera = id;
+  }
+  ASSERT_FALSE(camera.empty()) << "the virtual camera is not listed";
+  ASSERT_TRUE(cameras->SelectDevice(camera));
+  ASSERT_TRUE(cameras->StartCamera(false));
+  EXPECT_TRUE(observer.WaitFor(3));
+  cameras->StopCamera();
+  cameras.reset();
+  holder.reset();
+  engine.reset();
+  unsetenv(video_source::kVideoDevicesVariable);
 }
 
 // The gateway credentials are deployment settings: a telephone transport exists only once all
@@ -327,9 +385,10 @@ public:
 TEST_F(ProcessTransportTest, ReportsGoToTheEnginesSink) {
   CountingStat stat;
   CodecSettings codecs;
-  auto manager = ProcessEngineComponents().create_transport_mgr(
-      &observer_, &engine_thread_, &codecs,
-      [&stat] { return static_cast<voip::call_stat::CallStatInt *>(&stat); });
+  auto manager =
+      ProcessEngineComponents().create_transport_mgr(&observer_, &engine_thread_, &codecs, [&stat] {
+        return static_cast<voip::call_stat::CallStatInt *>(&stat);
+      });
   ASSERT_TRUE(manager->CreateTransport("bob", &observer_, 7, false, false, no_servers_, false));
   manager->DestroyTransport("bob");
   EXPECT_GE(stat.stun_reports, 1);
