@@ -1,10 +1,13 @@
 #include "recorder/recording_frame_ops.h"
 
 #include <libyuv/rotate.h>
-#include <libyuv/scale.h>
 
 namespace voip2 {
 namespace {
+
+// VideoFrame::ScaleTo's filter and fit numbers.
+constexpr int32_t kFilterBilinear = 1;
+constexpr int32_t kFitStretch = 0;
 
 struct Planes {
   uint8_t *y;
@@ -22,14 +25,19 @@ Planes PlanesOf(const webrtc::VideoFrame &frame) {
           static_cast<int>(frame.width), static_cast<int>(chroma_width)};
 }
 
+// Odd sizes have rounded-up chroma planes, as PlanesOf lays them out.
+uint32_t PictureBytes(uint32_t width, uint32_t height) {
+  return width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+}
+
 bool HoldsPicture(const webrtc::VideoFrame &frame) {
   return frame.buffer && frame.width > 0 && frame.height > 0 &&
-         frame.length >= webrtc::I420BufferSize(frame.width, frame.height);
+         frame.length >= PictureBytes(frame.width, frame.height);
 }
 
 bool Prepare(const webrtc::VideoFrame &source, uint32_t width, uint32_t height,
              webrtc::VideoFrame &target) {
-  const uint32_t size = webrtc::I420BufferSize(width, height);
+  const uint32_t size = PictureBytes(width, height);
   if (width == 0 || height == 0 || target.VerifyAndAllocate(size) != 0)
     return false;
   target.CopyAttributes(source);
@@ -49,13 +57,7 @@ bool ScaleI420(const webrtc::VideoFrame &source, uint32_t width, uint32_t height
                webrtc::VideoFrame &target) {
   if (!HoldsPicture(source) || !Prepare(source, width, height, target))
     return false;
-  const Planes from = PlanesOf(source);
-  const Planes to = PlanesOf(target);
-  return libyuv::I420Scale(from.y, from.luma_stride, from.u, from.chroma_stride, from.v,
-                           from.chroma_stride, static_cast<int>(source.width),
-                           static_cast<int>(source.height), to.y, to.luma_stride, to.u,
-                           to.chroma_stride, to.v, to.chroma_stride, static_cast<int>(width),
-                           static_cast<int>(height), libyuv::kFilterBilinear) == 0;
+  return source.ScaleTo(target, kFilterBilinear, kFitStretch) == 0;
 }
 
 bool RotateI420Upright(const webrtc::VideoFrame &source, int degrees, webrtc::VideoFrame &target) {
