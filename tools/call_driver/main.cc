@@ -13,7 +13,8 @@
 // wait matched; MS: 10000), so that signalling still flows while a script waits, "!pause MS"
 // (the call goes on for MS), and
 // "!stop_on TEXT" (from then on, a page message holding TEXT ends the script). Host N keeps its
-// data, frames (PNG) and log in WORK_DIR/hostN/.
+// data, frames (PNG), log and CPU time by thread (cpu.json, read as the scripts end) in
+// WORK_DIR/hostN/.
 #include <poll.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "tools/call_driver/host_process.h"
+#include "tools/call_driver/process_cpu.h"
 #include "tools/call_driver/signal_relay.h"
 
 namespace {
@@ -241,6 +243,16 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
   return true;
 }
 
+// The host's CPU time by thread, as WORK_DIR/hostN/cpu.json.
+void WriteCpu(const Side &side) {
+  const call_driver::ProcessCpu cpu = call_driver::ReadProcessCpu(side.host.pid());
+  if (cpu.threads_s.empty())
+    return;
+  const nlohmann::json record = {
+      {"lifetime_s", cpu.lifetime_s}, {"cpu_s", cpu.Total()}, {"threads_cpu_s", cpu.threads_s}};
+  std::ofstream(side.dir + "cpu.json") << record.dump(2) << "\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -313,9 +325,12 @@ int main(int argc, char **argv) {
     if (all_done || !Pump(sides, &relay, PollTimeoutMs(sides), true))
       break;
   }
-  // The scripts are through: the hosts end theirs and shut down; what they still write is shown.
-  for (auto &side : sides)
+  // The scripts are through: what each host used so far, then the hosts end theirs and shut
+  // down; what they still write is shown.
+  for (auto &side : sides) {
+    WriteCpu(*side);
     side->host.CloseInput();
+  }
   while (Pump(sides, &relay, -1, false)) {
   }
   for (auto &side : sides) {

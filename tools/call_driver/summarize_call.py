@@ -117,6 +117,20 @@ def rtp_summary(data_dir):
     return counts
 
 
+def cpu_summary(path):
+    """The host's CPU time as the driver read it when the scripts ended: its share of one core
+    over the host's life and the busiest threads."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            cpu = json.load(stream)
+    except (OSError, ValueError):
+        return None
+    busiest = sorted(cpu["threads_cpu_s"].items(), key=lambda t: -t[1])[:5]
+    return {"cpu_s": round(cpu["cpu_s"], 2), "lifetime_s": round(cpu["lifetime_s"], 1),
+            "core_share": round(cpu["cpu_s"] / max(cpu["lifetime_s"], 0.001), 3),
+            "busiest_threads_s": {name: round(seconds, 2) for name, seconds in busiest}}
+
+
 def side_summary(work, host, name, lines):
     log_path = os.path.join(work, "host%d" % host, "plugin.log")
     try:
@@ -152,7 +166,8 @@ def side_summary(work, host, name, lines):
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
             "view_picture": view,
             "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
-            "packets": rtp_summary(os.path.join(side_dir, "data"))}
+            "packets": rtp_summary(os.path.join(side_dir, "data")),
+            "cpu": cpu_summary(os.path.join(side_dir, "cpu.json"))}
 
 
 def describe_speaker(speaker):
@@ -210,6 +225,11 @@ def main():
         print("        speaker: %s" % describe_speaker(side["speaker"]))
         print("        packets: %s" % describe_packets(side["packets"]))
         print("        view: %s" % (side["view_picture"] or "no frame saved"))
+        if side["cpu"]:
+            print("        CPU: %.1f s in %.1f s (%.0f%% of a core); busiest: %s"
+                  % (side["cpu"]["cpu_s"], side["cpu"]["lifetime_s"],
+                     100 * side["cpu"]["core_share"],
+                     ", ".join("%s %.2f s" % t for t in side["cpu"]["busiest_threads_s"].items())))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
     print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
