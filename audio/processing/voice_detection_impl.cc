@@ -51,8 +51,10 @@ int VoiceDetectionImpl::Initialize() {
 int VoiceDetectionImpl::ProcessCaptureAudio(AudioBuffer *audio) {
   if (!is_component_enabled())
     return AudioProcessing::kNoError;
-  if (using_external_vad_.exchange(false))
+  if (using_external_vad_.exchange(false)) {
+    gathered_samples_ = 0; // frames hold contiguous blocks only
     return AudioProcessing::kNoError;
+  }
 
   const int16_t *low_band = audio->mixed_low_pass_data();
   const int samples = audio->samples_per_split_channel();

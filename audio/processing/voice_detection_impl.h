@@ -1,7 +1,8 @@
 // The processing module's voice detection: decides for each captured block whether it holds
 // speech and marks the block's voice activity. Frames of 20 or 30 ms are gathered over two or
-// three blocks; the blocks before a frame is complete carry the last decision. Runs under the
-// module's lock; `set_stream_has_voice` may be called from any thread.
+// three blocks; the blocks before a frame is complete carry the last decision, and a block the
+// caller decided starts the frame again. Runs under the module's lock; `set_stream_has_voice`
+// may be called from any thread.
 #ifndef AUDIO_PROCESSING_VOICE_DETECTION_IMPL_H_
 #define AUDIO_PROCESSING_VOICE_DETECTION_IMPL_H_
 

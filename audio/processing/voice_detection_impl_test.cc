@@ -140,6 +140,26 @@ TEST_F(VoiceDetectionImplTest, StereoBlocksAreDetectedOnTheMixedChannels) {
   EXPECT_GT(CountOf(run.activity, AudioFrame::kVadActive), 40);
 }
 
+// A block the caller decided starts a 20 ms frame again: the next frame is the two blocks after
+// it, and the block between carries the caller's decision.
+TEST_F(VoiceDetectionImplTest, CallersDecisionRestartsALongerFrame) {
+  ASSERT_EQ(0, detection_->set_frame_size_ms(20));
+  ASSERT_EQ(0, detection_->Enable(true));
+  const std::vector<int16_t> talker = MakeSignal(test::Talker(3000), 16000, 0.04);
+  const std::vector<int16_t> silence(160 * 4, 0);
+  std::vector<int16_t> input(talker.begin(), talker.begin() + 320);
+  input.insert(input.end(), silence.begin(), silence.end());
+  const test::CaptureRun run = RunCapture(*module_, input, 16000, 1, [&](int block) {
+    if (block == 1)
+      detection_->set_stream_has_voice(true);
+  });
+  // Frames: block 0 alone (dropped), then blocks 2-3 and 4-5 of silence.
+  EXPECT_EQ(
+      (std::vector<int>{AudioFrame::kVadPassive, AudioFrame::kVadUnknown, AudioFrame::kVadActive,
+                        AudioFrame::kVadPassive, AudioFrame::kVadPassive, AudioFrame::kVadPassive}),
+      run.activity);
+}
+
 TEST_F(VoiceDetectionImplTest, CallersDecisionMayComeFromAnotherThread) {
   ASSERT_EQ(0, detection_->Enable(true));
   const std::vector<int16_t> talker = MakeSignal(test::Talker(3000), 16000, 0.5);
