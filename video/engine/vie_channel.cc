@@ -77,8 +77,9 @@ ViEChannel::~ViEChannel() {
     render_stream_->Stop();
   if (rtp_module_ != nullptr)
     rtp_module_->RegisterTransport(nullptr);
-  render_stream_.reset();
+  // The decoder's thread may still hand over a picture until the decoder is gone.
   decoder_.reset();
+  render_stream_.reset();
 }
 
 int32_t ViEChannel::Init() {
