@@ -84,6 +84,7 @@ void BM_EngineLoop720p(benchmark::State &state) {
   uint32_t width = 0;
   for (auto _ : state) {
     webrtc::test::EnginePair pair;
+    pair.rendered().set_scoring(false);
     webrtc::test::EnginePair::Options options;
     options.width = kWidth;
     options.height = kHeight;

@@ -98,21 +98,8 @@ void RenderedPictures::DeliverFrame(const VideoFrame &frame) {
   picture.number_read = picture.frame_number >= 0;
   picture.width = frame.width;
   picture.height = frame.height;
-  if (picture.number_read) {
-    picture.psnr =
-        I420Psnr(captured_->Reference(picture.frame_number, frame.width, frame.height), frame);
-  } else {
-    // A halved picture can blur the number's blocks: the closest of the pictures that may
-    // follow the last one shown names it.
-    for (int candidate = last_number_ + 1; candidate <= last_number_ + kSearchWindow; ++candidate) {
-      const double psnr =
-          I420Psnr(captured_->Reference(candidate, frame.width, frame.height), frame);
-      if (psnr > picture.psnr) {
-        picture.psnr = psnr;
-        picture.frame_number = candidate;
-      }
-    }
-  }
+  if (scoring_.load())
+    Score(frame, &picture);
   if (picture.number_read)
     last_number_ = picture.frame_number;
   const int64_t captured = captured_->CapturedAt(picture.frame_number);
@@ -125,6 +112,23 @@ void RenderedPictures::DeliverFrame(const VideoFrame &frame) {
   if (frame.buffer != nullptr && frame.length >= frame.width * frame.height)
     last_frame_.luma.assign(frame.buffer, frame.buffer + frame.width * frame.height);
   arrived_.notify_all();
+}
+
+void RenderedPictures::Score(const VideoFrame &frame, RenderedPicture *picture) const {
+  if (picture->number_read) {
+    picture->psnr =
+        I420Psnr(captured_->Reference(picture->frame_number, frame.width, frame.height), frame);
+    return;
+  }
+  // A halved picture can blur the number's blocks: the closest of the pictures that may follow
+  // the last one shown names it.
+  for (int candidate = last_number_ + 1; candidate <= last_number_ + kSearchWindow; ++candidate) {
+    const double psnr = I420Psnr(captured_->Reference(candidate, frame.width, frame.height), frame);
+    if (psnr > picture->psnr) {
+      picture->psnr = psnr;
+      picture->frame_number = candidate;
+    }
+  }
 }
 
 RenderedFrame RenderedPictures::last_frame() {

@@ -5,6 +5,7 @@
 #ifndef VIDEO_ENGINE_ENGINE_PAIR_HARNESS_H_
 #define VIDEO_ENGINE_ENGINE_PAIR_HARNESS_H_
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -70,11 +71,17 @@ public:
   bool WaitFor(size_t count, std::chrono::milliseconds limit);
   std::vector<RenderedPicture> pictures();
   RenderedFrame last_frame();
+  // Off: no PSNR is measured (its cost would count as the loop's in a benchmark).
+  void set_scoring(bool on) { scoring_.store(on); }
 
 private:
   static constexpr int kSearchWindow = 8;
 
+  // The PSNR against the pattern picture of its number, which it names when unreadable.
+  void Score(const VideoFrame &frame, RenderedPicture *picture) const;
+
   CaptureTimes *const captured_;
+  std::atomic<bool> scoring_{true};
   // The render thread's alone.
   int last_number_ = -1;
   std::mutex lock_;
