@@ -213,7 +213,7 @@ void CallController::EndSession(std::unique_ptr<SessionState_t> session, Session
     stat->OnCallEnded(static_cast<int>(call_id), code);
   }
   if (was_active)
-    EndConferencePeersOf(peer_id);
+    group_.EndConferencePeersOf(peer_id);
   if (env_.codec)
     env_.codec->RemovePeer(peer_id);
   if (sessions_.empty()) {
@@ -257,7 +257,7 @@ void CallController::StartCall(const std::string &peer_id) {
   const uint32_t call_id = stat ? static_cast<uint32_t>(stat->CreateOutgoingCall(peer_id)) : 0;
 
   im::SessionGuid id;
-  const SessionState_t *joined = mask ? nullptr : FindConferenceSession();
+  const SessionState_t *joined = mask ? nullptr : group_.FindConferenceSession();
   if (IsGroupChatPeer(peer_id))
     id.FromNumericId(peer_id);
   else if (joined)
@@ -287,7 +287,7 @@ void CallController::StartCall(const std::string &peer_id) {
     allocation.relay_id = id;
     have_allocation = true;
   } else if (joined) {
-    allocation = GroupAllocation(*joined);
+    allocation = group_.GroupAllocation(*joined);
     have_allocation = true;
   }
   sessions_[peer_id] = std::move(created);
@@ -489,7 +489,7 @@ void CallController::ActivateOutgoingSession(SessionState_t &session, bool remot
   const im::SessionGuid id = session.active.session_id;
   if (!session.active.supports_group)
     Event(session, id, kEventNoGroupSupport);
-  AnnounceAcceptedPeer(peer_id, timeout);
+  group_.AnnounceAcceptedPeer(peer_id, timeout);
   if (!text.empty())
     session.pending_signaling.push_back(text);
   while (!session.pending_signaling.empty()) {
@@ -620,7 +620,7 @@ void CallController::Accept(const std::string &peer_id) {
   if (!session)
     return;
   ArmConnectTimer(*session);
-  JoinConferencePeers(peer_id);
+  group_.JoinConferencePeers(peer_id);
 }
 
 void CallController::Decline(const std::string &peer_id, bool busy, bool announce) {
@@ -632,7 +632,7 @@ void CallController::Decline(const std::string &peer_id, bool busy, bool announc
     stat->OnCallDeclined(static_cast<int>(session->call_id()));
   if (announce && (session->state() == kSessionActive ||
                    (session->state() == kSessionCalling && session->calling.contacted)))
-    AnnouncePeerRemoved(peer_id);
+    group_.AnnouncePeerRemoved(peer_id);
   const LocalDecline decline = LocalDeclineFor(*session, busy);
   RemoveAndEnd(peer_id, decline.code, decline.with_id, decline.send_decline);
 }

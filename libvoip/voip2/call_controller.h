@@ -1,7 +1,8 @@
 // The call flow of the engine: the session map keyed by peer id, outgoing calls with their relay
 // allocation, incoming signalling, the user's call control, the session timers, the media state
-// and group calls. Owned by the engine object and used only on "voip.w"; every timer is a delayed
-// task on that thread that checks the session's state, id and stamp when it fires.
+// and group calls (their own class, which asks the flow for its sessions). Owned by the engine
+// object and used only on "voip.w"; every timer is a delayed task on that thread that checks the
+// session's state, id and stamp when it fires.
 #ifndef LIBVOIP_VOIP2_CALL_CONTROLLER_H_
 #define LIBVOIP_VOIP2_CALL_CONTROLLER_H_
 
@@ -12,75 +13,16 @@
 #include <vector>
 
 #include "base/thread_checker.h"
-#include "libvoip/src/call_stat/call_stat_int.h"
-#include "libvoip/voip2/display_watchdog.h"
-#include "libvoip/voip2/managers.h"
+#include "libvoip/voip2/call_environment.h"
+#include "libvoip/voip2/group_call.h"
+#include "libvoip/voip2/incoming_signaling.h"
 #include "libvoip/voip2/protocol/conf_peer.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
-#include "libvoip/voip2/protocol/voip_connection_int.h"
-#include "libvoip/voip2/sefa_duplicate_filter.h"
 #include "libvoip/voip2/session_state.h"
-#include "libvoip/voip2/voe_wrap.h"
-#include "render/layout_manager.h"
-#include "transport/transport_mgr.h"
 
 namespace voip2 {
 
-// Incoming call messages the flow dropped without acting on them.
-struct CallInputCounts {
-  // The messenger named a sender other than the peer the message speaks for.
-  uint64_t wrong_sender = 0;
-  // The message named a peer without a session, another session id, or a state that does not
-  // expect it; or a group member message from a peer the group does not know of.
-  uint64_t unexpected = 0;
-};
-
-// What the flow needs of the engine. The managers are borrowed and outlive the controller; the
-// layout manager and the statistics sink may be missing.
-struct CallEnvironment {
-  VoipConnectionInt *writer_sink = nullptr;
-  voip::TransportMgr *transport = nullptr;
-  CodecMgr *codec = nullptr;
-  SoundMgr *sound = nullptr;
-  OsMonitor *os_monitor = nullptr;
-  layout::TLayoutManager *layout = nullptr;
-  DisplayWatchdog *display = nullptr; // on while any session exists
-  voip::MediaChannelObserver *early_media = nullptr;
-  // A session's channel: the media channel of (peer, statistics call id, PSTN), the mask channel
-  // of the masks peer; null when it cannot be made.
-  std::function<std::unique_ptr<voip::MediaChannel>(const std::string &, uint32_t, bool)>
-      make_media_channel;
-  std::function<std::unique_ptr<LumoChannel>()> make_mask_channel;
-  // The masks session starts with outgoing video on.
-  std::function<void()> turn_video_on;
-  // The masks session is about to stop its channel.
-  std::function<void(LumoChannel &)> mask_session_ending;
-  // An incoming call ends the masks session's running snap.
-  std::function<void()> stop_running_snap;
-  // Telephone events go out on a session's voice channel.
-  voip::VoEWrap *voice = nullptr;
-  std::function<voip::call_stat::CallStatInt *()> call_stat;
-  // Drops the messages still queued for the messenger for a session (16 bytes) and peer.
-  std::function<void(const std::string &, const std::string &)> drop_queued;
-  // Runs the task on "voip.w" after `delay_ms`; 0 after everything posted before.
-  std::function<void(int delay_ms, std::function<void()> task)> post_delayed;
-  // Session events and missed calls for the plugin host (account, peer, session id text, value).
-  std::function<void(const std::string &, const std::string &, const std::string &, int32_t)>
-      session_event;
-  std::function<void(const std::string &, const std::string &, const std::string &, unsigned)>
-      missed_call;
-  // Whether audio and video are sent, from the engine's local media flags.
-  std::function<bool()> audio_sent;
-  std::function<bool()> video_sent;
-  // The engine's options read by the flow.
-  std::function<bool()> os_monitor_option;
-  std::function<bool()> native_allocation; // a native account asks the service for relays
-  std::function<bool()> message_acks;
-  // After a session was created, turned active or ended.
-  std::function<void()> sessions_changed;
-};
-
-class CallController {
+class CallController : private GroupCallHost, private IncomingCallHandler {
 public:
   explicit CallController(CallEnvironment environment);
   // Ends every session with code 142, as a stop-all does.
@@ -124,7 +66,7 @@ public:
   // Queries.
   bool HasSessions() const { return !sessions_.empty(); }
   const SessionMap<SessionBase> &sessions() const { return sessions_; }
-  const SessionState_t *Find(const std::string &peer_id) const;
+  const SessionState_t *Find(const std::string &peer_id) const override;
   // The masks session's channel; null without that session.
   LumoChannel *MaskChannel();
   std::vector<std::string> SessionPeers(const std::string &peer_id) const;
@@ -134,19 +76,22 @@ public:
 private:
   using Sessions = SessionMap<SessionBase>;
 
-  voip::call_stat::CallStatInt *Stat() const { return env_.call_stat ? env_.call_stat() : nullptr; }
-  void SessionsChanged() const {
+  const std::string &account_id() const override { return account_id_; }
+  voip::call_stat::CallStatInt *Stat() const override {
+    return env_.call_stat ? env_.call_stat() : nullptr;
+  }
+  void SessionsChanged() const override {
     if (env_.sessions_changed)
       env_.sessions_changed();
   }
-  SessionState_t *FindSession(const std::string &peer_id);
-  void Event(const SessionState_t &session, const im::SessionGuid &id, int32_t code);
-  void SetSound(const std::string &peer_id, int32_t state);
-  void UpdateSound(const std::string &peer_id, int32_t state);
-  void PostTimer(uint32_t seconds, std::function<void()> task);
+  SessionState_t *FindSession(const std::string &peer_id) override;
+  void Event(const SessionState_t &session, const im::SessionGuid &id, int32_t code) override;
+  void SetSound(const std::string &peer_id, int32_t state) override;
+  void UpdateSound(const std::string &peer_id, int32_t state) override;
+  void PostTimer(uint32_t seconds, std::function<void()> task) override;
   int LookupCall(const std::string &peer_id, const im::SessionGuid &id) const;
   std::unique_ptr<SessionState_t> MakeSession(SessionStateValue state, const std::string &peer_id,
-                                              bool pstn, uint32_t call_id);
+                                              bool pstn, uint32_t call_id) override;
 
   // Session signalling with its statistics.
   void SendIceConfigRequest(SessionState_t &session, const im::SessionGuid &id);
@@ -157,11 +102,11 @@ private:
   void SendDecline(SessionState_t &session, const im::SessionGuid &id, const std::string &text,
                    bool busy);
   void SendTransportMsg(SessionState_t &session, const im::SessionGuid &id,
-                        const std::string &text);
+                        const std::string &text) override;
 
   // Removes the peer's session from the map and ends it; nothing when it has none.
   void RemoveAndEnd(const std::string &peer_id, SessionEndCode code, bool with_id,
-                    bool send_decline);
+                    bool send_decline) override;
   void EndSession(std::unique_ptr<SessionState_t> session, SessionEndCode code, bool with_id,
                   bool send_decline);
 
@@ -170,33 +115,33 @@ private:
   void ApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
   void PostApplyAllocation(const std::string &peer_id, const im::SessionAllocPrms &allocation);
   bool SetupSessionMedia(SessionState_t &session, bool flag_a, bool flag_b,
-                         const im::SessionAllocPrms &allocation);
+                         const im::SessionAllocPrms &allocation) override;
   void ActivateOutgoingSession(SessionState_t &session, bool remote_video, const std::string &text,
                                bool accept_received);
   // Hands a peer's signalling data to the transport and the codecs; false when the codecs
   // refuse it.
   bool ApplyRemoteSignaling(const std::string &peer_id, const std::string &text);
-  void ArmConnectTimer(const SessionState_t &session);
+  void ArmConnectTimer(const SessionState_t &session) override;
   // When a session turns active: it sends what the local media flags send, and shows the remote
   // video as the peer has it.
-  void ApplyLocalMediaToSession(SessionState_t &session);
+  void ApplyLocalMediaToSession(SessionState_t &session) override;
   void SetAudioSend(SessionState_t &session, bool on);
   void SetVideoSend(SessionState_t &session, bool on);
 
   // Incoming messages.
-  void Dispatch(const ProtocolReaderResult &message);
-  void HandleAllocationReply(const im::SessionAllocPrms &allocation);
-  void HandleIceConfig(const im::SessionGuid &relay_id, const im::SessionAllocPrms &allocation);
-  void HandleInvite(const ProtocolReaderResult &message);
+  void HandleAllocationReply(const im::SessionAllocPrms &allocation) override;
+  void HandleIceConfig(const im::SessionGuid &relay_id,
+                       const im::SessionAllocPrms &allocation) override;
+  void HandleInvite(const ProtocolReaderResult &message) override;
   void HandleAccept(const std::string &peer_id, const im::SessionGuid &id, const std::string &text,
-                    bool video);
-  void HandleRinging(const std::string &peer_id, const im::SessionGuid &id);
+                    bool video) override;
+  void HandleRinging(const std::string &peer_id, const im::SessionGuid &id) override;
   void HandleDecline(const std::string &peer_id, uint32_t timestamp, const im::SessionGuid &id,
-                     const std::string &text, int32_t reason);
+                     const std::string &text, int32_t reason) override;
   void HandleMissedCall(const std::string &peer_id, uint32_t timestamp, const im::SessionGuid &id,
-                        int32_t reason);
+                        int32_t reason) override;
   void HandleSignalingData(const std::string &peer_id, const im::SessionGuid &id,
-                           const std::string &text);
+                           const std::string &text) override;
   void SendBusyDecline(const std::string &peer_id, const im::SessionGuid &id, int call_id);
 
   // Timers.
@@ -204,38 +149,11 @@ private:
   void OnRingTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp);
   void OnConnectTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t change_count,
                       uint32_t stamp);
-  void OnMemberInviteTimer(const std::string &ringing_peer, const std::string &member,
-                           const im::SessionGuid &id, uint32_t stamp);
-  void OnJoinTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp);
 
   // Media state.
   void UpdatePeerMediaState(const std::string &peer_id, const PeerMediaValues &values);
   void ApplyMediaUpdate(SessionState_t &session, const MediaStateUpdate &update);
   void ReannounceMediaState(SessionState_t &session);
-
-  // Group calls.
-  static const im::SessionAllocPrms &GroupAllocation(const SessionBase &session);
-  const SessionState_t *FindConferenceSession() const;
-  const SessionState_t *FindRingingByConference(const im::SessionGuid &id) const;
-  bool IsKnownConference(const im::SessionGuid &id) const;
-  void AnnouncePeerRemoved(const std::string &peer_id);
-  void AnnounceAcceptedPeer(const std::string &peer_id, uint32_t timeout_sec);
-  void AnnounceConferencePeers(SessionState_t &ringing);
-  bool CreateConferencePeerSession(const std::string &peer_id, bool flag_a, bool flag_b,
-                                   const std::string &invited_by, bool confirmed,
-                                   uint32_t timeout_sec, uint32_t stamp, bool supports_group,
-                                   const im::SessionAllocPrms &allocation, int call_id, bool video);
-  void JoinConferencePeers(const std::string &peer_id);
-  void EndConferencePeersOf(const std::string &peer_id);
-  // False when the message is refused as a whole: a member message from a peer that the group
-  // does not know of.
-  bool ApplyGroupMembersBeforeSession(const std::string &sender, const im::SessionGuid &id,
-                                      const std::string &text);
-  void ApplyGroupMembersOfSession(const std::string &sender, const im::SessionGuid &id,
-                                  const std::string &text);
-  void AddInviteMembers(SessionState_t &session, const ConfPeerMap &members);
-  void ArmMemberInviteTimer(const SessionState_t &ringing, const std::string &member,
-                            const ConfPeerState &state);
 
   const CallEnvironment env_;
   // "voip.w", bound on first use.
@@ -243,8 +161,9 @@ private:
   std::string account_id_;
   int32_t account_type_ = 0;
   Sessions sessions_;
-  SefaDuplicateFilter sefa_filter_;
   CallInputCounts input_counts_;
+  GroupCall group_{*this, env_, sessions_, input_counts_};
+  IncomingSignaling incoming_{*this, input_counts_};
 };
 
 } // namespace voip2

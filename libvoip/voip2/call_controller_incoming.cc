@@ -1,12 +1,11 @@
-// Incoming signalling: decoding, the Sefa repeat filter, invites, declines, missed calls,
-// signalling data and allocation replies.
+// Incoming signalling, once decoded: invites, declines, missed calls, signalling data and
+// allocation replies.
 #include "libvoip/voip2/call_controller.h"
 
 #include "base/time_utils.h"
 #include "libvoip/voip2/call_rules.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/peer_id.h"
-#include "libvoip/voip2/protocol/protocol_reader.h"
 #include "libvoip/voip2/protocol/signaling_data_reader.h"
 #include "libvoip/voip2/session_signaling.h"
 
@@ -23,62 +22,12 @@ constexpr int32_t kSoundIncoming = 3;
 void CallController::ReadVoipMsg(int32_t kind, const std::vector<uint8_t> &bytes,
                                  const std::string &sender) {
   thread_checker_.Check(__func__);
-  std::vector<ProtocolReaderResult> messages;
-  std::string stream_session;
-  size_t wrong_sender = 0;
-  ProtocolReader::Read(account_type_, kind, bytes.empty() ? nullptr : bytes.data(), bytes.size(),
-                       sender, &messages, &stream_session, &wrong_sender);
-  input_counts_.wrong_sender += wrong_sender;
-  std::vector<bool> keep(messages.size(), true);
-  if (account_type_ == kAccountSefa && !stream_session.empty()) {
-    std::vector<uint32_t> numbers;
-    for (const ProtocolReaderResult &message : messages)
-      numbers.push_back(static_cast<uint32_t>(message.seq_num));
-    keep = sefa_filter_.Filter(stream_session, numbers);
-  }
-  for (size_t i = 0; i < messages.size(); ++i)
-    if (keep[i])
-      Dispatch(messages[i]);
+  incoming_.ReadVoipMsg(account_type_, kind, bytes, sender);
 }
 
 void CallController::ReadVoipBlob(const std::vector<uint8_t> &bytes) {
   thread_checker_.Check(__func__);
-  ProtocolReaderResult message;
-  if (ProtocolReader::ReadCallSettings(bytes.empty() ? nullptr : bytes.data(), bytes.size(),
-                                       &message))
-    Dispatch(message);
-}
-
-void CallController::Dispatch(const ProtocolReaderResult &m) {
-  switch (m.kind) {
-  case ProtocolReaderResult::kConfigReply:
-    return HandleAllocationReply(m.alloc);
-  case ProtocolReaderResult::kIceConfig:
-    return HandleIceConfig(m.alloc.relay_id, m.alloc);
-  default:
-    break;
-  }
-  // The masks session is ours alone: no peer speaks for it.
-  if (IsMaskPeer(m.peer)) {
-    ++input_counts_.unexpected;
-    return;
-  }
-  switch (m.kind) {
-  case ProtocolReaderResult::kInvite:
-    return HandleInvite(m);
-  case ProtocolReaderResult::kAccept:
-    return HandleAccept(m.peer, m.session, m.signaling_data, m.video);
-  case ProtocolReaderResult::kDecline:
-    return HandleDecline(m.peer, m.timestamp, m.session, m.signaling_data, m.decline_reason);
-  case ProtocolReaderResult::kRinging:
-    return HandleRinging(m.peer, m.session);
-  case ProtocolReaderResult::kSignalingData:
-    return HandleSignalingData(m.peer, m.session, m.signaling_data);
-  case ProtocolReaderResult::kMissedCall:
-    return HandleMissedCall(m.peer, m.timestamp, m.session, m.decline_reason);
-  default:
-    ++input_counts_.unexpected;
-  }
+  incoming_.ReadVoipBlob(bytes);
 }
 
 void CallController::HandleAllocationReply(const im::SessionAllocPrms &allocation) {
@@ -135,11 +84,8 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
   if (collision.end_existing)
     RemoveAndEnd(m.peer, kEndPeerDeclined, collision.end_with_id, false);
   bool busy = collision.busy;
-  if (!busy) {
-    const SessionState_t *group = FindConferenceSession();
-    busy = (group && GroupAllocation(*group).relay_id == m.session) ||
-           FindRingingByConference(m.session) != nullptr;
-  }
+  if (!busy)
+    busy = group_.IsKnownConference(m.session);
   if (busy)
     return SendBusyDecline(m.peer, m.session, call_id);
   if (env_.stop_running_snap)
@@ -177,7 +123,7 @@ void CallController::HandleInvite(const ProtocolReaderResult &m) {
   }
   sessions_[m.peer] = std::move(created);
   SessionsChanged();
-  AddInviteMembers(session, listed);
+  group_.AddInviteMembers(session, listed);
   if (!SetupSessionMedia(session, false, false, session.ringing.allocation))
     return RemoveAndEnd(m.peer, kEndMediaSetupFailed, true, true);
   if (session.ringing.fast_connect) {
@@ -219,7 +165,7 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
     for (auto &entry : sessions_) {
       SessionState_t &ringing = static_cast<SessionState_t &>(*entry.second);
       if (ringing.state() == kSessionRinging && ringing.ringing.group_peers.erase(peer_id))
-        AnnounceConferencePeers(ringing);
+        group_.AnnounceConferencePeers(ringing);
     }
     // Brel tells of a call missed on another device only through its decline.
     if (account_type_ == kAccountBrel)
@@ -235,11 +181,11 @@ void CallController::HandleDecline(const std::string &peer_id, uint32_t timestam
   case kSessionCalling:
     SignalingDataReader::GetAlreadyInvited(text, &already_invited);
     if (!already_invited)
-      AnnouncePeerRemoved(peer_id);
+      group_.AnnouncePeerRemoved(peer_id);
     break;
   case kSessionActive:
     if (!session->active.supports_group)
-      AnnouncePeerRemoved(peer_id);
+      group_.AnnouncePeerRemoved(peer_id);
     break;
   case kSessionRinging:
     break;
@@ -262,7 +208,7 @@ void CallController::HandleMissedCall(const std::string &peer_id, uint32_t times
 
 void CallController::HandleSignalingData(const std::string &peer_id, const im::SessionGuid &id,
                                          const std::string &text) {
-  if (!ApplyGroupMembersBeforeSession(peer_id, id, text))
+  if (!group_.ApplyGroupMembersBeforeSession(peer_id, id, text))
     return;
   const int call_id = LookupCall(peer_id, id);
   auto *stat = Stat();
@@ -273,7 +219,7 @@ void CallController::HandleSignalingData(const std::string &peer_id, const im::S
     ++input_counts_.unexpected;
     return;
   }
-  ApplyGroupMembersOfSession(peer_id, id, text);
+  group_.ApplyGroupMembersOfSession(peer_id, id, text);
   session = FindSession(peer_id);
   if (!session)
     return;

@@ -20,7 +20,7 @@ void CallController::OnAcceptTimer(const std::string &peer_id, const im::Session
   const SessionState_t *session = Find(peer_id);
   if (!session || !session->AcceptTimerApplies(id, stamp))
     return;
-  AnnouncePeerRemoved(peer_id);
+  group_.AnnouncePeerRemoved(peer_id);
   RemoveAndEnd(peer_id, kEndAcceptTimeout, true, true);
 }
 

@@ -2,6 +2,7 @@
 // own sessions, written here as their engines would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,21 @@ TEST_F(GroupCallTest, AMemberInvitedByAnotherEndsWhenItDoesNotJoinInTime) {
   Advance(1);
   EXPECT_EQ(a.EndCodes("late"), Codes{134});
   EXPECT_TRUE(a.EndCodes(b.account()).empty());
+}
+
+// Only a member may speak for the group: a stranger who knows the group's id cannot bring
+// anyone into the call.
+TEST_F(GroupCallTest, AStrangerNamingTheGroupCannotInviteIntoIt) {
+  CallPeer &a = net_.Add("1001");
+  CallPeer &b = net_.Add("1002");
+  const im::SessionGuid id = Talk(a, b);
+  const uint64_t unexpected = a.input_counts().unexpected;
+  Tell("8888", a, id, [](SignalingDataWriter &w) { w.WriteInvitedPeer("intruder", 60, false); });
+  EXPECT_EQ(a.input_counts().unexpected, unexpected + 1);
+  const std::vector<std::string> transports = a.transports_made();
+  EXPECT_EQ(std::count(transports.begin(), transports.end(), "intruder"), 0);
+  EXPECT_TRUE(a.Codes("intruder").empty());
+  EXPECT_TRUE(a.EndCodes(b.account()).empty()) << "the call goes on";
 }
 
 TEST_F(GroupCallTest, MissedCallEndsTheRingingCallItNamesOrIsReported) {
