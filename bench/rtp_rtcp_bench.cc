@@ -119,7 +119,8 @@ void BM_AudioStream(benchmark::State &state) {
       webrtc::RtpPacketList list;
       uint8_t payload_type = 0;
       timestamp += 160;
-      writer.Write(1, &payload_type, timestamp, frame.data(), frame.size(), nullptr, 1500, &list);
+      writer.Write(1, &payload_type, timestamp, frame.data(), frame.size(), frame.size(), nullptr,
+                   1500, &list);
       Complete(*list[0], 0, sequence++, timestamp);
       benchmark::DoNotOptimize(
           receive.Packet(list[0]->bytes, static_cast<size_t>(list[0]->length)));
