@@ -140,6 +140,53 @@ protected:
     return true;
   }
 
+  bool LastShownIs(int width, int height) {
+    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
+    return last.width == width && last.height == height;
+  }
+
+  // The test picture is shown upright: red at the top, blue at the bottom.
+  bool ShowsUpright(PP_Instance id) {
+    const pepper_browser::Picture last = browser_.presenter().Last(id);
+    if (last.height < 2)
+      return false;
+    const uint8_t *top = &last.rgba[(last.width / 2) * 4];
+    const uint8_t *bottom = &last.rgba[((last.height - 1) * last.width + last.width / 2) * 4];
+    return top[0] > 200 && top[2] < 50 && bottom[2] > 200 && bottom[0] < 50;
+  }
+
+  // The main view at that size showing the picture upright, once the drawing side got there.
+  bool ShowsUprightAt(int width, int height) {
+    return RunUntil([&] { return LastShownIs(width, height) && ShowsUpright(kMainId); });
+  }
+
+  // With the main view added: sizes no picture can have (none, or beyond the largest texture)
+  // draw nothing and break nothing, and the next usable view change draws again.
+  void ExpectUnusableViewSizesToRecover() {
+    ASSERT_TRUE(ShowsUprightAt(320, 240));
+    int resizes_done = 0;
+    auto count_resizes_done = [&] {
+      for (const nlohmann::json &payload : TakePayloads())
+        resizes_done += payload.value("command", "") == "voip_resizeDone";
+      return resizes_done;
+    };
+    const int sizes[][2] = {{0, 0}, {40000, 8}, {8, 40000}};
+    for (const auto &size : sizes) {
+      SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+      const int before = count_resizes_done();
+      ChangeView(kMainId, size[0], size[1]);
+      // An empty view is no resize; the others are carried out with the drawing side.
+      if (size[0] != 0) {
+        EXPECT_TRUE(RunUntil([&] { return count_resizes_done() > before; }));
+      }
+      ChangeView(kMainId, 200, 100);
+      EXPECT_TRUE(ShowsUprightAt(200, 100));
+      ChangeView(kMainId, 320, 240);
+      EXPECT_TRUE(ShowsUprightAt(320, 240));
+    }
+    EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
+  }
+
   // Reads on a view's drawing thread, which owns the flag, whether the view's removal is
   // pending; a read runs after everything posted to the drawing loop before it.
   class RemovalProbe {

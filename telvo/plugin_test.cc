@@ -31,27 +31,7 @@ using ::testing::NiceMock;
 using ::testing::Return;
 using ::testing::StrEq;
 
-class PluginTest : public PluginFixture {
-protected:
-  bool LastShownIs(PP_Instance id, int width, int height) {
-    const pepper_browser::Picture last = browser_.presenter().Last(id);
-    return last.width == width && last.height == height;
-  }
-
-  // The test picture is shown upright: red at the top, blue at the bottom.
-  bool ShowsUpright(PP_Instance id) {
-    const pepper_browser::Picture last = browser_.presenter().Last(id);
-    if (last.height < 2)
-      return false;
-    const uint8_t *top = &last.rgba[(last.width / 2) * 4];
-    const uint8_t *bottom = &last.rgba[((last.height - 1) * last.width + last.width / 2) * 4];
-    return top[0] > 200 && top[2] < 50 && bottom[2] > 200 && bottom[0] < 50;
-  }
-  // The size of the surface and the upright picture, once the drawing side has got there.
-  bool ShowsUprightAt(int width, int height) {
-    return RunUntil([&] { return LastShownIs(kMainId, width, height) && ShowsUpright(kMainId); });
-  }
-};
+class PluginTest : public PluginFixture {};
 
 TEST_F(PluginTest, MainInstanceSetsTheEngineUpOnce) {
   {
@@ -364,6 +344,12 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
     return browser_.presenter().Presented(kMainId) > presented_before_return &&
            ShowsUpright(kMainId);
   }));
+}
+
+TEST_F(PluginTest, UnusableViewSizesRecoverAtTheNextViewChange) {
+  StartMain();
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  ExpectUnusableViewSizesToRecover();
 }
 
 // Views of both instances added and removed in a random order, repeats included: each add or

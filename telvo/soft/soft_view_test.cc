@@ -19,15 +19,6 @@ namespace {
 using ::testing::_;
 using ::testing::Invoke;
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb PixelOf(const pepper_browser::Picture &picture, int x, int y) {
-  const uint8_t *p = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
-  return {p[0], p[1], p[2]};
-}
-
 class SoftViewTest : public PluginFixture {
 protected:
   // The main instance with its view added and drawn a few times.
@@ -37,33 +28,17 @@ protected:
     ASSERT_EQ(1u, renderer_.Windows());
     ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(kMainId) > 2; }));
   }
-
-  bool LastShownIs(int width, int height) {
-    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
-    return last.width == width && last.height == height;
-  }
-
-  // The test picture arrives upright: red at the top, blue at the bottom.
-  void ExpectUpright() {
-    const pepper_browser::Picture last = browser_.presenter().Last(kMainId);
-    ASSERT_GT(last.height, 1);
-    const Rgb top = PixelOf(last, last.width / 2, 0);
-    const Rgb bottom = PixelOf(last, last.width / 2, last.height - 1);
-    EXPECT_TRUE(top.r > 200 && top.b < 50) << top.r << "," << top.g << "," << top.b;
-    EXPECT_TRUE(bottom.b > 200 && bottom.r < 50) << bottom.r << "," << bottom.g << "," << bottom.b;
-  }
 };
 
 TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
   AddDrawnView();
-  EXPECT_TRUE(LastShownIs(320, 240));
-  ExpectUpright();
+  EXPECT_TRUE(ShowsUprightAt(320, 240));
 
   // Two changes before the drawing side pauses: it ends up drawing at the last size.
   ChangeView(kMainId, 400, 300);
   ChangeView(kMainId, 500, 200);
-  ASSERT_TRUE(RunUntil([&] { return Received("voip_resizeDone") && LastShownIs(500, 200); }));
-  ExpectUpright();
+  EXPECT_TRUE(ShowsUprightAt(500, 200));
+  EXPECT_TRUE(Received("voip_resizeDone"));
 
   const int presented_before_removal = browser_.presenter().Presented(kMainId);
   Send(0, 3, {{"command", "voip_mainWindowRemove"}});
@@ -105,9 +80,13 @@ TEST_F(SoftViewTest, ABurstOfViewChangesWhileFramesFlowLosesNoFrame) {
       RunUntil([&] { return browser_.presenter().Presented(kMainId) > presented; });
     }
   }
-  ASSERT_TRUE(RunUntil([&] { return LastShownIs(480, 270); }));
+  EXPECT_TRUE(ShowsUprightAt(480, 270));
   EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
-  ExpectUpright();
+}
+
+TEST_F(SoftViewTest, UnusableViewSizesRecoverAtTheNextViewChange) {
+  AddDrawnView();
+  ExpectUnusableViewSizesToRecover();
 }
 
 TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
