@@ -70,18 +70,14 @@ bool GroupCall::IsKnownConference(const im::SessionGuid &id) const {
 }
 
 void GroupCall::AnnouncePeerRemoved(const std::string &peer_id) {
-  const std::string text = BuildRemovePeerSignaling(host_.Find(peer_id));
-  if (text.empty())
-    return;
-  for (auto &entry : sessions_) {
-    SessionState_t &other = static_cast<SessionState_t &>(*entry.second);
-    if (entry.first != peer_id && !IsMaskPeer(entry.first) && HearsAnnouncements(other))
-      host_.SendTransportMsg(other, other.CurrentSessionId(), text);
-  }
+  AnnounceToOthers(peer_id, BuildRemovePeerSignaling(host_.Find(peer_id)));
 }
 
 void GroupCall::AnnounceAcceptedPeer(const std::string &peer_id, uint32_t timeout_sec) {
-  const std::string text = BuildAcceptedPeerSignaling(host_.Find(peer_id), timeout_sec);
+  AnnounceToOthers(peer_id, BuildAcceptedPeerSignaling(host_.Find(peer_id), timeout_sec));
+}
+
+void GroupCall::AnnounceToOthers(const std::string &peer_id, const std::string &text) {
   if (text.empty())
     return;
   for (auto &entry : sessions_) {

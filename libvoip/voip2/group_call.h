@@ -83,6 +83,8 @@ public:
                                   const std::string &text);
 
 private:
+  // The signalling text to every session but the peer's that hears the group; nothing for none.
+  void AnnounceToOthers(const std::string &peer_id, const std::string &text);
   bool CreateConferencePeerSession(const std::string &peer_id, bool flag_a, bool flag_b,
                                    const std::string &invited_by, bool confirmed,
                                    uint32_t timeout_sec, uint32_t stamp, bool supports_group,
