@@ -174,40 +174,44 @@ public:
   int32_t last_picture_id = -1;
 };
 
-// Our encoder through the encoder driver, with a picture loss (answered from a long-term slot),
-// an acknowledgement and a key-frame request: ffmpeg's H.264 decoder and our receive path give
-// the same pictures, close to the source.
+constexpr int kOurWidth = 176, kOurHeight = 144, kOurFrames = 30;
+
+// Our encoder through the encoder driver at `kbps`, with a picture loss (answered from a
+// long-term slot), an acknowledgement and a key-frame request; the source pictures go to
+// `source`.
+void OurStream(int kbps, std::string *source, AnnexBCollector *collector) {
+  talk_base::AutoThread encoder_thread; // the driver encodes at once on the test's thread
+  VCMGenericEncoder driver(collector, &encoder_thread, false, false, 0);
+  driver.Start();
+  driver.SetRoundTripTime(50);
+  for (int i = 0; i < kOurFrames; ++i) {
+    VideoEncodeParams params;
+    params.codec_type = kVideoCodecH264;
+    params.width = kOurWidth;
+    params.height = kOurHeight;
+    params.max_frame_rate = 30;
+    params.max_bit_rate = kbps * 3 / 2;
+    params.target_bit_rate = kbps;
+    params.frame_rate = 30;
+    params.key_frame_request = i == 24;
+    if (i == 8)
+      driver.OnReferencePictureAck(0);
+    if (i == 12)
+      driver.OnPictureLoss(collector->last_picture_id);
+    VideoFrame frame = TestPatternFrame(kOurWidth, kOurHeight, static_cast<uint32_t>(i));
+    frame.timestamp = 90000 + 3000 * static_cast<uint32_t>(i);
+    source->append(reinterpret_cast<const char *>(frame.buffer), frame.length);
+    driver.Encode(params, &frame);
+  }
+  driver.Stop();
+}
+
+// Our encoder's stream: ffmpeg's H.264 decoder and our receive path give the same pictures.
 TEST_F(H264InteropTest, OurEncodersStreamDecodesInFfmpegLikeInOurReceivePath) {
-  constexpr int kWidth = 176, kHeight = 144, kFrames = 30;
   std::string source;
   AnnexBCollector collector;
-  {
-    talk_base::AutoThread encoder_thread; // the driver encodes at once on the test's thread
-    VCMGenericEncoder driver(&collector, &encoder_thread, false, false, 0);
-    driver.Start();
-    driver.SetRoundTripTime(50);
-    for (int i = 0; i < kFrames; ++i) {
-      VideoEncodeParams params;
-      params.codec_type = kVideoCodecH264;
-      params.width = kWidth;
-      params.height = kHeight;
-      params.max_frame_rate = 30;
-      params.max_bit_rate = 600;
-      params.target_bit_rate = 400;
-      params.frame_rate = 30;
-      params.key_frame_request = i == 24;
-      if (i == 8)
-        driver.OnReferencePictureAck(0);
-      if (i == 12)
-        driver.OnPictureLoss(collector.last_picture_id);
-      VideoFrame frame = TestPatternFrame(kWidth, kHeight, static_cast<uint32_t>(i));
-      frame.timestamp = 90000 + 3000 * static_cast<uint32_t>(i);
-      source.append(reinterpret_cast<const char *>(frame.buffer), frame.length);
-      driver.Encode(params, &frame);
-    }
-    driver.Stop();
-  }
-  ASSERT_EQ(collector.types.size(), static_cast<size_t>(kFrames));
+  OurStream(400, &source, &collector);
+  ASSERT_EQ(collector.types.size(), static_cast<size_t>(kOurFrames));
   EXPECT_EQ(std::count(collector.types.begin(), collector.types.end(), kVideoFrameKey), 2);
   EXPECT_GE(std::count(collector.types.begin(), collector.types.end(), kVideoFrameGolden), 1)
       << "the picture loss";
@@ -217,16 +221,28 @@ TEST_F(H264InteropTest, OurEncodersStreamDecodesInFfmpegLikeInOurReceivePath) {
   ASSERT_EQ(ffmpeg.size(), source.size()) << "ffmpeg decodes every frame";
   PictureCollector channel;
   DecodeThroughReceivePath(collector.stream, &channel);
-  EXPECT_EQ(channel.count, kFrames);
+  EXPECT_EQ(channel.count, kOurFrames);
   EXPECT_TRUE(channel.pictures == std::vector<uint8_t>(ffmpeg.begin(), ffmpeg.end()))
       << "bit-exact with ffmpeg's H.264 decoder";
+}
 
-  ASSERT_TRUE(folder_.WriteFile("source.yuv", source));
-  const double psnr =
-      testing_media::FfmpegPsnr(folder_.path() + "source.yuv", kWidth, kHeight,
-                                "-f h264 -framerate 30 -i '" + folder_.path() + "stream.264'");
-  std::printf("H.264 at 400 kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", psnr);
-  EXPECT_GT(psnr, 40.0);
+TEST_F(H264InteropTest, PsnrOfOurStreamMeasuredByFfmpegStaysAboveAFloorPerBitRate) {
+  const struct {
+    int kbps;
+    double floor;
+  } rates[] = {{100, 45}, {400, 48}, {1200, 48}}; // the quantiser's floor of 16 caps it near 51 dB
+  for (const auto &rate : rates) {
+    std::string source;
+    AnnexBCollector collector;
+    OurStream(rate.kbps, &source, &collector);
+    ASSERT_TRUE(folder_.WriteFile("source.yuv", source));
+    ASSERT_TRUE(folder_.WriteFile("stream.264", collector.stream));
+    const double psnr =
+        testing_media::FfmpegPsnr(folder_.path() + "source.yuv", kOurWidth, kOurHeight,
+                                  "-f h264 -framerate 30 -i '" + folder_.path() + "stream.264'");
+    std::printf("H.264 at %d kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", rate.kbps, psnr);
+    EXPECT_GT(psnr, rate.floor) << rate.kbps;
+  }
 }
 
 } // namespace

@@ -146,8 +146,8 @@ protected:
 };
 
 // The encoder driver's stream of kFrames test pictures with a picture loss, an acknowledgement,
-// a long pause and a key-frame request; the source pictures go to `source`.
-std::vector<EncodedCopy> DriverStream(std::string *source) {
+// a long pause and a key-frame request at `kbps`; the source pictures go to `source`.
+std::vector<EncodedCopy> DriverStream(std::string *source, int kbps = 400) {
   talk_base::AutoThread encoder_thread; // the driver runs at once on the test's thread
   Collector collector;
   VCMGenericEncoder driver(&collector, &encoder_thread, false, false, 0);
@@ -159,9 +159,9 @@ std::vector<EncodedCopy> DriverStream(std::string *source) {
     params.width = kWidth;
     params.height = kHeight;
     params.max_frame_rate = 30;
-    params.max_bit_rate = 600;
+    params.max_bit_rate = kbps * 3 / 2;
     params.complexity = -6;
-    params.target_bit_rate = 400;
+    params.target_bit_rate = kbps;
     params.frame_rate = 30;
     params.key_frame_request = i == 30;
     if (i == 12)
@@ -204,6 +204,28 @@ TEST_F(Vp8InteropTest, DriverStreamWithRefreshesDecodesInFfmpegLikeInOurReceiveP
                                                 "-c:v vp8 -i '" + folder_.path() + "stream.ivf'");
   std::printf("VP8 at 400 kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", psnr);
   EXPECT_GT(psnr, 38.0);
+}
+
+TEST_F(Vp8InteropTest, PsnrMeasuredByFfmpegStaysAboveAFloorPerBitRate) {
+  const struct {
+    int kbps;
+    double floor;
+  } rates[] = {{100, 35}, {400, 40}, {1200, 42}};
+  double previous = 0;
+  for (const auto &rate : rates) {
+    std::string source;
+    std::vector<std::string> frames;
+    for (const EncodedCopy &frame : DriverStream(&source, rate.kbps))
+      frames.push_back(frame.bytes);
+    ASSERT_TRUE(folder_.WriteFile("source.yuv", source));
+    ASSERT_TRUE(folder_.WriteFile("stream.ivf", Ivf(frames)));
+    const double psnr = testing_media::FfmpegPsnr(folder_.path() + "source.yuv", kWidth, kHeight,
+                                                  "-c:v vp8 -i '" + folder_.path() + "stream.ivf'");
+    std::printf("VP8 at %d kbit/s, 176x144: PSNR %.2f dB (ffmpeg)\n", rate.kbps, psnr);
+    EXPECT_GT(psnr, rate.floor) << rate.kbps;
+    EXPECT_GT(psnr, previous) << rate.kbps;
+    previous = psnr;
+  }
 }
 
 TEST_F(Vp8InteropTest, VpxencStreamDecodesBitExactThroughOurReceivePath) {
