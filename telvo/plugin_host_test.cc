@@ -59,8 +59,16 @@ HostRun RunHost(const std::string &script, const std::string &options = "",
     closedir(listing);
   }
   std::istringstream lines(folder.ReadFile("messages.txt"));
-  for (std::string line; std::getline(lines, line);)
-    run.messages.push_back(nlohmann::json::parse(line));
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json message = nlohmann::json::parse(line);
+    // The engine's device events come whenever it starts; these tests follow the page's traffic.
+    const nlohmann::json command = message["payload"].is_object()
+                                       ? message["payload"].value("command", nlohmann::json())
+                                       : nlohmann::json();
+    if (command.is_string() && command.get<std::string>().find("device_") != std::string::npos)
+      continue;
+    run.messages.push_back(std::move(message));
+  }
   return run;
 }
 
@@ -86,7 +94,9 @@ TEST(PluginHostTest, MainInstanceAnswersCallsWithTheCallsSequenceNumber) {
   EXPECT_EQ("this is reply from nacl", run.messages[0]["payload"]["text"]);
   EXPECT_EQ(42, run.messages[1]["seq"]);
   EXPECT_EQ(nlohmann::json({{"available", true}}), run.messages[1]["payload"]);
-  EXPECT_NE(std::string::npos, run.err.find("Failed to initialize voip"));
+  // The engine starts with every component for a valid data folder.
+  EXPECT_EQ(std::string::npos, run.err.find("Failed to initialize voip")) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("successfully initialized Voip2 instance")) << run.out;
   EXPECT_NE(std::string::npos, run.out.find("voip destroyed"));
 }
 
@@ -117,8 +127,14 @@ TEST(PluginHostTest, EventsWaitForTheMainInstanceAndArriveInOrder) {
   std::vector<std::pair<int, int>> kinds_and_seqs;
   for (const auto &message : run.messages)
     kinds_and_seqs.emplace_back(message["kind"], message["seq"]);
-  const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {2, 9}, {0, 3}};
-  EXPECT_EQ(expected, kinds_and_seqs);
+  ASSERT_EQ(4u, kinds_and_seqs.size());
+  // The engine's device events, left out here, take sequence numbers between the last two.
+  const std::vector<std::pair<int, int>> expected = {{0, 1}, {0, 2}, {2, 9}};
+  const std::vector<std::pair<int, int>> first_three(kinds_and_seqs.begin(),
+                                                     kinds_and_seqs.begin() + 3);
+  EXPECT_EQ(expected, first_three);
+  EXPECT_EQ(0, kinds_and_seqs[3].first);
+  EXPECT_GE(kinds_and_seqs[3].second, 3);
   for (size_t i : {0u, 1u, 3u})
     EXPECT_EQ(nlohmann::json({{"command", "voip_resizeDone"}, {"type", 2}}),
               run.messages[i]["payload"]);
@@ -184,8 +200,10 @@ TEST(PluginHostTest, EveryCallIsAnsweredOnce) {
       {{{"command", "voip_enumDevices"}, {"device_type", "speaker"}},
        {refused("device_type is not supported")},
        "device_type is not supported"},
+      // Without a camera of the machine, the platform's test pattern.
       {{{"command", "voip_enumDevices"}, {"device_type", "video_capturing"}},
-       {nlohmann::json::array()},
+       {nlohmann::json::array(
+           {{{"name", "Virtual Camera 0"}, {"type", "camera"}, {"uid", "virtual:pattern0"}}})},
        ""},
       {{{"command", "voip_setDevice"}, {"device_type", "speaker"}, {"uid", "5"}},
        {refused("device_type 'speaker' is not supported")},
@@ -254,7 +272,15 @@ TEST(PluginHostTest, EveryCallIsAnsweredOnce) {
       {{{"command", "test_callandwait"}, {"wait", "yes"}},
        {{{"command", "reply_something"}}, done},
        ""},
-      {{{"command", "call_start"}, {"video", "true"}}, {view_added, done, view_removed}, ""},
+      {{{"command", "call_start"}, {"video", "true"}},
+       {view_added,
+        {{"account_uid", ""},
+         {"command", "voip_sessionEvent"},
+         {"session_event", 0},
+         {"user_id", "@Lumo"}},
+        done,
+        view_removed},
+       ""},
       {{{"command", "call_stop"}, {"all", 1}}, {done}, ""},
       {{{"command", "enum_devices"}, {"device_type", true}}, {done}, ""},
       {{{"command", "voip_nothing"}}, {refused("unknown command")}, ""},

@@ -11,8 +11,8 @@ BuiltInMediaModules &BuiltInMediaModules::Process() {
   return *modules;
 }
 
-std::unique_ptr<AudioProcessing> BuiltInMediaModules::CreateAudioProcessing(int /*id*/) {
-  return nullptr;
+std::unique_ptr<AudioProcessing> BuiltInMediaModules::CreateAudioProcessing(int id) {
+  return AudioProcessing::Create(id);
 }
 
 std::unique_ptr<Resampler> BuiltInMediaModules::CreateResampler() { return Resampler::Create(); }

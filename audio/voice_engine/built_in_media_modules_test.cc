@@ -10,6 +10,11 @@
 #include "audio/codecs/g711.h"
 #include "audio/coding/audio_codec_table.h"
 #include "audio/coding/audio_decoding_module.h"
+#include "audio/processing/audio_processing.h"
+#include "audio/voice_engine/voe_audio_processing.h"
+#include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_hardware.h"
+#include "audio/voice_engine/voice_engine.h"
 #include "base/thread.h"
 #include "media/audio_frame.h"
 #include "rtp_rtcp/rtp_utility.h"
@@ -226,6 +231,42 @@ TEST(BuiltInMediaModulesTest, LevelEstimatorMeasuresFrames) {
   EXPECT_EQ(32767, rms->RMSAmplitude());
   EXPECT_EQ(0, rms->RMS());
   EXPECT_EQ(127, rms->RMS()) << "restarted";
+}
+
+// The shipped factory's processing module has every component, so an engine on it starts and
+// switches echo control, noise suppression and gain control.
+TEST(BuiltInMediaModulesTest, VoiceEngineStartsOnTheBuiltInProcessingModule) {
+  std::unique_ptr<AudioProcessing> module = BuiltInMediaModules::Process().CreateAudioProcessing(1);
+  ASSERT_NE(nullptr, module);
+  EXPECT_NE(nullptr, module->echo_cancellation());
+  EXPECT_NE(nullptr, module->echo_control_mobile());
+  EXPECT_NE(nullptr, module->gain_control());
+  EXPECT_NE(nullptr, module->noise_suppression());
+  EXPECT_NE(nullptr, module->voice_detection());
+
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
+  VoiceEngine::SetDefaultMediaModules(&BuiltInMediaModules::Process());
+  VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
+  ASSERT_NE(nullptr, engine);
+  VoEBase *base = VoEBase::GetInterface(engine);
+  VoEHardware *hardware = VoEHardware::GetInterface(engine);
+  VoEAudioProcessing *processing = VoEAudioProcessing::GetInterface(engine);
+  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+  EXPECT_EQ(0, base->Init(false));
+  EXPECT_EQ(0, processing->SetEcStatus(true, 1));
+  bool enabled = false;
+  int mode = 0;
+  EXPECT_EQ(0, processing->GetEcStatus(enabled, mode));
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(0, processing->SetNsStatus(true, 3));
+  EXPECT_EQ(0, processing->GetAgcStatus(enabled, mode));
+  EXPECT_TRUE(enabled) << "gain control is switched on at start";
+  processing->Release();
+  hardware->Release();
+  base->Release();
+  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+  VoiceEngine::SetDefaultMediaModules(nullptr);
 }
 
 } // namespace

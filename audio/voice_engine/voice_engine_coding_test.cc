@@ -17,6 +17,7 @@
 #include "audio/codecs/peer_files.h"
 #include "audio/coding/audio_codec_table.h"
 #include "audio/voice_engine/built_in_media_modules.h"
+#include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_dtmf.h"
@@ -140,8 +141,11 @@ TEST(VoiceEngineCodingTest, MicrophoneToneIsSentThroughTheRealCoder) {
     VoEBase *base = VoEBase::GetInterface(engine);
     VoECodec *codecs = VoECodec::GetInterface(engine);
     VoEHardware *hardware = VoEHardware::GetInterface(engine);
+    VoEAudioProcessing *processing = VoEAudioProcessing::GetInterface(engine);
     ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
     ASSERT_EQ(0, base->Init(false));
+    // The gain control the engine starts with would lift the tone; this measures the coder.
+    ASSERT_EQ(0, processing->_SetAgcStatus(false, 0));
     ASSERT_EQ(0, base->SetMicrophoneInputFile(mic.c_str()));
     PayloadCollector far_end;
     const int channel = base->CreateChannel(&far_end);
@@ -154,6 +158,7 @@ TEST(VoiceEngineCodingTest, MicrophoneToneIsSentThroughTheRealCoder) {
     base->Release();
     codecs->Release();
     hardware->Release();
+    processing->Release();
     EXPECT_TRUE(VoiceEngine::Delete(engine, false));
 
     const std::vector<PayloadCollector::Payload> sent = far_end.payloads();
