@@ -215,6 +215,10 @@ EnginePair::~EnginePair() {
   forward_link_->SetReceiver(nullptr);
   backward_link_->SetReceiver(nullptr);
   link_thread_.Stop();
+  if (receiver_ != nullptr && receiver_->base != nullptr) {
+    for (int channel : more_receiving_channels_)
+      receiver_->base->DeleteChannel(channel);
+  }
   // The capturing engine last: deleting an engine unloads the process-wide camera platform.
   receiver_.reset();
   sender_.reset();
@@ -224,6 +228,15 @@ EnginePair::~EnginePair() {
 void EnginePair::set_tap(Tap tap) {
   std::lock_guard<std::mutex> guard(tap_lock_);
   tap_ = std::move(tap);
+}
+
+int EnginePair::AddReceivingChannel(RenderedPictures *rendered) {
+  const int channel = receiver_->base->CreateChannel(receiver_->sink.get(), rendered);
+  if (channel >= 0) {
+    std::lock_guard<std::mutex> guard(channels_lock_);
+    more_receiving_channels_.push_back(channel);
+  }
+  return channel;
 }
 
 bool EnginePair::Start(const Options &options, std::string *error) {
@@ -259,8 +272,11 @@ bool EnginePair::Start(const Options &options, std::string *error) {
   }
   Side *receiver = receiver_.get();
   Side *sender = sender_.get();
-  forward_link_->SetReceiver([receiver](const uint8_t *data, size_t length, uint32_t) {
+  forward_link_->SetReceiver([this, receiver](const uint8_t *data, size_t length, uint32_t) {
     receiver->rtp->ReceivedRTPPacket(receiver->channel, data, static_cast<unsigned>(length));
+    std::lock_guard<std::mutex> guard(channels_lock_);
+    for (int channel : more_receiving_channels_)
+      receiver->rtp->ReceivedRTPPacket(channel, data, static_cast<unsigned>(length));
   });
   backward_link_->SetReceiver([sender](const uint8_t *data, size_t length, uint32_t) {
     sender->rtp->ReceivedRTPPacket(sender->channel, data, static_cast<unsigned>(length));

@@ -125,6 +125,9 @@ public:
   SimulatedLink &backward_link() { return *backward_link_; }
   RenderedPictures &rendered() { return rendered_; }
   void set_tap(Tap tap);
+  // Another channel on the receiving engine that gets every datagram the first one gets, its
+  // pictures to `rendered` (which outlives the pair); -1 when the engine refuses it.
+  int AddReceivingChannel(RenderedPictures *rendered);
 
   struct Side;
   Side &sender() { return *sender_; }
@@ -141,6 +144,8 @@ private:
   talk_base::Thread link_thread_;
   std::unique_ptr<SimulatedLink> forward_link_;
   std::unique_ptr<SimulatedLink> backward_link_;
+  std::mutex channels_lock_;
+  std::vector<int> more_receiving_channels_;
   CaptureTimes captured_;
   RenderedPictures rendered_{&captured_};
   std::unique_ptr<Side> sender_;

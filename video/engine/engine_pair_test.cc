@@ -16,17 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Each picture whose number was read a later one of the pattern than the one before; each close
-// to its source, the median picture closer still.
+// Each picture whose number was read a later one of the pattern than the one before (or, with
+// `repeats`, the same one again); each close to its source, the median picture closer still.
 void ExpectInOrder(const std::vector<RenderedPicture> &pictures, double min_psnr,
-                   double min_median_psnr) {
+                   double min_median_psnr, bool repeats = false) {
   int previous = -1;
   std::vector<double> psnrs;
   for (size_t i = 0; i < pictures.size(); ++i) {
     const RenderedPicture &picture = pictures[i];
     SCOPED_TRACE("picture " + std::to_string(i));
     if (picture.number_read) {
-      EXPECT_GT(picture.frame_number, previous) << "out of order or repeated";
+      EXPECT_GT(picture.frame_number + (repeats ? 1 : 0), previous) << "out of order or repeated";
       previous = picture.frame_number;
     }
     EXPECT_GT(picture.psnr, min_psnr);
@@ -49,6 +49,9 @@ TEST(EnginePairTest, PatternPicturesArriveInOrderOverLinksOfDifferentQuality) {
     bool full_size;
     double min_psnr;
     double min_median_psnr;
+    // Large enough that a halved picture still shows the number's blocks clearly.
+    uint16_t width;
+    uint16_t height;
   };
   LinkConditions clean;
   clean.delay_ms = 10;
@@ -56,24 +59,56 @@ TEST(EnginePairTest, PatternPicturesArriveInOrderOverLinksOfDifferentQuality) {
   lossy.delay_ms = 30;
   lossy.jitter_ms = 10;
   lossy.loss = 0.03;
-  const Case cases[] = {{"clean", clean, true, 35, 40}, {"lossy", lossy, false, 15, 30}};
+  const Case cases[] = {{"clean", clean, true, 35, 40, 320, 240},
+                        {"lossy", lossy, false, 15, 30, 640, 480}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     EnginePair pair;
     pair.forward_link().SetConditions(c.link);
     pair.backward_link().SetConditions(c.link);
+    EnginePair::Options options;
+    options.width = c.width;
+    options.height = c.height;
     std::string error;
-    ASSERT_TRUE(pair.Start(EnginePair::Options(), &error)) << error;
+    ASSERT_TRUE(pair.Start(options, &error)) << error;
     ASSERT_TRUE(pair.rendered().WaitFor(30, 20s));
     pair.Stop();
     const std::vector<RenderedPicture> pictures = pair.rendered().pictures();
     if (c.full_size) {
-      EXPECT_EQ(pictures.front().width, 320u);
-      EXPECT_EQ(pictures.front().height, 240u);
+      EXPECT_EQ(pictures.front().width, c.width);
+      EXPECT_EQ(pictures.front().height, c.height);
     }
     ExpectInOrder(pictures, c.min_psnr, c.min_median_psnr);
     EXPECT_GT(pair.backward_link().Counters().delivered, 0) << "no RTCP came back";
   }
+}
+
+// A second receiving channel joins a running stream and decodes it from the key frame it asks
+// for; StopSend stops the pictures of both, StartSend brings them back in order.
+TEST(EnginePairTest, ASecondChannelJoinsAndSendingStopsAndRestarts) {
+  EnginePair pair;
+  std::string error;
+  ASSERT_TRUE(pair.Start(EnginePair::Options(), &error)) << error;
+  ASSERT_TRUE(pair.rendered().WaitFor(10, 20s));
+  CaptureTimes unused;
+  RenderedPictures second(&unused);
+  second.set_scoring(false);
+  ASSERT_GE(pair.AddReceivingChannel(&second), 0);
+  ASSERT_TRUE(second.WaitFor(5, 20s)) << "the joining channel got no key frame";
+
+  ASSERT_EQ(0, pair.sender().base->StopSend(pair.sender().channel));
+  // Pictures already on the way may still come: let them settle.
+  pair.rendered().WaitFor(pair.rendered().pictures().size() + 100, 1s);
+  const size_t stopped_at = pair.rendered().pictures().size();
+  EXPECT_FALSE(pair.rendered().WaitFor(stopped_at + 3, 1s)) << "pictures after StopSend";
+
+  ASSERT_EQ(0, pair.sender().base->StartSend(pair.sender().channel));
+  ASSERT_TRUE(pair.rendered().WaitFor(stopped_at + 10, 20s)) << "no pictures after StartSend";
+  const size_t second_before = second.pictures().size();
+  EXPECT_TRUE(second.WaitFor(second_before + 5, 20s)) << "the second channel stayed silent";
+  pair.Stop();
+  // A restart begins with a coarse key frame, and the picture after it comes twice.
+  ExpectInOrder(pair.rendered().pictures(), 20, 40, true);
 }
 
 // A bandwidth step down: pictures keep coming in order, and the report says what the rule that
