@@ -11,8 +11,8 @@
 #include "audio/processing/audio_processing_impl.h"
 #include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/resampler.h"
-#include "audio/processing/test_signals.h"
 #include "media/audio_frame.h"
+#include "testing/test_signals.h"
 
 namespace {
 

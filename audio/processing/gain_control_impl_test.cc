@@ -12,8 +12,9 @@
 #include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/gain_control_core.h"
 #include "audio/processing/resampler.h"
-#include "audio/processing/test_signals.h"
+#include "audio/processing/test_capture.h"
 #include "media/audio_frame.h"
+#include "testing/test_signals.h"
 
 namespace webrtc {
 namespace {

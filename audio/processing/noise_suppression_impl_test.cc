@@ -11,7 +11,8 @@
 #include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/noise_suppression_core.h"
 #include "audio/processing/resampler.h"
-#include "audio/processing/test_signals.h"
+#include "audio/processing/test_capture.h"
+#include "testing/test_signals.h"
 
 namespace webrtc {
 namespace {

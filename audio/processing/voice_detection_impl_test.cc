@@ -9,9 +9,10 @@
 
 #include "audio/processing/audio_processing_impl.h"
 #include "audio/processing/resampler.h"
-#include "audio/processing/test_signals.h"
+#include "audio/processing/test_capture.h"
 #include "audio/processing/voice_activity_core.h"
 #include "media/audio_frame.h"
+#include "testing/test_signals.h"
 
 namespace webrtc {
 namespace {

@@ -1,20 +1,13 @@
-// Signals and measures for the processing components' tests: seeded tones, white noise and a
-// speech-like talker, levels in dB, a module run block by block, and the settings records a
-// debug file holds. Test thread.
-#ifndef AUDIO_PROCESSING_TEST_SIGNALS_H_
-#define AUDIO_PROCESSING_TEST_SIGNALS_H_
+// Test signals and their measures for the audio suites: seeded tones, white noise and a
+// speech-like talker, levels in dB. Test threads.
+#ifndef TESTING_TEST_SIGNALS_H_
+#define TESTING_TEST_SIGNALS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "audio/processing/debug_record.h"
-
 namespace webrtc {
-
-class AudioProcessing;
-
 namespace test {
 
 // The sum of what is asked for, `seconds` long at `rate`, clipped to int16.
@@ -27,6 +20,7 @@ struct SignalMix {
   uint32_t seed = 1;
 };
 std::vector<int16_t> MakeSignal(const SignalMix &mix, int rate, double seconds);
+
 inline SignalMix Talker(double amplitude, uint32_t seed = 1) {
   SignalMix mix;
   mix.talker_amplitude = amplitude;
@@ -50,21 +44,7 @@ double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end);
 double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double hz, size_t begin,
                      size_t end);
 
-// Runs every 10 ms block of `input` (interleaved, `channels`) through ProcessCaptureFrame,
-// calling `before_block` ahead of each; answers the output samples (channels as they come
-// out) and stores each block's voice-activity mark and result.
-struct CaptureRun {
-  std::vector<int16_t> output;
-  std::vector<int> activity;
-  std::vector<int> results;
-};
-CaptureRun RunCapture(AudioProcessing &module, const std::vector<int16_t> &input, int rate,
-                      int channels, const std::function<void(int block)> &before_block = {});
-
-// The Configure records of a debug file, in order.
-std::vector<audioproc::Configure> ConfigureRecords(const std::string &path);
-
 } // namespace test
 } // namespace webrtc
 
-#endif // AUDIO_PROCESSING_TEST_SIGNALS_H_
+#endif // TESTING_TEST_SIGNALS_H_
