@@ -39,8 +39,8 @@ public:
   voip_stat_proto::CallRecord RecordOf(const std::string &peer) {
     sink_->EnablePublisher(false, "", "", "");
     voip_stat_proto::BackupFile file;
-    EXPECT_TRUE(voip::call_stat::ParseStrict(folder_.ReadFile(voip::call_stat::kBackupFileName),
-                                             &file));
+    EXPECT_TRUE(
+        voip::call_stat::ParseStrict(folder_.ReadFile(voip::call_stat::kBackupFileName), &file));
     for (const voip_stat_proto::CallRecord &record : file.records())
       if (record.peer() == peer)
         return record;

@@ -1,0 +1,79 @@
+// A video call between two pages, each with the shipped plugin and its engine, driven by page
+// commands only: afterwards each side's backup file, read by protoc, holds the call's record with
+// the transport's connection and the histograms of the video that side received.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/stat_service.h"
+#include "testing/temp_folder.h"
+#include "tools/call_driver/driver_run_fixture.h"
+
+namespace {
+
+// One side's page: its account and devices (a test-pattern camera, a tone), a small view, then
+// the part of the call that is its own.
+std::string Page(const std::string &account, int tone, const std::string &call) {
+  return "!env TELVO_AUDIO_CARDS=off\n"
+         "!env TELVO_VIDEO_DEVICES=pattern,id=cam,name=Test Camera\n"
+         "!env TELVO_AUDIO_DEVICES=capture,id=mic,name=Microphone,tone=" +
+         std::to_string(tone) +
+         ",rate=48000,channels=1;render,id=spk,name=Speaker,rate=48000,channels=1\n"
+         "!new 160 90\n"
+         "{\"instance_type\":\"main\",\"voip_path\":\"$DATA\"}\n"
+         "[0,1,\"{\\\"command\\\":\\\"voip_setAccount\\\",\\\"id\\\":\\\"" +
+         account +
+         "\\\"}\"]\n"
+         "[0,2,\"{\\\"command\\\":\\\"voip_mainWindowAdd\\\"}\"]\n"
+         "!wait voip_viewAdded\n"
+         "[0,3,\"{\\\"command\\\":\\\"voip_enableOutgoingVideo\\\",\\\"enable\\\":true}\"]\n"
+         "[0,4,\"{\\\"command\\\":\\\"voip_setDevice\\\",\\\"device_type\\\":\\\"video_"
+         "capturing\\\","
+         "\\\"uid\\\":\\\"virtual:cam\\\"}\"]\n"
+         "!stop_on \"session_event\":12\n"
+         "!stop_on \"session_event\":13\n"
+         "!stop_on \"session_event\":14\n" +
+         call;
+}
+
+const char kAlice[] = "alice@stat.test";
+const char kBob[] = "bob@stat.test";
+
+TEST(CallStatE2eTest, EachSideKeepsTheConnectionAndTheReceivedVideo) {
+  talk_base::TempFolder folder;
+  const std::string alice =
+      Page(kAlice, 440,
+           "[0,5,\"{\\\"command\\\":\\\"voip_callStart\\\",\\\"video\\\":true,\\\"id\\\":\\\"" +
+               std::string(kBob) +
+               "\\\"}\"]\n"
+               "!wait \"session_event\":30 30000\n"
+               "!pause 2000\n"
+               "[0,6,\"{\\\"command\\\":\\\"voip_callStop\\\",\\\"id\\\":\\\"" +
+               kBob + "\\\"}\"]\n!wait voip_sessionEvent 10000\n");
+  const std::string bob = Page(
+      kBob, 660,
+      "!wait " + std::string(kAlice) +
+          " 30000\n"
+          "[0,5,\"{\\\"command\\\":\\\"voip_callAccept\\\",\\\"video\\\":true,\\\"id\\\":\\\"" +
+          kAlice + "\\\"}\"]\n!wait \"session_event\":1 40000\n");
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, bob});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  struct Side {
+    int host;
+    const char *peer;
+  } sides[] = {{1, kBob}, {2, kAlice}};
+  for (const Side &side : sides) {
+    SCOPED_TRACE(side.host);
+    const std::string kept = talk_base::DecodeStatBackup(
+        run.work + "host" + std::to_string(side.host) + "/data/vplog.dat", TELVO_SOURCE_DIR);
+    EXPECT_NE(kept.find("peer: \"" + std::string(side.peer) + "\""), std::string::npos) << kept;
+    EXPECT_NE(kept.find("type: TYPE_CONNECTION"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("type: TYPE_CALL_ENDED"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("name: \"v.Rx.FrameDelta\""), std::string::npos) << kept;
+    EXPECT_NE(kept.find("name: \"v.Rx.FrameSize\""), std::string::npos) << kept;
+  }
+}
+
+} // namespace
