@@ -28,6 +28,8 @@ public:
   // The host ends its script, and then itself.
   void CloseInput();
 
+  // The host's process id while it runs, -1 before it started.
+  pid_t pid() const { return pid_; }
   // Readable when the host wrote messages or ended; -1 once its stream ended.
   int messages_fd() const { return messages_fd_; }
   // Appends the complete lines that can be read now; at the end of the stream the fd closes.
