@@ -2,7 +2,7 @@
 // near-end tone and, 40 ms late, half of what the virtual speaker plays (a far-end tone put into
 // the mixed playout). With echo cancellation switched on through the engine, the echo in the
 // processed (sent) stream drops while the near-end tone keeps its level, and the engine's echo
-// metrics report it.
+// metrics and the call report's summary report it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,10 +15,12 @@
 #include "audio/voice_engine/built_in_media_modules.h"
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_call_report.h"
 #include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
 #include "audio/voice_engine/voice_engine.h"
+#include "audio/voice_engine/voice_engine_impl.h"
 #include "base/thread.h"
 #include "testing/virtual_device_fixture.h"
 
@@ -130,6 +132,10 @@ TEST_F(VoiceEngineEchoTest, EchoCancellationRemovesTheFarEndAndKeepsTheNearEnd) 
   ASSERT_TRUE(sent.WaitForBlocks(400)) << "four seconds of captured blocks";
   int erl = 0, erle = 0, rerl = 0, a_nlp = 0;
   EXPECT_EQ(0, processing->GetEchoMetrics(erl, erle, rerl, a_nlp));
+  VoECallReport *report = static_cast<VoiceEngineImpl *>(engine)->CallReport();
+  EchoStatistics summary;
+  EXPECT_EQ(0, report->GetEchoMetricSummary(summary));
+  report->Release();
   ASSERT_EQ(0, base->StopSend(channel));
   ASSERT_EQ(0, hardware->stopPlayout());
   ASSERT_EQ(0, base->DeleteChannel(channel));
@@ -154,6 +160,8 @@ TEST_F(VoiceEngineEchoTest, EchoCancellationRemovesTheFarEndAndKeepsTheNearEnd) 
   EXPECT_LT(std::fabs(20 * std::log10(near_sent / near_heard)), 6) << "near end kept";
   EXPECT_GT(erl, 0) << "the speaker's echo is half its level";
   EXPECT_GT(erle + a_nlp, 6) << "the engine's metrics report the echo taken out";
+  EXPECT_GT(summary.erl.max, 0) << "the call report summarises the same figures";
+  EXPECT_GT(summary.erle.max, 0);
 }
 
 } // namespace

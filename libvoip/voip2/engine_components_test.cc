@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_hardware.h"
 #include "base/thread.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_components.h"
@@ -73,6 +75,21 @@ public:
   void OnCaptureValue(int, int, int) override {}
   void OnPreviewFrame(const webrtc::VideoFrame &) override {}
 };
+
+// The process's voice engine comes over the built-in media modules, real audio processing
+// included, and starts.
+TEST(ProcessVoiceTest, VoiceEngineStartsOverTheBuiltInModules) {
+  talk_base::AutoThread network;
+  std::unique_ptr<webrtc::VoiceEngine> engine =
+      ProcessEngineComponents().create_voice_engine(&network, nullptr);
+  ASSERT_NE(engine, nullptr);
+  webrtc::VoEBase *base = webrtc::VoEBase::GetInterface(engine.get());
+  webrtc::VoEHardware *hardware = webrtc::VoEHardware::GetInterface(engine.get());
+  ASSERT_EQ(hardware->SetAudioDeviceLayer(6), 0);
+  EXPECT_EQ(base->Init(false), 0);
+  hardware->Release();
+  base->Release();
+}
 
 // The holder and the camera manager are built over the process's own video engine.
 TEST(ProcessVideoTest, HolderAndCameraManagerWorkOverTheVideoEngine) {
