@@ -3,6 +3,7 @@
 // 2D images and surfaces refuse or clip what does not fit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -110,6 +111,7 @@ struct Completion {
   int32_t result = 1;
   int presented = -1;
   std::shared_ptr<HostMessageLoop> loop;
+  std::chrono::steady_clock::time_point at;
 
   PP_CompletionCallback callback() { return PP_CompletionCallback{&Completion::Run, this, 0}; }
   static void Run(void *self, int32_t result) {
@@ -118,6 +120,7 @@ struct Completion {
     done->result = result;
     done->presented = done->browser->presenter().Presented(done->instance);
     done->loop = HostMessageLoop::Current();
+    done->at = std::chrono::steady_clock::now();
     done->quit->PostQuit(false);
   }
 };
@@ -171,6 +174,7 @@ TEST_F(SurfaceTest, FlushCompletesOnlyAfterThePictureWasShown) {
     const PP_Resource id = surface.create(instance);
     ASSERT_NE(0, id);
     Completion done{&browser_, instance, browser_.main_loop()};
+    const auto first_flush = std::chrono::steady_clock::now();
     ASSERT_EQ(PP_OK_COMPLETIONPENDING, surface.fill_and_flush(instance, id, done.callback()));
     EXPECT_FALSE(done.ran);
     EXPECT_EQ(0, browser_.presenter().Presented(instance));
@@ -182,11 +186,12 @@ TEST_F(SurfaceTest, FlushCompletesOnlyAfterThePictureWasShown) {
     EXPECT_EQ(1, done.presented);
     EXPECT_FALSE(second.ran);
     ExpectFrameShown(surface.name, instance);
-    // The next flush is taken again.
+    // The next flush is taken again, and shown a display refresh after the first.
     Completion third{&browser_, instance, browser_.main_loop()};
     EXPECT_EQ(PP_OK_COMPLETIONPENDING, surface.fill_and_flush(instance, id, third.callback()));
     RunMainLoop();
     EXPECT_EQ(2, third.presented);
+    EXPECT_GE(third.at - first_flush, std::chrono::milliseconds(FramePresenter::kRefreshMs));
     browser_.resources().Release(id);
   }
 }

@@ -1,5 +1,7 @@
 #include "platform/pepper_browser/frame_presenter.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/pepper_browser/png_file.h"
@@ -29,7 +31,13 @@ int32_t FramePresenter::Present(const std::shared_ptr<PresentedSurface> &surface
   std::shared_ptr<HostMessageLoop> done_loop = HostMessageLoop::Current();
   auto *delivery =
       new Delivery{this, surface, std::move(picture), done, done_loop ? done_loop : main_loop_};
-  main_loop_->PostWork(PP_CompletionCallback{&FramePresenter::RunDelivery, delivery, 0}, 0, PP_OK);
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  const int64_t refresh = std::max(now, surface->next_refresh_ms.load());
+  surface->next_refresh_ms = refresh + kRefreshMs;
+  main_loop_->PostWork(PP_CompletionCallback{&FramePresenter::RunDelivery, delivery, 0},
+                       refresh - now, PP_OK);
   return PP_OK_COMPLETIONPENDING;
 }
 

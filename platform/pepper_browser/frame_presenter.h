@@ -1,6 +1,7 @@
 // The page's compositor: shows the finished pictures of the instances' surfaces on the main
 // thread (saved as PNG files when asked) and completes a swap or flush only after its picture
-// was shown. Any thread.
+// was shown, at most one picture per surface and display refresh (60 Hz), as a browser paces
+// its plugins. Any thread.
 #ifndef PLATFORM_PEPPER_BROWSER_FRAME_PRESENTER_H_
 #define PLATFORM_PEPPER_BROWSER_FRAME_PRESENTER_H_
 
@@ -29,10 +30,14 @@ struct Picture {
 struct PresentedSurface {
   PP_Instance instance = 0;
   std::atomic<bool> presenting{false};
+  // The display refresh (steady clock, ms) from which the next picture may be shown.
+  std::atomic<int64_t> next_refresh_ms{0};
 };
 
 class FramePresenter {
 public:
+  static constexpr int64_t kRefreshMs = 1000 / 60;
+
   FramePresenter(std::shared_ptr<HostMessageLoop> main_loop, std::string frames_dir);
 
   // With a callback: PP_OK_COMPLETIONPENDING, the picture is shown on the main thread and the
