@@ -2,10 +2,11 @@
 // side of a call needs a process of its own), plays each script into its host and carries the
 // signalling between them as the messenger's service would. Prints every page message, tagged
 // with its host's number, one JSON line each.
-//   call_driver [--ice-servers FILE [--relay-only]] HOST PLUGIN WORK_DIR SCRIPT...
+//   call_driver [--ice-servers FILE [--relay-only]] [--no-frames] HOST PLUGIN WORK_DIR SCRIPT...
 // FILE holds the "ice_servers" list (JSON) that the driver hands each new call and answers each
 // host's relay configuration request with; without it the answer names no server and the call
 // goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
+// --no-frames keeps the views' frames unsaved (they cost the host most of its time).
 // Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
 // lines at the top of a script set a variable of that host's environment, and "!host PATH" there
 // has another program play that side. The driver
@@ -258,11 +259,17 @@ void WriteCpu(const Side &side) {
 int main(int argc, char **argv) {
   std::string ice_servers = "[]";
   bool relay_only = false;
+  bool frames = true;
   int first = 1;
   for (;;) {
     const std::string option = first < argc ? argv[first] : "";
     if (option == "--relay-only") {
       relay_only = true;
+      ++first;
+      continue;
+    }
+    if (option == "--no-frames") {
+      frames = false;
       ++first;
       continue;
     }
@@ -279,8 +286,8 @@ int main(int argc, char **argv) {
     first += 2;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] HOST PLUGIN "
-                         "WORK_DIR SCRIPT...\n");
+    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] [--no-frames] "
+                         "HOST PLUGIN WORK_DIR SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
@@ -301,8 +308,8 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(side->dir + "frames", failed);
     const ScriptHeader header = TakeHeader(&side->script, side->dir + "data");
     const std::string &program = header.host.empty() ? host : header.host;
-    if (!side->host.Start(program, plugin, side->dir + "frames", side->dir + "plugin.log",
-                          header.environment)) {
+    if (!side->host.Start(program, plugin, frames ? side->dir + "frames" : "",
+                          side->dir + "plugin.log", header.environment)) {
       std::fprintf(stderr, "call_driver: cannot start %s\n", program.c_str());
       return 2;
     }
