@@ -1,0 +1,108 @@
+// A one-minute call between two Pepper hosts with the shipped plugin (the demo's scripts, its
+// virtual devices and test-pattern cameras), and beside it the packaged encoders doing the same
+// media: ffmpeg encoding the pattern with libx264 (ultrafast, zerolatency) and a tone with
+// libopus and decoding both again. Reports each host's CPU time as a share of one core and its
+// busiest threads, and the reference's CPU seconds per second of media.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/temp_folder.h"
+#include "tools/call_driver/driver_run_fixture.h"
+
+namespace {
+
+constexpr int kCallSeconds = 60;
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Replace(std::string *text, const std::string &from, const std::string &to) {
+  const size_t at = text->find(from);
+  if (at != std::string::npos)
+    text->replace(at, from.size(), to);
+}
+
+// The demo's script with its talk stretched to the benchmark's length, and Bob's wait for the
+// end with it.
+std::string LongCall(const std::string &name) {
+  std::string script = ReadText(std::string(CALL_SCRIPTS_DIR) + "/" + name);
+  Replace(&script, "!pause 4000", "!pause " + std::to_string(kCallSeconds * 1000));
+  Replace(&script, "!wait \"session_event\":1 20000",
+          "!wait \"session_event\":1 " + std::to_string((kCallSeconds + 20) * 1000));
+  return script;
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+         usage.ru_stime.tv_usec / 1e6;
+}
+
+void BM_CallBetweenTwoHosts(benchmark::State &state) {
+  for (auto _ : state) {
+    talk_base::TempFolder folder;
+    const call_driver::DriverRun run =
+        call_driver::RunDriver(folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH,
+                               {LongCall("alice.script"), LongCall("bob.script")}, "--no-frames");
+    if (run.status != 0) {
+      state.SkipWithError(run.err.c_str());
+      return;
+    }
+    std::string threads;
+    for (int host : {1, 2}) {
+      const nlohmann::json cpu = nlohmann::json::parse(
+          ReadText(run.work + "host" + std::to_string(host) + "/cpu.json"), nullptr, false);
+      if (!cpu.is_object()) {
+        state.SkipWithError("no cpu.json");
+        return;
+      }
+      state.counters["host" + std::to_string(host) + "_core_share"] =
+          cpu["cpu_s"].get<double>() / std::max(cpu["lifetime_s"].get<double>(), 0.001);
+      std::vector<std::pair<double, std::string>> busiest;
+      for (const auto &[name, seconds] : cpu["threads_cpu_s"].items())
+        busiest.emplace_back(seconds.get<double>(), name);
+      std::sort(busiest.rbegin(), busiest.rend());
+      threads += " host" + std::to_string(host) + ":";
+      for (size_t i = 0; i < busiest.size() && i < 4; ++i)
+        threads += " " + busiest[i].second + "=" + std::to_string(busiest[i].first).substr(0, 5);
+    }
+    state.SetLabel(threads);
+  }
+}
+BENCHMARK(BM_CallBetweenTwoHosts)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_PackagedEncodersReference(benchmark::State &state) {
+  const int media_seconds = 10;
+  const std::string command =
+      "ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i "
+      "sine=frequency=440:sample_rate=48000 -t " +
+      std::to_string(media_seconds) +
+      " -c:v libx264 -preset ultrafast -tune zerolatency -b:v 600k -c:a libopus -b:a 32k -f "
+      "matroska - | ffmpeg -loglevel error -i - -f null -";
+  for (auto _ : state) {
+    const double before = ChildrenCpuSeconds();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+    state.counters["cpu_s_per_media_s"] = (ChildrenCpuSeconds() - before) / media_seconds;
+  }
+}
+BENCHMARK(BM_PackagedEncodersReference)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
