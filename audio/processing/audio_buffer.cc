@@ -1,6 +1,7 @@
 #include "audio/processing/audio_buffer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "media/audio_frame.h"
 
@@ -103,6 +104,15 @@ void AudioBuffer::SplitIntoBands() {
     SplitChannel &bands = split_[ch];
     qmf->analysis(data(ch), samples_per_channel_, bands.low, bands.high, bands.analysis1,
                   bands.analysis2);
+  }
+}
+
+void AudioBuffer::ClearBandSplitStates() {
+  for (SplitChannel &bands : split_) {
+    std::fill(std::begin(bands.analysis1), std::end(bands.analysis1), 0);
+    std::fill(std::begin(bands.analysis2), std::end(bands.analysis2), 0);
+    std::fill(std::begin(bands.synthesis1), std::end(bands.synthesis1), 0);
+    std::fill(std::begin(bands.synthesis2), std::end(bands.synthesis2), 0);
   }
 }
 

@@ -60,6 +60,8 @@ public:
   // the channel, with the library's QMF filters and the channel's filter states.
   void SplitIntoBands();
   void MergeBands();
+  // Zeroes every channel's band-split filter states.
+  void ClearBandSplitStates();
 
 private:
   struct SplitChannel {

@@ -40,11 +40,10 @@ audioproc::Configure *NewConfigure(audioproc::DebugRecord &record) {
 
 std::unique_ptr<AudioProcessing> AudioProcessing::Create(int /*id*/) {
   // No component runs on a stand-in: every core the components call must be loadable.
-  const bool cores_loaded = BandSplitRoutines::Get() != nullptr &&
-                            EchoCancellerCore::Get() != nullptr && MobileEchoCore::Get() != nullptr &&
-                            GainControlCore::Get() != nullptr &&
-                            NoiseSuppressionCore::Get() != nullptr &&
-                            VoiceActivityCore::Get() != nullptr;
+  const bool cores_loaded =
+      BandSplitRoutines::Get() != nullptr && EchoCancellerCore::Get() != nullptr &&
+      MobileEchoCore::Get() != nullptr && GainControlCore::Get() != nullptr &&
+      NoiseSuppressionCore::Get() != nullptr && VoiceActivityCore::Get() != nullptr;
   std::unique_ptr<Resampler> resampler = Resampler::Create();
   if (!resampler || !cores_loaded)
     return nullptr;
@@ -65,8 +64,8 @@ AudioProcessingImpl::AudioProcessingImpl(std::unique_ptr<Resampler> far_end_resa
   noise_suppression_ = std::make_unique<NoiseSuppressionImpl>(this);
   voice_detection_ = std::make_unique<VoiceDetectionImpl>(this);
   audio_effect_ = std::make_unique<AudioEffectImpl>(lock_);
-  components_ = {echo_cancellation_.get(),  echo_control_mobile_.get(), gain_control_.get(),
-                 high_pass_filter_.get(),   noise_suppression_.get(),   voice_detection_.get(),
+  components_ = {echo_cancellation_.get(), echo_control_mobile_.get(), gain_control_.get(),
+                 high_pass_filter_.get(),  noise_suppression_.get(),   voice_detection_.get(),
                  audio_effect_.get()};
 }
 
@@ -119,6 +118,8 @@ int AudioProcessingImpl::Initialize() {
 
 int AudioProcessingImpl::InitializeLocked() {
   was_stream_delay_set_ = false;
+  // Always fits the far-end settings, even when a component fails to initialise below.
+  far_end_audio_ = std::make_unique<AudioBuffer>(num_reverse_channels_, sample_rate_hz_ / 100);
   for (ProcessingComponent *component : components_) {
     const int error = component->Initialize();
     if (error != kNoError)
@@ -224,8 +225,7 @@ int AudioProcessingImpl::ProcessCaptureFrame(AudioFrame *frame) {
   }
   const bool data_processed = ProcessesData();
   const bool split = audio->is_split() && data_processed;
-  if (split ||
-      (audio->is_split() && voice_detection_->is_enabled()))
+  if (split || (audio->is_split() && voice_detection_->is_enabled()))
     audio->SplitIntoBands();
 
   int error = ProcessCaptureComponents(audio);
@@ -289,10 +289,11 @@ int AudioProcessingImpl::AnalyzeFarEndFrame(AudioFrame *frame) {
     if (error != kNoError)
       return error;
   }
-  AudioBuffer far_end_audio(num_reverse_channels_, far_end.samples_per_channel_);
-  far_end_audio.DeinterleaveFrom(&far_end);
-  far_end_audio.SplitIntoBands();
-  return AnalyzeFarEndComponents(&far_end_audio);
+  // The far end's band split starts afresh with every block.
+  far_end_audio_->ClearBandSplitStates();
+  far_end_audio_->DeinterleaveFrom(&far_end);
+  far_end_audio_->SplitIntoBands();
+  return AnalyzeFarEndComponents(far_end_audio_.get());
 }
 
 int AudioProcessingImpl::ProcessCaptureComponents(AudioBuffer *audio) {

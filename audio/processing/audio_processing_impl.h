@@ -78,6 +78,8 @@ private:
   int AnalyzeFarEndComponents(AudioBuffer *audio);
 
   std::unique_ptr<AudioBuffer> capture_audio_;
+  // Built beside the capture buffer, so far-end blocks allocate nothing.
+  std::unique_ptr<AudioBuffer> far_end_audio_;
   std::unique_ptr<EchoCancellationImpl> echo_cancellation_;
   std::unique_ptr<EchoControlMobileImpl> echo_control_mobile_;
   std::unique_ptr<GainControlImpl> gain_control_;
