@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +21,7 @@
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voip2_proxy.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/video_source/video_device_list.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {
@@ -1045,6 +1049,51 @@ TEST_F(EngineFixture, CameraRunsForThePreviewOrForUnblockedVideoInACall) {
     EXPECT_EQ(camera_calls.back(), c.camera);
     engine.reset();
   }
+}
+
+// The shipped voice and video components: the engine starts past them, lists a virtual camera
+// among its capture devices and, with the preview on, hands the camera's pictures to the page's
+// layout.
+TEST_F(EngineFixture, ShippedMediaComponentsStartAndPreviewAVirtualCamera) {
+  setenv(video_source::kVideoDevicesVariable, "pattern,id=shipped-cam,name=Shipped Camera", 1);
+  EngineComponents components = Components();
+  const EngineComponents &shipped = ProcessEngineComponents();
+  components.create_voice_engine = shipped.create_voice_engine;
+  components.create_voe_wrap = shipped.create_voe_wrap;
+  components.create_video_engine = shipped.create_video_engine;
+  components.create_vie_wrap = shipped.create_vie_wrap;
+  components.create_camera_mgr = shipped.create_camera_mgr;
+  auto engine = std::make_unique<Voip2Impl>(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine->Init(false, nullptr));
+
+  std::string camera;
+  for (unsigned index = 0; index < engine->GetDeviceCount(VideoCapturing); ++index) {
+    std::string name, id;
+    if (engine->GetDevice(VideoCapturing, index, &name, &id) && name == "Shipped Camera")
+      camera = id;
+  }
+  ASSERT_FALSE(camera.empty()) << "the virtual camera is not listed";
+
+  std::mutex lock;
+  std::condition_variable arrived;
+  int previews = 0;
+  ON_CALL(*layout_, OnFrame("@preview", _))
+      .WillByDefault(Invoke([&](const std::string &, const webrtc::VideoFrame &frame) {
+        std::lock_guard<std::mutex> guard(lock);
+        previews += frame.width > 0;
+        arrived.notify_all();
+      }));
+  engine->SetDevice(VideoCapturing, camera);
+  engine->SetLayoutOption(true);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_TRUE(arrived.wait_for(guard, std::chrono::milliseconds(kWaitMs), [&] {
+      return previews >= 3;
+    })) << "no preview pictures reached the layout";
+  }
+  engine->SetLayoutOption(false);
+  engine.reset();
+  unsetenv(video_source::kVideoDevicesVariable);
 }
 
 TEST_F(EngineFixture, CameraOperationsReachTheCameraManagerAndTheLayout) {
