@@ -1,0 +1,147 @@
+// Both shipped plugins in two hosts with a video call between them: each page's frames, as the
+// host writes them, show the peer's test-pattern camera upright and unmirrored, drawn through the
+// engine's window operations, the layout manager and the render view.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/pepper_browser/png_file.h"
+#include "platform/video_source/moving_pattern.h"
+#include "testing/temp_folder.h"
+#include "tools/call_driver/driver_run_fixture.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// BT.601, limited range, as the renderers convert.
+Rgb ToRgb(const video_source::QuarterColour &c) {
+  const double y = 1.164 * (c.y - 16), u = c.u - 128.0, v = c.v - 128.0;
+  auto clamp = [](double value) { return std::clamp(static_cast<int>(value + 0.5), 0, 255); };
+  return {clamp(y + 1.596 * v), clamp(y - 0.392 * u - 0.813 * v), clamp(y + 2.017 * u)};
+}
+
+// The pattern quarter (0 top-left .. 3 bottom-right) a colour is near, or -1.
+int NearestQuarter(const Rgb &colour) {
+  int best = -1;
+  int best_distance = 60 * 60 * 3; // coding and scaling move colours; other quarters are far
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const Rgb expected = ToRgb(video_source::kPatternQuarters[quarter]);
+    const int dr = colour.r - expected.r, dg = colour.g - expected.g, db = colour.b - expected.b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = quarter;
+    }
+  }
+  return best;
+}
+
+enum class Shown { kOther, kUpright, kTurnedOrMirrored };
+
+// What a frame shows at the middles of the window's quarters, below the pattern's number band.
+Shown ShownIn(const std::string &path) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (!pepper_browser::ReadPng(path, &width, &height, &rgba) || width < 8 || height < 8)
+    return Shown::kOther;
+  std::vector<int> quarters;
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const int x = width * (quarter % 2 == 0 ? 1 : 3) / 4;
+    const int y = height * (quarter < 2 ? 3 : 6) / 8;
+    const uint8_t *p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    quarters.push_back(NearestQuarter({p[0], p[1], p[2]}));
+  }
+  if (quarters == std::vector<int>{0, 1, 2, 3})
+    return Shown::kUpright;
+  std::vector<int> sorted = quarters;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted == std::vector<int>{0, 1, 2, 3} ? Shown::kTurnedOrMirrored : Shown::kOther;
+}
+
+std::vector<std::string> FramesIn(const std::string &folder) {
+  std::vector<std::string> frames;
+  if (DIR *listing = opendir(folder.c_str())) {
+    while (const dirent *entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.rfind("instance1_frame", 0) == 0)
+        frames.push_back(folder + name);
+    }
+    closedir(listing);
+  }
+  std::sort(frames.begin(), frames.end());
+  return frames;
+}
+
+// A page message to the engine: the payload with its command, in the bridge's envelope.
+std::string Command(int seq, nlohmann::json payload, const std::string &command) {
+  payload["command"] = command;
+  return nlohmann::json::array({0, seq, payload.dump()}).dump() + "\n";
+}
+
+// One side's page: its account, its view and camera; the caller calls the peer, talks a few
+// seconds and hangs up, the other side accepts and waits for the end.
+std::string Script(const std::string &own, const std::string &peer, bool calls) {
+  std::string script =
+      "!env TELVO_AUDIO_CARDS=off\n"
+      "!env TELVO_VIDEO_DEVICES=pattern,id=cam,name=Test Camera\n"
+      "!env TELVO_AUDIO_DEVICES=capture,id=mic,name=Microphone,tone=440,rate=48000,channels=1;"
+      "render,id=spk,name=Speaker,file=$DATA/../speaker.wav,rate=48000,channels=1\n"
+      "!new 192 108\n"
+      "{\"instance_type\":\"main\",\"voip_path\":\"$DATA\"}\n" +
+      Command(1, {{"id", own}}, "voip_setAccount") + Command(2, {}, "voip_mainWindowAdd") +
+      "!wait voip_viewAdded\n" + Command(3, {{"enable", true}}, "voip_enableOutgoingVideo") +
+      Command(4, {{"device_type", "video_capturing"}, {"uid", "virtual:cam"}}, "voip_setDevice") +
+      // The end codes.
+      "!stop_on \"session_event\":12\n!stop_on \"session_event\":13\n"
+      "!stop_on \"session_event\":14\n";
+  if (calls) {
+    return script + Command(5, {{"video", true}, {"id", peer}}, "voip_callStart") +
+           "!wait \"session_event\":21 20000\n!pause 3000\n" +
+           Command(6, {{"id", peer}}, "voip_callStop") + "!wait voip_sessionEvent 5000\n";
+  }
+  return script + "!wait " + peer + " 20000\n" +
+         Command(5, {{"video", true}, {"id", peer}}, "voip_callAccept") +
+         "!wait \"session_event\":1 20000\n";
+}
+
+TEST(CallPicturesTest, EachPageShowsThePeersCameraUpright) {
+  // The hosts inherit it: the same rasteriser on every machine.
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  for (const char *plugin : {TELVO_GL_PATH, TELVO_SOFT_PATH}) {
+    SCOPED_TRACE(plugin);
+    talk_base::TempFolder folder;
+    const call_driver::DriverRun run =
+        call_driver::RunDriver(folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, plugin,
+                               {Script("alice@telvo.test", "bob@telvo.test", true),
+                                Script("bob@telvo.test", "alice@telvo.test", false)});
+    EXPECT_EQ(0, run.status) << run.err;
+    for (int host : {1, 2}) {
+      SCOPED_TRACE("host " + std::to_string(host));
+      int upright = 0, wrong = 0;
+      const std::vector<std::string> frames =
+          FramesIn(run.work + "host" + std::to_string(host) + "/frames/");
+      // A spread of at most kChecked frames is enough, and keeps the test short.
+      constexpr size_t kChecked = 120;
+      const size_t step = std::max<size_t>(1, frames.size() / kChecked);
+      for (size_t i = 0; i < frames.size(); i += step) {
+        const Shown shown = ShownIn(frames[i]);
+        upright += shown == Shown::kUpright;
+        wrong += shown == Shown::kTurnedOrMirrored;
+      }
+      EXPECT_GT(upright, 0) << frames.size() << " frames\n" << run.err;
+      EXPECT_EQ(0, wrong);
+    }
+  }
+}
+
+} // namespace
