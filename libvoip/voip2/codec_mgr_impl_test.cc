@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/voice_engine/voice_engine.h"
+#include "libvoip/voip2/engine_components.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "testing/fake_clock.h"
@@ -368,6 +369,18 @@ TEST_F(CodecMgrTest, SendCodecsFromEnginePreferencesAndPeerAnnouncements) {
     EXPECT_EQ(c.cmpl, sent_video_.complexity) << c.name;
     EXPECT_EQ(1, sent_video_.flags) << c.name;
   }
+}
+
+// The shipped creator reports the send codecs to the sink of the engine that makes it.
+TEST_F(CodecMgrTest, ShippedManagerReportsSendCodecsToTheEnginesSink) {
+  NiceMock<MockCallStat> stat;
+  EXPECT_CALL(stat, OnSendVoiceCodec(_, false)).Times(::testing::AtLeast(1));
+  EXPECT_CALL(stat, OnSendVideoCodec(_, _, false)).Times(::testing::AtLeast(1));
+  auto mgr = ProcessEngineComponents().create_codec_mgr(&observer_, &voe_, &vie_, &out_, [&stat] {
+    return static_cast<voip::call_stat::CallStatInt *>(&stat);
+  });
+  mgr->AddPeer("a", false);
+  EXPECT_TRUE(mgr->ActivatePeer("a"));
 }
 
 TEST_F(CodecMgrTest, FixedSendRecords) {
