@@ -1,0 +1,149 @@
+// A whole call between two Pepper hosts with the shipped plugin, played by the demo's own scripts:
+// direct, and through a real coturn (its servers handed to both sides, only relayed candidates
+// carried). Each side must reach media
+// connected and ZRTP secure, read the same SAS, hear the other side's tone and receive its video.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/coturn_server.h"
+#include "testing/temp_folder.h"
+#include "testing/tshark.h"
+#include "testing/wav_file.h"
+#include "tools/call_driver/driver_run_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The tones of the demo scripts' microphones: Alice's, then Bob's.
+constexpr double kTones[] = {440, 660};
+
+std::string ReadScript(const std::string &name) {
+  std::ifstream in(std::string(CALL_SCRIPTS_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool HasSessionEvent(const std::vector<json> &payloads, int code) {
+  for (const json &payload : payloads) {
+    if (payload.is_object() && payload.value("command", "") == "voip_sessionEvent" &&
+        payload.value("session_event", -1) == code)
+      return true;
+  }
+  return false;
+}
+
+std::string Sas(const std::vector<json> &payloads) {
+  for (const json &payload : payloads) {
+    if (payload.is_object() && payload.contains("sas") && payload["sas"].is_string())
+      return payload["sas"].get<std::string>();
+  }
+  return std::string();
+}
+
+// What the side's packet capture shows: the media it got from its peer and the far ends.
+struct Capture {
+  size_t video_received = 0;
+  std::set<std::string> remote_addresses;
+};
+
+Capture ReadCapture(const std::string &data_dir) {
+  Capture capture;
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
+    if (entry.path().extension() != ".pcapng")
+      continue;
+    std::string fields, error;
+    EXPECT_TRUE(
+        talk_base::TsharkFields(entry.path().string(), "frame.comment ip.src", &fields, &error))
+        << error;
+    std::istringstream lines(fields);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" src:") == std::string::npos)
+        continue;
+      capture.video_received += line.find("type:video") != std::string::npos;
+      // The capture's closing records carry no addresses.
+      const std::string address = line.substr(line.rfind(',') + 1);
+      if (address != "0.0.0.0")
+        capture.remote_addresses.insert(address);
+    }
+  }
+  return capture;
+}
+
+// How many of the side's signalling messages carried relay candidates.
+size_t RelayCandidateMessages(const std::vector<json> &payloads) {
+  size_t count = 0;
+  for (const json &payload : payloads) {
+    if (payload.is_object() && payload.value("command", "") == "voip_data")
+      count += payload.value("data", "").find(R"(\"type\":\"turn\")") != std::string::npos;
+  }
+  return count;
+}
+
+TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
+  ASSERT_EQ("", talk_base::TsharkMissing());
+  const std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
+  for (const bool relayed : {false, true}) {
+    SCOPED_TRACE(relayed ? "through coturn" : "direct");
+    talk_base::TempFolder folder;
+    talk_base::CoturnServer turn;
+    std::string options;
+    if (relayed) {
+      std::string reason;
+      ASSERT_TRUE(turn.Start(&reason)) << reason;
+      const std::string address = turn.address().ToString();
+      const json servers =
+          json::array({{{"urls", {"stun:" + address, "turn:" + address + "?transport=udp"}},
+                        {"username", talk_base::CoturnServer::kUser},
+                        {"credentialType", "password"},
+                        {"credential", talk_base::CoturnServer::kPassword}}});
+      ASSERT_TRUE(folder.WriteFile("ice_servers.json", servers.dump()));
+      options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
+    }
+    const call_driver::DriverRun run = call_driver::RunDriver(
+        folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts, options);
+    ASSERT_EQ(0, run.status) << run.err;
+    std::string sas[2];
+    for (int host : {1, 2}) {
+      SCOPED_TRACE("host " + std::to_string(host));
+      const std::vector<json> payloads = run.PayloadsOf(host);
+      EXPECT_TRUE(HasSessionEvent(payloads, 21)) << "media connected";
+      EXPECT_TRUE(HasSessionEvent(payloads, 30)) << "ZRTP secure";
+      sas[host - 1] = Sas(payloads);
+      const std::string side = run.work + "host" + std::to_string(host) + "/";
+      testing_media::WavContent speaker;
+      ASSERT_TRUE(testing_media::ReadWav(side + "speaker.wav", speaker));
+      ASSERT_EQ(1, speaker.channels);
+      // A second of the peer's tone at least, and the peer's, not its own.
+      EXPECT_GT(testing_media::LoudSamples(speaker.samples, 1000),
+                static_cast<size_t>(speaker.sample_rate));
+      EXPECT_EQ(kTones[2 - host],
+                testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
+                                                 {kTones[0], kTones[1]}));
+      const Capture capture = ReadCapture(side + "data");
+      EXPECT_GT(capture.video_received, 20u);
+      if (relayed) {
+        EXPECT_GT(RelayCandidateMessages(payloads), 0u);
+        // Only the relay's addresses: the media went through coturn.
+        EXPECT_EQ(std::set<std::string>{talk_base::SocketAddress::IPToString(turn.address().ip())},
+                  capture.remote_addresses);
+      }
+    }
+    EXPECT_FALSE(sas[0].empty());
+    EXPECT_EQ(sas[0], sas[1]);
+    if (relayed) {
+      EXPECT_NE(std::string::npos, run.err.find("1 calls given their servers")) << run.err;
+    }
+  }
+}
+
+} // namespace
