@@ -146,4 +146,51 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   }
 }
 
+TEST(CallEndToEndTest, GoodSideOutlivesAHostilePeer) {
+  // Alice calls Mallory, whose host answers with broken signalling and floods her media ports.
+  const std::string alice =
+      "!env TELVO_AUDIO_CARDS=off\n"
+      "!env TELVO_AUDIO_DEVICES=capture,id=mic,name=Microphone,tone=440;render,id=spk,name=Speaker,"
+      "file=$DATA/../speaker.wav\n"
+      "!new 320 180\n"
+      R"({"instance_type":"main","voip_path":"$DATA"})"
+      "\n"
+      R"([0,1,"{\"command\":\"voip_setAccount\",\"id\":\"alice@telvo.demo\"}"])"
+      "\n"
+      R"([0,2,"{\"command\":\"voip_callStart\",\"video\":true,\"id\":\"mallory@telvo.demo\"}"])"
+      "\n"
+      "!pause 3000\n"
+      R"([1,3,"{\"command\":\"voip_isMicMuted\"}"])"
+      "\n"
+      "!wait muted 5000\n"
+      R"([0,4,"{\"command\":\"voip_callStop\",\"id\":\"mallory@telvo.demo\"}"])"
+      "\n"
+      "!pause 1000\n";
+  const std::string mallory =
+      std::string("!host ") + HOSTILE_HOST_PATH + "\n" +
+      R"({"instance_type":"main","voip_path":"$DATA"})"
+      "\n"
+      R"([0,1,"{\"command\":\"voip_setAccount\",\"id\":\"mallory@telvo.demo\"}"])"
+      "\n";
+  talk_base::TempFolder folder;
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, mallory});
+  // Both hosts ended well (no sanitizer report, no crash) and Alice's engine still answered.
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::vector<json> payloads = run.PayloadsOf(1);
+  bool answered = false;
+  int ended = 0;
+  for (const json &payload : payloads) {
+    answered = answered || (payload.is_object() && payload.contains("muted"));
+    if (payload.is_object() && payload.value("command", "") == "voip_sessionEvent" &&
+        payload.value("session_event", 0) >= 128)
+      ++ended;
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(1, ended) << "the call ends once";
+  EXPECT_FALSE(HasSessionEvent(payloads, 30)) << "never secure with a broken peer";
+  // Mallory's broken answers reached Alice's engine.
+  EXPECT_EQ(std::string::npos, run.err.find(" 0 signalling messages delivered")) << run.err;
+}
+
 } // namespace
