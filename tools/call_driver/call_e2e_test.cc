@@ -1,11 +1,13 @@
 // A whole call between two Pepper hosts with the shipped plugin, played by the demo's own scripts:
 // direct, and through a real coturn (its servers handed to both sides, only relayed candidates
-// carried). Each side must reach media
+// carried), there also over a lossy path of our own. Each side must reach media
 // connected and ZRTP secure, read the same SAS, hear the other side's tone and receive its video.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "testing/coturn_server.h"
+#include "testing/lossy_udp_forwarder.h"
 #include "testing/temp_folder.h"
 #include "testing/tshark.h"
 #include "testing/wav_file.h"
@@ -89,18 +92,55 @@ size_t RelayCandidateMessages(const std::vector<json> &payloads) {
   return count;
 }
 
+// The share of 10 ms blocks without sound from the first sound on.
+double QuietShare(const testing_media::WavContent &speaker) {
+  const std::vector<int16_t> &samples = speaker.samples;
+  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+  size_t at = 0;
+  while (at < samples.size() && std::abs(samples[at]) <= 1000)
+    ++at;
+  size_t blocks = 0, quiet = 0;
+  for (; at + block <= samples.size(); at += block, ++blocks) {
+    quiet +=
+        testing_media::LoudSamples(
+            std::vector<int16_t>(samples.begin() + at, samples.begin() + at + block), 100) == 0;
+  }
+  return blocks ? static_cast<double>(quiet) / blocks : 1.0;
+}
+
 TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   ASSERT_EQ("", talk_base::TsharkMissing());
   const std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
-  for (const bool relayed : {false, true}) {
-    SCOPED_TRACE(relayed ? "through coturn" : "direct");
+  struct Case {
+    const char *name;
+    bool relayed;
+    // Per leg of the lossy path between each side and coturn: chance of loss, most delay.
+    double loss;
+    int max_delay_ms;
+    double quiet_share; // the most of the heard audio that may be silent
+  } cases[] = {
+      {"direct", false, 0, 0, 0.02},
+      {"through coturn", true, 0, 0, 0.02},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    const bool relayed = test.relayed;
     talk_base::TempFolder folder;
     talk_base::CoturnServer turn;
+    std::unique_ptr<talk_base::LossyUdpForwarder> lossy;
     std::string options;
     if (relayed) {
       std::string reason;
       ASSERT_TRUE(turn.Start(&reason)) << reason;
-      const std::string address = turn.address().ToString();
+      std::string address = turn.address().ToString();
+      if (test.loss > 0) {
+        lossy = std::make_unique<talk_base::LossyUdpForwarder>(
+            talk_base::SocketAddress::IPToString(turn.address().ip()), turn.address().port(),
+            test.loss, test.max_delay_ms, 35);
+        ASSERT_TRUE(lossy->Start(&reason)) << reason;
+        address = "127.0.0.1:" + std::to_string(lossy->port());
+      }
       const json servers =
           json::array({{{"urls", {"stun:" + address, "turn:" + address + "?transport=udp"}},
                         {"username", talk_base::CoturnServer::kUser},
@@ -129,6 +169,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       EXPECT_EQ(kTones[2 - host],
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
                                                  {kTones[0], kTones[1]}));
+      EXPECT_LE(QuietShare(speaker), test.quiet_share);
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
       if (relayed) {
@@ -142,6 +183,9 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     EXPECT_EQ(sas[0], sas[1]);
     if (relayed) {
       EXPECT_NE(std::string::npos, run.err.find("1 calls given their servers")) << run.err;
+    }
+    if (lossy) {
+      EXPECT_GT(lossy->dropped(), 0u);
     }
   }
 }
