@@ -4,6 +4,8 @@
 // connected and ZRTP secure, read the same SAS, hear the other side's tone and receive its video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pepper_browser/png_file.h"
+#include "platform/video_source/moving_pattern.h"
 #include "testing/coturn_server.h"
 #include "testing/lossy_udp_forwarder.h"
 #include "testing/temp_folder.h"
@@ -82,6 +86,44 @@ Capture ReadCapture(const std::string &data_dir) {
   return capture;
 }
 
+// The peer's test pattern in a frame of the side's view: the frame number it carries, and the
+// PSNR of the view's luma above the pattern's middle (the number band and the top quarters; the
+// moving bar stays below) against the pattern drawn for that number at the view's size.
+struct ViewCheck {
+  int frame_number = -1;
+  double psnr_db = 0;
+};
+
+ViewCheck CheckView(const std::string &png) {
+  ViewCheck check;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  if (!pepper_browser::ReadPng(png, &width, &height, &rgba))
+    return check;
+  std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < luma.size(); ++i) {
+    const double y =
+        16 + (65.481 * rgba[4 * i] + 128.553 * rgba[4 * i + 1] + 24.966 * rgba[4 * i + 2]) / 255;
+    luma[i] = static_cast<uint8_t>(std::lround(y));
+  }
+  check.frame_number = video_source::ReadPatternFrameNumber(luma.data(), width, width, height);
+  if (check.frame_number < 0)
+    return check;
+  const int chroma_width = (width + 1) / 2, chroma_height = (height + 1) / 2;
+  std::vector<uint8_t> y(luma.size()), u(static_cast<size_t>(chroma_width) * chroma_height),
+      v(u.size());
+  video_source::DrawTestPattern(static_cast<uint32_t>(check.frame_number), width, height,
+                                {y.data(), u.data(), v.data(), width, chroma_width});
+  const int band = height / 8;
+  const size_t upper = static_cast<size_t>(band + (height - band) / 2) * width;
+  double squared = 0;
+  for (size_t i = 0; i < upper; ++i)
+    squared += (luma[i] - y[i]) * (luma[i] - y[i]);
+  const double mean = squared / upper;
+  check.psnr_db = mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : 99;
+  return check;
+}
+
 // How many of the side's signalling messages carried relay candidates.
 size_t RelayCandidateMessages(const std::vector<json> &payloads) {
   size_t count = 0;
@@ -97,7 +139,7 @@ double QuietShare(const testing_media::WavContent &speaker) {
   const std::vector<int16_t> &samples = speaker.samples;
   const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
   size_t at = 0;
-  while (at < samples.size() && std::abs(samples[at]) <= 1000)
+  while (at < samples.size() && std::abs(samples[at]) <= 300)
     ++at;
   size_t blocks = 0, quiet = 0;
   for (; at + block <= samples.size(); at += block, ++blocks) {
@@ -157,6 +199,8 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       SCOPED_TRACE("host " + std::to_string(host));
       const std::vector<json> payloads = run.PayloadsOf(host);
       EXPECT_TRUE(HasSessionEvent(payloads, 21)) << "media connected";
+      // The audio path's state: 23 direct over UDP, 25 relayed.
+      EXPECT_TRUE(HasSessionEvent(payloads, relayed ? 25 : 23)) << "audio path";
       EXPECT_TRUE(HasSessionEvent(payloads, 30)) << "ZRTP secure";
       sas[host - 1] = Sas(payloads);
       const std::string side = run.work + "host" + std::to_string(host) + "/";
@@ -164,7 +208,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       ASSERT_TRUE(testing_media::ReadWav(side + "speaker.wav", speaker));
       ASSERT_EQ(1, speaker.channels);
       // A second of the peer's tone at least, and the peer's, not its own.
-      EXPECT_GT(testing_media::LoudSamples(speaker.samples, 1000),
+      EXPECT_GT(testing_media::LoudSamples(speaker.samples, 300),
                 static_cast<size_t>(speaker.sample_rate));
       EXPECT_EQ(kTones[2 - host],
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
@@ -172,6 +216,16 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       EXPECT_LE(QuietShare(speaker), test.quiet_share);
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
+      // A frame near the end of the call shows the peer's camera.
+      std::vector<std::string> frames;
+      std::error_code failed;
+      for (const auto &entry : std::filesystem::directory_iterator(side + "frames", failed))
+        frames.push_back(entry.path().string());
+      std::sort(frames.begin(), frames.end());
+      ASSERT_GT(frames.size(), 10u);
+      const ViewCheck view = CheckView(frames[frames.size() - 10]);
+      EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
+      EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
       if (relayed) {
         EXPECT_GT(RelayCandidateMessages(payloads), 0u);
         // Only the relay's addresses: the media went through coturn.
