@@ -48,24 +48,32 @@ int NearestQuarter(const Rgb &colour) {
 
 enum class Shown { kOther, kUpright, kTurnedOrMirrored };
 
+struct Frame {
+  int width = 0;
+  Shown shown = Shown::kOther;
+};
+
 // What a frame shows at the middles of the window's quarters, below the pattern's number band.
-Shown ShownIn(const std::string &path) {
-  int width = 0, height = 0;
+Frame ShownIn(const std::string &path) {
+  Frame frame;
+  int height = 0;
   std::vector<uint8_t> rgba;
-  if (!pepper_browser::ReadPng(path, &width, &height, &rgba) || width < 8 || height < 8)
-    return Shown::kOther;
+  if (!pepper_browser::ReadPng(path, &frame.width, &height, &rgba) || frame.width < 8 || height < 8)
+    return frame;
   std::vector<int> quarters;
   for (int quarter = 0; quarter < 4; ++quarter) {
-    const int x = width * (quarter % 2 == 0 ? 1 : 3) / 4;
+    const int x = frame.width * (quarter % 2 == 0 ? 1 : 3) / 4;
     const int y = height * (quarter < 2 ? 3 : 6) / 8;
-    const uint8_t *p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    const uint8_t *p = &rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
     quarters.push_back(NearestQuarter({p[0], p[1], p[2]}));
   }
-  if (quarters == std::vector<int>{0, 1, 2, 3})
-    return Shown::kUpright;
   std::vector<int> sorted = quarters;
   std::sort(sorted.begin(), sorted.end());
-  return sorted == std::vector<int>{0, 1, 2, 3} ? Shown::kTurnedOrMirrored : Shown::kOther;
+  if (quarters == std::vector<int>{0, 1, 2, 3})
+    frame.shown = Shown::kUpright;
+  else if (sorted == std::vector<int>{0, 1, 2, 3})
+    frame.shown = Shown::kTurnedOrMirrored;
+  return frame;
 }
 
 std::vector<std::string> FramesIn(const std::string &folder) {
@@ -89,7 +97,8 @@ std::string Command(int seq, nlohmann::json payload, const std::string &command)
 }
 
 // One side's page: its account, its view and camera; the caller calls the peer, talks a few
-// seconds and hangs up, the other side accepts and waits for the end.
+// seconds, makes its view larger, talks on, hangs up and removes its view; the other side
+// accepts and waits for the end.
 std::string Script(const std::string &own, const std::string &peer, bool calls) {
   std::string script =
       "!env TELVO_AUDIO_CARDS=off\n"
@@ -106,8 +115,10 @@ std::string Script(const std::string &own, const std::string &peer, bool calls) 
       "!stop_on \"session_event\":14\n";
   if (calls) {
     return script + Command(5, {{"video", true}, {"id", peer}}, "voip_callStart") +
-           "!wait \"session_event\":21 20000\n!pause 3000\n" +
-           Command(6, {{"id", peer}}, "voip_callStop") + "!wait voip_sessionEvent 5000\n";
+           "!wait \"session_event\":21 20000\n!pause 1500\n!view 256 144\n!wait voip_resizeDone\n"
+           "!pause 1500\n" +
+           Command(6, {{"id", peer}}, "voip_callStop") + "!wait voip_sessionEvent 5000\n" +
+           Command(7, {}, "voip_mainWindowRemove") + "!wait voip_viewRemoved\n";
   }
   return script + "!wait " + peer + " 20000\n" +
          Command(5, {{"video", true}, {"id", peer}}, "voip_callAccept") +
@@ -127,19 +138,23 @@ TEST(CallPicturesTest, EachPageShowsThePeersCameraUpright) {
     EXPECT_EQ(0, run.status) << run.err;
     for (int host : {1, 2}) {
       SCOPED_TRACE("host " + std::to_string(host));
-      int upright = 0, wrong = 0;
+      int upright = 0, upright_larger = 0, wrong = 0;
       const std::vector<std::string> frames =
           FramesIn(run.work + "host" + std::to_string(host) + "/frames/");
       // A spread of at most kChecked frames is enough, and keeps the test short.
       constexpr size_t kChecked = 120;
       const size_t step = std::max<size_t>(1, frames.size() / kChecked);
       for (size_t i = 0; i < frames.size(); i += step) {
-        const Shown shown = ShownIn(frames[i]);
-        upright += shown == Shown::kUpright;
-        wrong += shown == Shown::kTurnedOrMirrored;
+        const Frame frame = ShownIn(frames[i]);
+        upright += frame.shown == Shown::kUpright;
+        upright_larger += frame.shown == Shown::kUpright && frame.width == 256;
+        wrong += frame.shown == Shown::kTurnedOrMirrored;
       }
       EXPECT_GT(upright, 0) << frames.size() << " frames\n" << run.err;
       EXPECT_EQ(0, wrong);
+      if (host == 1) {
+        EXPECT_GT(upright_larger, 0) << "after the view change";
+      }
     }
   }
 }
