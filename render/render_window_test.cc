@@ -335,11 +335,28 @@ TEST_F(RenderWindowTest, PinchOnTheTiledSelfViewScalesWithinZeroToOne) {
   EXPECT_FLOAT_EQ(observer_.levels[2], 1.f);
 }
 
+layout::WindowSettings EffectSettings(uint32_t ring_side) {
+  layout::WindowSettings settings;
+  voip2::WindowSettings::Effect &effect = settings.record.themes[0].effects[0];
+  effect.enabled = 1;
+  effect.marker_width = 32;
+  effect.marker_height = 24;
+  effect.rings.period_ms = 100;
+  effect.rings.width = ring_side;
+  effect.rings.height = ring_side;
+  effect.rings.table_length = 5;
+  effect.rings.colours.assign(5, 0xFF8000C0u);
+  effect.rings.scales = {0.2f, 0.4f, 0.6f, 0.8f, 1.f};
+  return settings;
+}
+
 // State changes on the engine thread while the draw thread composes: the channel adds and
 // deletes its status and avatar streams outside its own lock, so neither side waits for the
 // other in the opposite order.
 TEST_F(RenderWindowTest, StateChangesWhileComposingDoNotDeadlock) {
-  layout::WindowSettings settings;
+  // The effect starts and stops and the glow comes and goes with the states too.
+  layout::WindowSettings settings = EffectSettings(16);
+  settings.record.glow_size = 4;
   for (auto &group : settings.states) {
     for (auto &picture : group.pictures) {
       picture.width = 2;
@@ -356,7 +373,8 @@ TEST_F(RenderWindowTest, StateChangesWhileComposingDoNotDeadlock) {
       module_->Compose();
   });
   for (int i = 0; i < 300; ++i) {
-    window_->SetPeerState("alice", static_cast<uint32_t>(i % 13), i % 2 == 0, i % 3 == 0, true);
+    window_->SetPeerState("alice", static_cast<uint32_t>(i % 13), i % 2 == 0, i % 3 == 0,
+                          i % 4 == 0);
     window_->SetPeerAvatar("alice", Solid(4, 4), voip2::AvatarType(i % 6));
     if (i % 50 == 0) {
       window_->RemoveChannel("alice", true);
@@ -581,20 +599,6 @@ size_t CountDrawn(const std::vector<FakeDrawn> &drawn, const std::string &name) 
                                            [&](const FakeDrawn &d) { return d.name == name; }));
 }
 
-layout::WindowSettings EffectSettings(uint32_t ring_side) {
-  layout::WindowSettings settings;
-  voip2::WindowSettings::Effect &effect = settings.record.themes[0].effects[0];
-  effect.enabled = 1;
-  effect.marker_width = 32;
-  effect.marker_height = 24;
-  effect.rings.period_ms = 100;
-  effect.rings.width = ring_side;
-  effect.rings.height = ring_side;
-  effect.rings.table_length = 5;
-  effect.rings.colours.assign(5, 0xFF8000C0u);
-  effect.rings.scales = {0.2f, 0.4f, 0.6f, 0.8f, 1.f};
-  return settings;
-}
 
 // The rings run while every tile is connected and some tile lacks flag C, one marker centred on
 // each dimmed tile in front of it; a ring picture too large for any view never starts.
