@@ -160,7 +160,9 @@ void RenderWindow::RecountTiles() {
 
 void RenderWindow::SetFloatingMargins(ViewGeometry &geometry, uint32_t duration) {
   if (strip_mode_)
-    geometry.SetMargins(0, 0, 0, static_cast<int32_t>(margins_[3]), duration);
+    geometry.SetMargins(0, 0, 0,
+                        static_cast<int32_t>(std::max(ThemeRecord().strip_thickness, margins_[3])),
+                        duration);
   else
     geometry.SetMargins(static_cast<int32_t>(margins_[0]), static_cast<int32_t>(margins_[2]),
                         static_cast<int32_t>(margins_[1]), static_cast<int32_t>(margins_[3]),
@@ -351,7 +353,11 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
   for (auto &tile : geometry_)
     ApplyTileStyle(tile.first, tile.second, fill_preview, laid_out, 0);
 
-  const float f = upright ? v : t; // the whole short side
+  const float side = upright ? v : t;
+  const voip2::WindowSettings::Theme &record = ThemeRecord();
+  float f = record.strip_thickness ? static_cast<float>(record.strip_thickness) : side;
+  if (record.strip_ratio > 0)
+    f = std::min(f, std::trunc(side * record.strip_ratio));
   float e = 0, d = 0;
   if (strip && !collected.empty()) {
     e = (upright || t < f) ? t : f;
@@ -367,7 +373,6 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
     for (const std::string &name : collected)
       tiles.push_back(geometry_.at(name));
     const float area_w = strip ? e : t, area_h = strip ? d : v;
-    const voip2::WindowSettings::Theme &theme = ThemeRecord();
     const uint32_t aw = static_cast<uint32_t>(area_w), ah = static_cast<uint32_t>(area_h);
     switch (solver_kind_) {
     case 1:
@@ -378,11 +383,11 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
       break;
     case 3:
       // No cap on a tile's area beyond the strip's; the first gap between tiles.
-      TileLayoutStrip(aw, ah, tiles, &rects, area_w * area_h, theme.gaps[0], false, !upright);
+      TileLayoutStrip(aw, ah, tiles, &rects, area_w * area_h, record.gaps[0], false, !upright);
       break;
     default:
-      TileLayoutColumns(aw, ah, tiles, TileAspect(), &rects, strip, upright, theme.gaps[0],
-                        theme.gaps[1]);
+      TileLayoutColumns(aw, ah, tiles, TileAspect(), &rects, strip, upright, record.gaps[0],
+                        record.gaps[1]);
       break;
     }
     for (ViewRect &r : rects) {

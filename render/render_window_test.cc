@@ -758,6 +758,40 @@ TEST_F(RenderWindowTest, ThemeSelectsTheSolver) {
   }
 }
 
+// In a strip layout the tile in slot 0 takes the big place and the others share a strip along the
+// bottom as thick as the theme says, at most its share of the short side.
+TEST_F(RenderWindowTest, StripLayoutThickness) {
+  struct Case {
+    uint32_t thickness;
+    float ratio;
+    float strip_top; // normalized
+  } cases[] = {{120, 0, 0.75f}, {0, 0.1f, 1 - 48.f / 480}, {200, 0.25f, 0.75f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.thickness << " " << c.ratio);
+    layout::WindowSettings settings;
+    settings.record.themes[0].layout_type = 3;
+    settings.record.themes[0].strip_thickness = c.thickness;
+    settings.record.themes[0].strip_ratio = c.ratio;
+    Make(settings);
+    for (const char *name : {"alice", "bob", "carol"}) {
+      window_->AddChannel(name, true);
+      Show(name);
+    }
+    Compose();
+    const std::vector<ViewRect> slots = window_->slots();
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_FLOAT_EQ(slots[0].x1, 1);
+    EXPECT_NEAR(slots[0].y1, c.strip_top, 1e-6);
+    for (size_t i = 1; i < slots.size(); ++i) {
+      EXPECT_GE(slots[i].y0, c.strip_top - 1e-6f) << i;
+      EXPECT_LE(slots[i].y1, 1 + 1e-6f) << i;
+    }
+    ViewRect big;
+    ASSERT_TRUE(window_->TileRect(window_->TileSlot("alice") == 0 ? "alice" : "bob", &big));
+    EXPECT_EQ(big, slots[0]);
+  }
+}
+
 TEST(LayoutManagerWindowsTest, PeerFramesReachTheTileOfEveryWindow) {
   talk_base::ScopedFakeClock clock;
   QuietLayoutObserver observer;

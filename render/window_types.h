@@ -59,6 +59,10 @@ struct WindowSettings {
     // Width over height of a tile for the columns solver; 0 takes the tiles' mean.
     float tile_aspect = 0;
     float gaps[2] = {};
+    // The strip of the strip layouts: its thickness in pixels (0: the whole short side) and, above
+    // 0, its largest share of the short side.
+    uint32_t strip_thickness = 0;
+    float strip_ratio = 0;
     // The tiles' fades follow the page's overlay.
     int32_t decorations = 0;
     Effect effects[2];
