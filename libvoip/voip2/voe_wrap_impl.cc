@@ -302,10 +302,11 @@ int VoEWrapImpl::SetSendCodec(const webrtc::VoiceCodec &codec, bool mbm) {
 }
 
 void VoEWrapImpl::OnVolumeChanged(int device_kind, float level) {
+  // The device reports a share of its range, 0..1; the observer takes the engine's 0..255.
   if (IVoEDeviceObserver *observer = device_observer_.load()) {
-    const float clamped = std::min(255.0f, std::max(0.0f, level));
+    const float clamped = std::min(1.0f, std::max(0.0f, level));
     observer->OnVolumeChanged(FromEngineKind(device_kind),
-                              static_cast<unsigned>(std::lround(clamped)));
+                              static_cast<unsigned>(std::lround(clamped * 255.0f)));
   }
 }
 

@@ -358,18 +358,21 @@ TEST_F(VoEWrapImplTest, EngineEventsReachTheObserverOnceSet) {
   auto wrap = MakeWrap();
   webrtc::VoiceEngineObserver &events = *wrap;
   StrictMock<MockDeviceObserver> observer;
-  events.OnVolumeChanged(1, 100.0f); // dropped: no observer yet
+  events.OnVolumeChanged(1, 0.4f); // dropped: no observer yet
   events.OnDeviceStatus(1);
 
   wrap->SetDeviceObserver(&observer);
+  // The device's share of its range, on the engine's 0..255 scale; beyond the range, clamped.
   EXPECT_CALL(observer, OnVolumeChanged(kAudioDeviceRecording, 128u));
   EXPECT_CALL(observer, OnVolumeChanged(kAudioDevicePlayback, 255u));
+  EXPECT_CALL(observer, OnVolumeChanged(kAudioDevicePlayback, 0u));
   EXPECT_CALL(observer, OnMuteChanged(kAudioDevicePlayback, true));
   EXPECT_CALL(observer, OnDeviceError(1));
   EXPECT_CALL(observer, OnAudioPath(3));
   EXPECT_CALL(observer, OnDeviceEvent(7));
-  events.OnVolumeChanged(1, 127.6f);
-  events.OnVolumeChanged(2, 300.0f);
+  events.OnVolumeChanged(1, 0.5f);
+  events.OnVolumeChanged(2, 1.5f);
+  events.OnVolumeChanged(2, -0.5f);
   events.OnMuteChanged(2, true);
   events.OnDeviceStatus(1);
   events.OnDevicePath(3);
