@@ -182,13 +182,12 @@ void CallStatImpl::OnMessage(talk_base::Message *message) {
   }
   if (data)
     return;
-  if (message->message_id == kMsgAudioStats) {
-    if (std::optional<AudioReport> report = audio_inbox_.Take())
-      RecordReport(*report);
-  } else if (message->message_id == kMsgVideoStats) {
-    if (std::optional<VideoReport> report = video_inbox_.Take())
-      RecordReport(*report);
-  }
+  if (message->message_id == kMsgAudioStats)
+    TakeReport(&audio_inbox_);
+  else if (message->message_id == kMsgVideoStats)
+    TakeReport(&video_inbox_);
+  else if (message->message_id == kMsgConnection)
+    TakeReport(&connection_inbox_);
 }
 
 CallRecord *CallStatImpl::Find(int call_id) {
@@ -472,9 +471,9 @@ void CallStatImpl::ReportConnection(int call_id, ConnectionState audio,
                                     const cricket::Candidate &audio_local, ConnectionState video,
                                     const cricket::Candidate &video_local) {
   // Only what the record keeps of the candidates travels.
-  const ConnectionSide local = ConnectionSide::Of(audio, audio_local);
-  const ConnectionSide remote = ConnectionSide::Of(video, video_local);
-  Route(23, call_id, [=](CallRecord *r) { r->OnConnection(local, remote); });
+  PostReport(&connection_inbox_, kMsgConnection,
+             ConnectionReport{call_id, ConnectionSide::Of(audio, audio_local),
+                              ConnectionSide::Of(video, video_local)});
 }
 
 void CallStatImpl::ReportVoiceQuality(int /*call_id*/, unsigned /*value*/) {
@@ -491,8 +490,8 @@ void CallStatImpl::ReportZrtpState(int call_id, int state, int code) {
   Route(25, call_id, [=](CallRecord *r) { r->OnResult(state, code); });
 }
 
-// The stream reports are the largest posted ones: they travel through inboxes, which spare the
-// reporter an allocation per report.
+// The stream and connection reports, the ones reporters make most, travel through inboxes, which
+// spare the reporter an allocation per report.
 template <class Report>
 void CallStatImpl::PostReport(PostedInbox<Report> *inbox, uint32_t id, const Report &report) {
   if (!enabled_ || report.call_id <= 0)
@@ -503,10 +502,20 @@ void CallStatImpl::PostReport(PostedInbox<Report> *inbox, uint32_t id, const Rep
     inbox->Post(thread_, this, id, report);
 }
 
+template <class Report> void CallStatImpl::TakeReport(PostedInbox<Report> *inbox) {
+  if (std::optional<Report> report = inbox->Take())
+    RecordReport(*report);
+}
+
 void CallStatImpl::RecordReport(const AudioReport &report) {
   if (CallRecord *record = Find(report.call_id))
     record->OnAudioStat(
         MakeAudioStat(report.packets, report.levels, report.estimator, report.concealment));
+}
+
+void CallStatImpl::RecordReport(const ConnectionReport &report) {
+  if (CallRecord *record = Find(report.call_id))
+    record->OnConnection(report.local, report.remote);
 }
 
 void CallStatImpl::RecordReport(const VideoReport &report) {
@@ -913,6 +922,7 @@ void CallStatImpl::Shutdown() {
   thread_->Clear(this);
   audio_inbox_.Clear();
   video_inbox_.Clear();
+  connection_inbox_.Clear();
   publisher_.reset();
   std::lock_guard<std::mutex> hold(lock_);
   records_.clear();

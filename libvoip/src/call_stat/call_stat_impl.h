@@ -56,6 +56,7 @@ public:
 
   // Message ids of the thread.
   enum MessageId : uint32_t {
+    kMsgConnection = 23,
     kMsgAudioStats = 32,
     kMsgVideoStats = 33,
     kMsgShutdown = 50,
@@ -183,6 +184,11 @@ private:
     webrtc::BwEstimatorStatisticReport estimator;
     webrtc::AudioConcealmeantStatistics concealment;
   };
+  struct ConnectionReport {
+    int call_id;
+    ConnectionSide local;
+    ConnectionSide remote;
+  };
   struct VideoReport {
     int call_id;
     webrtc::JitterAndLostStatistics packets;
@@ -206,7 +212,9 @@ private:
   template <class F> void ForEachActive(uint32_t id, F work);
   template <class Report>
   void PostReport(PostedInbox<Report> *inbox, uint32_t id, const Report &report);
+  template <class Report> void TakeReport(PostedInbox<Report> *inbox);
   void RecordReport(const AudioReport &report);
+  void RecordReport(const ConnectionReport &report);
   void RecordReport(const VideoReport &report);
 
   RecordRef CreateRecord(const std::string &account, const std::string &peer);
@@ -245,6 +253,7 @@ private:
   bool backup_timer_posted_ = false;
   PostedInbox<AudioReport> audio_inbox_;
   PostedInbox<VideoReport> video_inbox_;
+  PostedInbox<ConnectionReport> connection_inbox_;
   std::string info_;
   std::unique_ptr<Publisher> publisher_;
   bool network_set_ = false;

@@ -83,8 +83,7 @@ protected:
   }
   size_t PublisherPending() {
     size_t count = 0;
-    talk_base::RunBehindPosts(thread_.get(),
-                              [&] { count = sink_->publisher()->pending_count(); });
+    talk_base::RunBehindPosts(thread_.get(), [&] { count = sink_->publisher()->pending_count(); });
     return count;
   }
 
@@ -135,19 +134,23 @@ TEST_F(CallStatImplTest, StreamReportsKeepTheirPlaceAmongOtherReports) {
   sink_->AddAudioStats(call, packets, {}, estimator, {});
   sink_->AddAudioStats(call + 1000, packets, {}, estimator, {}); // unknown: dropped
   sink_->OnCallAccepted(call);
+  cricket::Candidate local, remote;
+  local.set_type("local");
+  remote.set_type("stun");
+  sink_->ReportConnection(call, kConnectionStateUdp, local, kConnectionStateUdp, remote);
   sink_->AddVideoStats(call, packets, {}, estimator, {});
   sink_->AddAudioStats(call, {}, {}, {}, {}); // nothing to keep: no event
   sink_->OnCallDeclined(call);
   auto record = sink_->RecordCopy(call);
   ASSERT_TRUE(record);
-  const std::vector<Event::Type> expected = {Event::TYPE_CALL_CREATED, Event::TYPE_AUDIO_STAT,
-                                             Event::TYPE_2, Event::TYPE_VIDEO_STAT,
-                                             Event::TYPE_3};
+  const std::vector<Event::Type> expected = {
+      Event::TYPE_CALL_CREATED, Event::TYPE_AUDIO_STAT, Event::TYPE_2,
+      Event::TYPE_CONNECTION,   Event::TYPE_VIDEO_STAT, Event::TYPE_3};
   ASSERT_EQ(record->events_size(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(record->events(static_cast<int>(i)).type(), expected[i]) << "event " << i;
   EXPECT_EQ(record->events(1).audio_stat().packets().counter_2(), 7);
-  EXPECT_EQ(record->events(3).video_stat().packets().counter_2(), 7);
+  EXPECT_EQ(record->events(4).video_stat().packets().counter_2(), 7);
 }
 
 TEST_F(CallStatImplTest, IncomingInviteWithTheSameAndAnotherSession) {
@@ -199,12 +202,10 @@ TEST_F(CallStatImplTest, ReportsForEveryActiveRecord) {
   } cases[] = {
       {"camera stopped", [](CallStatImpl *s) { s->OnCameraStopped(); }, Event::TYPE_28},
       {"mark", [](CallStatImpl *s) { s->MarkActiveCalls(); }, Event::TYPE_21},
-      {"device text", [](CallStatImpl *s) { s->OnDeviceText1("cam"); },
-       Event::TYPE_DEVICE_TEXT_48},
+      {"device text", [](CallStatImpl *s) { s->OnDeviceText1("cam"); }, Event::TYPE_DEVICE_TEXT_48},
       {"encoder check", [](CallStatImpl *s) { s->OnVideoEncoderCheck({}); },
        Event::TYPE_VENCODER_CHECK},
-      {"value text", [](CallStatImpl *s) { s->SetValueTextAll(5, "x"); },
-       Event::TYPE_VALUE_TEXT},
+      {"value text", [](CallStatImpl *s) { s->SetValueTextAll(5, "x"); }, Event::TYPE_VALUE_TEXT},
   };
   for (const Case &c : cases) {
     c.report(sink_);
