@@ -77,7 +77,6 @@ public:
     loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnContextLost), RetryDelayMs());
   }
 
-  int32_t frame_rate() const { return frame_rate_; }
   int64_t RetryDelayMs() const { return 1000 / frame_rate_; }
 
 private:
