@@ -6,9 +6,9 @@
 
 #include <libyuv.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,13 +41,11 @@ webrtc::VideoFrame TestFrame() {
   return frame;
 }
 
-void FlipRows(uint8_t *pixels, std::vector<uint8_t> &row) {
+// In place, as the software build does.
+void FlipRows(uint8_t *pixels) {
   const size_t bytes = kWidth * 4;
-  for (int top = 0, bottom = kHeight - 1; top < bottom; ++top, --bottom) {
-    std::memcpy(row.data(), pixels + top * bytes, bytes);
-    std::memcpy(pixels + top * bytes, pixels + bottom * bytes, bytes);
-    std::memcpy(pixels + bottom * bytes, row.data(), bytes);
-  }
+  for (int top = 0, bottom = kHeight - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels + top * bytes, pixels + (top + 1) * bytes, pixels + bottom * bytes);
 }
 
 // Args: tiles, post-filter effect.
@@ -63,7 +61,6 @@ void BM_GlTilesReadBack(benchmark::State &state) {
   }
   const webrtc::VideoFrame frame = TestFrame();
   std::vector<uint8_t> pixels(kWidth * kHeight * 4);
-  std::vector<uint8_t> row(kWidth * 4);
   double ours = 0;
   context->Use([&] {
     webrtc::VideoRenderDeviceOpenglPostfilter device;
@@ -82,7 +79,7 @@ void BM_GlTilesReadBack(benchmark::State &state) {
       }
       device.EndFrame();
       webrtc::gl::ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-      FlipRows(pixels.data(), row);
+      FlipRows(pixels.data());
       benchmark::DoNotOptimize(pixels.data());
     };
     draw_frame(); // shaders, textures and targets are made once, outside the measure
@@ -98,7 +95,7 @@ void BM_GlTilesReadBack(benchmark::State &state) {
     for (int64_t i = 0; i < state.iterations() * tiles; ++i) {
       libyuv::I420ToABGR(y, kWidth, u, kWidth / 2, v, kWidth / 2, pixels.data(), kWidth * 4, kWidth,
                          kHeight);
-      FlipRows(pixels.data(), row);
+      FlipRows(pixels.data());
       benchmark::DoNotOptimize(pixels.data());
     }
   });
