@@ -23,6 +23,7 @@ AudioLevel::AudioLevel(std::unique_ptr<RmsLevelEstimator> rms) : rms_(std::move(
 }
 
 void AudioLevel::ComputeLevel(const AudioFrame &frame) {
+  std::lock_guard<std::mutex> hold(lock_);
   if (rms_)
     rms_->Process(frame);
   // A frame without a rate adds no time rather than dividing by zero.
@@ -51,9 +52,33 @@ void AudioLevel::ComputeLevel(const AudioFrame &frame) {
   absolute_max_ >>= 2;
 }
 
-int32_t AudioLevel::RmsLevel() const { return rms_ ? rms_->RMSAmplitude() : 0; }
+uint8_t AudioLevel::Level() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return level_;
+}
+
+int16_t AudioLevel::LevelFullRange() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return level_full_range_;
+}
+
+int32_t AudioLevel::PeakAverage() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return peak_average_;
+}
+
+int32_t AudioLevel::Duration() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return duration_ms_;
+}
+
+int32_t AudioLevel::RmsLevel() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return rms_ ? rms_->RMSAmplitude() : 0;
+}
 
 void AudioLevel::Clear() {
+  std::lock_guard<std::mutex> hold(lock_);
   absolute_max_ = 0;
   count_ = 0;
   level_ = 0;

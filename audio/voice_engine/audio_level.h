@@ -1,11 +1,12 @@
 // Speech level meter over a stream of 10 ms frames: a 0..9 level for indicators, a full-range
 // peak, the running peak average and the metered time. Updated on one audio thread; the
-// sub-interfaces read its values as plain fields from the engine threads.
+// sub-interfaces read and clear it from the engine threads, so a lock guards every field.
 #ifndef AUDIO_VOICE_ENGINE_AUDIO_LEVEL_H_
 #define AUDIO_VOICE_ENGINE_AUDIO_LEVEL_H_
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "audio/processing/rms_level_estimator.h"
 
@@ -22,14 +23,15 @@ public:
   virtual ~AudioLevel() = default;
 
   void ComputeLevel(const AudioFrame &frame);
-  uint8_t Level() const { return level_; }
-  int16_t LevelFullRange() const { return level_full_range_; }
-  int32_t PeakAverage() const { return peak_average_; }
-  int32_t Duration() const { return duration_ms_; }
+  uint8_t Level() const;
+  int16_t LevelFullRange() const;
+  int32_t PeakAverage() const;
+  int32_t Duration() const;
   int32_t RmsLevel() const;
   void Clear();
 
 private:
+  mutable std::mutex lock_;
   int16_t absolute_max_ = 0;
   int16_t count_ = 0;
   uint8_t level_ = 0;
