@@ -1,5 +1,6 @@
 // The gain-control core of webrtc-audio-processing, reached through the library loader. The
-// prototypes were checked against the library on real signals (see gain_control_core_test).
+// prototypes were checked against the library on real signals (gain_control_impl_test drives
+// the core bare and in the module).
 // Stateless; each instance belongs to its caller's thread.
 #ifndef AUDIO_PROCESSING_GAIN_CONTROL_CORE_H_
 #define AUDIO_PROCESSING_GAIN_CONTROL_CORE_H_

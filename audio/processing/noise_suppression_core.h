@@ -1,6 +1,6 @@
 // The floating-point noise-suppression core of webrtc-audio-processing, reached through the
 // library loader. Samples are floats in the int16 range. The prototypes were checked against
-// the library on real signals (see noise_suppression_core_test).
+// the library on real signals (noise_suppression_impl_test drives the core bare and in the module).
 // Stateless; each instance belongs to its caller's thread.
 #ifndef AUDIO_PROCESSING_NOISE_SUPPRESSION_CORE_H_
 #define AUDIO_PROCESSING_NOISE_SUPPRESSION_CORE_H_

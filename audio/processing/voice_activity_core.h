@@ -1,6 +1,7 @@
 // The voice-activity detector core of webrtc-audio-processing, reached through the library
-// loader. The prototypes were checked against the library on real signals (see
-// voice_activity_core_test). Stateless; each instance belongs to its caller's thread.
+// loader. The prototypes were checked against the library on real signals
+// (voice_detection_impl_test drives the core bare and in the module). Stateless; each instance
+// belongs to its caller's thread.
 #ifndef AUDIO_PROCESSING_VOICE_ACTIVITY_CORE_H_
 #define AUDIO_PROCESSING_VOICE_ACTIVITY_CORE_H_
 
