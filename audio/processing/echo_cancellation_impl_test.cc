@@ -65,6 +65,36 @@ TEST(EchoCancellationImplTest, CancelsTheEchoAtEachRateWithRightAndWrongDelays) 
   }
 }
 
+// A stereo capture with a stereo far end runs four cores (capture channel x far-end channel).
+TEST(EchoCancellationImplTest, StereoCaptureAndFarEndCancelInEveryChannel) {
+  auto module = MakeModule(32000);
+  ASSERT_EQ(0, module->set_num_channels(2, 2));
+  ASSERT_EQ(0, module->set_num_reverse_channels(2));
+  ASSERT_EQ(0, module->echo_cancellation()->Enable(true));
+  auto stereo = [](const AudioFrame &mono, AudioFrame *out) {
+    out->UpdateFrame(0, 0, mono.samples_per_channel_, mono.sample_rate_hz_, 0,
+                     AudioFrame::kVadUnknown, 2);
+    for (int i = 0; i < mono.samples_per_channel_; ++i)
+      out->data_[2 * i] = out->data_[2 * i + 1] = mono.data_[i];
+  };
+  bool channels_alike = true;
+  const double enhancement =
+      test::RunEchoPath(32000, 40, [&](AudioFrame *far_end, AudioFrame *captured) {
+        AudioFrame far_stereo, captured_stereo;
+        stereo(*far_end, &far_stereo);
+        stereo(*captured, &captured_stereo);
+        EXPECT_EQ(0, module->AnalyzeFarEndFrame(&far_stereo));
+        module->set_stream_delay_ms(40);
+        EXPECT_EQ(0, module->ProcessCaptureFrame(&captured_stereo));
+        for (int i = 0; i < captured->samples_per_channel_; ++i) {
+          captured->data_[i] = captured_stereo.data_[2 * i + 1];
+          channels_alike = channels_alike && captured_stereo.data_[2 * i] == captured->data_[i];
+        }
+      });
+  EXPECT_GE(enhancement, 18);
+  EXPECT_TRUE(channels_alike) << "both channels had the same echo and the same cores";
+}
+
 TEST(EchoCancellationImplTest, StreamParametersMustBeSetForEveryBlock) {
   auto module = MakeModule(16000);
   EchoCancellation *canceller = module->echo_cancellation();
