@@ -166,7 +166,11 @@ void GlInstance::ReleaseDrawing() {
   gl->Viewport(context, 0, 0, size_.width(), size_.height());
   gl->ClearColor(context, 0, 0, 0, 1);
   gl->Clear(context, kColorBufferBit);
-  context_->SwapBuffers(callbackFactory_.NewCallback(&GlInstance::GLClearDone));
+  // A swap refused while the last picture is still on its way never runs its callback.
+  const pp::CompletionCallback done = callbackFactory_.NewCallback(&GlInstance::GLClearDone);
+  const int32_t result = context_->SwapBuffers(done);
+  if (result != PP_OK_COMPLETIONPENDING)
+    done.Run(result);
 }
 
 void GlInstance::GLClearDone(int32_t result) {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "testing/temp_folder.h"
 #include "platform/pepper_browser/browser.h"
 #include "platform/pepper_browser/host_graphics_2d.h"
 #include "platform/pepper_browser/png_file.h"
+#include "testing/temp_folder.h"
 
 namespace pepper_browser {
 namespace {
@@ -186,12 +186,13 @@ TEST_F(SurfaceTest, FlushCompletesOnlyAfterThePictureWasShown) {
     EXPECT_EQ(1, done.presented);
     EXPECT_FALSE(second.ran);
     ExpectFrameShown(surface.name, instance);
-    // The next flush is taken again, and shown a display refresh after the first.
+    // The next flush is taken again, and shown a display refresh after the first (the
+    // compositor counts whole milliseconds, so the refresh may come up to one early).
     Completion third{&browser_, instance, browser_.main_loop()};
     EXPECT_EQ(PP_OK_COMPLETIONPENDING, surface.fill_and_flush(instance, id, third.callback()));
     RunMainLoop();
     EXPECT_EQ(2, third.presented);
-    EXPECT_GE(third.at - first_flush, std::chrono::milliseconds(FramePresenter::kRefreshMs));
+    EXPECT_GE(third.at - first_flush, std::chrono::milliseconds(FramePresenter::kRefreshMs - 1));
     browser_.resources().Release(id);
   }
 }

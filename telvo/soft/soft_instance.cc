@@ -198,7 +198,12 @@ void SoftInstance::ClearPage() {
     return;
   std::memset(blank.data(), 0, static_cast<size_t>(blank.stride()) * blank.size().height());
   graphics_->ReplaceContents(&blank);
-  graphics_->Flush(callbackFactory_.NewCallback(&SoftInstance::GraphicsClearDone));
+  // A flush refused while the last picture is still on its way never runs its callback.
+  const pp::CompletionCallback done =
+      callbackFactory_.NewCallback(&SoftInstance::GraphicsClearDone);
+  const int32_t result = graphics_->Flush(done);
+  if (result != PP_OK_COMPLETIONPENDING)
+    done.Run(result);
 }
 
 void SoftInstance::GraphicsClearDone(int32_t result) {
