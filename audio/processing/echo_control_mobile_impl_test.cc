@@ -53,6 +53,18 @@ TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
   }
 }
 
+// With noise suppression on, the core hears the low band from before suppression as its noisy
+// input and the suppressed one as its clean input.
+TEST(EchoControlMobileImplTest, WorksWithNoiseSuppressionAtEachRate) {
+  for (int rate : {8000, 16000, 32000}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    auto module = MakeModule(rate);
+    ASSERT_EQ(0, module->noise_suppression()->Enable(true));
+    ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
+    EXPECT_GE(RunEcho(module.get(), rate, 40, 40), 12);
+  }
+}
+
 TEST(EchoControlMobileImplTest, NeedsTheStreamDelayOfEveryBlock) {
   auto module = MakeModule(16000);
   ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
