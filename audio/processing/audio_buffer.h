@@ -35,12 +35,6 @@ public:
   // (a + b) >> 1 of channels 0 and 1's low bands (channel 0's low band when mono).
   const int16_t *mixed_low_pass_data();
 
-  // The band-split filter states of a channel (six values each).
-  int32_t *analysis_filter_state1(int channel) { return split_[channel].analysis1; }
-  int32_t *analysis_filter_state2(int channel) { return split_[channel].analysis2; }
-  int32_t *synthesis_filter_state1(int channel) { return split_[channel].synthesis1; }
-  int32_t *synthesis_filter_state2(int channel) { return split_[channel].synthesis2; }
-
   int num_channels() const { return num_channels_; }
   int samples_per_channel() const { return samples_per_channel_; }
   int samples_per_split_channel() const { return samples_per_split_channel_; }
