@@ -4,6 +4,8 @@
 #ifndef AUDIO_PROCESSING_ECHO_CANCELLATION_IMPL_H_
 #define AUDIO_PROCESSING_ECHO_CANCELLATION_IMPL_H_
 
+#include <atomic>
+
 #include "audio/processing/audio_processing.h"
 #include "audio/processing/processing_component.h"
 
@@ -62,8 +64,9 @@ private:
   bool metrics_ = false;
   int suppression_level_ = 1;
   int device_sample_rate_hz_ = 48000;
-  int stream_drift_samples_ = 0;
-  bool was_stream_drift_set_ = false;
+  // Stored by the recording thread without the lock, also while another thread re-initialises.
+  std::atomic<int> stream_drift_samples_{0};
+  std::atomic<bool> was_stream_drift_set_{false};
   bool stream_has_echo_ = false;
   bool delay_logging_ = false;
   bool delay_adaptation_ = false;
