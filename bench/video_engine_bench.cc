@@ -1,9 +1,10 @@
 // The whole video loop at 720p30 VP8: the test-pattern camera, the sending engine (capture
 // buffer, shared encoder, RTP), a simulated link, the receiving engine (RTP, jitter buffer,
 // decoder, render stream) and its render callback, as process CPU time per rendered picture,
-// against vpxenc + vpxdec alone (real time, one thread, CBR, cpu-used -6) on the same number of
-// the same pattern's pictures in the same run. "cost_vs_libvpx" is our CPU time over theirs
-// (1: libvpx's own work and nothing more); "latency_ms" the median capture-to-render time.
+// against vpxenc + vpxdec alone (real time, one thread, CBR, the engine's encoder settings) on
+// the same number of the same pattern's pictures in the same run. "cost_vs_libvpx" is our CPU time
+// over theirs (1: libvpx's own work and nothing more); "latency_ms" the median capture-to-render
+// time.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -24,6 +25,13 @@ constexpr int kHeight = 720;
 constexpr int kFrameRate = 30;
 constexpr int kKbps = 2500;
 constexpr int kPictures = 90;
+// The shipped default for 720p, given to both encoders.
+constexpr int kCpuUsed = -6;
+// The rest of the engine's VP8 encoder settings, so that both encoders do the same work.
+constexpr const char *kEngineVp8 =
+    " --noise-sensitivity=2 --static-thresh=800 --max-intra-rate=300 --min-q=8 --max-q=56"
+    " --undershoot-pct=100 --overshoot-pct=15 --buf-initial-sz=500 --buf-optimal-sz=600"
+    " --buf-sz=1000 --error-resilient=1 --disable-kf";
 
 double Seconds(const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
 
@@ -67,9 +75,9 @@ double LibvpxSeconds(int pictures) {
   }
   const double encode = CommandSeconds(
       "vpxenc --codec=vp8 --i420 -w " + std::to_string(kWidth) + " -h " + std::to_string(kHeight) +
-      " --fps=" + std::to_string(kFrameRate) + "/1 --rt --cpu-used=-6 --threads=1 " +
-      "--end-usage=cbr --target-bitrate=" + std::to_string(kKbps) + " -q --ivf -o " + dir +
-      "/out.ivf " + dir + "/source.yuv >/dev/null 2>&1");
+      " --fps=" + std::to_string(kFrameRate) + "/1 --rt --cpu-used=" + std::to_string(kCpuUsed) +
+      " --threads=1 --end-usage=cbr --target-bitrate=" + std::to_string(kKbps) + kEngineVp8 +
+      " -q --ivf -o " + dir + "/out.ivf " + dir + "/source.yuv >/dev/null 2>&1");
   const double decode =
       encode > 0
           ? CommandSeconds("vpxdec --codec=vp8 -t 1 --noblit " + dir + "/out.ivf >/dev/null 2>&1")
@@ -90,6 +98,7 @@ void BM_EngineLoop720p(benchmark::State &state) {
     options.height = kHeight;
     options.frame_rate = kFrameRate;
     options.max_kbps = kKbps;
+    options.complexity = kCpuUsed;
     std::string error;
     if (!pair.Start(options, &error)) {
       state.SkipWithError(error.c_str());

@@ -257,6 +257,7 @@ bool EnginePair::Start(const Options &options, std::string *error) {
   codec.height = options.height;
   codec.maxFramerate = options.frame_rate;
   codec.maxBitrate = options.max_kbps;
+  codec.complexity = options.complexity;
   if (sender_->codec->SetSendCodec(codec, options.frame_rate) != 0) {
     *error = "SetSendCodec";
     return false;

@@ -104,6 +104,8 @@ public:
     uint16_t height = 240;
     uint32_t frame_rate = 15;
     uint32_t max_kbps = 600;
+    // The encoder's speed (VP8 cpu-used); the engine keeps it at -3 or below.
+    int32_t complexity = 0;
     // The first screen instead of the test-pattern camera.
     bool capture_screen = false;
   };
