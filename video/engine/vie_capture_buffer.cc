@@ -214,14 +214,15 @@ bool ViECaptureBuffer::FitAspect(VideoFrame &source, VideoFrame &target, VideoFr
 }
 
 const VideoFrame *ViECaptureBuffer::SendFrame(VideoFrame &picture) {
+  // Unscaled, the send callback gets the picture itself: every callback only reads it.
   if (picture.native_handle != nullptr || target_pixels_ <= 0)
-    return preview_callback_ && scaled_.CopyFrame(picture) == 0 ? &scaled_ : &picture;
+    return &picture;
   uint32_t width = 0;
   uint32_t height = 0;
   ChooseSendSize(picture.width, picture.height, static_cast<uint32_t>(target_pixels_), &width,
                  &height);
   if (width == picture.width && height == picture.height)
-    return preview_callback_ && scaled_.CopyFrame(picture) == 0 ? &scaled_ : &picture;
+    return &picture;
   if (!PrepareI420(picture, width, height, scaled_))
     return nullptr;
   // Crop the source to the send size's shape, centred, then scale.
