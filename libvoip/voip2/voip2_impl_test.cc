@@ -986,6 +986,39 @@ TEST_F(EngineFixture, BitmapHandlesReachTheLayoutAsTheirPixels) {
   DeleteObject(still_bitmap);
 }
 
+// The shipped engine (every built-in module, the voice engine on the built-in audio
+// processing), with only the page's layout and the statistics sink doubled: a bitmap handle and
+// an RGBA avatar with a radius reach the layout as their pixels, the avatar with rounded alpha.
+TEST_F(EngineFixture, ShippedEngineGivesTheLayoutBitmapPixelsAndRoundedAvatars) {
+  EngineComponents components = ProcessEngineComponents();
+  const EngineComponents doubles = Components();
+  components.create_layout_manager = doubles.create_layout_manager;
+  components.call_stat = doubles.call_stat;
+  Voip2Proxy engine(&host_, &host_, nullptr, components);
+  ASSERT_TRUE(engine.Init(false, nullptr));
+  void *const window = &host_;
+  const voip::WindowThemeType theme = voip::WindowThemeType(0);
+  HBITMAP bitmap = OneRowBitmap(2, 24);
+  ASSERT_NE(bitmap, nullptr);
+  webrtc::VideoFrame still, avatar;
+  EXPECT_CALL(*layout_, SetWindowImage(window, _))
+      .WillOnce(Invoke([&](void *, const webrtc::VideoFrame &frame) { still.CopyFrame(frame); }));
+  EXPECT_CALL(*layout_, SetAvatar("peer", _, AvatarType(1), theme))
+      .WillOnce(Invoke([&](const std::string &, const webrtc::VideoFrame &frame, AvatarType,
+                           voip::WindowThemeType) { avatar.CopyFrame(frame); }));
+  engine.WindowSetPicture(window, bitmap);
+  const int side = 8;
+  const std::vector<uint8_t> opaque(side * side * 4, 255);
+  engine.WindowSetAvatarRgba("peer", opaque.data(), side, side, AvatarType(1), theme, -1, 1, 0);
+  OnWorker(&engine, [] {});
+  EXPECT_EQ(std::vector<uint8_t>(still.buffer, still.buffer + still.length),
+            (std::vector<uint8_t>{0, 0, 0, 255, 1, 2, 3, 255}));
+  ASSERT_EQ(avatar.length, opaque.size());
+  EXPECT_EQ(avatar.buffer[3], 0) << "a corner of the half-side radius";
+  EXPECT_EQ(avatar.buffer[(side / 2 * side + side / 2) * 4 + 3], 255) << "centre";
+  DeleteObject(bitmap);
+}
+
 TEST_F(EngineFixture, LayoutOptionIsToldOnlyWhenItChanges) {
   auto engine = MakeEngine();
   ASSERT_TRUE(engine->Init(false, nullptr));
