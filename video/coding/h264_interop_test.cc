@@ -1,6 +1,7 @@
-// x264 streams through our H.264 receive path: each access unit packetised as RTP payloads
-// (single NAL units, FU-A for the large ones), through the stream decoder's jitter buffer and
-// decoder driver into the H.264 wrapper; the pictures are bit-exact with ffmpeg's H.264 decoder.
+// x264 streams and our encoder's through our H.264 send and receive paths: each access unit
+// packetised by our RTP writer, parsed by the RTP receiver, through the stream decoder's jitter
+// buffer and decoder driver into the H.264 wrapper; the pictures are bit-exact with ffmpeg's
+// H.264 decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/real_time_clock.h"
 #include "base/thread.h"
+#include "rtp_rtcp/rtp_receiver.h"
+#include "rtp_rtcp/rtp_utility.h"
+#include "rtp_rtcp/rtp_writer_video.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/test_pattern.h"
@@ -20,9 +25,6 @@
 namespace webrtc {
 namespace {
 
-constexpr size_t kMaxPayload = 1000;
-constexpr uint8_t kFuA = 28;
-
 class PictureCollector : public VideoStreamDecoderObserver {
 public:
   void DeliverDecodedFrame(VideoFrame *picture) override {
@@ -32,26 +34,6 @@ public:
   std::vector<uint8_t> pictures;
   int count = 0;
 };
-
-// The RTP payloads of one NAL unit (without its start code).
-std::vector<std::vector<uint8_t>> Payloads(const std::vector<uint8_t> &nal) {
-  if (nal.size() <= kMaxPayload)
-    return {nal};
-  std::vector<std::vector<uint8_t>> payloads;
-  const uint8_t indicator = static_cast<uint8_t>((nal[0] & 0xE0) | kFuA);
-  const uint8_t type = nal[0] & 0x1F;
-  for (size_t offset = 1; offset < nal.size(); offset += kMaxPayload - 2) {
-    const size_t end = std::min(nal.size(), offset + kMaxPayload - 2);
-    std::vector<uint8_t> payload = {indicator, type};
-    if (offset == 1)
-      payload[1] |= 0x80;
-    if (end == nal.size())
-      payload[1] |= 0x40;
-    payload.insert(payload.end(), nal.begin() + offset, nal.begin() + end);
-    payloads.push_back(payload);
-  }
-  return payloads;
-}
 
 // The NAL units of an Annex-B stream, without their start codes.
 std::vector<std::vector<uint8_t>> NalUnits(const std::string &stream) {
@@ -69,36 +51,59 @@ std::vector<std::vector<uint8_t>> NalUnits(const std::string &stream) {
   return units;
 }
 
-// Our receive path over an Annex-B stream: each access unit (the parameter sets and SEI travel
-// with the next picture's slice) as RTP payloads through the stream decoder.
+// Our send and receive paths over an Annex-B stream: each access unit (the parameter sets and
+// SEI travel with the next picture's slice) through our RTP writer (single NAL units, FU-A for
+// the large ones), the RTP receiver's parser and the stream decoder.
 void DecodeThroughReceivePath(const std::string &stream, PictureCollector *channel) {
+  RealTimeClock clock;
+  RTPReceiver receiver(false, &clock);
+  receiver.AddReceivePayload("H264", RtpWriterVideo::kH264PayloadType, 90000, 1, 0);
+  RtpWriterVideo writer;
   talk_base::AutoThread decoder_thread;
   VideoStreamDecoder decoder(1, channel, &decoder_thread);
-  std::vector<std::vector<uint8_t>> pending;
-  uint16_t sequence_number = 100;
+  std::string access_unit;
+  EncodedFrameInfo info;
+  info.key_frame_index = 31; // the first key frame makes it 0
+  uint16_t sequence_number = 65500;
   uint32_t timestamp = 90000;
   int64_t now_ms = 50000;
   for (const std::vector<uint8_t> &nal : NalUnits(stream)) {
     const uint8_t type = nal[0] & 0x1F;
-    for (const std::vector<uint8_t> &payload : Payloads(nal))
-      pending.push_back(payload);
+    access_unit.append("\0\0\0\1", 4);
+    access_unit.append(nal.begin(), nal.end());
     if (type != 1 && type != 5)
       continue;
-    for (size_t i = 0; i < pending.size(); ++i) {
+    info.frame_type = type == 5 ? kVideoFrameKey : kVideoFrameDelta;
+    if (type == 5)
+      info.key_frame_index = static_cast<uint16_t>((info.key_frame_index + 1) & 31);
+    RtpPacketList packets;
+    ASSERT_EQ(writer.Write(RtpWriterVideo::kH264PayloadType,
+                           reinterpret_cast<const uint8_t *>(access_unit.data()),
+                           access_unit.size(), nullptr, info, 1000, &packets),
+              0);
+    for (const auto &record : packets) {
+      uint8_t *bytes = record->bytes;
+      bytes[0] |= 0x80;
+      bytes[1] =
+          static_cast<uint8_t>((record->marker ? 0x80 : 0) | RtpWriterVideo::kH264PayloadType);
+      StoreBigEndian16(bytes + 2, sequence_number++);
+      StoreBigEndian32(bytes + 4, timestamp);
+      StoreBigEndian32(bytes + 8, 0x264);
       WebRtcRTPHeader header;
-      header.payload_type = 122;
-      header.sequence_number = sequence_number++;
-      header.timestamp = timestamp;
-      header.marker_bit = i + 1 == pending.size();
-      header.codec_header.codec = kRtpVideoH264;
-      header.codec_header.start_of_picture = i == 0;
-      header.codec_header.frame_type = type == 5 ? kVideoFrameKey : kVideoFrameDelta;
-      header.codec_header.picture_id = static_cast<int16_t>(timestamp / 3000);
+      ASSERT_TRUE(ParseRtpHeader(bytes, static_cast<size_t>(record->length), &header));
+      bool changed = false;
+      const uint8_t *payload = nullptr;
+      size_t payload_length = 0;
+      ASSERT_EQ(receiver.ReceivePacket(&header, bytes, static_cast<uint16_t>(record->length), 0,
+                                       static_cast<uint32_t>(now_ms), &changed, &changed, &payload,
+                                       &payload_length),
+                0);
       VideoStreamState state;
-      decoder.IncomingPacket(pending[i].data(), pending[i].size(), header, now_ms, &state);
+      decoder.IncomingPacket(payload, payload_length, header, now_ms, &state);
     }
     decoder_thread.ProcessMessages(0);
-    pending.clear();
+    access_unit.clear();
+    ++info.picture_id;
     timestamp += 3000;
     now_ms += 33;
   }
