@@ -52,16 +52,5 @@ double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end) {
   return 10 * std::log10(std::max(mean, 1e-3) / (32768.0 * 32768.0));
 }
 
-double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double hz, size_t begin,
-                     size_t end) {
-  double in_phase = 0, quadrature = 0;
-  for (size_t i = begin; i < end; ++i) {
-    const double phase = 2 * kPi * hz * static_cast<double>(i) / rate;
-    in_phase += samples[i] * std::sin(phase);
-    quadrature += samples[i] * std::cos(phase);
-  }
-  return 2 * std::hypot(in_phase, quadrature) / static_cast<double>(end - begin);
-}
-
 } // namespace test
 } // namespace webrtc

@@ -40,9 +40,6 @@ std::vector<int16_t> Interleave(const std::vector<int16_t> &left,
 
 // Mean power in dB relative to a full-scale square wave, over samples [begin, end).
 double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end);
-// The amplitude of the `hz` component over [begin, end) (a correlation with sine and cosine).
-double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double hz, size_t begin,
-                     size_t end);
 
 } // namespace test
 } // namespace webrtc

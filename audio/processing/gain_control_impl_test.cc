@@ -76,6 +76,18 @@ TEST_F(GainControlImplTest, SettersRefuseOutOfRangeValuesAndKeepTheOldOnes) {
   EXPECT_EQ(255, gain_->stream_analog_level());
 }
 
+// The settings reach the core: its configuration read back from the handle holds them.
+TEST_F(GainControlImplTest, ConfigurationReachesTheCore) {
+  ASSERT_EQ(0, gain_->Enable(true));
+  ASSERT_EQ(0, gain_->set_config(21, 42, false));
+  GainControlCoreConfig config = {-1, -1, 9};
+  ASSERT_EQ(0, GainControlCore::Get()->get_config(static_cast<GainControlImpl *>(gain_)->handle(0),
+                                                  &config));
+  EXPECT_EQ(21, config.target_level_dbfs);
+  EXPECT_EQ(42, config.compression_gain_db);
+  EXPECT_EQ(0, config.limiter_enable);
+}
+
 TEST_F(GainControlImplTest, SettersRecordTheValuePassedBeforeCheckingIt) {
   const std::string path = ::testing::TempDir() + "gain_control_impl_test.dbg";
   ASSERT_EQ(0, module_->StartDebugRecording(path.c_str()));
