@@ -72,6 +72,30 @@ TEST_F(VoiceDetectionImplTest, TellsATalkerFromSilenceAndLowNoise) {
   }
 }
 
+// The decisions follow a talker who speaks for half a second and pauses for half a second, at
+// every likelihood: voice in the loud part of each syllable, none at the end of each pause (the
+// detector holds its decision for a while after speech).
+TEST_F(VoiceDetectionImplTest, DecisionsFollowTalkAndPauses) {
+  ASSERT_EQ(0, detection_->Enable(true));
+  const std::vector<int16_t> talker = MakeSignal(test::Talker(3000), 16000, 3);
+  const std::vector<int16_t> noise = MakeSignal(test::Noise(5), 16000, 3);
+  std::vector<int16_t> input(talker.size());
+  for (size_t i = 0; i < input.size(); ++i)
+    input[i] = static_cast<int16_t>((i / 8000) % 2 == 0 ? talker[i] : noise[i]);
+  for (int likelihood = 0; likelihood <= 3; ++likelihood) {
+    SCOPED_TRACE(testing::Message() << "likelihood " << likelihood);
+    ASSERT_EQ(0, detection_->set_likelihood(static_cast<VoiceDetection::Likelihood>(likelihood)));
+    const test::CaptureRun run = RunCapture(*module_, input, 16000, 1);
+    for (size_t block = 0; block < run.activity.size(); ++block) {
+      const size_t phase = block % 100;
+      if (phase < 50 && phase % 25 >= 3 && phase % 25 < 10)
+        EXPECT_EQ(AudioFrame::kVadActive, run.activity[block]) << "speech block " << block;
+      if (phase >= 80)
+        EXPECT_EQ(AudioFrame::kVadPassive, run.activity[block]) << "pause block " << block;
+    }
+  }
+}
+
 // 20 and 30 ms frames are gathered over two or three blocks: the core sees the whole frame when
 // it is complete, and the blocks meanwhile carry the last decision.
 TEST_F(VoiceDetectionImplTest, LongerFramesAreDecidedWhenComplete) {
