@@ -28,7 +28,9 @@ Voip2Impl::Voip2Impl(VoipConnection *connection, VoipObserver *observer, void *r
                                                         local_media_.values().video_on);
 }
 
-Voip2Impl::~Voip2Impl() {
+Voip2Impl::~Voip2Impl() { StopThreads(); }
+
+void Voip2Impl::StopThreads() {
   stopping_ = true;
   if (worker_thread_) {
     WaitForWorker();

@@ -292,6 +292,9 @@ public:
   void OnMessage(talk_base::Message *message) override;
 
 protected:
+  // Shuts the engine down and ends its threads; once only. A derived class calls it first in
+  // its destructor, so that no thread dispatches to the object while it is being destroyed.
+  void StopThreads();
   const EngineComponents &components() const { return components_; }
   bool IsOnWorker() const;
   // The one thread hop of the engine's operations and callbacks: runs `work` at once on

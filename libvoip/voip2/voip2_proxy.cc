@@ -31,7 +31,7 @@ Voip2Proxy::Voip2Proxy(VoipConnection *connection, VoipObserver *observer,
                        void *render_view_context, EngineComponents components)
     : Voip2Impl(connection, observer, render_view_context, std::move(components)) {}
 
-Voip2Proxy::~Voip2Proxy() = default;
+Voip2Proxy::~Voip2Proxy() { StopThreads(); }
 
 bool Voip2Proxy::Init(bool unused_flag, const CreatePrms *create_prms) {
   return Voip2Impl::Init(unused_flag, create_prms);
