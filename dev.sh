@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for building, testing and running the project on Debian 12.
-#   ./dev.sh demo [direct]        install what is missing, build Release, run the demo (the call
-#                                 through the demo's coturn, or direct)
+#   ./dev.sh demo [direct] [soft] install what is missing, build Release, run the demo (the call
+#                                 through the demo's coturn, or direct; with telvo_soft)
 #   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
 #   ./dev.sh bench                build Release and run the benchmarks
 #   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
@@ -214,21 +214,27 @@ stop_turn() {
 # relayed candidates, so that the media runs through it (mode "direct": no relay); prints what
 # each page received and a summary, also written to build/demo/summary.json.
 run_plugin_demo() {
-  local mode=${1:-relay} dir=$BUILD/demo status=0
+  local dir=$BUILD/demo status=0 direct=false plugin=telvo/telvo_gl.so arg
+  for arg in "$@"; do
+    case "$arg" in
+    direct) direct=true ;;
+    soft) plugin=telvo/soft/telvo_soft.so ;;
+    esac
+  done
   local driver_args=()
   rm -rf "$dir"
   mkdir -p "$dir"
   echo
-  if [ "$mode" = direct ]; then
-    echo "--- a direct call between two Pepper hosts with telvo_gl"
+  if $direct; then
+    echo "--- a direct call between two Pepper hosts with $(basename "$plugin")"
   else
     start_turn "$dir"
     trap stop_turn EXIT
     driver_args=(--ice-servers "$dir/ice_servers.json" --relay-only)
-    echo "--- a call between two Pepper hosts with telvo_gl, relayed through coturn"
+    echo "--- a call between two Pepper hosts with $(basename "$plugin"), relayed through coturn"
   fi
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \
-    "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/telvo/telvo_gl.so" "$dir" \
+    "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir" \
     "$ROOT/tools/call_driver/alice.script" "$ROOT/tools/call_driver/bob.script" \
     | tee "$dir/pages.jsonl" || status=$?
   stop_turn
@@ -239,7 +245,7 @@ run_plugin_demo() {
 
 run_demo() {
   # Only what the demo runs.
-  build_release telvo_demo call_driver pepper_host telvo_gl
+  build_release telvo_demo call_driver pepper_host telvo_gl telvo_soft
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
   run_plugin_demo "$@"
