@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=${JOBS:-$(nproc)}
+# Tests that keep time with the wall clock run after the rest, a few at a time.
+REALTIME_JOBS=${REALTIME_JOBS:-3}
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 BUILD=${BUILD_DIR:-$ROOT/build}
 
@@ -85,7 +87,8 @@ run_asan() {
   cmake --build "$BUILD/asan" -j "$JOBS"
   stage_done "build asan+ubsan"
   stage "test asan+ubsan"
-  ctest --test-dir "$BUILD/asan" -j "$JOBS" --output-on-failure --timeout 900
+  ctest --test-dir "$BUILD/asan" -j "$JOBS" -LE realtime --output-on-failure --timeout 900
+  ctest --test-dir "$BUILD/asan" -j "$REALTIME_JOBS" -L realtime --output-on-failure --timeout 900
   stage_done "test asan+ubsan"
 }
 
@@ -95,7 +98,10 @@ run_tsan() {
   cmake --build "$BUILD/tsan" -j "$JOBS" --target threading_tests
   stage_done "build tsan"
   stage "test tsan"
-  ctest --test-dir "$BUILD/tsan" -j "$JOBS" -L threading --output-on-failure --timeout 900
+  ctest --test-dir "$BUILD/tsan" -j "$JOBS" -L threading -LE realtime --output-on-failure \
+    --timeout 900
+  ctest --test-dir "$BUILD/tsan" -j "$REALTIME_JOBS" -L threading -L realtime --output-on-failure \
+    --timeout 900
   stage_done "test tsan"
 }
 

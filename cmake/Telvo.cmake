@@ -41,11 +41,12 @@ if(TELVO_BUILD_TESTS)
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_layers_test.py)
 endif()
 
-# telvo_test(<name> SOURCES <files...> LIBS <targets...> [THREADING])
+# telvo_test(<name> SOURCES <files...> LIBS <targets...> [THREADING] [REALTIME])
 # A gtest program; each of its tests runs as its own CTest test. THREADING marks the tests that
-# the ThreadSanitizer tree builds and runs again; that tree builds nothing else.
+# the ThreadSanitizer tree builds and runs again; that tree builds nothing else. REALTIME labels
+# tests that keep time with the wall clock, which ./dev.sh runs after the parallel batch.
 function(telvo_test name)
-  cmake_parse_arguments(arg "THREADING" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "THREADING;REALTIME" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TELVO_BUILD_TESTS)
     return()
   endif()
@@ -58,6 +59,12 @@ function(telvo_test name)
   if(arg_THREADING)
     set(labels threading)
     add_dependencies(threading_tests ${name})
+  endif()
+  if(arg_REALTIME)
+    # Runs against the clock (virtual devices, host processes, outside tools): run apart from
+    # the parallel batch, which would starve it. One label: the discovery script cannot carry a
+    # list.
+    string(APPEND labels -realtime)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${labels}")
