@@ -291,4 +291,58 @@ TEST(CallEndToEndTest, GoodSideOutlivesAHostilePeer) {
   EXPECT_EQ(std::string::npos, run.err.find(" 0 signalling messages delivered")) << run.err;
 }
 
+void ReplaceAll(std::string *text, const std::string &from, const std::string &to) {
+  for (size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
+    text->replace(at, from.size(), to);
+}
+
+size_t SessionEventCount(const std::vector<json> &payloads, int code) {
+  size_t count = 0;
+  for (const json &payload : payloads) {
+    count += payload.is_object() && payload.value("command", "") == "voip_sessionEvent" &&
+             payload.value("session_event", -1) == code;
+  }
+  return count;
+}
+
+TEST(CallEndToEndTest, GroupCallEachSideHearsBothOthers) {
+  // Alice calls Bob, then, once secure, Carol: the three of them meet in one group call.
+  std::string alice = ReadScript("alice.script");
+  const std::string secure = "!wait \"session_event\":30 20000\n";
+  alice.replace(
+      alice.find(secure) + secure.size(), 0,
+      R"([0,20,"{\"command\":\"voip_callStart\",\"video\":true,\"id\":\"carol@telvo.demo\"}"])"
+      "\n!pause 4000\n");
+  const std::string bob = ReadScript("bob.script");
+  std::string carol = bob;
+  ReplaceAll(&carol, "bob@telvo.demo", "carol@telvo.demo");
+  ReplaceAll(&carol, "tone=660", "tone=880");
+  const double tones[] = {440, 660, 880};
+  talk_base::TempFolder folder;
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, bob, carol});
+  ASSERT_EQ(0, run.status) << run.err;
+  for (int host : {1, 2, 3}) {
+    SCOPED_TRACE("host " + std::to_string(host));
+    // A secured session to each of the two others.
+    EXPECT_EQ(2u, SessionEventCount(run.PayloadsOf(host), 30));
+    testing_media::WavContent speaker;
+    ASSERT_TRUE(
+        testing_media::ReadWav(run.work + "host" + std::to_string(host) + "/speaker.wav", speaker));
+    // The last two seconds, when all three talk.
+    const size_t span = static_cast<size_t>(2 * speaker.sample_rate);
+    ASSERT_GT(speaker.samples.size(), span);
+    const int16_t *last = speaker.samples.data() + speaker.samples.size() - span;
+    const double own =
+        testing_media::GoertzelPower(last, span, tones[host - 1], speaker.sample_rate);
+    for (int other : {1, 2, 3}) {
+      if (other == host)
+        continue;
+      EXPECT_GT(testing_media::GoertzelPower(last, span, tones[other - 1], speaker.sample_rate),
+                100 * own + 1)
+          << "the tone of host " << other;
+    }
+  }
+}
+
 } // namespace
