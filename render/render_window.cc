@@ -812,7 +812,8 @@ void RenderWindow::MakePrimary(const std::string &name, bool animate) {
   std::vector<Report> reports;
   {
     std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-    if (!(strip_mode_ || geometry_.size() < 2))
+    // Tiles other than the self-view: with one peer the self-view can take its place.
+    if (!(strip_mode_ || tile_count_ < 2))
       return;
     auto it = geometry_.find(name);
     if (it == geometry_.end() || it->second.GetSlot() == 0)
@@ -822,8 +823,22 @@ void RenderWindow::MakePrimary(const std::string &name, bool animate) {
       return;
     EndDrag(animate, &reports);
     Swap(name, first, animate, &reports);
+    // A single tile made primary sets the content's aspect by its own picture.
+    uint32_t width, height, has_video;
+    it->second.GetFrameInfo(&width, &height, &has_video);
+    if (tile_count_ == 1 && has_video == 1 && height)
+      ReportAspect(static_cast<float>(width) / static_cast<float>(height), &reports);
   }
   RunReports(&reports);
+}
+
+void RenderWindow::ReportAspect(float aspect, std::vector<Report> *reports) {
+  if (std::fabs(aspect - content_aspect_) <= 0.001f)
+    return;
+  content_aspect_ = aspect;
+  void *view = view_;
+  RenderWindowObserver *observer = observer_;
+  reports->push_back([observer, view, aspect] { observer->OnContentAspectChanged(view, aspect); });
 }
 
 void RenderWindow::CyclePeerZoom(const std::string &name, bool animate) {
@@ -867,13 +882,7 @@ void RenderWindow::OnChannelSize(const std::string &name, uint32_t view_width, u
         Relayout(view_width_, view_height_, no_animation_, false);
         relayout_pending_ = false;
       }
-      if (std::fabs(aspect - content_aspect_) > 0.001f) {
-        content_aspect_ = aspect;
-        void *view = view_;
-        RenderWindowObserver *observer = observer_;
-        reports.push_back(
-            [observer, view, aspect] { observer->OnContentAspectChanged(view, aspect); });
-      }
+      ReportAspect(aspect, &reports);
     }
   }
   RunReports(&reports);

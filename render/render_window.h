@@ -134,6 +134,8 @@ private:
   bool GetSlotRect(const std::string &name, ViewRect *rect) const;
   std::string FindBySlot(uint32_t slot) const;
   void ReportAnchor(uint32_t anchor, std::vector<Report> *reports);
+  // Reported when it moved by more than 0.001 from the last one.
+  void ReportAspect(float aspect, std::vector<Report> *reports);
   bool FillPreview() const;
   void SetDecorations(bool on);
   // The effect runs while some tile is connected and no tile has flag C. Under the API lock

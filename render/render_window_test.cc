@@ -792,6 +792,27 @@ TEST_F(RenderWindowTest, StripLayoutThickness) {
   }
 }
 
+// A single tile made primary takes slot 0 and the content's aspect becomes its picture's.
+TEST_F(RenderWindowTest, SingleTileMadePrimaryReportsItsAspect) {
+  layout::WindowSettings settings;
+  settings.record.themes[0].layout_type = 1; // the self-view is a tile
+  Make(settings);
+  window_->AddChannel("alice", true);
+  window_->AddChannel("@preview", true);
+  Show("alice", 320, 240);
+  Show("@preview", 160, 90);
+  Compose();
+  ASSERT_EQ(window_->TileSlot("alice"), 0u);
+  ASSERT_FALSE(observer_.aspects.empty());
+  EXPECT_FLOAT_EQ(observer_.aspects.back(), 4.f / 3.f);
+  window_->MakePrimary("@preview", false);
+  EXPECT_EQ(window_->TileSlot("@preview"), 0u);
+  EXPECT_FLOAT_EQ(observer_.aspects.back(), 16.f / 9.f);
+  const size_t reported = observer_.aspects.size();
+  Compose();
+  EXPECT_EQ(observer_.aspects.size(), reported);
+}
+
 TEST(LayoutManagerWindowsTest, PeerFramesReachTheTileOfEveryWindow) {
   talk_base::ScopedFakeClock clock;
   QuietLayoutObserver observer;
