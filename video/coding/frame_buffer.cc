@@ -77,7 +77,7 @@ bool VCMFrameBuffer::InsertPacket(const VideoPacket &packet, bool *complete, boo
   if (state_ == kStateEmpty) {
     timestamp = packet.timestamp;
     codec_ = packet.codec;
-    if (packet.frame_type != kFrameEmpty) {
+    if (packet.frame_type != kVideoFrameEmpty) {
       picture_id = packet.picture_id;
       layer_index = LayerIndexOf(packet.layer_index);
       rotation = RotationDegrees(packet.extension_byte);

@@ -17,7 +17,7 @@ VideoPacket Packet(uint32_t timestamp, uint16_t sequence_number, const std::vect
   packet.size = bytes.size();
   packet.first_packet = first;
   packet.marker_bit = marker;
-  packet.frame_type = bytes.empty() ? kFrameEmpty : frame_type;
+  packet.frame_type = bytes.empty() ? kVideoFrameEmpty : frame_type;
   packet.codec = kVideoCodecVP8;
   return packet;
 }

@@ -63,7 +63,7 @@ bool VCMSessionInfo::ShiftUp(int count) {
 
 int32_t VCMSessionInfo::InsertPacket(const VideoPacket &packet, uint8_t *buffer, bool *duplicate) {
   *duplicate = false;
-  if (packet.first_packet || frame_type_ == kFrameEmpty)
+  if (packet.first_packet || frame_type_ == kVideoFrameEmpty)
     frame_type_ = packet.frame_type;
   if (packet.size == 0) {
     lowest_empty_ = EarliestSequenceNumber(lowest_empty_, packet.sequence_number);

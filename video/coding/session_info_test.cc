@@ -25,7 +25,7 @@ VideoPacket MakePacket(const PacketSpec &spec, bool h264) {
   packet.marker_bit = spec.marker;
   packet.data = reinterpret_cast<const uint8_t *>(spec.payload.data());
   packet.size = spec.payload.size();
-  packet.frame_type = packet.size == 0 ? kFrameEmpty : kVideoFrameDelta;
+  packet.frame_type = packet.size == 0 ? kVideoFrameEmpty : kVideoFrameDelta;
   packet.length_prefix = h264;
   packet.codec = h264 ? kVideoCodecH264 : kVideoCodecVP8;
   return packet;

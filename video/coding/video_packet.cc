@@ -26,7 +26,7 @@ VideoPacket::VideoPacket(const uint8_t *payload, size_t payload_size, const WebR
     : payload_type(header.payload_type), timestamp(header.timestamp),
       sequence_number(header.sequence_number), data(payload), size(payload_size),
       marker_bit(header.marker_bit != 0),
-      frame_type(payload_size == 0 ? kFrameEmpty : header.codec_header.frame_type),
+      frame_type(payload_size == 0 ? kVideoFrameEmpty : header.codec_header.frame_type),
       codec(CodecOf(header.codec_header.codec)),
       first_packet(header.codec_header.start_of_picture != 0),
       completeness(CompletenessOf(first_packet, marker_bit)),

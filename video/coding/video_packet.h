@@ -13,7 +13,7 @@
 namespace webrtc {
 
 // 0 marks a packet without payload; the others are VideoFrameType values.
-constexpr int32_t kFrameEmpty = 0;
+constexpr int32_t kVideoFrameEmpty = 0;
 
 enum NalCompleteness : int32_t {
   kNalComplete = 1,   // first of its picture and marker
@@ -32,7 +32,7 @@ struct VideoPacket {
   const uint8_t *data = nullptr;
   size_t size = 0;
   bool marker_bit = false;
-  int32_t frame_type = kFrameEmpty;
+  int32_t frame_type = kVideoFrameEmpty;
   int32_t codec = kVideoCodecUnknown; // VideoCodecKind
   bool first_packet = false;
   int32_t completeness = kNalIncomplete; // NalCompleteness
