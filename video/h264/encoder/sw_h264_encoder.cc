@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "video/h264/dsp/kernel_selector.h"
 #include "video/h264/encoder/sw_h264_encoder_inspect.h"
 #include "video/h264/encoder/sw_h264_headers.h"
 #include "video/h264/encoder/sw_h264_layer.h"
@@ -160,6 +161,9 @@ SwH264EncoderConfig BaseConfig(const SwH264EncoderConfig &c) {
 } // namespace
 
 int32_t SwH264EncoderInit(void *persistent, const SwH264EncoderConfig *config) {
+  // The decoder's operations the encoder calls give the same output at every level, so take the
+  // fastest this processor runs (until a selection ran, the dispatch holds the plain C level).
+  SwH264SelectCpuKernels();
   uint8_t *memory = static_cast<uint8_t *>(persistent);
   uint8_t *after = InitLayer(memory, *config, false);
   if (config->layer_count == 2) {
