@@ -11,6 +11,11 @@ namespace {
 
 __m128i Load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 __m128i Load8(const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+__m128i Load4(const uint8_t *p) {
+  int32_t row;
+  memcpy(&row, p, 4);
+  return _mm_cvtsi32_si128(row);
+}
 
 int32_t Sum64(__m128i sad) { return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4); }
 
@@ -86,6 +91,10 @@ int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_st
                  {4, kAvailAbove | kAvailLeft | kAvailAboveLeft},
                  {6, kAvailAbove | kAvailLeft | kAvailAboveLeft},
                  {5, kAvailAbove | kAvailLeft | kAvailAboveLeft}};
+  // The source's four rows packed like a candidate, so one SAD instruction costs a direction.
+  const __m128i source =
+      _mm_unpacklo_epi64(_mm_unpacklo_epi32(Load4(source16), Load4(source16 + 16)),
+                         _mm_unpacklo_epi32(Load4(source16 + 32), Load4(source16 + 48)));
   alignas(16) uint8_t trial[2][16];
   int32_t best = -1;
   int32_t best_cost = 0;
@@ -96,12 +105,8 @@ int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_st
     uint8_t *candidate = trial[best >= 0 ? 1 - best_slot : 0];
     PredictIntra4x4(dst - 1, dst - dst_stride, dst - dst_stride - 1, candidate, dst_stride, 4,
                     static_cast<uint32_t>(entry.mode), availability);
-    int32_t cost = entry.mode == predicted_mode ? 0 : penalty;
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) {
-        const int d = source16[16 * y + x] - candidate[4 * y + x];
-        cost += d < 0 ? -d : d;
-      }
+    const int32_t cost = Sum64(_mm_sad_epu8(source, Load16(candidate))) +
+                         (entry.mode == predicted_mode ? 0 : penalty);
     if (best < 0 || cost < best_cost) {
       best = entry.mode;
       best_cost = cost;

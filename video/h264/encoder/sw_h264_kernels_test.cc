@@ -115,9 +115,15 @@ TEST(SwH264Kernels, TransformAndQuantisationMatchTheScalarReference) {
     for (int trial = 0; trial < 50; ++trial) {
       uint8_t source[4 * 20], pred[64];
       for (uint8_t &v : source)
-        v = kind == 0 ? RandomSample() : kind == 1 ? 255 : kind == 2 ? 0 : (RandomSample() & 1) * 255;
+        v = kind == 0   ? RandomSample()
+            : kind == 1 ? 255
+            : kind == 2 ? 0
+                        : (RandomSample() & 1) * 255;
       for (uint8_t &v : pred)
-        v = kind == 0 ? RandomSample() : kind == 1 ? 0 : kind == 2 ? 255 : (RandomSample() & 1) * 255;
+        v = kind == 0   ? RandomSample()
+            : kind == 1 ? 0
+            : kind == 2 ? 255
+                        : (RandomSample() & 1) * 255;
       int32_t expected[16];
       ScalarForwardTransform(source, 20, pred, expected);
       int16_t coefficients[16];
@@ -181,6 +187,67 @@ TEST(SwH264Kernels, Intra4DecisionTieOrder) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(x * 30, block[y * kStride + x]) << "the winner's prediction is left in place";
+}
+
+// The decision in plain code: the same order and rule, scalar SADs.
+int32_t ScalarIntra4Decide(const uint8_t *source16, uint8_t *dst, int32_t stride,
+                           uint32_t availability, int32_t predicted_mode, int32_t penalty) {
+  const uint32_t corner = kAvailAbove | kAvailLeft | kAvailAboveLeft;
+  const struct {
+    int32_t mode;
+    uint32_t needs;
+  } order[9] = {{2, 0},           {0, kAvailAbove}, {3, kAvailAbove},
+                {7, kAvailAbove}, {1, kAvailLeft},  {8, kAvailLeft},
+                {4, corner},      {6, corner},      {5, corner}};
+  int32_t best = -1, best_cost = 0;
+  uint8_t best_block[16];
+  for (const auto &entry : order) {
+    if ((availability & entry.needs) != entry.needs)
+      continue;
+    uint8_t candidate[16];
+    PredictIntra4x4(dst - 1, dst - stride, dst - stride - 1, candidate, stride, 4,
+                    static_cast<uint32_t>(entry.mode), availability);
+    int32_t cost = entry.mode == predicted_mode ? 0 : penalty;
+    cost += ScalarSad(source16, 16, candidate, 4, 1) +
+            ScalarSad(source16 + 16, 16, candidate + 4, 4, 1) +
+            ScalarSad(source16 + 32, 16, candidate + 8, 4, 1) +
+            ScalarSad(source16 + 48, 16, candidate + 12, 4, 1);
+    if (best < 0 || cost < best_cost) {
+      best = entry.mode;
+      best_cost = cost;
+      memcpy(best_block, candidate, 16);
+    }
+  }
+  for (int y = 0; y < 4; ++y)
+    memcpy(dst + y * stride, best_block + 4 * y, 4);
+  return (best_cost << 4) + best;
+}
+
+// Random and extreme neighbours and sources under every availability: same decision, same
+// prediction left in place.
+TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
+  constexpr int kStride = 16;
+  for (int kind = 0; kind < 3; ++kind)
+    for (uint32_t neighbours = 0; neighbours < 16; ++neighbours)
+      for (int trial = 0; trial < 8; ++trial) {
+        const uint32_t availability =
+            (neighbours & 1 ? kAvailAbove : 0) | (neighbours & 2 ? kAvailLeft : 0) |
+            (neighbours & 4 ? kAvailAboveLeft : 0) | (neighbours & 8 ? kAvailAboveRight : 0);
+        alignas(16) uint8_t area[2][8 * kStride];
+        alignas(16) uint8_t source[64];
+        for (uint8_t &v : area[0])
+          v = kind == 0 ? RandomSample() : kind == 1 ? 0 : 255;
+        for (uint8_t &v : source)
+          v = kind == 0 ? RandomSample() : kind == 1 ? 255 : 0;
+        memcpy(area[1], area[0], sizeof(area[0]));
+        const int32_t predicted = trial, penalty = trial * 3;
+        const int32_t expected = ScalarIntra4Decide(source, area[0] + 2 * kStride + 4, kStride,
+                                                    availability, predicted, penalty);
+        EXPECT_EQ(expected, SwH264Intra4Decide(source, area[1] + 2 * kStride + 4, kStride,
+                                               availability, predicted, penalty))
+            << "kind " << kind << " availability " << availability << " trial " << trial;
+        EXPECT_EQ(0, memcmp(area[0], area[1], sizeof(area[0]))) << "kind " << kind;
+      }
 }
 
 } // namespace
