@@ -578,6 +578,8 @@ void RenderWindow::SetTheme(int32_t index, bool animate, bool force) {
   RunReports(&reports);
   if (effect_)
     effect_->SetTheme(index);
+  // A theme whose effect is enabled starts it when the tiles ask for it.
+  UpdateEffectVisibility();
   logo_->Refresh(index);
   for (ChannelRender *channel : channels)
     channel->SetTheme(index);

@@ -649,6 +649,20 @@ TEST_F(RenderWindowTest, VisualEffectOverDimmedConnectedTiles) {
   window_->SetPeerState("alice", 7, false, true, true); // every tile has flag C
   EXPECT_EQ(CountDrawn(Compose(), "VisualEffectRender"), 0u);
 
+  // Only the second theme has the effect: switching to it starts the rings.
+  layout::WindowSettings second = EffectSettings(16);
+  std::swap(second.record.themes[0].effects[0], second.record.themes[1].effects[0]);
+  Make(second);
+  window_->AddChannel("alice", true);
+  window_->SetPeerAvatar("alice", avatar, voip2::AvatarType(0));
+  Frame("alice", 320, 240);
+  window_->SetPeerState("alice", 7, false, true, false);
+  Compose();
+  EXPECT_EQ(CountDrawn(Compose(), "VisualEffectRender"), 0u);
+  window_->SetTheme(1, false, false);
+  Compose();
+  EXPECT_EQ(CountDrawn(Compose(), "VisualEffectRender"), 1u);
+
   Make(EffectSettings(VisualEffectRender::kMaxPictureSide + 1));
   window_->AddChannel("alice", true);
   window_->SetPeerState("alice", 7, false, true, false);
