@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recorder/big_endian.h"
+
 namespace {
 
 constexpr int32_t kMaxTracks = 8;
@@ -91,20 +93,13 @@ void Emit(Mp4Mux *mux, const uint8_t *data, uint32_t size) {
   mux->offset += size;
 }
 
-void PutBe32(uint8_t *out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value >> 24);
-  out[1] = static_cast<uint8_t>(value >> 16);
-  out[2] = static_cast<uint8_t>(value >> 8);
-  out[3] = static_cast<uint8_t>(value);
-}
-
 // Writes the track's pending sample as one "mdat" box and fixes its entry.
 void CompletePending(Mp4Mux *mux, Track &track) {
   if (!track.has_pending)
     return;
   const uint32_t length = static_cast<uint32_t>(track.pending.size);
   uint8_t header[8];
-  PutBe32(header, length + 8);
+  webrtc::PutBe32(header, length + 8);
   std::memcpy(header + 4, "mdat", 4);
   Emit(mux, header, sizeof(header));
   SampleEntry &entry = track.entries()[track.sample_count() - 1];
@@ -181,7 +176,7 @@ public:
   }
   void End(size_t start) {
     if (ok_)
-      PutBe32(data_ + start, static_cast<uint32_t>(size_ - start));
+      webrtc::PutBe32(data_ + start, static_cast<uint32_t>(size_ - start));
   }
 
 private:
