@@ -7,6 +7,7 @@
 
 #include "base/event_wrapper.h"
 #include "testing/test_pattern.h"
+#include "video/coding/test_encode_params.h"
 
 namespace webrtc {
 namespace {
@@ -62,17 +63,7 @@ public:
   std::vector<uint32_t> timestamps;
 };
 
-VideoEncodeParams Params() {
-  VideoEncodeParams params;
-  params.codec_type = kVideoCodecVP8;
-  params.width = kWidth;
-  params.height = kHeight;
-  params.max_frame_rate = 30;
-  params.max_bit_rate = 500;
-  params.target_bit_rate = 300;
-  params.frame_rate = 30;
-  return params;
-}
+VideoEncodeParams Params() { return TestEncodeParams(kVideoCodecVP8, kWidth, kHeight, 300, 500); }
 
 // The driver on the test's own thread, so that every call runs at once.
 struct InlineDriver {

@@ -19,6 +19,7 @@
 #include "testing/temp_folder.h"
 #include "testing/test_pattern.h"
 #include "video/coding/generic_encoder.h"
+#include "video/coding/test_encode_params.h"
 #include "video/coding/video_stream_decoder.h"
 #include "video/h264/nal/h264_find_start_code.h"
 
@@ -190,14 +191,8 @@ void OurStream(int kbps, std::string *source, AnnexBCollector *collector) {
   driver.Start();
   driver.SetRoundTripTime(50);
   for (int i = 0; i < kOurFrames; ++i) {
-    VideoEncodeParams params;
-    params.codec_type = kVideoCodecH264;
-    params.width = kOurWidth;
-    params.height = kOurHeight;
-    params.max_frame_rate = 30;
-    params.max_bit_rate = kbps * 3 / 2;
-    params.target_bit_rate = kbps;
-    params.frame_rate = 30;
+    VideoEncodeParams params =
+        TestEncodeParams(kVideoCodecH264, kOurWidth, kOurHeight, kbps, kbps * 3 / 2);
     params.key_frame_request = i == 24;
     if (i == 8)
       driver.OnReferencePictureAck(0);

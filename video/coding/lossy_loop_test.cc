@@ -21,6 +21,7 @@
 #include "testing/simulated_link.h"
 #include "testing/test_pattern.h"
 #include "video/coding/generic_encoder.h"
+#include "video/coding/test_encode_params.h"
 #include "video/coding/video_frame_buffer.h"
 #include "video/coding/video_stream_decoder.h"
 
@@ -86,15 +87,7 @@ public:
 
   LoopResult Run() {
     for (uint32_t i = 0; i < frames_; ++i) {
-      VideoEncodeParams params;
-      params.codec_type = codec_;
-      params.width = kWidth;
-      params.height = kHeight;
-      params.max_frame_rate = 30;
-      params.max_bit_rate = 600;
-      params.complexity = -6;
-      params.target_bit_rate = 400;
-      params.frame_rate = 30;
+      VideoEncodeParams params = TestEncodeParams(codec_, kWidth, kHeight, 400, 600, -6);
       params.key_frame_request = key_frame_requested_;
       key_frame_requested_ = false;
       VideoFrame frame = TestPatternFrame(kWidth, kHeight, i);

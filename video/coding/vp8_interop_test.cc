@@ -13,6 +13,7 @@
 #include "testing/temp_folder.h"
 #include "testing/test_pattern.h"
 #include "video/coding/generic_encoder.h"
+#include "video/coding/test_encode_params.h"
 #include "video/coding/video_stream_decoder.h"
 
 namespace webrtc {
@@ -154,15 +155,8 @@ std::vector<EncodedCopy> DriverStream(std::string *source, int kbps = 400) {
   driver.Start();
   driver.SetRoundTripTime(50);
   for (uint32_t i = 0; i < kFrames; ++i) {
-    VideoEncodeParams params;
-    params.codec_type = kVideoCodecVP8;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.max_frame_rate = 30;
-    params.max_bit_rate = kbps * 3 / 2;
-    params.complexity = -6;
-    params.target_bit_rate = kbps;
-    params.frame_rate = 30;
+    VideoEncodeParams params =
+        TestEncodeParams(kVideoCodecVP8, kWidth, kHeight, kbps, kbps * 3 / 2, -6);
     params.key_frame_request = i == 30;
     if (i == 12)
       driver.OnPictureLoss(3); // answered by a refresh of a long-term reference
