@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "video/h264/decoder/intra_prediction.h"
+#include "video/h264/encoder/cavlc_read_back.h"
+#include "video/h264/encoder/sw_h264_mb_writer.h"
 #include "video/h264/encoder/sw_h264_transform.h"
 
 namespace {
@@ -247,6 +250,59 @@ TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
                                                availability, predicted, penalty))
             << "kind " << kind << " availability " << availability << " trial " << trial;
         EXPECT_EQ(0, memcmp(area[0], area[1], sizeof(area[0]))) << "kind " << kind;
+      }
+}
+
+// Residual blocks written by the encoder and read back by the decoder's CAVLC reader: every
+// count, every token table, sparse, dense, extreme and empty blocks.
+TEST(SwH264Kernels, ResidualBlocksReadBackThroughTheDecoder) {
+  static const uint8_t kZigZag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+  const struct {
+    int32_t count;
+    int32_t nc;
+    int32_t selector;
+  } kTables[] = {{4, -1, 4}, {15, 0, 0}, {15, 3, 1}, {16, 1, 0},
+                 {16, 2, 1}, {16, 5, 2}, {16, 9, 3}};
+  for (const auto &table : kTables)
+    for (int kind = 0; kind < 5; ++kind)
+      for (int trial = 0; trial < 30; ++trial) {
+        int16_t scan[16] = {};
+        for (int i = 0; i < table.count; ++i) {
+          const int r = RandomSample();
+          const int sign = RandomSample() & 1 ? -1 : 1;
+          // Sparse ones (trailing-ones paths), dense small levels, extremes, mixed, empty.
+          const int magnitude = kind == 0   ? (r < 200 ? 0 : 1)
+                                : kind == 1 ? r % 6
+                                : kind == 2 ? (r & 1) * kMaxCodableLevel
+                                : kind == 3 ? (r < 128 ? 0 : r * 8)
+                                            : 0;
+          scan[i] = static_cast<int16_t>(sign * magnitude);
+        }
+        alignas(4) uint8_t buffer[256] = {};
+        SwH264BitWriter writer;
+        writer.Init(buffer, buffer + 128);
+        const int32_t total = SwH264WriteResidualBlock(&writer, scan, table.count, table.nc);
+        const int32_t bits = writer.BitCount();
+        writer.Flush();
+        ASSERT_EQ(0, writer.overflow);
+
+        const std::string where = "count " + std::to_string(table.count) + " nc " +
+                                  std::to_string(table.nc) + " kind " + std::to_string(kind);
+        int16_t raster[16];
+        int32_t read_total = 0, read_bits = 0;
+        ASSERT_TRUE(ReadResidualBlockBack(buffer, table.selector, table.count, raster, &read_total,
+                                          &read_bits))
+            << where;
+        EXPECT_EQ(bits, read_bits) << where;
+        int32_t expected_total = 0;
+        for (int i = 0; i < table.count; ++i)
+          expected_total += scan[i] != 0;
+        ASSERT_EQ(expected_total, total) << where;
+        ASSERT_EQ(expected_total, read_total) << where;
+        for (int i = 0; i < table.count; ++i) {
+          const int position = table.count == 4 ? i : kZigZag[i + (table.count == 15 ? 1 : 0)];
+          ASSERT_EQ(scan[i], raster[position]) << where << " coefficient " << i;
+        }
       }
 }
 

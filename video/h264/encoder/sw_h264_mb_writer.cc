@@ -1,5 +1,7 @@
 #include "video/h264/encoder/sw_h264_mb_writer.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 
 #include "video/h264/decoder/cavlc_tables.h"
@@ -20,6 +22,19 @@ const uint8_t kInterCbpCode[48] = {0, 2,  3,  7,  4,  8,  17, 13, 5,  18, 9,  14
 void PutCode(SwH264BitWriter *writer, const VlcCodeEntry &entry) {
   writer->PutBits(entry.length, static_cast<uint32_t>(entry.code));
 }
+
+// Bit i set where scan[i] is non-zero: the levels packed to bytes (saturation keeps non-zero
+// values non-zero) and compared with zero at once.
+uint32_t NonZeroMask(const int16_t *scan, int32_t count) {
+  const __m128i low = count == 4 ? _mm_loadl_epi64(reinterpret_cast<const __m128i *>(scan))
+                                 : _mm_loadu_si128(reinterpret_cast<const __m128i *>(scan));
+  const __m128i high = count == 4 ? _mm_setzero_si128()
+                                  : _mm_loadu_si128(reinterpret_cast<const __m128i *>(scan + 8));
+  const __m128i zero = _mm_cmpeq_epi8(_mm_packs_epi16(low, high), _mm_setzero_si128());
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(zero)) & ((1u << count) - 1);
+}
+
+int32_t HighestBit(uint32_t mask) { return 31 - __builtin_clz(mask); }
 
 int TokenSelector(int32_t nc) {
   if (nc < 0)
@@ -148,18 +163,14 @@ int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, i
   int32_t levels[16];
   int32_t runs[16];
   int32_t total = 0;
-  int32_t last = -1;
+  uint32_t remaining = NonZeroMask(scan, count);
+  const int32_t last = remaining ? HighestBit(remaining) : -1;
   // Non-zero levels from the highest frequency down, each with the zeros below it.
-  for (int32_t i = count - 1; i >= 0; --i) {
-    if (scan[i] == 0)
-      continue;
-    if (last < 0)
-      last = i;
+  while (remaining) {
+    const int32_t i = HighestBit(remaining);
+    remaining &= ~(1u << i);
     levels[total] = scan[i];
-    int32_t run = 0;
-    for (int32_t j = i - 1; j >= 0 && scan[j] == 0; --j)
-      ++run;
-    runs[total] = run;
+    runs[total] = i - 1 - (remaining ? HighestBit(remaining) : -1);
     ++total;
   }
   int32_t trailing = 0;

@@ -10,7 +10,8 @@
 #include "video/h264/encoder/sw_h264_layer.h"
 
 // residual_block_cavlc (7.3.5.3.3) of `count` coefficients in scan order (count 4 for chroma DC,
-// 15 or 16 otherwise); nc -1 selects the chroma DC token table. Returns total_coeff.
+// 15 or 16 otherwise, when scan holds 16 entries); nc -1 selects the chroma DC token table.
+// Returns total_coeff.
 int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, int32_t count,
                                  int32_t nc);
 // nC from the two neighbours' counts, 0x40 standing for an unavailable one.
