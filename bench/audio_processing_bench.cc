@@ -6,7 +6,6 @@
 // noise and voice cores have no band split.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -15,17 +14,10 @@
 #include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/echo_path_fixture.h"
 #include "audio/processing/resampler.h"
+#include "bench/seconds_of.h"
 #include "media/audio_frame.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-template <typename Work> double SecondsOf(Work work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
   const int rate = static_cast<int>(state.range(0));

@@ -7,12 +7,11 @@
 #include <libyuv.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "bench/seconds_of.h"
 #include "platform/pepper_browser/gl_context.h"
 #include "render/gl2_render.h"
 #include "render/gl_calls.h"
@@ -22,12 +21,6 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-
-double SecondsOf(const std::function<void()> &work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 webrtc::VideoFrame TestFrame() {
   webrtc::VideoFrame frame(webrtc::kVideoI420);

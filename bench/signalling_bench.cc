@@ -2,11 +2,10 @@
 // time over that of a bare jsoncpp parse of the same text (the floor any reader of it pays).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/seconds_of.h"
 #include "libvoip/voip2/protocol/brel_protocol_writer.h"
 #include "libvoip/voip2/protocol/json_text.h"
 #include "libvoip/voip2/protocol/native_protocol_writer.h"
@@ -16,8 +15,6 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 class LastMessage : public voip2::VoipConnectionInt {
 public:
   void PostVoipMsg(const std::string &, const std::string &, const std::string &,
@@ -26,12 +23,6 @@ public:
   }
   std::string bytes;
 };
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 double BareParseSeconds(const std::string &text, int64_t iterations) {
   return SecondsOf([&] {

@@ -4,25 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "audio/processing/audio_processing_impl.h"
 #include "audio/processing/bare_voice_cores.h"
 #include "audio/processing/resampler.h"
+#include "bench/seconds_of.h"
 #include "media/audio_frame.h"
 #include "testing/test_signals.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-template <typename Work> double SecondsOf(Work work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 void BM_GainNoiseVoiceAgainstBareCores(benchmark::State &state) {
   const int rate = static_cast<int>(state.range(0));
