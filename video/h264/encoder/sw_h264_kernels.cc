@@ -67,6 +67,17 @@ void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32
 
 void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                            int32_t w, int32_t h, int32_t size) {
+  // Every block but those on the right and bottom edges: whole rows, nothing to repeat.
+  if (w == size && h == size && (size == 16 || size == 8)) {
+    for (int y = 0; y < size; ++y) {
+      __m128i *row = reinterpret_cast<__m128i *>(dst + y * dst_stride);
+      if (size == 16)
+        _mm_storeu_si128(row, Load16(src + y * src_stride));
+      else
+        _mm_storel_epi64(row, Load8(src + y * src_stride));
+    }
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     uint8_t *row = dst + y * dst_stride;
     memcpy(row, src + y * src_stride, static_cast<size_t>(w));

@@ -78,15 +78,30 @@ TEST(SwH264Kernels, AverageMatchesTheScalarReference) {
     }
 }
 
+// Whole blocks and edge blocks of both sizes: the visible part copied, then the last column and
+// the last row repeated; nothing written past the block.
 TEST(SwH264Kernels, PaddedCopyRepeatsTheLastColumnAndRow) {
-  uint8_t source[16 * 16];
-  for (int i = 0; i < 256; ++i)
-    source[i] = static_cast<uint8_t>(i);
-  uint8_t block[16 * 16];
-  SwH264CopyBlockPadded(block, 16, source, 16, 5, 3, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      ASSERT_EQ(source[16 * (y < 3 ? y : 2) + (x < 5 ? x : 4)], block[16 * y + x]);
+  const struct {
+    int w, h, size;
+  } kCases[] = {{16, 16, 16}, {5, 3, 16}, {16, 9, 16}, {1, 16, 16},
+                {8, 8, 8},    {3, 8, 8},  {8, 1, 8}};
+  constexpr int kSourceStride = 37, kDstStride = 24;
+  for (const auto &c : kCases) {
+    uint8_t source[kSourceStride * 16];
+    for (uint8_t &v : source)
+      v = RandomSample();
+    uint8_t block[kDstStride * 17];
+    memset(block, 7, sizeof(block));
+    SwH264CopyBlockPadded(block, kDstStride, source, kSourceStride, c.w, c.h, c.size);
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < kDstStride; ++x) {
+        const bool inside = x < c.size && y < c.size;
+        const int expected =
+            inside ? source[kSourceStride * (y < c.h ? y : c.h - 1) + (x < c.w ? x : c.w - 1)] : 7;
+        ASSERT_EQ(expected, block[kDstStride * y + x])
+            << c.w << "x" << c.h << " in " << c.size << " at " << x << ", " << y;
+      }
+  }
 }
 
 // The standard's forward core transform, rows then columns, in 32 bits.
