@@ -30,14 +30,18 @@ struct EdgeThresholds {
 // of every segment, from each slot's indexA.
 void Thresholds(const int32_t slot_qp[4], const uint8_t bs[32], EdgeThresholds *t,
                 uint8_t tc0[32]) {
+  // tC0 of each slot for every strength, looked up once rather than once per segment.
+  uint8_t slot_tc0[4][5];
   for (int slot = 0; slot < 4; ++slot) {
     t->alpha[slot] = DeblockAlpha(slot_qp[slot]);
     t->beta[slot] = DeblockBeta(slot_qp[slot]);
+    for (int strength = 0; strength < 5; ++strength)
+      slot_tc0[slot][strength] = DeblockTc0(slot_qp[slot], strength);
   }
   for (int i = 0; i < 32; ++i) {
     const int edge = (i & 15) >> 2;
     const int slot = (i >> 4) * 2 + (edge == 0 ? 0 : 1);
-    tc0[i] = DeblockTc0(slot_qp[slot], bs[i]);
+    tc0[i] = slot_tc0[slot][bs[i]];
   }
 }
 
