@@ -3,7 +3,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,16 +73,7 @@ std::vector<std::vector<uint8_t>> IvfFrames(const std::vector<uint8_t> &file) {
   return frames;
 }
 
-std::vector<std::string> Split(const std::string &text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream stream(text);
-  while (std::getline(stream, part, separator))
-    parts.push_back(part);
-  if (!text.empty() && text.back() == separator)
-    parts.push_back(std::string());
-  return parts;
-}
+using talk_base::TsharkSplit;
 
 class RecordingTransport : public Transport {
 public:
@@ -129,13 +119,13 @@ protected:
                                         &output, &error, kDecodeAs))
         << error;
     std::vector<std::vector<std::string>> rows;
-    for (const std::string &line : Split(output, '\n')) {
+    for (const std::string &line : TsharkSplit(output, '\n')) {
       if (line.empty())
         continue;
-      std::vector<std::string> row = Split(line, ',');
+      std::vector<std::string> row = TsharkSplit(line, ',');
       EXPECT_EQ(row[0], "") << "malformed: " << line;
       const bool known = !tolerated.empty() && row.back() == tolerated;
-      for (const std::string &severity : Split(row[1], ';'))
+      for (const std::string &severity : TsharkSplit(row[1], ';'))
         EXPECT_TRUE(known || (severity.empty() ? 0 : std::stoul(severity)) < 0x00800000u) << line;
       if (!tolerated.empty())
         row.pop_back();
@@ -204,7 +194,7 @@ TEST_F(TsharkInteropTest, H264PacketsOfRealFrames) {
     EXPECT_EQ(row[4], "122") << i;
     EXPECT_EQ(std::stoul(row[5], nullptr, 16), 0xBEEBu) << i;
     const unsigned nal_type = packet[20] & 0x1F;
-    EXPECT_EQ(std::stoul(Split(row[6], ';')[0]), nal_type) << i;
+    EXPECT_EQ(std::stoul(TsharkSplit(row[6], ';')[0]), nal_type) << i;
     if (nal_type == 28) {
       ++fragments;
       EXPECT_EQ(row[7] == "1" || row[7] == "True", (packet[21] & 0x80) != 0) << i;
@@ -307,7 +297,7 @@ TEST_F(TsharkInteropTest, AudioRedAndTelephoneEvents) {
     EXPECT_EQ(std::stoul(row[0]), LoadBigEndian16(&packet[2])) << i;
     EXPECT_EQ(std::stoul(row[1]), LoadBigEndian32(&packet[4])) << i;
     EXPECT_EQ(std::stoul(row[2]), packet[1] & 0x7Fu) << i;
-    const std::string payload_type = Split(row[2], ';')[0];
+    const std::string payload_type = TsharkSplit(row[2], ';')[0];
     if (payload_type == "97") {
       ++events;
       EXPECT_EQ(row[4], "9") << i;
@@ -376,7 +366,7 @@ TEST_F(TsharkInteropTest, EveryRtcpCompoundKind) {
     ASSERT_EQ(row.size(), 14u);
   // SR + block, PLI, SLI, APP, NACK.
   EXPECT_EQ(rows[0][0], "200;206;206;204;205");
-  EXPECT_EQ(Split(rows[0][2], ';')[0], "0x00007272");
+  EXPECT_EQ(TsharkSplit(rows[0][2], ';')[0], "0x00007272");
   EXPECT_EQ(rows[0][3], "19");
   EXPECT_EQ(rows[0][4], std::to_string(0x56789ABCu));
   EXPECT_EQ(rows[0][5], "16384"); // 250 ms in 1/65536 s
@@ -475,9 +465,9 @@ TEST_F(TsharkInteropTest, FeedbackModeCallOverASimulatedLink) {
   std::vector<App> dissected;
   for (const auto &row : rows) {
     ASSERT_EQ(row.size(), 3u);
-    const std::vector<std::string> types = Split(row[0], ';');
-    const std::vector<std::string> subtypes = Split(row[1], ';');
-    const std::vector<std::string> lengths = Split(row[2], ';');
+    const std::vector<std::string> types = TsharkSplit(row[0], ';');
+    const std::vector<std::string> subtypes = TsharkSplit(row[1], ';');
+    const std::vector<std::string> lengths = TsharkSplit(row[2], ';');
     ASSERT_EQ(types.size(), lengths.size());
     for (size_t i = 0, app = 0; i < types.size(); ++i) {
       if (types[i] != "204")

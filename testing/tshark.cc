@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "testing/temp_folder.h"
 
@@ -36,6 +37,17 @@ bool TsharkFields(const std::string &path, const std::string &fields, std::strin
   const bool ok = pclose(pipe) == 0;
   *error = folder.ReadFile("tshark.err");
   return ok;
+}
+
+std::vector<std::string> TsharkSplit(const std::string &text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream stream(text);
+  while (std::getline(stream, part, separator))
+    parts.push_back(part);
+  if (!text.empty() && text.back() == separator)
+    parts.push_back(std::string());
+  return parts;
 }
 
 } // namespace talk_base

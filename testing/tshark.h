@@ -4,6 +4,7 @@
 #define TESTING_TSHARK_H_
 
 #include <string>
+#include <vector>
 
 namespace talk_base {
 
@@ -14,6 +15,9 @@ std::string TsharkMissing();
 // arguments, such as decode-as entries ("-d udp.port==5004,rtp").
 bool TsharkFields(const std::string &path, const std::string &fields, std::string *output,
                   std::string *error, const std::string &options = std::string());
+// One level of that output: lines at '\n', fields at ',', a field's repeated values at ';'.
+// A trailing separator ends in an empty part, so an empty last field still counts.
+std::vector<std::string> TsharkSplit(const std::string &text, char separator);
 
 } // namespace talk_base
 

@@ -2,7 +2,6 @@
 // the sender's VP8 RTP and RTCP, the receiver's reports and feedback.
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,16 +29,7 @@ const char kDecodeAs[] = "-d udp.port==40000,rtp -d udp.port==40002,rtp -d udp.p
 const char kToleratedMessage[] = "Application name is not a string";
 constexpr unsigned long kErrorSeverity = 0x00800000;
 
-std::vector<std::string> Split(const std::string &text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream stream(text);
-  while (std::getline(stream, part, separator))
-    parts.push_back(part);
-  if (!text.empty() && text.back() == separator)
-    parts.push_back(std::string());
-  return parts;
-}
+using talk_base::TsharkSplit;
 
 struct Timed {
   SentDatagram datagram;
@@ -92,15 +82,15 @@ TEST(EnginePairTsharkTest, CallBetweenTwoEnginesDissectsWithoutMalformedItems) {
       << error;
   std::map<std::string, int> rtcp_types;
   int rtp_packets = 0, vp8_pictures = 0, rows = 0;
-  for (const std::string &line : Split(output, '\n')) {
+  for (const std::string &line : TsharkSplit(output, '\n')) {
     if (line.empty())
       continue;
     ++rows;
-    const std::vector<std::string> row = Split(line, ',');
+    const std::vector<std::string> row = TsharkSplit(line, ',');
     ASSERT_EQ(row.size(), 6u) << line;
     EXPECT_EQ(row[0], "") << "malformed: " << line;
-    const std::vector<std::string> severities = Split(row[1], ';');
-    const std::vector<std::string> messages = Split(row[2], ';');
+    const std::vector<std::string> severities = TsharkSplit(row[1], ';');
+    const std::vector<std::string> messages = TsharkSplit(row[2], ';');
     for (size_t i = 0; i < severities.size(); ++i) {
       const bool tolerated = i < messages.size() && messages[i] == kToleratedMessage;
       EXPECT_TRUE(tolerated || severities[i].empty() || std::stoul(severities[i]) < kErrorSeverity)
@@ -109,7 +99,7 @@ TEST(EnginePairTsharkTest, CallBetweenTwoEnginesDissectsWithoutMalformedItems) {
     if (row[3] == "120")
       ++rtp_packets;
     vp8_pictures += !row[4].empty();
-    for (const std::string &type : Split(row[5], ';'))
+    for (const std::string &type : TsharkSplit(row[5], ';'))
       if (!type.empty())
         ++rtcp_types[type];
   }
