@@ -1,10 +1,10 @@
-// The whole video loop at 720p30 VP8: the test-pattern camera, the sending engine (capture
+// The whole video loop at 720p VP8: the test-pattern camera, the sending engine (capture
 // buffer, shared encoder, RTP), a simulated link, the receiving engine (RTP, jitter buffer,
 // decoder, render stream) and its render callback, as process CPU time per rendered picture,
-// against vpxenc + vpxdec alone (real time, one thread, CBR, the engine's encoder settings) on
-// the same number of the same pattern's pictures in the same run. "cost_vs_libvpx" is our CPU time
-// over theirs (1: libvpx's own work and nothing more); "latency_ms" the median capture-to-render
-// time.
+// against vpxenc + vpxdec alone (real time, one thread, CBR, the engine's encoder settings and
+// the frame rate the engine got) on the same number of the same pattern's pictures in
+// the same run. "cost_vs_libvpx" is our CPU time over theirs (1: libvpx's own work and nothing
+// more); "latency_ms" the median capture-to-render time; "fps" the rate the camera gave.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int kFrameRate = 30;
+constexpr int kFrameRate = 30; // asked of the camera and the codec
 constexpr int kKbps = 2500;
 constexpr int kPictures = 90;
 // The shipped default for 720p, given to both encoders.
@@ -52,8 +52,9 @@ double CommandSeconds(const std::string &command) {
          Seconds(before.ru_stime);
 }
 
-// vpxenc then vpxdec over the pattern's first pictures, written raw; 0 when either fails.
-double LibvpxSeconds(int pictures) {
+// vpxenc then vpxdec over the pattern's first pictures at the engine's frame rate; 0 when either
+// fails.
+double LibvpxSeconds(int pictures, int fps) {
   char folder[] = "/tmp/video_engine_bench_XXXXXX";
   if (mkdtemp(folder) == nullptr)
     return 0;
@@ -75,7 +76,7 @@ double LibvpxSeconds(int pictures) {
   }
   const double encode = CommandSeconds(
       "vpxenc --codec=vp8 --i420 -w " + std::to_string(kWidth) + " -h " + std::to_string(kHeight) +
-      " --fps=" + std::to_string(kFrameRate) + "/1 --rt --cpu-used=" + std::to_string(kCpuUsed) +
+      " --fps=" + std::to_string(fps) + "/1 --rt --cpu-used=" + std::to_string(kCpuUsed) +
       " --threads=1 --end-usage=cbr --target-bitrate=" + std::to_string(kKbps) + kEngineVp8 +
       " -q --ivf -o " + dir + "/out.ivf " + dir + "/source.yuv >/dev/null 2>&1");
   const double decode =
@@ -90,6 +91,7 @@ void BM_EngineLoop720p(benchmark::State &state) {
   double ours = 1e9, theirs = 1e9;
   int64_t latency = 0;
   uint32_t width = 0;
+  int fps = 0;
   for (auto _ : state) {
     webrtc::test::EnginePair pair;
     pair.rendered().set_scoring(false);
@@ -110,8 +112,11 @@ void BM_EngineLoop720p(benchmark::State &state) {
       return;
     }
     const double start = ProcessCpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
     const bool rendered = pair.rendered().WaitFor(10 + kPictures, std::chrono::seconds(60));
     const double spent = ProcessCpuSeconds() - start;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     pair.Stop();
     if (!rendered) {
       state.SkipWithError("the loop stalled");
@@ -125,7 +130,9 @@ void BM_EngineLoop720p(benchmark::State &state) {
     latency = latencies[latencies.size() / 2];
     width = pair.rendered().pictures().back().width;
     state.PauseTiming();
-    const double reference = LibvpxSeconds(kPictures);
+    // The camera's 720p mode may run below the asked rate: libvpx gets the rate the engine got.
+    fps = static_cast<int>(kPictures / seconds + 0.5);
+    const double reference = LibvpxSeconds(kPictures, fps);
     if (reference > 0)
       theirs = std::min(theirs, reference / kPictures);
     state.ResumeTiming();
@@ -133,6 +140,7 @@ void BM_EngineLoop720p(benchmark::State &state) {
   state.counters["cpu_ms_per_picture"] = ours * 1000;
   state.counters["latency_ms"] = static_cast<double>(latency);
   state.counters["rendered_width"] = width; // below 1280 when the encoder halved the size
+  state.counters["fps"] = fps;
   if (theirs < 1e9)
     state.counters["cost_vs_libvpx"] = ours / theirs;
 }
