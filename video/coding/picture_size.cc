@@ -3,11 +3,8 @@
 #include <cstdlib>
 
 namespace webrtc {
-namespace {
 
 uint32_t DownToEven(uint64_t value) { return static_cast<uint32_t>(value & ~uint64_t{1}); }
-
-} // namespace
 
 void FitToAspectRatio(uint32_t width, uint32_t height, uint32_t aspect_width,
                       uint32_t aspect_height, uint32_t *out_width, uint32_t *out_height) {

@@ -15,6 +15,8 @@ void FitToAspectRatio(uint32_t width, uint32_t height, uint32_t aspect_width,
 // the larger), each side rounded up to even.
 void ChooseScaledSize(uint32_t width, uint32_t height, uint32_t target_pixels, uint32_t *out_width,
                       uint32_t *out_height);
+// `value` rounded down to even (the low 32 bits of it).
+uint32_t DownToEven(uint64_t value);
 // `value` rounded up to even, but at most `limit` rounded down to even.
 uint32_t RoundUpToEven(uint32_t value, uint32_t limit);
 

@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "video/coding/picture_size.h"
+
 namespace webrtc {
 namespace {
 
@@ -206,9 +208,6 @@ bool IsQuarterTurn(uint32_t angle) { return angle % 90 == 0 && angle < 360; }
 constexpr int32_t kFitStretch = 0;
 constexpr int32_t kFitCrop = 1;
 
-// Rounded down to even.
-uint32_t Even(uint32_t value) { return value & ~1u; }
-
 } // namespace
 
 bool VideoFrame::CropCenter(VideoFrame &dest, uint32_t crop_width, uint32_t crop_height) const {
@@ -219,8 +218,8 @@ bool VideoFrame::CropCenter(VideoFrame &dest, uint32_t crop_width, uint32_t crop
     if (!HoldsPicture(*this) || crop_width > width || crop_height > height)
       return false;
     Planes to = PlanesOf(dest.buffer, crop_width, crop_height);
-    const int x = static_cast<int>(Even((width - crop_width) / 2));
-    const int y = static_cast<int>(Even((height - crop_height) / 2));
+    const int x = static_cast<int>(DownToEven((width - crop_width) / 2));
+    const int y = static_cast<int>(DownToEven((height - crop_height) / 2));
     if (libyuv::ConvertToI420(buffer, length, to.y, to.y_stride, to.u, to.uv_stride, to.v,
                               to.uv_stride, x, y, static_cast<int>(width), static_cast<int>(height),
                               static_cast<int>(crop_width), static_cast<int>(crop_height),
@@ -302,10 +301,10 @@ int32_t VideoFrame::ScaleTo(VideoFrame &dest, int32_t filter, int32_t fit) const
       if (used_width > width)
         return -1;
     }
-    offset_y = Even((height - used_height) / 2);
-    offset_x = Even((width - used_width) / 2);
-    used_width = Even(used_width);
-    used_height = Even(used_height);
+    offset_y = DownToEven((height - used_height) / 2);
+    offset_x = DownToEven((width - used_width) / 2);
+    used_width = DownToEven(used_width);
+    used_height = DownToEven(used_height);
     if (used_width == 0 || used_height == 0)
       return -1;
   }
