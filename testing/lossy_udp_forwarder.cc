@@ -121,6 +121,7 @@ void LossyUdpForwarder::Run() {
     }
     while (!held.empty() && held.top().due <= Clock::now()) {
       const Held &next = held.top();
+      Keep(next.bytes);
       sendto(next.from_fd, next.bytes.data(), next.bytes.size(), 0,
              reinterpret_cast<const sockaddr *>(&next.to), sizeof(next.to));
       ++forwarded_;
@@ -129,6 +130,17 @@ void LossyUdpForwarder::Run() {
   }
   for (const auto &entry : client_of)
     close(entry.first);
+}
+
+void LossyUdpForwarder::Keep(const std::string &datagram) {
+  std::lock_guard<std::mutex> hold(kept_lock_);
+  if (kept_.size() < kKeptDatagrams)
+    kept_.push_back(datagram);
+}
+
+std::vector<std::string> LossyUdpForwarder::Kept() const {
+  std::lock_guard<std::mutex> hold(kept_lock_);
+  return kept_;
 }
 
 } // namespace talk_base

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace talk_base {
 
@@ -31,9 +33,14 @@ public:
 
   size_t forwarded() const { return forwarded_; }
   size_t dropped() const { return dropped_; }
+  // The first datagrams forwarded either way (at most kKeptDatagrams), so that a test can look
+  // at what went over the wire.
+  std::vector<std::string> Kept() const;
+  static constexpr size_t kKeptDatagrams = 20000;
 
 private:
   void Run();
+  void Keep(const std::string &datagram);
 
   sockaddr_in server_{};
   const double loss_;
@@ -44,6 +51,8 @@ private:
   std::atomic<bool> stop_{false};
   std::atomic<size_t> forwarded_{0};
   std::atomic<size_t> dropped_{0};
+  mutable std::mutex kept_lock_;
+  std::vector<std::string> kept_;
   std::thread thread_;
 };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace talk_base {
 namespace {
@@ -79,6 +80,7 @@ TEST(LossyUdpForwarderTest, ForwardsBothWaysOrDropsAndCounts) {
     EXPECT_EQ("pong", client.Receive(5000, &answer_port));
     EXPECT_EQ(forwarder.port(), answer_port);
     EXPECT_EQ(2u, forwarder.forwarded());
+    EXPECT_EQ(std::vector<std::string>({"ping", "pong"}), forwarder.Kept());
   }
 }
 

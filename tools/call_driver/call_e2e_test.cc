@@ -124,6 +124,33 @@ ViewCheck CheckView(const std::string &png) {
   return check;
 }
 
+// Pieces of the clear audio payloads the side sent, from its capture (written before SRTP).
+std::vector<std::string> ClearAudioPieces(const std::string &data_dir) {
+  std::vector<std::string> pieces;
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
+    if (entry.path().extension() != ".pcapng")
+      continue;
+    std::string fields, error;
+    EXPECT_TRUE(
+        talk_base::TsharkFields(entry.path().string(), "frame.comment data.data", &fields, &error))
+        << error;
+    std::istringstream lines(fields);
+    for (std::string line; std::getline(lines, line) && pieces.size() < 100;) {
+      const size_t comma = line.rfind(',');
+      if (line.find("type:audio dst:") == std::string::npos || comma == std::string::npos)
+        continue;
+      std::string bytes;
+      for (size_t at = comma + 1; at + 1 < line.size(); at += 2)
+        bytes.push_back(static_cast<char>(std::stoi(line.substr(at, 2), nullptr, 16)));
+      // 16 bytes past the 12-byte RTP header.
+      if (bytes.size() >= 28)
+        pieces.push_back(bytes.substr(12, 16));
+    }
+  }
+  return pieces;
+}
+
 // How many of the side's signalling messages carried relay candidates.
 size_t RelayCandidateMessages(const std::vector<json> &payloads) {
   size_t count = 0;
@@ -240,6 +267,20 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     }
     if (lossy) {
       EXPECT_GT(lossy->dropped(), 0u);
+      // What crossed the wire holds none of the clear audio: SRTP protected it.
+      const std::vector<std::string> wire = lossy->Kept();
+      ASSERT_FALSE(wire.empty());
+      for (int host : {1, 2}) {
+        const std::vector<std::string> pieces =
+            ClearAudioPieces(run.work + "host" + std::to_string(host) + "/data");
+        ASSERT_FALSE(pieces.empty()) << "host " << host;
+        size_t clear = 0;
+        for (const std::string &datagram : wire) {
+          for (const std::string &piece : pieces)
+            clear += datagram.find(piece) != std::string::npos;
+        }
+        EXPECT_EQ(0u, clear) << "host " << host;
+      }
     }
   }
 }
