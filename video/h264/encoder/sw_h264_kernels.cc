@@ -4,18 +4,12 @@
 
 #include <cstring>
 
-#include "video/h264/decoder/intra_prediction.h"
 #include "video/h264/dsp/kernel_dispatch.h"
 
 namespace {
 
 __m128i Load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 __m128i Load8(const uint8_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
-__m128i Load4(const uint8_t *p) {
-  int32_t row;
-  memcpy(&row, p, 4);
-  return _mm_cvtsi32_si128(row);
-}
 
 int32_t Sum64(__m128i sad) { return _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4); }
 
@@ -85,48 +79,6 @@ void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src,
   }
   for (int y = h; y < size; ++y)
     memcpy(dst + y * dst_stride, dst + (h - 1) * dst_stride, static_cast<size_t>(size));
-}
-
-int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_stride,
-                           uint32_t availability, int32_t predicted_mode, int32_t penalty) {
-  // Directions in the order they are tried, with the neighbours each needs.
-  static const struct {
-    int32_t mode;
-    uint32_t needs;
-  } kOrder[9] = {{2, 0},
-                 {0, kAvailAbove},
-                 {3, kAvailAbove},
-                 {7, kAvailAbove},
-                 {1, kAvailLeft},
-                 {8, kAvailLeft},
-                 {4, kAvailAbove | kAvailLeft | kAvailAboveLeft},
-                 {6, kAvailAbove | kAvailLeft | kAvailAboveLeft},
-                 {5, kAvailAbove | kAvailLeft | kAvailAboveLeft}};
-  // The source's four rows packed like a candidate, so one SAD instruction costs a direction.
-  const __m128i source =
-      _mm_unpacklo_epi64(_mm_unpacklo_epi32(Load4(source16), Load4(source16 + 16)),
-                         _mm_unpacklo_epi32(Load4(source16 + 32), Load4(source16 + 48)));
-  alignas(16) uint8_t trial[2][16];
-  int32_t best = -1;
-  int32_t best_cost = 0;
-  int32_t best_slot = 0;
-  for (const auto &entry : kOrder) {
-    if ((availability & entry.needs) != entry.needs)
-      continue;
-    uint8_t *candidate = trial[best >= 0 ? 1 - best_slot : 0];
-    PredictIntra4x4(dst - 1, dst - dst_stride, dst - dst_stride - 1, candidate, dst_stride, 4,
-                    static_cast<uint32_t>(entry.mode), availability);
-    const int32_t cost = Sum64(_mm_sad_epu8(source, Load16(candidate))) +
-                         (entry.mode == predicted_mode ? 0 : penalty);
-    if (best < 0 || cost < best_cost) {
-      best = entry.mode;
-      best_cost = cost;
-      best_slot = candidate == trial[0] ? 0 : 1;
-    }
-  }
-  for (int y = 0; y < 4; ++y)
-    memcpy(dst + y * dst_stride, trial[best_slot] + 4 * y, 4);
-  return (best_cost << 4) + best;
 }
 
 void SwH264InterpolateLuma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w, int32_t h,

@@ -242,12 +242,13 @@ int32_t ScalarIntra4Decide(const uint8_t *source16, uint8_t *dst, int32_t stride
 }
 
 // Random and extreme neighbours and sources under every availability: same decision, same
-// prediction left in place.
+// prediction left in place. The first nine trials give the predicted mode a penalty no other
+// direction overcomes, so each direction's prediction itself is compared.
 TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
   constexpr int kStride = 16;
   for (int kind = 0; kind < 3; ++kind)
     for (uint32_t neighbours = 0; neighbours < 16; ++neighbours)
-      for (int trial = 0; trial < 8; ++trial) {
+      for (int trial = 0; trial < 18; ++trial) {
         const uint32_t availability =
             (neighbours & 1 ? kAvailAbove : 0) | (neighbours & 2 ? kAvailLeft : 0) |
             (neighbours & 4 ? kAvailAboveLeft : 0) | (neighbours & 8 ? kAvailAboveRight : 0);
@@ -258,7 +259,7 @@ TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
         for (uint8_t &v : source)
           v = kind == 0 ? RandomSample() : kind == 1 ? 255 : 0;
         memcpy(area[1], area[0], sizeof(area[0]));
-        const int32_t predicted = trial, penalty = trial * 3;
+        const int32_t predicted = trial % 9, penalty = trial < 9 ? 1 << 16 : trial;
         const int32_t expected = ScalarIntra4Decide(source, area[0] + 2 * kStride + 4, kStride,
                                                     availability, predicted, penalty);
         EXPECT_EQ(expected, SwH264Intra4Decide(source, area[1] + 2 * kStride + 4, kStride,
