@@ -214,6 +214,10 @@ def main():
         "audio_path": EVENT_NAMES[([22] + [e["code"] for e in sides["alice"]["session_events"]
                                            if 22 <= e["code"] <= 25])[-1]],
     }
+    # The demo's verdict at a glance: a secured call with audio and video both ways.
+    summary["secured_call_with_media"] = all(
+        summary[key] for key in ("media_connected", "zrtp_secure", "sas_equal", "audio_both_ways",
+                                 "audio_heard_both_ways", "video_both_ways"))
     with open(out, "w", encoding="utf-8") as stream:
         json.dump(summary, stream, indent=2)
         stream.write("\n")
@@ -232,6 +236,7 @@ def main():
                      ", ".join("%s %.2f s" % t for t in side["cpu"]["busiest_threads_s"].items())))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
+    print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
     print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
           % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
              summary["video_both_ways"], summary["audio_path"]))
