@@ -1,15 +1,12 @@
 #include "audio/codecs/isac/lpc_kernels.h"
 
+#include <cmath>
 #include <cstdlib>
+
+#include "audio/codecs/fixed_point.h"
 
 namespace webrtc {
 namespace {
-
-int16_t Sat16(int64_t value) {
-  return static_cast<int16_t>(value > INT16_MAX   ? INT16_MAX
-                              : value < INT16_MIN ? INT16_MIN
-                                                  : value);
-}
 
 // |num| / den in Q15 for |num| < den, by 15 steps of bit-by-bit division.
 int32_t DivideQ15(int32_t num, int32_t den) {
@@ -105,11 +102,11 @@ int16_t IsacDsp_Levinson(const int32_t *r, int16_t *poly, int16_t *rc, int16_t o
       a[j] = next[j];
     }
     a[m] = k;
-    rc[m - 1] = Sat16((k + (1 << 12)) >> 13);
+    rc[m - 1] = fixed_point::Sat16((k + (1 << 12)) >> 13);
     error -= (error * ((k * k) >> 28)) >> 28;
   }
   for (int j = 0; j <= order; ++j) {
-    poly[j] = j < m ? Sat16((a[j] + (1 << 16)) >> 17) : 0;
+    poly[j] = j < m ? fixed_point::Sat16((a[j] + (1 << 16)) >> 17) : 0;
   }
   // Coefficients the recursion did not reach are 0.
   for (int j = m - 1; j < order; ++j) {
@@ -131,7 +128,63 @@ void IsacDsp_ReflectionToPoly(const int16_t *rc, int16_t order, int16_t *poly) {
     a[i] = rc[i - 1] >> 3;
   }
   for (int j = 0; j <= order; ++j) {
-    poly[j] = Sat16(a[j]);
+    poly[j] = fixed_point::Sat16(a[j]);
+  }
+}
+
+namespace {
+
+// The working polynomial is held one bit finer than the input (Q12 for a Q11 polynomial);
+// `limit` keeps each later coefficient below 1 once shifted up to Q15.
+void PolyToReflection(const int16_t *poly, int16_t order, int inputQ, int32_t limit, int16_t *rc) {
+  const int workShift = 15 - (inputQ + 1);
+  int32_t a[kIsacMaxLpcOrder + 1];
+  for (int j = 1; j <= order; ++j) {
+    a[j] = poly[j] * 2;
+  }
+  if (order < 1) {
+    return;
+  }
+  rc[order - 1] = fixed_point::Sat16(poly[order] * (int32_t{1} << (15 - inputQ)));
+  for (int i = order; i > 1; --i) {
+    const int32_t k = rc[i - 1];
+    const int32_t denominator = 32768 - ((k * k) >> 15);
+    int32_t next[kIsacMaxLpcOrder + 1];
+    for (int j = 1; j < i; ++j) {
+      const int64_t numerator = int64_t{a[j]} * 32768 - int64_t{k} * a[i - j];
+      // A coefficient of -1 leaves nothing to divide by: the quotient saturates.
+      next[j] = denominator == 0 ? (numerator < 0 ? -limit : limit)
+                                 : fixed_point::Sat32(numerator / denominator);
+    }
+    for (int j = 1; j < i; ++j) {
+      a[j] = next[j];
+    }
+    const int32_t limited = a[i - 1] > limit ? limit : a[i - 1] < -limit ? -limit : a[i - 1];
+    rc[i - 2] = static_cast<int16_t>(limited * (1 << workShift));
+  }
+}
+
+} // namespace
+
+void IsacDsp_PolyToReflectionLow(const int16_t *poly, int16_t order, int16_t *rc) {
+  PolyToReflection(poly, order, 11, 4092, rc);
+}
+
+void IsacDsp_PolyToReflectionHigh(const int16_t *poly, int16_t order, int16_t *rc) {
+  PolyToReflection(poly, order, 12, 8191, rc);
+}
+
+void IsacDsp_ReflectionCosine(const int16_t *rc, int16_t order, int16_t *cth) {
+  for (int i = 0; i < order; ++i) {
+    const uint32_t square = (uint32_t{1} << 30) - static_cast<uint32_t>(rc[i] * rc[i]);
+    uint32_t root = static_cast<uint32_t>(std::sqrt(static_cast<double>(square)));
+    while (root * root > square) {
+      --root;
+    }
+    while ((root + 1) * (root + 1) <= square) {
+      ++root;
+    }
+    cth[i] = static_cast<int16_t>(root > 32767 ? 32767 : root);
   }
 }
 

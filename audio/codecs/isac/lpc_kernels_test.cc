@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -116,6 +118,77 @@ TEST(IsacLpcKernelsTest, UnstableCorrelationsStopTheRecursions) {
   IsacDsp_Schur(r, 6, schur);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(0, schur[i]) << i;
+  }
+}
+
+// Step-up then step-down returns the reflection coefficients within the polynomial's
+// rounding, in both bands' formats: the upper band's Q12 from the step-up itself, the lower
+// band's Q11 from Levinson-Durbin.
+TEST(IsacLpcKernelsTest, StepDownUndoesStepUp) {
+  const std::vector<std::vector<int16_t>> sets = {
+      {-20000, 12000, -8000, 4000, -2000, 1000},
+      {25000, -15000, 9000, 3000, -12000, 6000, -4000, 2000, 1500, -1000, 800, -500},
+      {32000, -20000, 10000, -5000, 2000, -1000}, // near the stability edge
+  };
+  for (const std::vector<int16_t> &rc : sets) {
+    const int16_t order = static_cast<int16_t>(rc.size());
+    int16_t poly[kIsacMaxLpcOrder + 1];
+    IsacDsp_ReflectionToPoly(rc.data(), order, poly);
+    int16_t back[kIsacMaxLpcOrder];
+    IsacDsp_PolyToReflectionHigh(poly, order, back);
+    for (int i = 0; i < order; ++i) {
+      // The last coefficients are exact to the polynomial's 8 dropped bits; errors grow
+      // towards the first, through 1 / (1 - k^2).
+      EXPECT_NEAR(rc[i], back[i], 400) << "order " << order << " coefficient " << i;
+    }
+  }
+  std::mt19937 random(9);
+  std::normal_distribution<double> noise(0, 3000);
+  for (int order : {6, 12}) {
+    std::vector<int16_t> x(480);
+    double y1 = 0, y2 = 0;
+    for (int16_t &v : x) {
+      const double y = 1.2 * y1 - 0.6 * y2 + noise(random);
+      y2 = y1, y1 = y;
+      v = static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, y)));
+    }
+    int32_t r[kIsacMaxLpcOrder + 1];
+    int16_t scale = 0;
+    IsacDsp_Autocorr(r, x.data(), 480, static_cast<int16_t>(order), &scale);
+    int16_t poly[kIsacMaxLpcOrder + 1];
+    int16_t rc[kIsacMaxLpcOrder];
+    ASSERT_EQ(1, IsacDsp_Levinson(r, poly, rc, static_cast<int16_t>(order)));
+    int16_t back[kIsacMaxLpcOrder];
+    IsacDsp_PolyToReflectionLow(poly, static_cast<int16_t>(order), back);
+    for (int i = 0; i < order; ++i) {
+      EXPECT_NEAR(rc[i], back[i], 200) << "order " << order << " coefficient " << i;
+    }
+  }
+}
+
+// A polynomial whose steps reach |k| = 1 gives bounded coefficients: later ones stay inside
+// the limits, the first saturates to 16 bits.
+TEST(IsacLpcKernelsTest, StepDownLimitsCoefficients) {
+  const int16_t unstable[4] = {2048, 0, 0, 4000}; // Q11, last coefficient near 2
+  int16_t rc[3];
+  IsacDsp_PolyToReflectionLow(unstable, 3, rc);
+  EXPECT_EQ(rc[2], 32767);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_LE(std::abs(rc[i]), 32736);
+  }
+  const int16_t edge[3] = {4096, 0, -4096}; // Q12, k = -1 exactly
+  IsacDsp_PolyToReflectionHigh(edge, 2, rc);
+  EXPECT_EQ(rc[1], -32768);
+  EXPECT_LE(std::abs(rc[0]), 32764);
+}
+
+TEST(IsacLpcKernelsTest, ReflectionCosines) {
+  const int16_t rc[] = {0, 16384, -16384, 32767, -32768, 23170};
+  const int16_t expected[] = {32767, 28377, 28377, 255, 0, 23170};
+  int16_t cth[6];
+  IsacDsp_ReflectionCosine(rc, 6, cth);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(expected[i], cth[i]) << rc[i];
   }
 }
 

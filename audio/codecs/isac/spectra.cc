@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/codecs/fixed_point.h"
 #include "audio/codecs/isac/newton_root.h"
 
 namespace webrtc {
@@ -41,6 +42,28 @@ int RedundantSignBits(int32_t value) {
 }
 
 } // namespace
+
+void IsacDsp_SpectrumCorrelation(const int32_t power[120], int32_t r[7]) {
+  int64_t sums[kHalfBins];
+  int64_t differences[kHalfBins];
+  int64_t total = 0;
+  for (int i = 0; i < kHalfBins; ++i) {
+    sums[i] = (int64_t{power[119 - i]} + power[i] + 16) >> 5;
+    differences[i] = (int64_t{power[i]} - power[119 - i] + 16) >> 5;
+    total += sums[i];
+  }
+  r[0] = fixed_point::Sat32(total);
+  const CosineTables &cosines = Cosines();
+  for (int m = 1; m <= kLags; ++m) {
+    // Odd lags see the antisymmetric part of the spectrum, even lags the symmetric one.
+    const int64_t *folded = m % 2 == 1 ? differences : sums;
+    int64_t sum = 0;
+    for (int i = 0; i < kHalfBins; ++i) {
+      sum += (cosines.values[m][i] * folded[i] + 256) >> 9;
+    }
+    r[m] = fixed_point::Sat32(sum);
+  }
+}
 
 void IsacDsp_InvArSpectrum(const int16_t ar[7], int32_t gain, int32_t out[120]) {
   int32_t energy = 0;

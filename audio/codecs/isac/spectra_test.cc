@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace webrtc {
 namespace {
@@ -44,6 +46,37 @@ TEST(IsacSpectraTest, PowerSpectrumAndRootFollowThePolynomial) {
       EXPECT_NEAR(std::sqrt(std::max(power[i], 0)), root[i], 1.5) << c.gain << " bin " << i;
     }
   }
+}
+
+// r_m = (1/32) sum over the 120 bins of p cos(m w), the cosine series of the power spectrum,
+// against double precision; a spectrum of full-scale bins saturates instead of wrapping.
+TEST(IsacSpectraTest, CorrelationIsTheCosineSeriesOfThePower) {
+  std::mt19937 random(11);
+  const int32_t scales[] = {100, 300000, 20000000};
+  for (int32_t scale : scales) {
+    int32_t power[120];
+    double magnitude = 0;
+    for (int k = 0; k < 120; ++k) {
+      // A sloped spectrum with a peak, so every lag is far from zero.
+      power[k] = static_cast<int32_t>(scale * (1.5 + std::cos(k / 19.0)) + random() % 100);
+      magnitude += power[k] / 32.0;
+    }
+    int32_t r[7];
+    IsacDsp_SpectrumCorrelation(power, r);
+    for (int m = 0; m <= 6; ++m) {
+      double expected = 0;
+      for (int k = 0; k < 120; ++k) {
+        expected += power[k] / 32.0 * std::cos(M_PI * m * (2 * k + 1) / 240);
+      }
+      // Table cosines rounded to 1/512 and one rounding per folded term.
+      EXPECT_NEAR(expected, r[m], magnitude / 1024 + 61) << scale << " lag " << m;
+    }
+  }
+  int32_t full[120];
+  std::fill(full, full + 120, INT32_MAX);
+  int32_t r[7];
+  IsacDsp_SpectrumCorrelation(full, r);
+  EXPECT_EQ(r[0], INT32_MAX);
 }
 
 } // namespace
