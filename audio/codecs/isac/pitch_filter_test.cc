@@ -104,8 +104,7 @@ TEST(IsacPitchFilterTest, LagJumpTakesTheNewLagAtOnce) {
   const std::vector<int16_t> in = Voiced(100, 480, 6000);
   std::vector<int16_t> out(240);
   IsacDsp_PitchFilter(in.data(), out.data(), &state, shortLags, noGains, kIsacPitchPreFilter);
-  IsacDsp_PitchFilter(in.data() + 240, out.data(), &state, longLags, gains,
-                      kIsacPitchPreFilter);
+  IsacDsp_PitchFilter(in.data() + 240, out.data(), &state, longLags, gains, kIsacPitchPreFilter);
   EXPECT_LT(Energy(out.data(), 60), 0.125 * Energy(in.data() + 240, 60));
 }
 
