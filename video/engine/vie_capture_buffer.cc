@@ -23,6 +23,9 @@ void Empty(VideoFrame &frame) {
   frame.native_handle = nullptr;
 }
 
+// Where an inner side starts when centred in the outer one, kept even for the chroma planes.
+uint32_t CentredOffset(uint32_t outer, uint32_t inner) { return DownToEven((outer - inner) / 2); }
+
 // The planes of an I420 picture, or false when the buffer is too short for its size.
 struct Planes {
   const uint8_t *y;
@@ -53,13 +56,12 @@ bool ScaleRegion(const VideoFrame &source, uint32_t x, uint32_t y, uint32_t w, u
   uint8_t *out_v = out_u + ((target.width + 1) / 2) * ((target.height + 1) / 2);
   const int half = static_cast<int>((source.width + 1) / 2);
   return libyuv::I420Scale(in.y + y * source.width + x, static_cast<int>(source.width),
-                           in.u + (y / 2) * half + x / 2, half, in.v + (y / 2) * half + x / 2,
-                           half, static_cast<int>(w), static_cast<int>(h), out_y,
+                           in.u + (y / 2) * half + x / 2, half, in.v + (y / 2) * half + x / 2, half,
+                           static_cast<int>(w), static_cast<int>(h), out_y,
                            static_cast<int>(target.width), out_u,
                            static_cast<int>((target.width + 1) / 2), out_v,
-                           static_cast<int>((target.width + 1) / 2),
-                           static_cast<int>(target.width), static_cast<int>(target.height),
-                           libyuv::kFilterBilinear) == 0;
+                           static_cast<int>((target.width + 1) / 2), static_cast<int>(target.width),
+                           static_cast<int>(target.height), libyuv::kFilterBilinear) == 0;
 }
 
 bool PrepareI420(const VideoFrame &source, uint32_t width, uint32_t height, VideoFrame &target) {
@@ -205,9 +207,8 @@ bool ViECaptureBuffer::FitAspect(VideoFrame &source, VideoFrame &target, VideoFr
     return true;
   if (source.native_handle != nullptr || !PrepareI420(source, width, height, target))
     return false;
-  const uint32_t x = ((source.width - width) / 2) & ~1u;
-  const uint32_t y = ((source.height - height) / 2) & ~1u;
-  if (!ScaleRegion(source, x, y, width, height, target))
+  if (!ScaleRegion(source, CentredOffset(source.width, width), CentredOffset(source.height, height),
+                   width, height, target))
     return false;
   *result = &target;
   return true;
@@ -227,17 +228,18 @@ const VideoFrame *ViECaptureBuffer::SendFrame(VideoFrame &picture) {
     return nullptr;
   // Crop the source to the send size's shape, centred, then scale.
   uint32_t used_width = picture.width;
-  uint32_t used_height = static_cast<uint32_t>(static_cast<uint64_t>(picture.width) * height /
-                                               width);
+  uint32_t used_height =
+      static_cast<uint32_t>(static_cast<uint64_t>(picture.width) * height / width);
   if (used_height > picture.height) {
     used_height = picture.height;
     used_width = static_cast<uint32_t>(static_cast<uint64_t>(picture.height) * width / height);
   }
-  used_width &= ~1u;
-  used_height &= ~1u;
-  const uint32_t x = ((picture.width - used_width) / 2) & ~1u;
-  const uint32_t y = ((picture.height - used_height) / 2) & ~1u;
-  return ScaleRegion(picture, x, y, used_width, used_height, scaled_) ? &scaled_ : nullptr;
+  used_width = DownToEven(used_width);
+  used_height = DownToEven(used_height);
+  return ScaleRegion(picture, CentredOffset(picture.width, used_width),
+                     CentredOffset(picture.height, used_height), used_width, used_height, scaled_)
+             ? &scaled_
+             : nullptr;
 }
 
 void ViECaptureBuffer::ProcessPendingFrame() {
