@@ -86,6 +86,8 @@ void LossyUdpForwarder::Run() {
       timeout_ms = std::max(0, std::min<int>(timeout_ms, static_cast<int>(left.count())));
     }
     poll(fds.data(), fds.size(), timeout_ms);
+    if (tap_)
+      tap_(false, sockaddr_in{}, std::string());
     for (const pollfd &entry : fds) {
       if (!(entry.revents & POLLIN))
         continue;
@@ -113,6 +115,9 @@ void LossyUdpForwarder::Run() {
       } else {
         datagram.to = client_of[entry.fd];
       }
+      if (tap_ && !tap_(entry.fd == listen_fd_, entry.fd == listen_fd_ ? from : datagram.to,
+                        datagram.bytes))
+        continue;
       if (chance(random) < loss_) {
         ++dropped_;
         continue;
@@ -130,6 +135,12 @@ void LossyUdpForwarder::Run() {
   }
   for (const auto &entry : client_of)
     close(entry.first);
+}
+
+void LossyUdpForwarder::SendToClient(const sockaddr_in &client, const std::string &datagram) {
+  Keep(datagram);
+  sendto(listen_fd_, datagram.data(), datagram.size(), 0,
+         reinterpret_cast<const sockaddr *>(&client), sizeof(client));
 }
 
 void LossyUdpForwarder::Keep(const std::string &datagram) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +27,15 @@ public:
   ~LossyUdpForwarder();
   LossyUdpForwarder(const LossyUdpForwarder &) = delete;
   LossyUdpForwarder &operator=(const LossyUdpForwarder &) = delete;
+
+  // Sees each datagram as it arrives, on the forwarding thread, before loss and delay: from a
+  // client (`from_client`) or from the server to that client; false swallows it. Called with an
+  // empty datagram every few ms as well, so that a tap can keep time. Set before Start.
+  using Tap =
+      std::function<bool(bool from_client, const sockaddr_in &client, const std::string &datagram)>;
+  void SetTap(Tap tap) { tap_ = std::move(tap); }
+  // Sends to a client as the server would, at once; for the tap, on the forwarding thread.
+  void SendToClient(const sockaddr_in &client, const std::string &datagram);
 
   // False with a reason when no socket can be had.
   bool Start(std::string *reason);
@@ -53,6 +63,7 @@ private:
   std::atomic<size_t> dropped_{0};
   mutable std::mutex kept_lock_;
   std::vector<std::string> kept_;
+  Tap tap_;
   std::thread thread_;
 };
 

@@ -1,7 +1,8 @@
 // A whole call between two Pepper hosts with the shipped plugin, played by the demo's own scripts:
 // direct, and through a real coturn (its servers handed to both sides, only relayed candidates
 // carried), there also over a lossy path of our own. Each side must reach media
-// connected and ZRTP secure, read the same SAS, hear the other side's tone and receive its video.
+// connected and ZRTP secure, read the same SAS, hear the other side's tone and receive its video;
+// a middleman answering ZRTP on the media path is found out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "testing/tshark.h"
 #include "testing/wav_file.h"
 #include "tools/call_driver/driver_run_fixture.h"
+#include "tools/call_driver/zrtp_middleman.h"
 
 namespace {
 
@@ -151,6 +153,19 @@ std::vector<std::string> ClearAudioPieces(const std::string &data_dir) {
   return pieces;
 }
 
+void ReplaceAll(std::string *text, const std::string &from, const std::string &to) {
+  for (size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
+    text->replace(at, from.size(), to);
+}
+
+// The ice_servers.json a side gets: one TURN server at `address`, with coturn's user.
+json TurnServers(const std::string &address) {
+  return json::array({{{"urls", {"stun:" + address, "turn:" + address + "?transport=udp"}},
+                       {"username", talk_base::CoturnServer::kUser},
+                       {"credentialType", "password"},
+                       {"credential", talk_base::CoturnServer::kPassword}}});
+}
+
 // How many of the side's signalling messages carried relay candidates.
 size_t RelayCandidateMessages(const std::vector<json> &payloads) {
   size_t count = 0;
@@ -210,12 +225,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
         ASSERT_TRUE(lossy->Start(&reason)) << reason;
         address = "127.0.0.1:" + std::to_string(lossy->port());
       }
-      const json servers =
-          json::array({{{"urls", {"stun:" + address, "turn:" + address + "?transport=udp"}},
-                        {"username", talk_base::CoturnServer::kUser},
-                        {"credentialType", "password"},
-                        {"credential", talk_base::CoturnServer::kPassword}}});
-      ASSERT_TRUE(folder.WriteFile("ice_servers.json", servers.dump()));
+      ASSERT_TRUE(folder.WriteFile("ice_servers.json", TurnServers(address).dump()));
       options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
     }
     const call_driver::DriverRun run = call_driver::RunDriver(
@@ -285,6 +295,41 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   }
 }
 
+TEST(CallEndToEndTest, MiddlemanAnsweringZrtpIsCaught) {
+  // A middleman in front of coturn answers each side's ZRTP with a session of its own; the
+  // peer's Hello hash carried in signalling shows each side that its ZRTP peer is someone else.
+  std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
+  // Neither side can be secure (so media never counts as connected): each gives it a few
+  // seconds instead of waiting for it.
+  for (std::string &script : scripts) {
+    ReplaceAll(&script, "!wait \"session_event\":21 20000", "!pause 4000");
+    ReplaceAll(&script, "!wait \"session_event\":30 20000", "!pause 4000");
+    ReplaceAll(&script, "!wait sas 5000", "!pause 100");
+  }
+  talk_base::TempFolder folder;
+  talk_base::CoturnServer turn;
+  std::string reason;
+  ASSERT_TRUE(turn.Start(&reason)) << reason;
+  call_driver::ZrtpMiddleman middleman(talk_base::SocketAddress::IPToString(turn.address().ip()),
+                                       turn.address().port());
+  ASSERT_TRUE(middleman.Start(&reason)) << reason;
+  ASSERT_TRUE(folder.WriteFile(
+      "ice_servers.json", TurnServers("127.0.0.1:" + std::to_string(middleman.port())).dump()));
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts,
+      "--no-frames --ice-servers " + folder.path() + "ice_servers.json --relay-only");
+  ASSERT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(2u, middleman.clients());
+  EXPECT_EQ(2u, middleman.answered_clients());
+  for (int host : {1, 2}) {
+    SCOPED_TRACE("host " + std::to_string(host));
+    const std::vector<json> payloads = run.PayloadsOf(host);
+    EXPECT_FALSE(HasSessionEvent(payloads, 30)) << "never secure with the middleman";
+    EXPECT_FALSE(HasSessionEvent(payloads, 21)) << "no media without ZRTP";
+    EXPECT_EQ("", Sas(payloads));
+  }
+}
+
 TEST(CallEndToEndTest, GoodSideOutlivesAHostilePeer) {
   // Alice calls Mallory, whose host answers with broken signalling and floods her media ports.
   const std::string alice =
@@ -330,11 +375,6 @@ TEST(CallEndToEndTest, GoodSideOutlivesAHostilePeer) {
   EXPECT_FALSE(HasSessionEvent(payloads, 30)) << "never secure with a broken peer";
   // Mallory's broken answers reached Alice's engine.
   EXPECT_EQ(std::string::npos, run.err.find(" 0 signalling messages delivered")) << run.err;
-}
-
-void ReplaceAll(std::string *text, const std::string &from, const std::string &to) {
-  for (size_t at = 0; (at = text->find(from, at)) != std::string::npos; at += to.size())
-    text->replace(at, from.size(), to);
 }
 
 size_t SessionEventCount(const std::vector<json> &payloads, int code) {
