@@ -295,38 +295,67 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   }
 }
 
-TEST(CallEndToEndTest, MiddlemanAnsweringZrtpIsCaught) {
-  // A middleman in front of coturn answers each side's ZRTP with a session of its own; the
-  // peer's Hello hash carried in signalling shows each side that its ZRTP peer is someone else.
-  std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
-  // Neither side can be secure (so media never counts as connected): each gives it a few
-  // seconds instead of waiting for it.
-  for (std::string &script : scripts) {
-    ReplaceAll(&script, "!wait \"session_event\":21 20000", "!pause 4000");
-    ReplaceAll(&script, "!wait \"session_event\":30 20000", "!pause 4000");
-    ReplaceAll(&script, "!wait sas 5000", "!pause 100");
-  }
-  talk_base::TempFolder folder;
-  talk_base::CoturnServer turn;
-  std::string reason;
-  ASSERT_TRUE(turn.Start(&reason)) << reason;
-  call_driver::ZrtpMiddleman middleman(talk_base::SocketAddress::IPToString(turn.address().ip()),
-                                       turn.address().port());
-  ASSERT_TRUE(middleman.Start(&reason)) << reason;
-  ASSERT_TRUE(folder.WriteFile(
-      "ice_servers.json", TurnServers("127.0.0.1:" + std::to_string(middleman.port())).dump()));
-  const call_driver::DriverRun run = call_driver::RunDriver(
-      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts,
-      "--no-frames --ice-servers " + folder.path() + "ice_servers.json --relay-only");
-  ASSERT_EQ(0, run.status) << run.err;
-  EXPECT_EQ(2u, middleman.clients());
-  EXPECT_EQ(2u, middleman.answered_clients());
-  for (int host : {1, 2}) {
-    SCOPED_TRACE("host " + std::to_string(host));
-    const std::vector<json> payloads = run.PayloadsOf(host);
-    EXPECT_FALSE(HasSessionEvent(payloads, 30)) << "never secure with the middleman";
-    EXPECT_FALSE(HasSessionEvent(payloads, 21)) << "no media without ZRTP";
-    EXPECT_EQ("", Sas(payloads));
+TEST(CallEndToEndTest, MiddlemanAnsweringZrtpIsFoundOut) {
+  // A middleman in front of coturn answers each side's ZRTP with a session of its own. Alone, the
+  // peer's Hello hash carried in signalling shows each side that its ZRTP peer is someone else;
+  // with a hold on the service as well it swaps those hashes for its own sessions', and then
+  // the two sides read different SAS.
+  for (const bool holds_service : {false, true}) {
+    SCOPED_TRACE(holds_service ? "with a hold on the service" : "on the media path only");
+    std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
+    // Caught, neither side can be secure (so media never counts as connected): each gives it a
+    // few seconds instead of waiting for it.
+    for (std::string &script : scripts) {
+      if (holds_service)
+        continue;
+      ReplaceAll(&script, "!wait \"session_event\":21 20000", "!pause 4000");
+      ReplaceAll(&script, "!wait \"session_event\":30 20000", "!pause 4000");
+      ReplaceAll(&script, "!wait sas 5000", "!pause 100");
+    }
+    talk_base::TempFolder folder;
+    talk_base::CoturnServer turn;
+    std::string reason;
+    ASSERT_TRUE(turn.Start(&reason)) << reason;
+    call_driver::ZrtpMiddleman middleman(talk_base::SocketAddress::IPToString(turn.address().ip()),
+                                         turn.address().port());
+    std::string options = "--no-frames --ice-servers " + folder.path() + "ice_servers.json";
+    if (holds_service) {
+      const json hashes = {{"alice@telvo.demo", middleman.SessionFor("alice@telvo.demo")},
+                           {"bob@telvo.demo", middleman.SessionFor("bob@telvo.demo")}};
+      ASSERT_TRUE(folder.WriteFile("zrtp_hashes.json", hashes.dump()));
+      middleman.SetSignalledHashes(folder.path() + "zrtp_hashes.json.seen");
+      options += " --zrtp-hashes " + folder.path() + "zrtp_hashes.json";
+    }
+    ASSERT_TRUE(middleman.Start(&reason)) << reason;
+    ASSERT_TRUE(folder.WriteFile(
+        "ice_servers.json", TurnServers("127.0.0.1:" + std::to_string(middleman.port())).dump()));
+    const call_driver::DriverRun run =
+        call_driver::RunDriver(folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts,
+                               options + " --relay-only");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(2u, middleman.clients());
+    EXPECT_EQ(2u, middleman.answered_clients());
+    const std::vector<std::string> middleman_sas = middleman.SecuredSas();
+    std::string sas[2];
+    for (int host : {1, 2}) {
+      SCOPED_TRACE("host " + std::to_string(host));
+      const std::vector<json> payloads = run.PayloadsOf(host);
+      sas[host - 1] = Sas(payloads);
+      if (!holds_service) {
+        EXPECT_FALSE(HasSessionEvent(payloads, 30)) << "never secure with the middleman";
+        EXPECT_FALSE(HasSessionEvent(payloads, 21)) << "no media without ZRTP";
+        EXPECT_EQ("", sas[host - 1]);
+        continue;
+      }
+      // Secured, but with the middleman: its session for this side shows the same SAS.
+      EXPECT_TRUE(HasSessionEvent(payloads, 30));
+      EXPECT_FALSE(sas[host - 1].empty());
+      EXPECT_EQ(1, std::count(middleman_sas.begin(), middleman_sas.end(), sas[host - 1]));
+    }
+    if (holds_service) {
+      EXPECT_EQ(2u, middleman_sas.size());
+      EXPECT_NE(sas[0], sas[1]) << "what the two users compare";
+    }
   }
 }
 

@@ -2,11 +2,14 @@
 // side of a call needs a process of its own), plays each script into its host and carries the
 // signalling between them as the messenger's service would. Prints every page message, tagged
 // with its host's number, one JSON line each.
-//   call_driver [--ice-servers FILE [--relay-only]] [--no-frames] HOST PLUGIN WORK_DIR SCRIPT...
+//   call_driver [--ice-servers FILE [--relay-only]] [--no-frames] [--zrtp-hashes HASHES]
+//               HOST PLUGIN WORK_DIR SCRIPT...
 // FILE holds the "ice_servers" list (JSON) that the driver hands each new call and answers each
 // host's relay configuration request with; without it the answer names no server and the call
 // goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
 // --no-frames keeps the views' frames unsaved (they cost the host most of its time).
+// --zrtp-hashes plays a middleman's service: HASHES (a JSON object) gives each account named in it
+// a ZRTP Hello hash in place of its peer's, and HASHES.seen gets the hashes the accounts signalled.
 // Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
 // lines at the top of a script set a variable of that host's environment, and "!host PATH" there
 // has another program play that side. The driver
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -244,6 +248,16 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
   return true;
 }
 
+// Written whole under another name first, so that a reader never sees half of it.
+void WriteSeenHashes(const std::map<std::string, std::string> &hashes, const std::string &path) {
+  {
+    std::ofstream out(path + ".new");
+    out << nlohmann::json(hashes).dump();
+  }
+  std::error_code failed;
+  std::filesystem::rename(path + ".new", path, failed);
+}
+
 // The host's CPU time by thread, as WORK_DIR/hostN/cpu.json.
 void WriteCpu(const Side &side) {
   const call_driver::ProcessCpu cpu = call_driver::ReadProcessCpu(side.host.pid());
@@ -260,6 +274,7 @@ int main(int argc, char **argv) {
   std::string ice_servers = "[]";
   bool relay_only = false;
   bool frames = true;
+  std::string zrtp_hashes, seen_hashes_path;
   int first = 1;
   for (;;) {
     const std::string option = first < argc ? argv[first] : "";
@@ -273,7 +288,7 @@ int main(int argc, char **argv) {
       ++first;
       continue;
     }
-    if (option != "--ice-servers" || first + 1 >= argc)
+    if ((option != "--ice-servers" && option != "--zrtp-hashes") || first + 1 >= argc)
       break;
     std::ifstream file(argv[first + 1]);
     std::stringstream text;
@@ -282,12 +297,17 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "call_driver: cannot read %s\n", argv[first + 1]);
       return 2;
     }
-    ice_servers = text.str();
+    if (option == "--ice-servers") {
+      ice_servers = text.str();
+    } else {
+      zrtp_hashes = text.str();
+      seen_hashes_path = std::string(argv[first + 1]) + ".seen";
+    }
     first += 2;
   }
   if (argc - first < 4) {
     std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] [--no-frames] "
-                         "HOST PLUGIN WORK_DIR SCRIPT...\n");
+                         "[--zrtp-hashes HASHES] HOST PLUGIN WORK_DIR SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
@@ -323,6 +343,11 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "call_driver: the ice servers are no JSON list\n");
     return 2;
   }
+  if (!zrtp_hashes.empty() && !relay.SetZrtpHashes(zrtp_hashes)) {
+    std::fprintf(stderr, "call_driver: the ZRTP hashes are no JSON object\n");
+    return 2;
+  }
+  size_t seen_hashes = 0;
   for (;;) {
     bool all_done = true;
     for (auto &side : sides) {
@@ -331,6 +356,10 @@ int main(int argc, char **argv) {
     }
     if (all_done || !Pump(sides, &relay, PollTimeoutMs(sides), true))
       break;
+    if (relay.signalled_zrtp_hashes().size() != seen_hashes) {
+      seen_hashes = relay.signalled_zrtp_hashes().size();
+      WriteSeenHashes(relay.signalled_zrtp_hashes(), seen_hashes_path);
+    }
   }
   // The scripts are through: what each host used so far, then the hosts end theirs and shut
   // down; what they still write is shown.

@@ -23,6 +23,36 @@ json EnvelopePayload(const std::string &line) {
   return Parse(envelope[2].get<std::string>());
 }
 
+// Every "zrtp-hash" string in `value`, at any depth and in JSON texts held as strings, replaced
+// by `given` (when not empty); the first one met is returned.
+std::string SwapZrtpHashes(const std::string &given, json *value) {
+  std::string signalled;
+  if (value->is_string() && value->get<std::string>().find("\"zrtp-hash\"") != std::string::npos) {
+    const std::string text = value->get<std::string>();
+    json inner = Parse(text);
+    signalled = SwapZrtpHashes(given, &inner);
+    if (!given.empty() && !signalled.empty())
+      *value = inner.dump() + (text.back() == '\n' ? "\n" : "");
+    return signalled;
+  }
+  if (value->is_object()) {
+    auto hash = value->find("zrtp-hash");
+    if (hash != value->end() && hash->is_string()) {
+      signalled = hash->get<std::string>();
+      if (!given.empty())
+        *hash = given;
+    }
+  }
+  if (value->is_structured()) {
+    for (json &member : *value) {
+      const std::string inner = SwapZrtpHashes(given, &member);
+      if (signalled.empty())
+        signalled = inner;
+    }
+  }
+  return signalled;
+}
+
 // The signalling body (an object or a list of them, as PeerOf took it) with its peer member set
 // to the sender, so that the receiving engine sees the sender as its peer.
 void SetPeer(json *body, const std::string &sender) {
@@ -93,6 +123,17 @@ bool SignalRelay::SetIceServers(const std::string &servers) {
     return false;
   ice_servers_ = Compact(parsed);
   has_servers_ = !parsed.empty();
+  return true;
+}
+
+bool SignalRelay::SetZrtpHashes(const std::string &given) {
+  const json hashes = Parse(given);
+  if (!hashes.is_object())
+    return false;
+  for (const auto &entry : hashes.items()) {
+    if (entry.value().is_string())
+      given_hashes_[entry.key()] = entry.value().get<std::string>();
+  }
   return true;
 }
 
@@ -180,6 +221,13 @@ std::vector<Delivery> SignalRelay::Relay(size_t host, const std::string &page_li
   }
   const std::string invited = InvitedSession(body);
   SetPeer(&body, sender);
+  if (!given_hashes_.empty()) {
+    auto given = given_hashes_.find(peer);
+    const std::string signalled =
+        SwapZrtpHashes(given == given_hashes_.end() ? std::string() : given->second, &body);
+    if (!signalled.empty())
+      signalled_hashes_.emplace(sender, signalled);
+  }
   if (relay_only_ && body.is_array()) {
     for (json &message : body)
       candidates_taken_ += KeepRelayCandidates(&message);

@@ -9,6 +9,7 @@
 #define TOOLS_CALL_DRIVER_SIGNAL_RELAY_H_
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ public:
   // Only relayed candidates go on to the peer, so that the media path runs through the relay
   // servers even where the hosts could reach each other directly.
   void SetRelayOnly(bool relay_only) { relay_only_ = relay_only; }
+
+  // A middleman with a hold on the service: each account named in `given` (a JSON object) gets
+  // that ZRTP Hello hash in place of its peer's; false (and nothing changed) for other text.
+  bool SetZrtpHashes(const std::string &given);
+  // The Hello hash each account signalled itself.
+  const std::map<std::string, std::string> &signalled_zrtp_hashes() const {
+    return signalled_hashes_;
+  }
 
   // A script line the driver sent to the host as it stands; what was held for the account it
   // sets, in the order it came, to be sent after that line.
@@ -78,6 +87,8 @@ private:
   size_t ice_answers_ = 0;
   size_t ice_pushes_ = 0;
   bool relay_only_ = false;
+  std::map<std::string, std::string> given_hashes_;
+  std::map<std::string, std::string> signalled_hashes_;
   size_t candidates_taken_ = 0;
   size_t delivered_ = 0;
   size_t dropped_ = 0;

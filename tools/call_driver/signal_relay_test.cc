@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -272,6 +273,24 @@ TEST(SignalRelayTest, RelayOnlyCarriesNothingButRelayedCandidates) {
     EXPECT_EQ(Delivered(1, 1, test.delivered), deliveries[0].line);
     EXPECT_EQ(test.taken, relay.candidates_taken());
   }
+}
+
+TEST(SignalRelayTest, AMiddlemanHandsEachAccountTheZrtpHashItWasGiven) {
+  auto with_hash = [](json message, const std::string &hash) {
+    message["signaling_data"] = json({{"zrtp-hash", hash}, {"jb_flags", 3}}).dump() + "\n";
+    return message;
+  };
+  SignalRelay relay(2);
+  relay.NoteSentLine(0, Account("alice"));
+  relay.NoteSentLine(1, Account("bob"));
+  EXPECT_FALSE(relay.SetZrtpHashes(R"(["1.10 77"])"));
+  ASSERT_TRUE(relay.SetZrtpHashes(R"({"bob":"1.10 77"})"));
+  const std::vector<Delivery> deliveries =
+      relay.Relay(0, Signalling(with_hash(kInvite, "1.10 aa")));
+  ASSERT_EQ(1u, deliveries.size());
+  EXPECT_EQ(Delivered(1, 1, with_hash(To("alice", kInvite), "1.10 77")), deliveries[0].line);
+  EXPECT_EQ((std::map<std::string, std::string>{{"alice", "1.10 aa"}}),
+            relay.signalled_zrtp_hashes());
 }
 
 TEST(SignalRelayTest, IceServersMustBeAList) {

@@ -1,6 +1,13 @@
 #include "tools/call_driver/zrtp_middleman.h"
 
+#include <mbedtls/sha256.h>
+
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace call_driver {
 namespace {
@@ -85,16 +92,16 @@ bool ZrtpMiddleman::Start(std::string *reason) { return forwarder_.Start(reason)
 size_t ZrtpMiddleman::clients() const {
   std::lock_guard<std::mutex> hold(lock_);
   size_t count = 0;
-  for (const auto &entry : sides_)
-    count += entry.second.heard;
+  for (const Side &side : sides_)
+    count += side.heard;
   return count;
 }
 
 size_t ZrtpMiddleman::answered_clients() const {
   std::lock_guard<std::mutex> hold(lock_);
   size_t count = 0;
-  for (const auto &entry : sides_)
-    count += entry.second.answered;
+  for (const Side &side : sides_)
+    count += side.answered;
   return count;
 }
 
@@ -107,8 +114,8 @@ bool ZrtpMiddleman::OnDatagram(bool from_client, const sockaddr_in &client,
                                const std::string &datagram) {
   std::lock_guard<std::mutex> hold(lock_);
   if (datagram.empty()) {
-    for (auto &entry : sides_)
-      entry.second.session->OnTimer(NowMs());
+    for (auto &entry : side_of_client_)
+      entry.second->session->OnTimer(NowMs());
     return true;
   }
   std::string payload, peer;
@@ -117,15 +124,12 @@ bool ZrtpMiddleman::OnDatagram(bool from_client, const sockaddr_in &client,
   if ((static_cast<uint8_t>(datagram[0]) & 0xC0) == 0x40 && datagram.size() >= 4) {
     const uint16_t channel = Read16(datagram, 0);
     payload = datagram.substr(4, Read16(datagram, 2));
-    if (from_client && IsZrtp(payload)) {
-      auto known = sides_.find(KeyOf(client));
-      if (known != sides_.end() && known->second.channel_peers.count(channel))
-        peer = known->second.channel_peers[channel];
-    }
+    if (from_client && IsZrtp(payload))
+      peer = channel_peers_[KeyOf(client)][channel];
   } else if (ParseStun(datagram, &type, &attributes)) {
     if (from_client && type == kChannelBindRequest && attributes.count(kChannelNumber) &&
         attributes[kChannelNumber].size() >= 2)
-      SideOf(client).channel_peers[Read16(attributes[kChannelNumber], 0)] =
+      channel_peers_[KeyOf(client)][Read16(attributes[kChannelNumber], 0)] =
           attributes[kXorPeerAddress];
     if (type == (from_client ? kSendIndication : kDataIndication)) {
       payload = attributes[kData];
@@ -137,7 +141,7 @@ bool ZrtpMiddleman::OnDatagram(bool from_client, const sockaddr_in &client,
   // The real peer's ZRTP never reaches a client: only the middleman's answers do.
   if (!from_client)
     return false;
-  Side &side = SideOf(client);
+  Side &side = SideOf(client, payload);
   if (!peer.empty())
     side.peer = peer;
   side.heard = true;
@@ -146,28 +150,75 @@ bool ZrtpMiddleman::OnDatagram(bool from_client, const sockaddr_in &client,
   return false;
 }
 
-ZrtpMiddleman::Side &ZrtpMiddleman::SideOf(const sockaddr_in &client) {
-  auto found = sides_.find(KeyOf(client));
-  if (found != sides_.end())
-    return found->second;
-  Side &side = sides_[KeyOf(client)];
-  // Called under the lock, from within the session's own calls.
+std::string ZrtpMiddleman::SessionFor(const std::string &account) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Side &side = NewSide("middleman:" + account);
+  side.account = account;
+  return side.session->GetHelloHash();
+}
+
+ZrtpMiddleman::Side &ZrtpMiddleman::NewSide(const std::string &name) {
+  sides_.emplace_back();
+  Side &side = sides_.back();
+  // The callbacks come from within the session's own calls, under the lock.
   side.session = std::make_unique<voip::ZrtpSession>(
-      "middleman:" + std::to_string(KeyOf(client)),
-      [this, client, &side](const uint8_t *data, size_t length) {
-        SendZrtp(client, side, data, length);
-      },
+      name, [this, &side](const uint8_t *data, size_t length) { SendZrtp(side, data, length); },
       [this, &side](voip::ZrtpSession::ZrtpState state, int) {
         if (state == voip::ZrtpSession::kZrtpSecurePendingHash ||
             state == voip::ZrtpSession::kZrtpSecure)
-          secured_sas_.push_back(side.session->sas());
+          secured_sas_.push_back(side.session->GetSasEmoji());
       });
-  side.session->Start(true);
   return side;
 }
 
-void ZrtpMiddleman::SendZrtp(const sockaddr_in &client, Side &side, const uint8_t *data,
-                             size_t length) {
+ZrtpMiddleman::Side &ZrtpMiddleman::SideOf(const sockaddr_in &client, const std::string &first) {
+  Side *&side = side_of_client_[KeyOf(client)];
+  if (side)
+    return *side;
+  const std::string account = AccountOfHello(first);
+  for (Side &made : sides_) {
+    if (!account.empty() && made.account == account && !made.heard)
+      side = &made;
+  }
+  if (!side)
+    side = &NewSide("middleman:" + std::to_string(KeyOf(client)));
+  side->client = client;
+  side->session->Start(true);
+  return *side;
+}
+
+std::string ZrtpMiddleman::AccountOfHello(const std::string &message) const {
+  // The Hello hash covers the message between the 12-byte packet header and the CRC.
+  if (seen_path_.empty() || message.size() < 32 || message.compare(16, 8, "Hello   ") != 0)
+    return std::string();
+  unsigned char digest[32];
+  mbedtls_sha256_ret(reinterpret_cast<const unsigned char *>(message.data()) + 12,
+                     message.size() - 16, digest, 0);
+  std::string hex;
+  for (unsigned char byte : digest) {
+    char pair[3];
+    std::snprintf(pair, sizeof(pair), "%02x", byte);
+    hex += pair;
+  }
+  std::ifstream file(seen_path_);
+  std::stringstream text;
+  text << file.rdbuf();
+  const nlohmann::json seen = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!seen.is_object())
+    return std::string();
+  for (const auto &entry : seen.items()) {
+    if (!entry.value().is_string())
+      continue;
+    std::string hash = entry.value().get<std::string>();
+    for (char &c : hash)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (hash.size() >= hex.size() && hash.compare(hash.size() - hex.size(), hex.size(), hex) == 0)
+      return entry.key();
+  }
+  return std::string();
+}
+
+void ZrtpMiddleman::SendZrtp(Side &side, const uint8_t *data, size_t length) {
   if (side.peer.empty())
     return;
   side.answered = true;
@@ -181,7 +232,7 @@ void ZrtpMiddleman::SendZrtp(const sockaddr_in &client, Side &side, const uint8_
   Append32(&message, 0);
   Append32(&message, 0);
   Append32(&message, next_transaction_++);
-  forwarder_.SendToClient(client, message + body);
+  forwarder_.SendToClient(side.client, message + body);
 }
 
 } // namespace call_driver
