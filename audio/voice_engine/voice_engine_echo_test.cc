@@ -12,17 +12,11 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/coding/audio_codec_table.h"
-#include "audio/voice_engine/built_in_media_modules.h"
+#include "audio/voice_engine/built_in_engine_fixture.h"
 #include "audio/voice_engine/voe_audio_processing.h"
-#include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_call_report.h"
-#include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_external_media.h"
-#include "audio/voice_engine/voe_hardware.h"
-#include "audio/voice_engine/voice_engine.h"
 #include "audio/voice_engine/voice_engine_impl.h"
-#include "base/thread.h"
 #include "testing/virtual_device_fixture.h"
 
 namespace webrtc {
@@ -102,13 +96,6 @@ private:
   int rate_ = 0;
 };
 
-class NoTransport : public VoiceChannelObserver {
-public:
-  void OnVoiceEvent(unsigned char, int, const char *, unsigned) override {}
-  int SendRtpPacket(int, const void *, int length) override { return length; }
-  int SendRtcpPacket(int, const void *, int length) override { return length; }
-};
-
 // What one call of the engine's echo control gave: tone amplitudes over the last second and,
 // for the full canceller, its metrics and the call report's summary.
 struct EchoCall {
@@ -123,55 +110,37 @@ class VoiceEngineEchoTest : public test::VirtualDeviceTest {
 protected:
   // Four seconds of the engine on the virtual devices with echo control in `ec_mode`.
   void RunCall(int ec_mode, EchoCall *call) {
-    talk_base::Thread network;
-    ASSERT_TRUE(network.Start());
-    VoiceEngine::SetDefaultMediaModules(&voe::BuiltInMediaModules::Process());
-    VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
-    ASSERT_NE(nullptr, engine);
-    VoEBase *base = VoEBase::GetInterface(engine);
-    VoEHardware *hardware = VoEHardware::GetInterface(engine);
-    VoECodec *codecs = VoECodec::GetInterface(engine);
-    VoEAudioProcessing *processing = VoEAudioProcessing::GetInterface(engine);
-    VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine);
-    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(AudioDeviceModule::kWindowsCoreAudio));
-    ASSERT_EQ(0, base->Init(false));
-    // Gain control would move the levels the test compares.
-    ASSERT_EQ(0, processing->_SetAgcStatus(false, 0));
-    ASSERT_EQ(0, processing->SetEcStatus(true, ec_mode));
-    const bool full_canceller = ec_mode != kMobileEchoMode;
-    ASSERT_EQ(0, processing->SetEcMetricsStatus(full_canceller));
-
     FarEndTone far_end;
     BlockRecorder heard, sent;
-    ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kPlaybackAllChannelsMixed, far_end));
-    ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingPreprocessing, heard));
-    ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed, sent));
-    NoTransport transport;
-    const int channel = base->CreateChannel(&transport);
-    ASSERT_GE(channel, 0);
-    ASSERT_EQ(0, codecs->SetSendCodec(CodecRow(7)->codec, false)); // PCMU: 8 kHz processing
-    ASSERT_EQ(0, hardware->StartPlayout());
-    ASSERT_EQ(0, base->StartSend(channel));
-    ASSERT_TRUE(sent.WaitForBlocks(400)) << "four seconds of captured blocks";
-    if (full_canceller) {
-      EXPECT_EQ(0, processing->GetEchoMetrics(call->erl, call->erle, call->rerl, call->a_nlp));
-      VoECallReport *report = static_cast<VoiceEngineImpl *>(engine)->CallReport();
-      EXPECT_EQ(0, report->GetEchoMetricSummary(call->summary));
-      report->Release();
+    {
+      test::BuiltInEngineFixture engine;
+      ASSERT_NO_FATAL_FAILURE(engine.Start());
+      VoEAudioProcessing *processing = engine.processing;
+      VoEExternalMedia *media = engine.media;
+      // Gain control would move the levels the test compares.
+      ASSERT_EQ(0, processing->_SetAgcStatus(false, 0));
+      ASSERT_EQ(0, processing->SetEcStatus(true, ec_mode));
+      const bool full_canceller = ec_mode != kMobileEchoMode;
+      ASSERT_EQ(0, processing->SetEcMetricsStatus(full_canceller));
+
+      ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kPlaybackAllChannelsMixed, far_end));
+      ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingPreprocessing, heard));
+      ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed, sent));
+      ASSERT_EQ(0, engine.hardware->StartPlayout());
+      ASSERT_NO_FATAL_FAILURE(engine.StartSending());
+      ASSERT_TRUE(sent.WaitForBlocks(400)) << "four seconds of captured blocks";
+      if (full_canceller) {
+        EXPECT_EQ(0, processing->GetEchoMetrics(call->erl, call->erle, call->rerl, call->a_nlp));
+        VoECallReport *report = static_cast<VoiceEngineImpl *>(engine.engine())->CallReport();
+        EXPECT_EQ(0, report->GetEchoMetricSummary(call->summary));
+        report->Release();
+      }
+      ASSERT_NO_FATAL_FAILURE(engine.StopSending());
+      ASSERT_EQ(0, engine.hardware->stopPlayout());
+      EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed));
+      EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingPreprocessing));
+      EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kPlaybackAllChannelsMixed));
     }
-    ASSERT_EQ(0, base->StopSend(channel));
-    ASSERT_EQ(0, hardware->stopPlayout());
-    ASSERT_EQ(0, base->DeleteChannel(channel));
-    EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed));
-    EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingPreprocessing));
-    EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kPlaybackAllChannelsMixed));
-    media->Release();
-    processing->Release();
-    codecs->Release();
-    hardware->Release();
-    base->Release();
-    EXPECT_TRUE(VoiceEngine::Delete(engine, false));
-    VoiceEngine::SetDefaultMediaModules(nullptr);
 
     // The raw and the processed hook see the same blocks: compare the last second's.
     const size_t blocks = std::min(heard.blocks(), sent.blocks());

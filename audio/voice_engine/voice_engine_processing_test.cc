@@ -12,15 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "audio/coding/audio_codec_table.h"
-#include "audio/voice_engine/built_in_media_modules.h"
+#include "audio/voice_engine/built_in_engine_fixture.h"
 #include "audio/voice_engine/voe_audio_processing.h"
-#include "audio/voice_engine/voe_base.h"
-#include "audio/voice_engine/voe_codec.h"
 #include "audio/voice_engine/voe_external_media.h"
-#include "audio/voice_engine/voe_hardware.h"
-#include "audio/voice_engine/voice_engine.h"
-#include "base/thread.h"
 #include "testing/test_signals.h"
 #include "testing/virtual_device_fixture.h"
 
@@ -65,13 +59,6 @@ private:
   std::vector<double> powers_db_;
 };
 
-class NoTransport : public VoiceChannelObserver {
-public:
-  void OnVoiceEvent(unsigned char, int, const char *, unsigned) override {}
-  int SendRtpPacket(int, const void *, int length) override { return length; }
-  int SendRtcpPacket(int, const void *, int length) override { return length; }
-};
-
 class VoiceEngineProcessingTest : public test::VirtualDeviceTest {
 protected:
   // Writes `talker` as the microphone's file and adds the endpoints.
@@ -84,38 +71,17 @@ protected:
   // An engine on the built-in factory sends `blocks` captured blocks on one channel (PCMU, so
   // processing at 8 kHz); `configure` sets its processing after Init.
   void RunEngine(size_t blocks, const std::function<void(VoEAudioProcessing &)> &configure) {
-    talk_base::Thread network;
-    ASSERT_TRUE(network.Start());
-    VoiceEngine::SetDefaultMediaModules(&voe::BuiltInMediaModules::Process());
-    VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
-    ASSERT_NE(nullptr, engine);
-    VoEBase *base = VoEBase::GetInterface(engine);
-    VoEHardware *hardware = VoEHardware::GetInterface(engine);
-    VoECodec *codecs = VoECodec::GetInterface(engine);
-    VoEAudioProcessing *processing = VoEAudioProcessing::GetInterface(engine);
-    VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine);
-    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(AudioDeviceModule::kWindowsCoreAudio));
-    ASSERT_EQ(0, base->Init(false));
-    configure(*processing);
+    test::BuiltInEngineFixture engine;
+    ASSERT_NO_FATAL_FAILURE(engine.Start());
+    configure(*engine.processing);
+    VoEExternalMedia *media = engine.media;
     ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingPreprocessing, heard_));
     ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed, sent_));
-    NoTransport transport;
-    const int channel = base->CreateChannel(&transport);
-    ASSERT_GE(channel, 0);
-    ASSERT_EQ(0, codecs->SetSendCodec(CodecRow(7)->codec, false));
-    ASSERT_EQ(0, base->StartSend(channel));
+    ASSERT_NO_FATAL_FAILURE(engine.StartSending());
     EXPECT_TRUE(sent_.WaitForBlocks(blocks)) << blocks << " captured blocks";
-    ASSERT_EQ(0, base->StopSend(channel));
-    ASSERT_EQ(0, base->DeleteChannel(channel));
+    ASSERT_NO_FATAL_FAILURE(engine.StopSending());
     EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingAllChannelsMixed));
     EXPECT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, kRecordingPreprocessing));
-    media->Release();
-    processing->Release();
-    codecs->Release();
-    hardware->Release();
-    base->Release();
-    EXPECT_TRUE(VoiceEngine::Delete(engine, false));
-    VoiceEngine::SetDefaultMediaModules(nullptr);
   }
 
   BlockPowers heard_, sent_;
