@@ -5,30 +5,21 @@
 
 #include <opus/opus.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "audio/codecs/decoder_functions.h"
 #include "audio/codecs/g711.h"
 #include "audio/codecs/g722.h"
 #include "audio/codecs/opus_interface.h"
+#include "bench/seconds_of.h"
 
 extern "C" {
 #include <spandsp.h>
 }
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 std::vector<int16_t> Speechish(int rate, int count) {
   std::vector<int16_t> samples(count);

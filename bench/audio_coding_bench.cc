@@ -9,27 +9,19 @@
 
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "audio/coding/audio_codec_table.h"
 #include "audio/coding/audio_coding_module.h"
 #include "audio/processing/resampler.h"
+#include "bench/seconds_of.h"
 #include "media/audio_frame.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 // Measured near the band edge, speexdsp needs quality 2 for the stop band ours has.
 constexpr int kSpeexQuality = 2;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 std::vector<int16_t> Speechish(int rate, int count, int channels = 1) {
   std::vector<int16_t> samples(static_cast<size_t>(count * channels));

@@ -7,15 +7,14 @@
 #include <opus/opus.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "audio/codecs/opus_interface.h"
 #include "audio/codecs/pcm16b.h"
 #include "audio/coding/audio_decoding_module_impl.h"
+#include "bench/seconds_of.h"
 #include "media/audio_frame.h"
 
 namespace {
@@ -27,16 +26,8 @@ using webrtc::Opus_Free;
 using webrtc::OpusInst;
 using webrtc::Pcm16b_Encode;
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kCallMs = 60000;
 constexpr int kJitterMs = 40;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 struct Arrival {
   uint32_t at_ms;

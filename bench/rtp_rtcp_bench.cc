@@ -5,12 +5,11 @@
 // a report block, NACK, PLI) are built by the RTCP sender and walked by the RTCP receiver.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "base/real_time_clock.h"
+#include "bench/seconds_of.h"
 #include "rtp_rtcp/rtcp_receiver.h"
 #include "rtp_rtcp/rtcp_sender.h"
 #include "rtp_rtcp/rtp_receiver.h"
@@ -19,14 +18,6 @@
 #include "rtp_rtcp/rtp_writer_video.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 // The time of copying `bytes` bytes `times` times, through a buffer the compiler must keep.
 double MemcpySeconds(size_t bytes, int64_t times) {

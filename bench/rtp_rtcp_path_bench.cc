@@ -13,25 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "base/thread.h"
+#include "bench/seconds_of.h"
 #include "rtp_rtcp/receive_side_statistics.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "testing/fake_clock.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 // A connected pair of UDP sockets on 127.0.0.1.
 class SocketPair {
@@ -89,8 +80,7 @@ private:
 };
 
 struct Path {
-  explicit Path(bool audio)
-      : sender(audio, &thread), receiver(audio, &thread), transport(&pair) {
+  explicit Path(bool audio) : sender(audio, &thread), receiver(audio, &thread), transport(&pair) {
     send_module = sender.CreateRtpRtcp(0, 2000, 30, 2000);
     receive_module = receiver.CreateRtpRtcp(0);
     send_module->RegisterTransport(&transport);
@@ -212,8 +202,8 @@ void BM_ReceiveSideCostPerVideoPacket(benchmark::State &state) {
   double ours = 0;
   for (auto _ : state) {
     ours += SecondsOf([&] {
-      const int32_t arrival = 100000 + static_cast<int32_t>(packet / 2) +
-                              static_cast<int32_t>((packet * 7919) % 5);
+      const int32_t arrival =
+          100000 + static_cast<int32_t>(packet / 2) + static_cast<int32_t>((packet * 7919) % 5);
       const uint32_t timestamp = static_cast<uint32_t>(packet * 45);
       const int32_t expected = webrtc::DelayTracker_Update(&tracker, timestamp, arrival);
       webrtc::BottleneckResult result;
@@ -225,8 +215,7 @@ void BM_ReceiveSideCostPerVideoPacket(benchmark::State &state) {
       ++packet;
     });
   }
-  state.counters["share_of_packet_time"] =
-      ours / static_cast<double>(state.iterations()) / 0.0005;
+  state.counters["share_of_packet_time"] = ours / static_cast<double>(state.iterations()) / 0.0005;
 }
 BENCHMARK(BM_ReceiveSideCostPerVideoPacket)->Unit(benchmark::kMicrosecond);
 

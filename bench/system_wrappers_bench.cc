@@ -6,10 +6,8 @@
 #include <time.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -19,16 +17,9 @@
 #include "base/event_wrapper.h"
 #include "base/rw_lock_wrapper.h"
 #include "base/tick_time.h"
+#include "bench/seconds_of.h"
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()> &work) {
-  const SteadyClock::time_point start = SteadyClock::now();
-  work();
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
 
 void BM_CriticalSectionEnterLeave(benchmark::State &state) {
   std::unique_ptr<webrtc::CriticalSectionWrapper> lock(
