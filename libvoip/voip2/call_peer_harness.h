@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "libvoip/voip2/fake_voip_page.h"
 #include "libvoip/voip2/mock_components.h"
 #include "libvoip/voip2/voip2_impl.h"
 #include "testing/fake_clock.h"
@@ -27,7 +28,7 @@ class CallNetwork;
 std::string AccountTypeName(AccountType type);
 
 // One engine and what the test sees of it.
-class CallPeer : public VoipObserver, public VoipConnection {
+class CallPeer : public FakeVoipPage {
 public:
   struct Event {
     std::string peer;
@@ -103,21 +104,8 @@ public:
   void SessionEvent(const char *account_id, const char *peer_id, const char *call_id,
                     voip2::SessionEvent event) override;
   void MissedCall(const char *, const char *, const char *, unsigned) override;
-  void DeviceListChanged(DeviceType) override {}
-  void DeviceStatusChanged(DeviceType, const char *, DeviceStatus) override {}
-  void AudioDeviceVolumeChanged(DeviceType, float) override {}
-  void AudioDeviceMuteChanged(DeviceType, bool) override {}
-  void AudioDeviceSpeakerphoneChanged(bool) override {}
-  void RenderMouseTap(const char *, void *, MouseTap, ViewArea) override {}
-  void ButtonPressed(const char *, void *, voip::ButtonType) override {}
-  void FrameSizeChanged(void *, float) override {}
-  void VideoStreamChanged(const char *, void *, bool) override {}
-  void InterruptByGsmCall(bool) override {}
-  void MinimalBandwidthMode_StateChanged(bool) override {}
-  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
   void SnapRecordingStatusChanged(const char *snap_id, SnapRecordingStatus status, unsigned,
                                   unsigned, const unsigned char *, unsigned) override;
-  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
 
 private:
   EngineComponents Components(voip::call_stat::CallStatInt *stat);

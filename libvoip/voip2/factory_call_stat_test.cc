@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libvoip/voip2/config.h"
+#include "libvoip/voip2/fake_voip_page.h"
 #include "libvoip/voip2/voip2.h"
 #include "testing/stat_service.h"
 #include "testing/temp_folder.h"
@@ -34,36 +35,19 @@ bool Eventually(const std::function<bool()> &condition) {
 }
 
 // The page's side of the engine: call messages go nowhere; the session events are kept.
-class PageHost : public VoipObserver, public VoipConnection {
+class PageHost : public FakeVoipPage {
 public:
   std::vector<int> EndCodes() {
     std::lock_guard<std::mutex> hold(mutex_);
     return end_codes_;
   }
 
-  void SendVoipMsg(const char *, VoipOutgoingMsg, const char *, unsigned, unsigned) override {}
   void SessionEvent(const char *, const char *peer_id, const char *,
                     voip2::SessionEvent event) override {
     std::lock_guard<std::mutex> hold(mutex_);
     if (peer_id && std::string(peer_id) == kPeer && event >= 128 && event <= 142)
       end_codes_.push_back(event);
   }
-  void DeviceListChanged(DeviceType) override {}
-  void DeviceStatusChanged(DeviceType, const char *, DeviceStatus) override {}
-  void AudioDeviceVolumeChanged(DeviceType, float) override {}
-  void AudioDeviceMuteChanged(DeviceType, bool) override {}
-  void AudioDeviceSpeakerphoneChanged(bool) override {}
-  void RenderMouseTap(const char *, void *, MouseTap, ViewArea) override {}
-  void ButtonPressed(const char *, void *, voip::ButtonType) override {}
-  void MissedCall(const char *, const char *, const char *, unsigned) override {}
-  void FrameSizeChanged(void *, float) override {}
-  void VideoStreamChanged(const char *, void *, bool) override {}
-  void InterruptByGsmCall(bool) override {}
-  void MinimalBandwidthMode_StateChanged(bool) override {}
-  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SnapRecordingStatusChanged(const char *, SnapRecordingStatus, unsigned, unsigned,
-                                  const unsigned char *, unsigned) override {}
-  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
 
 private:
   std::mutex mutex_;

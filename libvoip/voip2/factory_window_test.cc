@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "libvoip/voip2/fake_voip_page.h"
 #include "libvoip/voip2/voip2.h"
 #include "platform/gdi/wingdi.h"
 #include "render/render_factory.h"
@@ -36,29 +37,12 @@ webrtc::VideoRenderModule *MakeFakeModule(void *, void *, void *,
 }
 
 // The page: keeps the window aspects the engine reports.
-class PageDouble : public VoipObserver, public VoipConnection {
+class PageDouble : public FakeVoipPage {
 public:
-  void DeviceListChanged(DeviceType) override {}
-  void DeviceStatusChanged(DeviceType, const char *, DeviceStatus) override {}
-  void AudioDeviceVolumeChanged(DeviceType, float) override {}
-  void AudioDeviceMuteChanged(DeviceType, bool) override {}
-  void AudioDeviceSpeakerphoneChanged(bool) override {}
-  void RenderMouseTap(const char *, void *, MouseTap, ViewArea) override {}
-  void ButtonPressed(const char *, void *, voip::ButtonType) override {}
-  void MissedCall(const char *, const char *, const char *, unsigned) override {}
-  void SessionEvent(const char *, const char *, const char *, voip2::SessionEvent) override {}
   void FrameSizeChanged(void *window, float proportion) override {
     std::lock_guard<std::mutex> hold(lock);
     aspects.emplace_back(window, proportion);
   }
-  void VideoStreamChanged(const char *, void *, bool) override {}
-  void InterruptByGsmCall(bool) override {}
-  void MinimalBandwidthMode_StateChanged(bool) override {}
-  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SnapRecordingStatusChanged(const char *, SnapRecordingStatus, unsigned, unsigned,
-                                  const unsigned char *, unsigned) override {}
-  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SendVoipMsg(const char *, VoipOutgoingMsg, const char *, unsigned, unsigned) override {}
 
   std::mutex lock;
   std::vector<std::pair<void *, float>> aspects;
