@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "testing/test_pattern.h"
 #include "video/coding/h264_decoder.h"
 #include "video/coding/h264_encoder.h"
-#include "testing/test_pattern.h"
-#include "video/h264/nal/h264_find_start_code.h"
+#include "video/coding/test_nal_units.h"
 
 namespace webrtc {
 namespace {
@@ -35,18 +35,7 @@ std::vector<std::vector<uint8_t>> EncodeStream(uint32_t width, uint32_t height, 
 }
 
 std::vector<std::vector<uint8_t>> NalUnits(const std::vector<uint8_t> &access_unit) {
-  std::vector<std::vector<uint8_t>> units;
-  const uint8_t *data = access_unit.data();
-  const uint8_t *end = data + access_unit.size();
-  while (data < end) {
-    int32_t length = 0;
-    const uint8_t *nal = H264FindStartCode(data, static_cast<int32_t>(end - data), &length);
-    if (length == 0)
-      break;
-    units.emplace_back(nal, nal + length);
-    data = nal + length;
-  }
-  return units;
+  return TestNalUnits(access_unit.data(), access_unit.size());
 }
 
 // The jitter buffer's layout: each RTP payload (here one NAL unit) behind a 2-byte length.

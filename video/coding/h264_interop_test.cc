@@ -20,8 +20,8 @@
 #include "testing/test_pattern.h"
 #include "video/coding/generic_encoder.h"
 #include "video/coding/test_encode_params.h"
+#include "video/coding/test_nal_units.h"
 #include "video/coding/video_stream_decoder.h"
-#include "video/h264/nal/h264_find_start_code.h"
 
 namespace webrtc {
 namespace {
@@ -38,18 +38,7 @@ public:
 
 // The NAL units of an Annex-B stream, without their start codes.
 std::vector<std::vector<uint8_t>> NalUnits(const std::string &stream) {
-  std::vector<std::vector<uint8_t>> units;
-  const uint8_t *data = reinterpret_cast<const uint8_t *>(stream.data());
-  const uint8_t *end = data + stream.size();
-  while (data < end) {
-    int32_t length = 0;
-    const uint8_t *nal = H264FindStartCode(data, static_cast<int32_t>(end - data), &length);
-    if (length == 0)
-      break;
-    units.emplace_back(nal, nal + length);
-    data = nal + length;
-  }
-  return units;
+  return TestNalUnits(reinterpret_cast<const uint8_t *>(stream.data()), stream.size());
 }
 
 // Our send and receive paths over an Annex-B stream: each access unit (the parameter sets and
