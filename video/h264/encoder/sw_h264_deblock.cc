@@ -1,6 +1,7 @@
 #include "video/h264/encoder/sw_h264_deblock.h"
 
-#include <cstdlib>
+#include <emmintrin.h>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -11,14 +12,54 @@ namespace {
 
 bool IsIntra(int32_t type) { return type >= kMbI4x4; }
 
-bool VectorsApart(uint32_t a, uint32_t b) {
-  return std::abs(MvX(a) - MvX(b)) >= 4 || std::abs(MvY(a) - MvY(b)) >= 4;
+__m128i LoadVectors(const uint32_t *v) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(v));
 }
 
-uint8_t InterStrength(bool coded_p, bool coded_q, uint32_t mv_p, uint32_t mv_q) {
-  if (coded_p || coded_q)
-    return 2;
-  return VectorsApart(mv_p, mv_q) ? 1 : 0;
+// 0xFF bytes for the set low four bits, in bytes 0..3.
+__m128i BitsToBytes(uint32_t bits) {
+  uint32_t bytes = 0;
+  for (int i = 0; i < 4; ++i)
+    bytes |= ((bits >> i) & 1u) * (0xFFu << (8 * i));
+  return _mm_cvtsi32_si128(static_cast<int32_t>(bytes));
+}
+
+// The 4x4 byte matrix with rows and columns swapped.
+__m128i TransposeBytes(__m128i x) {
+  const __m128i t = _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8));
+  return _mm_unpacklo_epi8(t, _mm_srli_si128(t, 8));
+}
+
+// Per 32-bit lane: all ones where the vectors differ by 4 or more quarter samples in x or y.
+// Saturated differences keep that test exact for any 16-bit components.
+__m128i VectorsApart(__m128i a, __m128i b) {
+  const __m128i distance = _mm_max_epi16(_mm_subs_epi16(a, b), _mm_subs_epi16(b, a));
+  const __m128i far = _mm_cmpgt_epi16(distance, _mm_set1_epi16(3));
+  return _mm_xor_si128(_mm_cmpeq_epi32(far, _mm_setzero_si128()), _mm_set1_epi32(-1));
+}
+
+// Four edges of four segments each: q the blocks after the edges, p the blocks before them
+// (the first edge's p from the neighbour). 2 where either side has coefficients, else 1 where
+// the vectors are apart.
+__m128i InterStrengths(__m128i coded_q, __m128i coded_neighbour, const __m128i mv_q[4],
+                       __m128i mv_neighbour) {
+  const __m128i coded =
+      _mm_or_si128(coded_q, _mm_or_si128(_mm_slli_si128(coded_q, 4), coded_neighbour));
+  __m128i apart[4];
+  for (int e = 0; e < 4; ++e)
+    apart[e] = VectorsApart(mv_q[e], e == 0 ? mv_neighbour : mv_q[e - 1]);
+  const __m128i moved =
+      _mm_packs_epi16(_mm_packs_epi32(apart[0], apart[1]), _mm_packs_epi32(apart[2], apart[3]));
+  return _mm_or_si128(_mm_and_si128(coded, _mm_set1_epi8(2)),
+                      _mm_andnot_si128(coded, _mm_and_si128(moved, _mm_set1_epi8(1))));
+}
+
+// The first edge's four strengths become 4 next to an intra neighbour.
+__m128i IntraNeighbour(__m128i strengths, int32_t neighbour_type) {
+  if (!IsIntra(neighbour_type))
+    return strengths;
+  const __m128i first = _mm_cvtsi32_si128(-1);
+  return _mm_or_si128(_mm_andnot_si128(first, strengths), _mm_and_si128(first, _mm_set1_epi8(4)));
 }
 
 struct EdgeThresholds {
@@ -30,18 +71,27 @@ struct EdgeThresholds {
 // of every segment, from each slot's indexA.
 void Thresholds(const int32_t slot_qp[4], const uint8_t bs[32], EdgeThresholds *t,
                 uint8_t tc0[32]) {
-  // tC0 of each slot for every strength, looked up once rather than once per segment.
-  uint8_t slot_tc0[4][5];
   for (int slot = 0; slot < 4; ++slot) {
     t->alpha[slot] = DeblockAlpha(slot_qp[slot]);
     t->beta[slot] = DeblockBeta(slot_qp[slot]);
-    for (int strength = 0; strength < 5; ++strength)
-      slot_tc0[slot][strength] = DeblockTc0(slot_qp[slot], strength);
   }
-  for (int i = 0; i < 32; ++i) {
-    const int edge = (i & 15) >> 2;
-    const int slot = (i >> 4) * 2 + (edge == 0 ? 0 : 1);
-    tc0[i] = slot_tc0[slot][bs[i]];
+  // tC0 is zero for strengths 0 and 4: each half selects strengths 1..3 of its outer slot in
+  // its first four segments and of the inner slot in the others.
+  const __m128i outer_lanes = _mm_cvtsi32_si128(-1);
+  for (int half = 0; half < 2; ++half) {
+    const __m128i strengths = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bs + 16 * half));
+    __m128i selected = _mm_setzero_si128();
+    for (int strength = 1; strength < 4; ++strength) {
+      const __m128i outer =
+          _mm_set1_epi8(static_cast<char>(DeblockTc0(slot_qp[2 * half], strength)));
+      const __m128i inner =
+          _mm_set1_epi8(static_cast<char>(DeblockTc0(slot_qp[2 * half + 1], strength)));
+      const __m128i value =
+          _mm_or_si128(_mm_and_si128(outer_lanes, outer), _mm_andnot_si128(outer_lanes, inner));
+      const __m128i match = _mm_cmpeq_epi8(strengths, _mm_set1_epi8(static_cast<char>(strength)));
+      selected = _mm_or_si128(selected, _mm_and_si128(match, value));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(tc0 + 16 * half), selected);
   }
 }
 
@@ -49,35 +99,37 @@ void Thresholds(const int32_t slot_qp[4], const uint8_t bs[32], EdgeThresholds *
 
 void SwH264ComputeBoundaryStrength(const SwH264Layer *layer, bool filter_left, bool filter_top,
                                    uint8_t bs[32]) {
-  const int32_t type = layer->mb_type;
   const SwH264ColumnStore &top = layer->columns[layer->mb_x];
-  if (IsIntra(type)) {
+  if (IsIntra(layer->mb_type)) {
     memset(bs, 3, 32);
     memset(bs, 4, 4);
     memset(bs + 16, 4, 4);
   } else {
-    const uint8_t *nnz = layer->nnz;
-    const uint32_t *mv = layer->cell_mv;
-    for (int e = 0; e < 4; ++e)
-      for (int s = 0; s < 4; ++s) {
-        // Vertical edge e between column e - 1 and e, row s; horizontal edge e, column s.
-        const int q_v = 4 * s + e;
-        const int q_h = 4 * e + s;
-        if (e == 0) {
-          const int32_t left_type = filter_left ? layer->columns[layer->mb_x - 1].db_type : 0;
-          bs[s] = IsIntra(left_type) ? 4
-                                     : InterStrength((layer->db_left_nnz_bits >> s) & 1,
-                                                     nnz[q_v] != 0, layer->db_left_mv[s], mv[q_v]);
-          bs[16 + s] =
-              IsIntra(filter_top ? top.db_type : 0)
-                  ? 4
-                  : InterStrength((top.db_nnz_bits >> s) & 1, nnz[q_h] != 0, top.db_mv[s], mv[q_h]);
-        } else {
-          bs[4 * e + s] = InterStrength(nnz[q_v - 1] != 0, nnz[q_v] != 0, mv[q_v - 1], mv[q_v]);
-          bs[16 + 4 * e + s] =
-              InterStrength(nnz[q_h - 4] != 0, nnz[q_h] != 0, mv[q_h - 4], mv[q_h]);
-        }
-      }
+    const __m128i coded =
+        _mm_xor_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(layer->nnz)),
+                                     _mm_setzero_si128()),
+                      _mm_set1_epi8(-1));
+    // Rows of vectors for the horizontal edges, columns for the vertical ones.
+    __m128i rows[4], columns[4];
+    for (int r = 0; r < 4; ++r)
+      rows[r] = LoadVectors(layer->cell_mv + 4 * r);
+    const __m128i low01 = _mm_unpacklo_epi32(rows[0], rows[1]);
+    const __m128i low23 = _mm_unpacklo_epi32(rows[2], rows[3]);
+    const __m128i high01 = _mm_unpackhi_epi32(rows[0], rows[1]);
+    const __m128i high23 = _mm_unpackhi_epi32(rows[2], rows[3]);
+    columns[0] = _mm_unpacklo_epi64(low01, low23);
+    columns[1] = _mm_unpackhi_epi64(low01, low23);
+    columns[2] = _mm_unpacklo_epi64(high01, high23);
+    columns[3] = _mm_unpackhi_epi64(high01, high23);
+    const int32_t left_type = filter_left ? layer->columns[layer->mb_x - 1].db_type : 0;
+    const __m128i vertical =
+        InterStrengths(TransposeBytes(coded), BitsToBytes(layer->db_left_nnz_bits), columns,
+                       LoadVectors(layer->db_left_mv));
+    const __m128i horizontal =
+        InterStrengths(coded, BitsToBytes(top.db_nnz_bits), rows, LoadVectors(top.db_mv));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bs), IntraNeighbour(vertical, left_type));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(bs + 16),
+                     IntraNeighbour(horizontal, filter_top ? top.db_type : 0));
   }
   if (!filter_left)
     memset(bs, 0, 4);
