@@ -55,6 +55,10 @@ bool ParseEntry(const std::string &entry, EndpointConfig *config, std::string *e
       config->friendly_name = value;
     } else if (key == "file") {
       config->file = value;
+    } else if (key == "clock" && !value.empty()) {
+      config->clock_file = value;
+    } else if (key == "clicks" && numeric && number >= 10 && number <= 60000) {
+      config->click_ms = int(number);
     } else if (key == "alsa" && !value.empty()) {
       config->alsa_pcm = value;
     } else if (key == "mixer" &&

@@ -22,10 +22,10 @@ TEST(EndpointRegistryTest, DescriptionListsEndpointsAndSkipsBadEntries) {
       "capture,id=mic,name=Desk Microphone,tone=440,rate=44100,channels=1;"
       "render,id=spk,file=/dev/null,rate=48000,channels=2,rate=44100;"
       "speaker,id=x;capture,id=bad,rate=abc;render,id=nofile;capture,id=mic;"
-      "capture,id=mic2",
+      "capture,id=mic2,clicks=1000,clock=/dev/null;capture,id=fast,clicks=5",
       &errors);
   EXPECT_EQ(3, added);
-  EXPECT_EQ(4u, errors.size());
+  EXPECT_EQ(5u, errors.size());
   EXPECT_EQ((std::vector<std::string>{"mic", "mic2"}),
             Ids(registry.Endpoints(EndpointKind::kCapture)));
   EXPECT_EQ((std::vector<std::string>{"spk"}), Ids(registry.Endpoints(EndpointKind::kRender)));

@@ -22,6 +22,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxCaptureFileBytes = 64u << 20;
+constexpr double kClickHz = 2000;
+constexpr int kClickMs = 4;
+constexpr double kClickAmplitude = 16000;
 
 void PutLe32(uint8_t *p, uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -155,7 +158,18 @@ bool VirtualEndpoint::Start(const EndpointFormat &format, int64_t now_us) {
   start_us_ = now_us;
   frames_done_ = 0;
   running_ = true;
+  OpenClockFile();
   return true;
+}
+
+void VirtualEndpoint::OpenClockFile() {
+  if (config_.clock_file.empty())
+    return;
+  if (clock_file_)
+    std::fclose(clock_file_);
+  clock_file_ = std::fopen(config_.clock_file.c_str(), "w");
+  if (clock_file_)
+    std::fprintf(clock_file_, "start %d %d\n", format_.sample_rate, format_.channels);
 }
 
 void VirtualEndpoint::Stop() {
@@ -165,6 +179,10 @@ void VirtualEndpoint::Stop() {
   running_ = false;
   alsa_.reset();
   FinishRenderFile();
+  if (clock_file_) {
+    std::fclose(clock_file_);
+    clock_file_ = nullptr;
+  }
 }
 
 void VirtualEndpoint::FinishRenderFile() {
@@ -206,17 +224,29 @@ double VirtualEndpoint::EchoSample() const {
   return config_.echo_gain * played;
 }
 
+double VirtualEndpoint::ClickSample() const {
+  if (config_.click_ms <= 0)
+    return 0;
+  const int64_t period = int64_t(config_.click_ms) * format_.sample_rate / 1000;
+  const int64_t length = int64_t(kClickMs) * format_.sample_rate / 1000;
+  const int64_t at = frames_done_ % std::max<int64_t>(1, period);
+  if (at >= length)
+    return 0;
+  const double window = 0.5 - 0.5 * std::cos(2 * kPi * double(at) / double(length));
+  return kClickAmplitude * window * std::sin(2 * kPi * kClickHz * double(at) / format_.sample_rate);
+}
+
 int16_t VirtualEndpoint::NextSourceSample(int channel) {
   if (file_samples_.empty()) {
     double t = double(frames_done_) / format_.sample_rate;
     double v = config_.tone_amplitude * std::sin(2 * kPi * config_.tone_hz * t);
-    return Clamp16(v + EchoSample());
+    return Clamp16(v + EchoSample() + ClickSample());
   }
   // The file's frame for this moment; nearest-sample rate change, looping at the end.
   size_t file_frames = file_samples_.size() / file_channels_;
   size_t frame = size_t(frames_done_ * int64_t(file_rate_) / format_.sample_rate) % file_frames;
   int source_channel = std::min(channel, file_channels_ - 1);
-  return file_samples_[frame * file_channels_ + source_channel];
+  return Clamp16(file_samples_[frame * file_channels_ + source_channel] + ClickSample());
 }
 
 bool VirtualEndpoint::Read(int16_t *samples, size_t frames) {
@@ -232,10 +262,21 @@ bool VirtualEndpoint::Read(int16_t *samples, size_t frames) {
     frames_done_ += int64_t(frames);
     return true;
   }
+  std::vector<int64_t> clicks;
+  const int64_t period = int64_t(config_.click_ms) * format_.sample_rate / 1000;
   for (size_t i = 0; i < frames; ++i) {
+    if (clock_file_ && period > 0 && frames_done_ % period == 0)
+      clicks.push_back(frames_done_);
     for (int c = 0; c < format_.channels; ++c)
       *samples++ = Scaled(NextSourceSample(c));
     ++frames_done_;
+  }
+  // The block's last frame is the one heard now.
+  const int64_t now_us = SteadyNowUs();
+  for (int64_t click : clicks) {
+    const int64_t click_us = now_us - (frames_done_ - 1 - click) * 1000000 / format_.sample_rate;
+    std::fprintf(clock_file_, "click %lld %lld\n", static_cast<long long>(click),
+                 static_cast<long long>(click_us));
   }
   return true;
 }
@@ -249,6 +290,9 @@ bool VirtualEndpoint::Write(const int16_t *samples, size_t frames) {
     played[i] = Scaled(samples[i]);
   if (alsa_ ? !alsa_->Write(played.data(), frames) : !WriteRenderFile(played))
     return false;
+  if (clock_file_)
+    std::fprintf(clock_file_, "play %lld %lld\n", static_cast<long long>(frames_done_),
+                 static_cast<long long>(SteadyNowUs()));
   const int64_t first_us = start_us_ + frames_done_ * 1000000 / format_.sample_rate;
   played_history_->Push(played.data(), frames, format_, first_us);
   if (played_tap_)

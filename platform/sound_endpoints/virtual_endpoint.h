@@ -1,6 +1,7 @@
 // A sound endpoint: without hardware, a capture endpoint plays a WAV file (looped) or a tone in
 // real time and a render endpoint writes what it is given to a WAV file; with an ALSA PCM, the
-// endpoint records from or plays to that device. Any thread; an internal lock guards the stream,
+// endpoint records from or plays to that device. A clock file puts what it plays on the steady
+// clock shared by every process of the machine, so a delay between two hosts can be measured. Any thread; an internal lock guards the stream,
 // the volume and the mute.
 #ifndef PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
 #define PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
@@ -43,6 +44,12 @@ struct EndpointConfig {
   std::string file;
   double tone_hz = 440.0;
   int tone_amplitude = 8000;
+  // A capture source with a click (a short 2 kHz burst) every `click_ms` on top; 0 for none.
+  int click_ms = 0;
+  // When set, the file lists on the steady clock (microseconds) what the endpoint does: "start
+  // RATE CHANNELS" at each start (the file begins anew), "click FRAME US" when a capture click
+  // begins, "play FRAME US" when a render block from that frame on is played.
+  std::string clock_file;
   // A capture endpoint that also hears what this render endpoint played, `echo_delay_ms` later
   // and scaled by `echo_gain`, as a microphone beside a loudspeaker does.
   std::string echo_of;
@@ -108,6 +115,8 @@ private:
   bool LoadCaptureFile(std::string *error);
   int16_t Scaled(int sample) const;
   int16_t NextSourceSample(int channel);
+  double ClickSample() const;
+  void OpenClockFile();
   // The echo heard with the capture frame now due.
   double EchoSample() const;
   void FinishRenderFile();
@@ -123,6 +132,7 @@ private:
   int64_t start_us_ = 0;
   int64_t frames_done_ = 0;
   std::FILE *render_file_ = nullptr;
+  std::FILE *clock_file_ = nullptr;
   std::unique_ptr<AlsaPcm> alsa_;
   uint32_t render_bytes_ = 0;
   PlayedTap played_tap_;

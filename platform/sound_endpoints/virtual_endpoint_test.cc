@@ -1,6 +1,7 @@
 #include "platform/sound_endpoints/virtual_endpoint.h"
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,71 @@ TEST(VirtualEndpointTest, RenderWritesAWavWithVolumeAndMuteApplied) {
   EXPECT_EQ((std::vector<int16_t>{1000, -1000, 2000, -2000, 500, -500, 1000, -1000, 0, 0}),
             content.samples);
   EXPECT_FALSE(endpoint->Write(block.data(), 1)) << "stopped";
+}
+
+TEST(VirtualEndpointTest, ClockFileTimesClicksAndPlayedBlocks) {
+  talk_base::TempFolder folder;
+  EndpointConfig mic;
+  mic.id = "mic";
+  mic.formats = {{48000, 1}};
+  mic.click_ms = 100;
+  mic.clock_file = folder.path() + "mic.clock";
+  auto capture = Make(mic);
+  ASSERT_TRUE(capture->Start({48000, 1}, 0));
+  const int64_t before_us = SteadyNowUs();
+  std::vector<int16_t> heard = Capture(*capture, 12000, 1);
+  const int64_t after_us = SteadyNowUs();
+  capture->Stop();
+  // A 2 kHz burst opens each period; the tone alone fills the rest.
+  const double burst = testing_media::GoertzelPower(heard.data() + 4800, 192, 2000, 48000);
+  const double between = testing_media::GoertzelPower(heard.data() + 6000, 192, 2000, 48000);
+  EXPECT_GT(burst, 100 * between);
+  std::istringstream lines(folder.ReadFile("mic.clock"));
+  std::string word;
+  int rate = 0, channels = 0;
+  lines >> word >> rate >> channels;
+  EXPECT_EQ("start", word);
+  EXPECT_EQ(48000, rate);
+  EXPECT_EQ(1, channels);
+  std::vector<long long> click_frames, click_us;
+  for (long long frame, us; lines >> word >> frame >> us;) {
+    EXPECT_EQ("click", word);
+    click_frames.push_back(frame);
+    click_us.push_back(us);
+  }
+  ASSERT_EQ((std::vector<long long>{0, 4800, 9600}), click_frames);
+  // Read in one block: the clicks sit 100 ms apart before the block's end.
+  EXPECT_EQ(100000, click_us[1] - click_us[0]);
+  EXPECT_LE(before_us - 250000, click_us[0]);
+  EXPECT_GE(after_us, click_us[2]);
+
+  EndpointConfig spk;
+  spk.id = "spk";
+  spk.kind = EndpointKind::kRender;
+  spk.file = folder.path() + "out.wav";
+  spk.formats = {{16000, 1}};
+  spk.clock_file = folder.path() + "spk.clock";
+  auto render = Make(spk);
+  std::vector<int16_t> block(160, 100);
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(render->Start({16000, 1}, 0));
+    ASSERT_TRUE(render->Write(block.data(), 160));
+    ASSERT_TRUE(render->Write(block.data(), 80));
+    render->Stop();
+  }
+  // Each start begins the file anew, as it does the WAV.
+  std::istringstream played(folder.ReadFile("spk.clock"));
+  std::vector<std::string> words;
+  std::vector<long long> numbers;
+  for (std::string line; std::getline(played, line);) {
+    std::istringstream fields(line);
+    long long first = 0, second = 0;
+    fields >> word >> first >> second;
+    words.push_back(word);
+    numbers.push_back(first);
+  }
+  EXPECT_EQ((std::vector<std::string>{"start", "play", "play"}), words);
+  EXPECT_EQ((std::vector<long long>{16000, 0, 160}), numbers);
 }
 
 TEST(VirtualEndpointTest, UnusableConfigsAreRefusedWithAReason) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -19,6 +20,7 @@
 
 #include "platform/pepper_browser/png_file.h"
 #include "platform/video_source/moving_pattern.h"
+#include "testing/click_delay.h"
 #include "testing/coturn_server.h"
 #include "testing/lossy_udp_forwarder.h"
 #include "testing/temp_folder.h"
@@ -202,10 +204,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     double loss;
     int max_delay_ms;
     double quiet_share; // the most of the heard audio that may be silent
+    int audio_delay_ms; // the most mouth-to-ear delay of the click train; 0: not checked
   } cases[] = {
-      {"direct", false, 0, 0, 0.02},
-      {"through coturn", true, 0, 0, 0.02},
-      {"through coturn over a lossy path", true, 0.025, 50, 0.15},
+      {"direct", false, 0, 0, 0.02, 250},
+      {"through coturn", true, 0, 0, 0.02, 250},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
@@ -251,6 +254,16 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
                                                  {kTones[0], kTones[1]}));
       EXPECT_LE(QuietShare(speaker), test.quiet_share);
+      // The peer's microphone clicks against this speaker, on the clock both hosts share.
+      const int delay_ms = testing_media::ClickDelayMs(
+          run.work + "host" + std::to_string(3 - host) + "/mic.clock", side + "speaker.wav",
+          side + "speaker.clock");
+      std::cout << test.name << ": host " << host << " hears its peer " << delay_ms
+                << " ms later" << std::endl;
+      if (test.audio_delay_ms > 0) {
+        EXPECT_GE(delay_ms, 0) << "clicks heard";
+        EXPECT_LT(delay_ms, test.audio_delay_ms);
+      }
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
       // A frame near the end of the call shows the peer's camera.

@@ -92,6 +92,60 @@ def speaker_summary(path):
                 quiet_block_share=round(quiet / max(1, len(blocks)), 3))
 
 
+def read_clock(path):
+    """A virtual device's clock file: its rate, the steady times (us) of its clicks and the
+    (first frame, steady us) of each block it played."""
+    rate, clicks, played = 0, [], []
+    try:
+        with open(path, encoding="utf-8") as stream:
+            for line in stream:
+                words = line.split()
+                if len(words) != 3:
+                    continue
+                if words[0] == "start":
+                    rate = int(words[1])
+                elif words[0] == "click":
+                    clicks.append(int(words[2]))
+                elif words[0] == "play":
+                    played.append((int(words[1]), int(words[2])))
+    except (OSError, ValueError):
+        return None
+    return {"rate": rate, "clicks": clicks, "played": played}
+
+
+def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
+    """Mouth-to-ear delay: the peer microphone's clicks against what this speaker played, on the
+    steady clock both hosts share, by cross-correlation with the speaker's high frequencies per
+    millisecond (clicks are 4 ms bursts at 2 kHz); None when no click is clearly heard."""
+    mic, speaker = read_clock(mic_clock), read_clock(speaker_clock)
+    try:
+        with wave.open(speaker_wav) as stream:
+            channels = stream.getnchannels()
+            samples = memoryview(stream.readframes(stream.getnframes())).cast("h")[::channels]
+    except (OSError, EOFError, wave.Error):
+        return None
+    if not mic or not speaker or not mic["clicks"] or not speaker["played"] or speaker["rate"] <= 0:
+        return None
+    rate, played = speaker["rate"], speaker["played"] + [(len(samples), None)]
+    energy, first_sound_ms = {}, None
+    for (first, first_us), (end, _) in zip(played, played[1:]):
+        for frame in range(max(first, 1), min(end, len(samples))):
+            ms = (first_us + (frame - first) * 1000000 // rate) // 1000
+            if first_sound_ms is None and abs(samples[frame]) > 100:
+                first_sound_ms = ms
+            step = samples[frame] - samples[frame - 1]
+            energy[ms] = energy.get(ms, 0) + step * step
+    if first_sound_ms is None:
+        return None
+    # The sound's onset is no click: only clicks made once the speaker sounded count.
+    clicks = [us // 1000 for us in mic["clicks"] if us // 1000 > first_sound_ms]
+    scores = [sum(energy.get(click + lag + d, 0) for click in clicks for d in range(4))
+              for lag in range(max_ms)]
+    best = max(range(max_ms), key=scores.__getitem__)
+    median = sorted(scores)[max_ms // 2]
+    return best if clicks and scores[best] > 4 * median else None
+
+
 def rtp_summary(data_dir):
     """Packets and bytes of the side's packet capture by media and direction, as tshark reads
     the capture's comments (the engine writes it on "voip_enableRtpDump")."""
@@ -131,7 +185,7 @@ def cpu_summary(path):
             "busiest_threads_s": {name: round(seconds, 2) for name, seconds in busiest}}
 
 
-def side_summary(work, host, name, lines):
+def side_summary(work, host, peer, name, lines):
     log_path = os.path.join(work, "host%d" % host, "plugin.log")
     try:
         with open(log_path, encoding="utf-8", errors="replace") as stream:
@@ -166,6 +220,9 @@ def side_summary(work, host, name, lines):
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
             "view_picture": view,
             "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
+            "audio_delay_ms": click_delay_ms(
+                os.path.join(work, "host%d" % peer, "mic.clock"),
+                os.path.join(side_dir, "speaker.wav"), os.path.join(side_dir, "speaker.clock")),
             "packets": rtp_summary(os.path.join(side_dir, "data")),
             "cpu": cpu_summary(os.path.join(side_dir, "cpu.json"))}
 
@@ -195,8 +252,8 @@ def main():
         return 2
     work, pages, out = sys.argv[1:]
     lines = read_lines(pages)
-    sides = {"alice": side_summary(work, 1, "alice", lines),
-             "bob": side_summary(work, 2, "bob", lines)}
+    sides = {"alice": side_summary(work, 1, 2, "alice", lines),
+             "bob": side_summary(work, 2, 1, "bob", lines)}
     codes = [e["code"] for s in sides.values() for e in s["session_events"]]
     def both_ways(media):
         return all((side["packets"] or {}).get(media + "_received", {}).get("packets", 0) > 0
@@ -227,6 +284,9 @@ def main():
         print("  %-5s engine start: %s; session events: %s; SAS: %s; frames saved: %d"
               % (name, side["engine_start"], reached, side["sas"] or "-", side["frames_saved"]))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
+        delay = side["audio_delay_ms"]
+        print("        audio delay: %s (the peer's microphone clicks to this speaker)"
+              % ("%d ms" % delay if delay is not None else "no click heard"))
         print("        packets: %s" % describe_packets(side["packets"]))
         print("        view: %s" % (side["view_picture"] or "no frame saved"))
         if side["cpu"]:
