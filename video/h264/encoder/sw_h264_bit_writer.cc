@@ -26,24 +26,6 @@ void SwH264BitWriter::StoreWord(uint32_t word) {
   write += 4;
 }
 
-void SwH264BitWriter::PutBits(int32_t n, uint32_t value) {
-  if (n == 0)
-    return;
-  free_bits -= n;
-  if (free_bits < 0) {
-    const int32_t overshoot = -free_bits;
-    StoreWord(cache | (overshoot < 32 ? value >> overshoot : 0));
-    free_bits += 32;
-    cache = 0;
-    // The bits already stored are shifted out of the word.
-    if (free_bits < 32)
-      cache = value << free_bits;
-    return;
-  }
-  if (free_bits < 32)
-    cache |= value << free_bits;
-}
-
 void SwH264BitWriter::PutUe(uint32_t value) {
   const uint32_t code = value + 1;
   PutBits(2 * Log2(code) + 1, code);

@@ -15,8 +15,22 @@ struct SwH264BitWriter {
   int32_t overflow;
 
   void Init(uint8_t *buffer, uint8_t *area_end);
-  // value must fit in n bits, n at most 32.
-  void PutBits(int32_t n, uint32_t value);
+  // value must fit in n bits, n at most 32. Inline: every syntax element passes here.
+  void PutBits(int32_t n, uint32_t value) {
+    if (n == 0)
+      return;
+    free_bits -= n;
+    if (free_bits < 0) {
+      const int32_t overshoot = -free_bits;
+      StoreWord(cache | (overshoot < 32 ? value >> overshoot : 0));
+      free_bits += 32;
+      // The bits already stored are shifted out of the word.
+      cache = free_bits < 32 ? value << free_bits : 0;
+      return;
+    }
+    if (free_bits < 32)
+      cache |= value << free_bits;
+  }
   void PutUe(uint32_t value); // up to 65534
   void PutSe(int32_t value);
   int32_t BitCount() const { return static_cast<int32_t>((write - start) * 8) + 32 - free_bits; }

@@ -269,6 +269,19 @@ TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
       }
 }
 
+TEST(SwH264Kernels, ZigZagMatchesTheScanTable) {
+  static const uint8_t kZigZag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+  for (const int32_t first : {0, 1}) {
+    int16_t raster[16];
+    for (int i = 0; i < 16; ++i)
+      raster[i] = static_cast<int16_t>(i == 0 ? -32768 : i == 15 ? 32767 : 100 * i - 700);
+    int16_t scan[16];
+    SwH264ZigZag4x4(raster, scan, first);
+    for (int i = first; i < 16; ++i)
+      EXPECT_EQ(raster[kZigZag[i]], scan[i - first]) << "first " << first << " position " << i;
+  }
+}
+
 // Residual blocks written by the encoder and read back by the decoder's CAVLC reader: every
 // count, every token table, sparse, dense, extreme and empty blocks.
 TEST(SwH264Kernels, ResidualBlocksReadBackThroughTheDecoder) {

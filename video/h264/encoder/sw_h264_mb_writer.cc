@@ -8,7 +8,6 @@
 
 namespace {
 
-const uint8_t kZigZag4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 // Raster index of each 4x4 luma block in decoding order.
 const uint8_t kDecodeOrder[16] = {0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15};
 // codeNum of each coded_block_pattern (Table 9-4, chroma_format_idc 1).
@@ -53,9 +52,10 @@ struct TokenIndex {
   }
 };
 
+const TokenIndex kTokenIndex;
+
 const VlcCodeEntry &CoeffToken(int selector, int total, int trailing) {
-  static const TokenIndex table;
-  return CoeffTokenList(selector)[table.index[total][trailing]];
+  return CoeffTokenList(selector)[kTokenIndex.index[total][trailing]];
 }
 
 void PutLevel(SwH264BitWriter *writer, int32_t level_code, int32_t suffix_length) {
@@ -85,8 +85,8 @@ void PutLevel(SwH264BitWriter *writer, int32_t level_code, int32_t suffix_length
     suffix_bits = 12;
     suffix = level_code - (15 << suffix_length);
   }
-  writer->PutBits(prefix + 1, 1);
-  writer->PutBits(suffix_bits, static_cast<uint32_t>(suffix));
+  // The prefix's zeros and one, then the suffix: at most 28 bits in one store.
+  writer->PutBits(prefix + 1 + suffix_bits, (1u << suffix_bits) | static_cast<uint32_t>(suffix));
 }
 
 int32_t LumaNeighbourCount(const SwH264Layer *layer, int x, int y, bool left) {
@@ -102,11 +102,6 @@ int32_t ChromaNeighbourCount(const SwH264Layer *layer, int plane, int x, int y, 
   return y > 0 ? own[x] : layer->columns[layer->mb_x].nnz[4 + 2 * plane + x];
 }
 
-void ScanBlock(const int16_t *raster, int16_t *scan, int first) {
-  for (int i = first; i < 16; ++i)
-    scan[i - first] = raster[kZigZag4x4[i]];
-}
-
 int32_t ChromaModeNumber(int32_t i16_mode) { return i16_mode == 0 ? 2 : i16_mode == 1 ? 1 : 0; }
 
 void WriteLumaResidual(SwH264Layer *layer, bool intra16) {
@@ -120,7 +115,7 @@ void WriteLumaResidual(SwH264Layer *layer, bool intra16) {
       continue;
     }
     int16_t scan[16];
-    ScanBlock(work->luma_levels[b], scan, intra16 ? 1 : 0);
+    SwH264ZigZag4x4(work->luma_levels[b], scan, intra16 ? 1 : 0);
     const int32_t nc = SwH264CombineCounts(LumaNeighbourCount(layer, x, y, true),
                                            LumaNeighbourCount(layer, x, y, false));
     layer->nnz[b] =
@@ -142,7 +137,7 @@ void WriteChromaResidual(SwH264Layer *layer) {
   for (int plane = 0; plane < 2; ++plane)
     for (int b = 0; b < 4; ++b) {
       int16_t scan[16];
-      ScanBlock(work->chroma_levels[plane][b], scan, 1);
+      SwH264ZigZag4x4(work->chroma_levels[plane][b], scan, 1);
       const int x = b & 1, y = b >> 1;
       const int32_t nc = SwH264CombineCounts(ChromaNeighbourCount(layer, plane, x, y, true),
                                              ChromaNeighbourCount(layer, plane, x, y, false));
@@ -156,6 +151,35 @@ void WriteChromaResidual(SwH264Layer *layer) {
 int32_t SwH264CombineCounts(int32_t left, int32_t top) {
   const int32_t sum = left + top;
   return sum <= 34 ? (sum + 1) >> 1 : sum & 31;
+}
+
+void SwH264ZigZag4x4(const int16_t *raster, int16_t *scan, int32_t first) {
+  // Rows 0-1 and 2-3; each scan half is one word shuffle of its rows with two words taken from
+  // the other half: scan 0-7 = 0 1 4 [8] [5] 2 3 6, scan 8-15 = 9 12 13 [10] [7] 11 14 15.
+  const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raster));
+  const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raster + 8));
+  const __m128i word3 = _mm_set_epi16(0, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i word4 = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, 0);
+  const __m128i others = _mm_set_epi16(-1, -1, -1, 0, 0, -1, -1, -1);
+  // Words 0 1 4 5 | 2 3 6 7 of each half.
+  const __m128i top_pairs = _mm_shuffle_epi32(top, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i bottom_pairs = _mm_shuffle_epi32(bottom, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128i low =
+      _mm_or_si128(_mm_and_si128(_mm_shufflehi_epi16(top_pairs, _MM_SHUFFLE(2, 1, 0, 0)), others),
+                   _mm_or_si128(_mm_and_si128(_mm_slli_si128(bottom, 6), word3),
+                                _mm_and_si128(_mm_slli_si128(top_pairs, 2), word4)));
+  const __m128i high = _mm_or_si128(
+      _mm_and_si128(_mm_shufflelo_epi16(bottom_pairs, _MM_SHUFFLE(3, 3, 2, 1)), others),
+      _mm_or_si128(_mm_and_si128(_mm_srli_si128(bottom_pairs, 2), word3),
+                   _mm_and_si128(_mm_srli_si128(top, 6), word4)));
+  __m128i *out = reinterpret_cast<__m128i *>(scan);
+  if (first == 0) {
+    _mm_storeu_si128(out, low);
+    _mm_storeu_si128(out + 1, high);
+    return;
+  }
+  _mm_storeu_si128(out, _mm_or_si128(_mm_srli_si128(low, 2), _mm_slli_si128(high, 14)));
+  _mm_storeu_si128(out + 1, _mm_srli_si128(high, 2));
 }
 
 int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, int32_t count,
@@ -179,8 +203,10 @@ int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, i
   PutCode(writer, CoeffToken(TokenSelector(nc), total, trailing));
   if (total == 0)
     return 0;
+  uint32_t signs = 0;
   for (int32_t i = 0; i < trailing; ++i)
-    writer->PutBits(1, levels[i] < 0 ? 1 : 0);
+    signs = (signs << 1) | (levels[i] < 0 ? 1u : 0u);
+  writer->PutBits(trailing, signs);
   int32_t suffix_length = total > 10 && trailing < 3 ? 1 : 0;
   for (int32_t i = trailing; i < total; ++i) {
     const int32_t level = levels[i];
@@ -256,7 +282,7 @@ void SwH264WriteMacroblock(SwH264Layer *layer, int32_t nal_type, bool base_mode)
   }
   if (intra16) {
     int16_t scan[16];
-    ScanBlock(layer->work->luma_dc_levels, scan, 0);
+    SwH264ZigZag4x4(layer->work->luma_dc_levels, scan, 0);
     const int32_t nc = SwH264CombineCounts(LumaNeighbourCount(layer, 0, 0, true),
                                            LumaNeighbourCount(layer, 0, 0, false));
     SwH264WriteResidualBlock(&w, scan, 16, nc);

@@ -14,6 +14,9 @@
 // Returns total_coeff.
 int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, int32_t count,
                                  int32_t nc);
+// The 16 raster coefficients of a 4x4 block in zig-zag order from position `first` (0, or 1
+// for blocks whose DC is coded apart); the 16 - first entries fill scan from its start.
+void SwH264ZigZag4x4(const int16_t *raster, int16_t *scan, int32_t first);
 // nC from the two neighbours' counts, 0x40 standing for an unavailable one.
 int32_t SwH264CombineCounts(int32_t left, int32_t top);
 
