@@ -8,13 +8,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include "audio/codecs/g711.h"
+#include "audio/voice_engine/decoding_statistics.h"
 #include "audio/voice_engine/voe_base.h"
+#include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
+#include "audio/voice_engine/voe_media_process.h"
+#include "audio/voice_engine/voe_rtp_rtcp.h"
 #include "base/thread.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_components.h"
@@ -28,6 +34,7 @@
 #include "testing/fake_clock.h"
 #include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
+#include "testing/wav_file.h"
 
 namespace voip2 {
 namespace {
@@ -89,6 +96,154 @@ TEST(ProcessVoiceTest, VoiceEngineStartsOverTheBuiltInModules) {
   EXPECT_EQ(base->Init(false), 0);
   hardware->Release();
   base->Release();
+}
+
+// The far end of a channel that only receives.
+class QuietVoiceObserver : public webrtc::VoiceChannelObserver {
+public:
+  void OnVoiceEvent(unsigned char, int, const char *, unsigned) override {}
+  int SendRtpPacket(int, const void *, int length) override { return length; }
+  int SendRtcpPacket(int, const void *, int length) override { return length; }
+};
+
+// Keeps the mixed playout (first channel) and counts its blocks, so that packets are fed as
+// fast as the device plays.
+class PlayoutRecorder : public webrtc::VoEMediaProcess {
+public:
+  void Process(int, int, int16_t *samples, int samples_per_channel, int sample_rate_hz,
+               bool stereo) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    rate_ = sample_rate_hz;
+    for (int i = 0; i < samples_per_channel; ++i)
+      samples_.push_back(samples[stereo ? 2 * i : i]);
+    ++blocks_;
+    played_.notify_all();
+  }
+  bool WaitForBlocks(int count) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return played_.wait_for(guard, std::chrono::seconds(20), [&] { return blocks_ >= count; });
+  }
+  std::vector<int16_t> samples() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return samples_;
+  }
+  int rate() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return rate_;
+  }
+
+private:
+  std::mutex lock_;
+  std::condition_variable played_;
+  std::vector<int16_t> samples_;
+  int rate_ = 0;
+  int blocks_ = 0;
+};
+
+// One 20 ms PCMU packet of a 1000 Hz tone; sequence numbers and timestamps cross their wraps.
+std::vector<uint8_t> TonePacket(int index) {
+  constexpr int kSamples = 160;
+  int16_t tone[kSamples];
+  for (int n = 0; n < kSamples; ++n)
+    tone[n] = static_cast<int16_t>(
+        std::lround(8000 * std::sin(2 * M_PI * 1000 * (index * kSamples + n) / 8000.0)));
+  const auto sequence = static_cast<uint16_t>(65530 + index);
+  const uint32_t timestamp = 0xFFFFFF00u + static_cast<uint32_t>(index * kSamples);
+  std::vector<uint8_t> packet = {0x80,
+                                 0, // PCMU
+                                 static_cast<uint8_t>(sequence >> 8),
+                                 static_cast<uint8_t>(sequence),
+                                 static_cast<uint8_t>(timestamp >> 24),
+                                 static_cast<uint8_t>(timestamp >> 16),
+                                 static_cast<uint8_t>(timestamp >> 8),
+                                 static_cast<uint8_t>(timestamp),
+                                 0x12,
+                                 0x34,
+                                 0x56,
+                                 0x78};
+  packet.resize(12 + kSamples);
+  webrtc::G711_EncodeU(tone, kSamples, packet.data() + 12);
+  return packet;
+}
+
+// The shipped engine plays received PCMU through its real RTP and decoding modules: the tone
+// comes out whole across a lost packet, and the channel's decoding statistics count what
+// arrived and, once the sequence has moved a lap of the loss map past it, the packet lost.
+TEST(ProcessVoiceTest, ReceivedPcmuPlaysAndCountsTheLostPacket) {
+  constexpr int kPackets = 20;
+  constexpr int kLost = 10;
+  constexpr int kLossMapLap = 512;
+  talk_base::Thread network;
+  ASSERT_TRUE(network.Start());
+  std::unique_ptr<webrtc::VoiceEngine> engine =
+      ProcessEngineComponents().create_voice_engine(&network, nullptr);
+  ASSERT_NE(engine, nullptr);
+  webrtc::VoEBase *base = webrtc::VoEBase::GetInterface(engine.get());
+  webrtc::VoEHardware *hardware = webrtc::VoEHardware::GetInterface(engine.get());
+  webrtc::VoERTP_RTCP *rtp = webrtc::VoERTP_RTCP::GetInterface(engine.get());
+  webrtc::VoEExternalMedia *media = webrtc::VoEExternalMedia::GetInterface(engine.get());
+  ASSERT_EQ(hardware->SetAudioDeviceLayer(6), 0);
+  ASSERT_EQ(base->Init(false), 0);
+  QuietVoiceObserver far_end;
+  const int channel = base->CreateChannel(&far_end);
+  ASSERT_GE(channel, 0);
+  PlayoutRecorder playout;
+  ASSERT_EQ(media->RegisterExternalMediaProcessing(-1, webrtc::kPlaybackAllChannelsMixed, playout),
+            0);
+  ASSERT_EQ(hardware->StartPlayout(), 0);
+  auto receive = [&](int index) {
+    const std::vector<uint8_t> packet = TonePacket(index);
+    return rtp->ReceivedRTPPacket(channel, packet.data(), static_cast<unsigned>(packet.size()));
+  };
+  for (int i = 0; i < kPackets; ++i) {
+    // Two playout blocks per packet, about 100 ms ahead of the device.
+    ASSERT_TRUE(playout.WaitForBlocks(2 * i - 10));
+    if (i != kLost) {
+      ASSERT_EQ(receive(i), 0) << i;
+    }
+  }
+  ASSERT_TRUE(playout.WaitForBlocks(2 * kPackets + 30));
+  ASSERT_EQ(hardware->stopPlayout(), 0);
+  ASSERT_EQ(media->DeRegisterExternalMediaProcessing(-1, webrtc::kPlaybackAllChannelsMixed), 0);
+
+  // The tone from its first loud sample: 1000 Hz at its level, unbroken over the packets around
+  // the lost one (the tone's own start and end stay out).
+  const int rate = playout.rate();
+  const std::vector<int16_t> played = playout.samples();
+  const auto onset = std::find_if(played.begin(), played.end(),
+                                  [](int16_t sample) { return std::abs(sample) > 2000; });
+  const long packet_samples = rate / 50;
+  ASSERT_GT(played.end() - onset, (kPackets - 2) * packet_samples) << "the tone did not play";
+  const std::vector<int16_t> around_loss(onset + 4 * packet_samples,
+                                         onset + (kPackets - 4) * packet_samples);
+  EXPECT_EQ(testing_media::DominantFrequency(around_loss, rate, {500, 1000, 1500, 2000}), 1000);
+  const double power =
+      testing_media::GoertzelPower(around_loss.data(), around_loss.size(), 1000, rate);
+  EXPECT_NEAR(2 * std::sqrt(power / static_cast<double>(around_loss.size())), 8000, 8000 * 0.25)
+      << "the tone's amplitude";
+  EXPECT_EQ(testing_media::ToneBreaks(around_loss, rate, 1000, 1000), 0u)
+      << "a click where the packet was concealed";
+
+  webrtc::DecodingStatistics current, timing;
+  ASSERT_EQ(base->GetChannelDecodingStatistics(channel, current, timing), 0);
+  EXPECT_EQ(current.packet_loss_rate, kPackets - 1) << "packets received";
+  EXPECT_EQ(current.expand_rate, 0) << "a late packet may still fill the hole";
+  EXPECT_GE(timing.preemptive_rate, 20) << "ms concealed";
+  // The rest of a lap arrives without playout; then the hole counts as one loss.
+  for (int i = kPackets; i <= kLost + kLossMapLap; ++i)
+    ASSERT_EQ(receive(i), 0) << i;
+  ASSERT_EQ(base->GetChannelDecodingStatistics(channel, current, timing), 0);
+  EXPECT_EQ(current.packet_loss_rate, kLost + kLossMapLap) << "packets received";
+  EXPECT_EQ(current.expand_rate, 1) << "packets lost";
+  EXPECT_EQ(current.accelerate_rate, 1) << "loss runs";
+
+  ASSERT_EQ(base->DeleteChannel(channel), 0);
+  media->Release();
+  rtp->Release();
+  hardware->Release();
+  base->Release();
+  engine.reset();
+  network.Stop();
 }
 
 // The holder and the camera manager are built over the process's own video engine.
