@@ -108,9 +108,8 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
   if (!camera_mgr_)
     return false;
   if (components_.create_codec_mgr)
-    codec_mgr_ =
-        components_.create_codec_mgr(this, voe_wrap_.get(), vie_wrap_.get(), &codec_settings_,
-                                     components_.call_stat);
+    codec_mgr_ = components_.create_codec_mgr(this, voe_wrap_.get(), vie_wrap_.get(),
+                                              &codec_settings_, components_.call_stat);
   if (!codec_mgr_)
     return false;
   if (components_.create_transport_mgr)
@@ -430,11 +429,9 @@ void Voip2Impl::OnSnapPicture(const std::vector<uint8_t> &pixels, unsigned width
 
 void Voip2Impl::OnSnapStatus(const std::string &peer_id, SnapRecordingStatus status,
                              unsigned value_a, unsigned value_b, const std::vector<uint8_t> &data) {
-  PostToWorker(kMsgSnapStatus, [=] {
-    DeliverToHost(kMsgHostSnapRecordingStatus, [=] {
-      observer_->SnapRecordingStatusChanged(peer_id.c_str(), status, value_a, value_b,
-                                            BytesOrNull(data), static_cast<unsigned>(data.size()));
-    });
+  DeliverToHost(kMsgHostSnapRecordingStatus, [=] {
+    observer_->SnapRecordingStatusChanged(peer_id.c_str(), status, value_a, value_b,
+                                          BytesOrNull(data), static_cast<unsigned>(data.size()));
   });
 }
 
@@ -789,7 +786,12 @@ LumoChannel *Voip2Impl::MaskChannel() { return calls_ ? calls_->MaskChannel() : 
 void Voip2Impl::ReportSnap(const std::string &snap_id, int status, unsigned value_a,
                            unsigned value_b) {
   worker_checker_.Check(__func__);
-  OnSnapStatus(snap_id, static_cast<SnapRecordingStatus>(status), value_a, value_b, {});
+  // Posted behind the writer's output that the masks channel still has queued here, so that the
+  // page has a file's last pieces before the status that ends its snap.
+  worker_thread_->Post(this, kMsgSnapStatus, new EngineTask(true, [=] {
+                         OnSnapStatus(snap_id, static_cast<SnapRecordingStatus>(status), value_a,
+                                      value_b, {});
+                       }));
 }
 
 } // namespace voip2

@@ -259,6 +259,23 @@ public:
   std::vector<uint32_t> widths;
 };
 
+class CountingRecorder : public ViERecordingCallback {
+public:
+  void OnRecordingFrame(const VideoFrame &frame) override { pictures.DeliverFrame(frame); }
+  CountingPreview pictures;
+};
+
+VideoFrame GreyPicture(uint32_t time_ms) {
+  VideoFrame frame;
+  frame.VerifyAndAllocate(I420BufferSize(64, 48));
+  frame.SetLength(I420BufferSize(64, 48));
+  std::memset(frame.buffer, 90, frame.length);
+  frame.width = 64;
+  frame.height = 48;
+  frame.time_ms = time_ms;
+  return frame;
+}
+
 // A captured picture passes the capture buffer on "v.capturer" to the preview and, while a
 // channel sends, to the encoder and its driver.
 TEST_F(VideoEngineTest, CapturedPicturesReachThePreviewAndTheEncoderWhileSending) {
@@ -268,23 +285,13 @@ TEST_F(VideoEngineTest, CapturedPicturesReachThePreviewAndTheEncoderWhileSending
   engine_.capture().RegisterFrameCallback(&preview);
   const int channel = engine_.base().CreateChannel(nullptr, nullptr);
   ASSERT_EQ(0, engine_.base().StartSend(channel));
-  auto picture = [](uint32_t time_ms) {
-    VideoFrame frame;
-    frame.VerifyAndAllocate(I420BufferSize(64, 48));
-    frame.SetLength(I420BufferSize(64, 48));
-    std::memset(frame.buffer, 90, frame.length);
-    frame.width = 64;
-    frame.height = 48;
-    frame.time_ms = time_ms;
-    return frame;
-  };
-  VideoFrame first = picture(1000);
+  VideoFrame first = GreyPicture(1000);
   engine_.input_manager().buffer()->DeliverFrame(first);
   ASSERT_TRUE(parts_.encoder_driver->WaitForEncoded(1, 5000));
   EXPECT_EQ(ViEEncoder::kDeltaFrame, Encoder().frame_type_request());
 
   ASSERT_EQ(0, engine_.base().StopSend(channel));
-  VideoFrame second = picture(1100);
+  VideoFrame second = GreyPicture(1100);
   engine_.input_manager().buffer()->DeliverFrame(second);
   // The capture thread takes a synchronous call before a posted picture: wait for the preview.
   ASSERT_TRUE(preview.WaitFor(2));
@@ -295,6 +302,27 @@ TEST_F(VideoEngineTest, CapturedPicturesReachThePreviewAndTheEncoderWhileSending
   engine_.capture().DeregisterFrameCallback();
   std::lock_guard<std::mutex> guard(preview.lock);
   EXPECT_EQ((std::vector<uint32_t>{64, 64}), preview.widths);
+}
+
+// The recording callback (the masks snap) gets each captured picture, with no channel sending,
+// until it is taken away.
+TEST_F(VideoEngineTest, CapturedPicturesReachTheRecordingCallbackUntilItIsRemoved) {
+  ASSERT_EQ(0, engine_.base().Init(nullptr));
+  CountingPreview preview;
+  CountingRecorder recorder;
+  engine_.capture().RegisterFrameCallback(&preview);
+  ASSERT_EQ(0, engine_.capture().SetRecordingCallback(&recorder));
+  VideoFrame first = GreyPicture(1000);
+  engine_.input_manager().buffer()->DeliverFrame(first);
+  ASSERT_TRUE(recorder.pictures.WaitFor(1));
+
+  ASSERT_EQ(0, engine_.capture().SetRecordingCallback(nullptr));
+  VideoFrame second = GreyPicture(1100);
+  engine_.input_manager().buffer()->DeliverFrame(second);
+  ASSERT_TRUE(preview.WaitFor(2));
+  engine_.capture().DeregisterFrameCallback();
+  std::lock_guard<std::mutex> guard(recorder.pictures.lock);
+  EXPECT_EQ(std::vector<uint32_t>{64}, recorder.pictures.widths);
 }
 
 TEST_F(VideoEngineTest, LipSyncNeedsAVoiceEngineAndAChannel) {

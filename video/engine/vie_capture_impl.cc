@@ -37,7 +37,16 @@ int ViECaptureImpl::RegisterFrameCallback(ViEFrameCallback *callback) {
 
 int ViECaptureImpl::DeregisterFrameCallback() { return RegisterFrameCallback(nullptr); }
 
-int ViECaptureImpl::SetRecordingCallback(ViERecordingCallback *) { return 0; }
+// The buffer's raw callback is taken away first, which waits for a delivery in progress, so the
+// relay's target never changes under a delivery.
+int ViECaptureImpl::SetRecordingCallback(ViERecordingCallback *callback) {
+  ViEInputManager &input = shared_.input_manager();
+  input.SetRawFrameCallback(nullptr);
+  recording_relay_.target = callback;
+  if (callback != nullptr)
+    input.SetRawFrameCallback(&recording_relay_);
+  return 0;
+}
 
 int ViECaptureImpl::NumberOfCaptureDevices() {
   if (!shared_.initialised())

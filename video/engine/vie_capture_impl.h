@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/critical_section_wrapper.h"
+#include "video/coding/vie_frame_callback.h"
 #include "video/engine/vie_capture.h"
 #include "video/engine/vie_capturer.h"
 #include "video/engine/vie_ref_count.h"
@@ -57,7 +58,15 @@ public:
   void OnFocusPoint(const std::string &device_id, bool flag, float x, float y) override;
 
 private:
+  // The capture buffer's raw pictures, handed on to the recording callback.
+  class RecordingRelay : public ViEFrameCallback {
+  public:
+    void DeliverFrame(const VideoFrame &frame) override { target->OnRecordingFrame(frame); }
+    ViERecordingCallback *target = nullptr;
+  };
+
   ViESharedData &shared_;
+  RecordingRelay recording_relay_;
   ViERefCount ref_count_;
   std::unique_ptr<CriticalSectionWrapper> observer_lock_;
   ViECaptureDeviceObserver *observer_ = nullptr;

@@ -1,0 +1,149 @@
+// The factory's engine with the "@Lumo" session and a virtual camera: a snap starts, records the
+// camera and the microphone through the shipped MP4 writer, and the pieces the page receives
+// before the snap's "written" status make a file that ffprobe and ffmpeg read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libvoip/voip2/config.h"
+#include "libvoip/voip2/fake_voip_page.h"
+#include "libvoip/voip2/voip2.h"
+#include "testing/ffmpeg_tool.h"
+#include "testing/mp4_file.h"
+#include "testing/temp_folder.h"
+
+namespace voip2 {
+namespace {
+
+constexpr int kWaitMs = 30000;
+constexpr char kMasksPeer[] = "@Lumo";
+constexpr char kSnapId[] = "factory-snap";
+constexpr int kSnapData = 1;
+constexpr int kSnapWritten = 2;
+
+bool Eventually(const std::function<bool()> &condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The page's side: the snap's statuses in order and its pieces placed by offset until the snap
+// is reported written.
+class SnapPage : public FakeVoipPage {
+public:
+  void SessionEvent(const char *, const char *peer_id, const char *, voip2::SessionEvent) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (peer_id && std::string(peer_id) == kMasksPeer)
+      masks_session_seen_ = true;
+  }
+  void SnapRecordingStatusChanged(const char *peer_id, SnapRecordingStatus status, unsigned value_a,
+                                  unsigned value_b, const unsigned char *data,
+                                  unsigned length) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!peer_id || std::string(peer_id) != kSnapId)
+      return;
+    if (status != kSnapData) {
+      statuses_.push_back(status);
+      return;
+    }
+    ++pieces_;
+    if (data && length && !Written()) {
+      EXPECT_EQ(value_b, length);
+      file_.Write(value_a, data, length);
+    }
+  }
+
+  bool masks_session_seen() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return masks_session_seen_;
+  }
+  std::vector<int> statuses() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return statuses_;
+  }
+  int pieces() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return pieces_;
+  }
+  testing_media::AssembledFile file() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return file_;
+  }
+
+private:
+  bool Written() const { return !statuses_.empty() && statuses_.back() == kSnapWritten; }
+
+  std::mutex mutex_;
+  bool masks_session_seen_ = false;
+  std::vector<int> statuses_;
+  int pieces_ = 0;
+  testing_media::AssembledFile file_;
+};
+
+TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
+  ASSERT_TRUE(testing_media::FfmpegAvailable());
+  talk_base::TempFolder folder;
+  // A small camera keeps the encoding light under the sanitizers.
+  const std::string clip = folder.path() + "camera.y4m";
+  ASSERT_TRUE(testing_media::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=15 -t 1 "
+                                       "-pix_fmt yuv420p '" +
+                                       clip + "'"));
+  setenv("TELVO_AUDIO_CARDS", "off", 1);
+  setenv("TELVO_AUDIO_DEVICES",
+         "capture,id=mic,name=Microphone,tone=1000,rate=48000,channels=1;"
+         "render,id=spk,name=Speaker,rate=48000,channels=1",
+         1);
+  setenv("TELVO_VIDEO_DEVICES", ("y4m,id=cam,name=Clip Camera,file=" + clip).c_str(), 1);
+  config::Config::Instance().ResetForTesting();
+
+  SnapPage page;
+  talk_base::TempFolder data;
+  Voip2 *engine = Voip2::Create(&page, &page, "factory-test", data.path().c_str(), "127.0.0.1:9",
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(engine->Init(false, nullptr));
+  engine->StartServiceThread();
+  engine->SetDevice(VideoCapturing, "virtual:cam");
+  engine->CallStart(kMasksPeer, nullptr, nullptr);
+  ASSERT_TRUE(Eventually([&] { return page.masks_session_seen(); }));
+
+  engine->SnapStart(kSnapId, false, static_cast<voip::VoipSnapMode>(1), 0);
+  // About two seconds of pictures and sound, one piece each.
+  EXPECT_TRUE(Eventually([&] { return page.pieces() >= 120; })) << page.pieces();
+  engine->SnapStop(kSnapId, false);
+  ASSERT_TRUE(Eventually([&] { return page.statuses().size() >= 2; }));
+  engine->CallStopAll();
+  Voip2::Destroy(engine);
+  ASSERT_EQ((std::vector<int>{0, kSnapWritten}), page.statuses()) << "started, then written";
+
+  const testing_media::AssembledFile file = page.file();
+  EXPECT_EQ("", file.fault());
+  const std::string path = folder.path() + "snap.mp4";
+  ASSERT_TRUE(file.Save(path));
+  const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ("", probe.errors);
+  const testing_media::ProbedStream *video = probe.Find("h264");
+  const testing_media::ProbedStream *audio = probe.Find("aac");
+  ASSERT_NE(nullptr, video);
+  ASSERT_NE(nullptr, audio);
+  EXPECT_EQ(320, video->width);
+  EXPECT_EQ(240, video->height);
+  EXPECT_GT(video->duration, 1.0);
+  EXPECT_NEAR(video->duration, audio->duration, 0.3);
+  EXPECT_EQ(48000, audio->sample_rate);
+  EXPECT_EQ("", testing_media::DecodeMessages(path));
+}
+
+} // namespace
+} // namespace voip2
