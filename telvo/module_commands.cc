@@ -235,6 +235,20 @@ bool MyModule::HandlePageCommand(const std::string &command, const nlohmann::jso
     target.addView();
   } else if (command == "voip_mainWindowRemove" || command == "voip_secondaryWindowRemove") {
     RegisteredInstance(command == "voip_mainWindowRemove" ? 1 : 2).removeView();
+  } else if (command == "voip_snapStart") {
+    // A snap of the masks session: its pieces come back as "voip_snapStatus" events.
+    const std::string id = RequireName(data, "id");
+    const int32_t mode = OptionalInt(data, "mode", 0);
+    if (mode < 0 || mode > 2)
+      throw CommandError("mode must be 0, 1 or 2");
+    Engine().SnapStart(id.c_str(), OptionalBool(data, "thumbnail", false),
+                       static_cast<voip::VoipSnapMode>(mode), OptionalInt(data, "duration", 0));
+    TELVO_LOG("voip_snapStart id=%s done", id.c_str());
+  } else if (command == "voip_snapStop") {
+    // Without an id the running snap stops; with "cancel" nothing is written.
+    const std::string id =
+        data.contains("id") ? telvo::RequireNameOrEmpty(data, "id") : std::string();
+    Engine().SnapStop(id.c_str(), OptionalBool(data, "cancel", false));
   } else if (command == "voip_setSound") {
     // An empty file name takes the event's sound away.
     const std::string filename = telvo::RequireNameOrEmpty(data, "filename");

@@ -139,6 +139,25 @@ TEST_F(PluginTest, EngineCallbacksBecomePageEvents) {
       {[&] { observer_->InterruptByGsmCall(true); }, nullptr},
       {[&] { observer_->MinimalBandwidthMode_StateChanged(true); }, nullptr},
       {[&] { observer_->CameraPicture(nullptr, 0, 0, 0); }, nullptr},
+      {[&] {
+         const unsigned char piece[] = {'a', 'b', 'c'};
+         observer_->SnapRecordingStatusChanged("s1", voip2::SnapRecordingStatus(1), 8, 3, piece, 3);
+       },
+       {{"command", "voip_snapStatus"},
+        {"id", "s1"},
+        {"status", 1},
+        {"value_a", 8},
+        {"value_b", 3},
+        {"data", "YWJj"}}},
+      {[&] {
+         observer_->SnapRecordingStatusChanged("s1", voip2::SnapRecordingStatus(2), 320, 240,
+                                               nullptr, 0);
+       },
+       {{"command", "voip_snapStatus"},
+        {"id", "s1"},
+        {"status", 2},
+        {"value_a", 320},
+        {"value_b", 240}}},
       {[&] { observer_->SnapPicture(nullptr, 0, 0, 0); }, nullptr},
       {[&] { observer_->MaskValue(3); }, nullptr},
   };
@@ -224,6 +243,22 @@ TEST_F(PluginTest, PageCommandsReachTheEngineWithTheirFieldsRead) {
          EXPECT_CALL(engine_, GetDeviceMute(_)).Times(0); // kind 0: no answer
        }},
       {{{"command", "voip_isMicMuted"}}, [&] { EXPECT_CALL(engine_, GetDeviceMute(_)).Times(0); }},
+      {{{"command", "voip_snapStart"},
+        {"id", "s1"},
+        {"thumbnail", true},
+        {"mode", 2},
+        {"duration", 5}},
+       [&] { EXPECT_CALL(engine_, SnapStart(StrEq("s1"), true, voip::VoipSnapMode(2), 5)); }},
+      {{{"command", "voip_snapStart"}, {"id", "s1"}},
+       [&] { EXPECT_CALL(engine_, SnapStart(StrEq("s1"), false, voip::VoipSnapMode(0), 0)); }},
+      // A quality mode the writer does not have, or no id, starts nothing.
+      {{{"command", "voip_snapStart"}, {"id", "s1"}, {"mode", 3}},
+       [&] { EXPECT_CALL(engine_, SnapStart(_, _, _, _)).Times(0); }},
+      {{{"command", "voip_snapStart"}, {"mode", 1}},
+       [&] { EXPECT_CALL(engine_, SnapStart(_, _, _, _)).Times(0); }},
+      {{{"command", "voip_snapStop"}}, [&] { EXPECT_CALL(engine_, SnapStop(StrEq(""), false)); }},
+      {{{"command", "voip_snapStop"}, {"id", "s1"}, {"cancel", true}},
+       [&] { EXPECT_CALL(engine_, SnapStop(StrEq("s1"), true)); }},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.command.dump().substr(0, 80));

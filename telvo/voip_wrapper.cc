@@ -1,5 +1,6 @@
 #include "telvo/voip_wrapper.h"
 
+#include "base/base64.h"
 #include "telvo/log.h"
 #include "telvo/nacl_bridge.h"
 
@@ -161,10 +162,29 @@ void VoipWrapper::MinimalBandwidthMode_StateChanged(bool) {
   TELVO_LOG("[VoipObserver] MinimalBandwidthMode_StateChanged");
 }
 
-// The page has no use for the camera, snapshot and mask notifications.
+// A snap's data (status 1: "value_a" is the piece's offset in the file, "value_b" its size) goes
+// to the page in Base64, which assembles the file; the other statuses carry no bytes.
+void VoipWrapper::SnapRecordingStatusChanged(const char *peer_id, voip2::SnapRecordingStatus status,
+                                             unsigned value_a, unsigned value_b,
+                                             const unsigned char *data, unsigned length) {
+  if (status != kSnapData)
+    TELVO_LOG("[VoipObserver] SnapRecordingStatusChanged, id=%s, status=%d, values=%u %u",
+              Text(peer_id).c_str(), static_cast<int>(status), value_a, value_b);
+  nlohmann::json event = {{"command", "voip_snapStatus"},
+                          {"id", Text(peer_id)},
+                          {"status", static_cast<int32_t>(status)},
+                          {"value_a", value_a},
+                          {"value_b", value_b}};
+  if (data && length) {
+    std::string encoded;
+    talk_base::Base64::EncodeFromArray(data, length, &encoded);
+    event["data"] = std::move(encoded);
+  }
+  Post(event);
+}
+
+// The page has no use for the camera, snapshot picture and mask notifications.
 void VoipWrapper::CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) {}
-void VoipWrapper::SnapRecordingStatusChanged(const char *, voip2::SnapRecordingStatus, unsigned,
-                                             unsigned, const unsigned char *, unsigned) {}
 void VoipWrapper::SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) {}
 void VoipWrapper::MaskStateChanged(bool, const char *) {}
 void VoipWrapper::MaskFlagChanged(bool) {}

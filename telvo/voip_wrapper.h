@@ -70,6 +70,10 @@ public:
   void MaskValue(unsigned value) override;
 
 private:
+  // The snap status that carries a piece of the file.
+  static constexpr voip2::SnapRecordingStatus kSnapData =
+      static_cast<voip2::SnapRecordingStatus>(1);
+
   void Post(const nlohmann::json &event);
 
   NaclBridge *bridge_;
