@@ -21,6 +21,17 @@ void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32
 void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                            int32_t w, int32_t h, int32_t size);
 
+// Intra 16x16 and chroma prediction into a 16-wide block from the neighbour edges (contiguous
+// samples; null when the neighbour is not available). Luma modes: 0 vertical, 1 horizontal,
+// 2 and above DC. Chroma (Cb in columns 0-7, Cr in 8-15; left holds Cb's 8 samples then Cr's,
+// top likewise): 0 the standard's per-4x4 DC, 1 horizontal, 2 vertical. The mode's edges must
+// be present.
+void SwH264PredictIntra16(uint8_t *dst16, const uint8_t *left, const uint8_t *top, int32_t mode);
+void SwH264PredictIntraChroma(uint8_t *dst16, const uint8_t *left, const uint8_t *top,
+                              int32_t mode);
+// (sum + n / 2) >> log2 n over the available edges of 1 << log2_size samples each, 128 when none.
+int32_t SwH264EdgeDc(const uint8_t *left, const uint8_t *top, int32_t log2_size);
+
 // Intra 4x4 decision for the block at dst, whose neighbours lie around it at dst_stride (left
 // column, top row with four top-right samples, top-left corner): tries every direction the
 // availability (the decoder's kAvail* bits) allows, in the order DC, vertical,

@@ -269,6 +269,50 @@ TEST(SwH264Kernels, Intra4DecisionMatchesTheScalarReference) {
       }
 }
 
+// Intra 16x16 and chroma prediction against the decoder's predictors, every mode on every edge
+// availability, random and extreme edges.
+TEST(SwH264Kernels, IntraPredictionMatchesTheDecoder) {
+  for (int kind = 0; kind < 3; ++kind)
+    for (uint32_t availability = 0; availability < 4; ++availability)
+      for (int trial = 0; trial < 10; ++trial) {
+        // left: 16 luma then 8 Cb and 8 Cr; top likewise.
+        // The decoder reads aligned edges and its left column at a step of 16.
+        alignas(16) uint8_t top[32];
+        uint8_t left[32], left_column[32 * 16], corner = 0;
+        for (int i = 0; i < 32; ++i) {
+          left[i] = kind == 0 ? RandomSample() : kind == 1 ? 0 : 255;
+          top[i] = kind == 0 ? RandomSample() : kind == 1 ? 255 : 0;
+          left_column[16 * i] = left[i];
+        }
+        const bool has_top = availability & kAvailAbove, has_left = availability & kAvailLeft;
+        const uint8_t *own_top = has_top ? top : nullptr, *own_left = has_left ? left : nullptr;
+        const std::string where =
+            "kind " + std::to_string(kind) + " availability " + std::to_string(availability);
+        for (uint32_t mode = 0; mode < 3; ++mode) {
+          if ((mode == 0 && !has_top) || (mode == 1 && !has_left))
+            continue;
+          alignas(16) uint8_t expected[256];
+          uint8_t actual[256];
+          ASSERT_EQ(0, PredictIntra16x16(left_column, top, &corner, expected, 16, 16, mode,
+                                         availability));
+          SwH264PredictIntra16(actual, own_left, own_top, static_cast<int32_t>(mode));
+          EXPECT_EQ(0, memcmp(expected, actual, 256)) << where << " luma mode " << mode;
+        }
+        for (uint32_t mode = 0; mode < 3; ++mode) {
+          if ((mode == 2 && !has_top) || (mode == 1 && !has_left))
+            continue;
+          alignas(16) uint8_t expected[128] = {};
+          uint8_t actual[128] = {};
+          for (int p = 0; p < 2; ++p)
+            ASSERT_EQ(0, PredictIntraChroma(left_column + 16 * (16 + 8 * p), top + 16 + 8 * p,
+                                            &corner, expected + 8 * p, 16, 16, mode, availability));
+          SwH264PredictIntraChroma(actual, has_left ? left + 16 : nullptr,
+                                   has_top ? top + 16 : nullptr, static_cast<int32_t>(mode));
+          EXPECT_EQ(0, memcmp(expected, actual, 128)) << where << " chroma mode " << mode;
+        }
+      }
+}
+
 TEST(SwH264Kernels, ZigZagMatchesTheScanTable) {
   static const uint8_t kZigZag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
   for (const int32_t first : {0, 1}) {

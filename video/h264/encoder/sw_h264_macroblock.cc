@@ -246,44 +246,19 @@ void AnalyseInter(SwH264Layer *l) {
   }
 }
 
-// Decoder availability bits of the macroblock's edges.
-uint32_t IntraAvailability(uint32_t avail) {
-  uint32_t bits = 0;
-  if (avail & kMbAvailTop)
-    bits |= kAvailAbove;
-  if (avail & kMbAvailLeft)
-    bits |= kAvailLeft;
-  if (avail & kMbAvailTopLeft)
-    bits |= kAvailAboveLeft;
-  if (avail & kMbAvailTopRight)
-    bits |= kAvailAboveRight;
-  return bits;
+// The edge samples of plane offset `offset` (0 luma, 16 chroma) that the intra predictors read;
+// null where the neighbour is not available.
+const uint8_t *TopEdge(const SwH264Layer *l, int32_t offset) {
+  return (l->avail & kMbAvailTop) ? l->columns[l->mb_x].edge + offset : nullptr;
 }
-
-// A plane's edge samples laid out as the intra predictors read them: the top row aligned, the
-// left column at a step of 16.
-struct IntraEdges {
-  alignas(16) uint8_t top[16];
-  uint8_t left[16 * 16];
-  uint8_t corner;
-};
-
-void GatherEdges(const SwH264Layer *l, int plane, IntraEdges *edges) {
-  const int32_t offset = plane == 0 ? 0 : 8 + 8 * plane;
-  const int32_t size = plane == 0 ? 16 : 8;
-  memcpy(edges->top, l->columns[l->mb_x].edge + offset, static_cast<size_t>(size));
-  for (int32_t y = 0; y < size; ++y)
-    edges->left[16 * y] = l->edge_left[offset + y];
-  edges->corner = l->edge_corner[plane];
+const uint8_t *LeftEdge(const SwH264Layer *l, int32_t offset) {
+  return (l->avail & kMbAvailLeft) ? l->edge_left + offset : nullptr;
 }
 
 void AnalyseIntra16(SwH264Layer *l) {
   const SwH264ModeRow &row = SwH264ModeRowFor(l->qp);
-  IntraEdges edges;
-  GatherEdges(l, 0, &edges);
   l->i16_mode = SwH264GuessIntra16Mode(l->work->source, l->avail, l->qp);
-  PredictIntra16x16(edges.left, edges.top, &edges.corner, l->pred_work, 16, 16,
-                    static_cast<uint32_t>(l->i16_mode), IntraAvailability(l->avail));
+  SwH264PredictIntra16(l->pred_work, LeftEdge(l, 0), TopEdge(l, 0), l->i16_mode);
   int32_t quads[4];
   const int32_t cost =
       SwH264Sad16x16(l->pred_work, 16, l->work->source, quads) + row.intra16_penalty +
@@ -380,13 +355,8 @@ void AnalyseIntra4(SwH264Layer *l) {
 }
 
 void PredictChromaIntra(SwH264Layer *l) {
-  const uint32_t mode = l->i16_mode == 0 ? 2 : l->i16_mode == 1 ? 1 : 0;
-  for (int p = 0; p < 2; ++p) {
-    IntraEdges edges;
-    GatherEdges(l, 1 + p, &edges);
-    PredictIntraChroma(edges.left, edges.top, &edges.corner, l->pred_work + 8 * p, 16, 16, mode,
-                       IntraAvailability(l->avail));
-  }
+  const int32_t mode = l->i16_mode == 0 ? 2 : l->i16_mode == 1 ? 1 : 0;
+  SwH264PredictIntraChroma(l->pred_work, LeftEdge(l, 16), TopEdge(l, 16), mode);
 }
 
 uint32_t LumaCbp(uint32_t mask) {
