@@ -51,11 +51,14 @@ uint8_t InterStrength(const MacroblockRecord *p, int bp, const MacroblockRecord 
   return MotionStrength(p, bp, q, bq);
 }
 
+bool IntraAtEdge(int32_t code) { return IsIntraMb(code) || code == kMbBaseMode; }
+
 // Strengths of one macroblock edge against neighbour `other`; for the top edge the current blocks
 // of row 0 meet the neighbour's row 3, for the left edge column 0 meets column 3.
 void EdgeStrengths(const MacroblockRecord *r, const MacroblockRecord *other, bool vertical,
                    uint8_t *out) {
-  if (IsIntraMb(r->mbTypeCode) || IsIntraMb(other->mbTypeCode)) {
+  // A base-mode macroblock counts as intra at macroblock edges, as the encoder filters them.
+  if (IntraAtEdge(r->mbTypeCode) || IntraAtEdge(other->mbTypeCode)) {
     memset(out, 4, 4);
     return;
   }
@@ -65,15 +68,8 @@ void EdgeStrengths(const MacroblockRecord *r, const MacroblockRecord *other, boo
   static const uint8_t kLast[2][4] = {{10, 11, 14, 15}, {5, 7, 13, 15}};
   const uint8_t *qBlocks = kFirst[vertical];
   const uint8_t *pBlocks = kLast[vertical];
-  const bool baseMode = r->mbTypeCode == kMbBaseMode;
-  for (int s = 0; s < 4; ++s) {
-    const int q = qBlocks[s];
-    const int p = pBlocks[s];
-    if (baseMode)
-      out[s] = HasCoefficients(r, q) || HasCoefficients(other, p) ? 1 : 0;
-    else
-      out[s] = InterStrength(other, p, r, q);
-  }
+  for (int s = 0; s < 4; ++s)
+    out[s] = InterStrength(other, pBlocks[s], r, qBlocks[s]);
 }
 
 // The luma blocks with coefficients as a raster mask, bit 4y + x.

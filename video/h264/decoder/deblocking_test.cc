@@ -97,12 +97,14 @@ TEST(BoundaryStrengthTest, InterRulesPerSegment) {
        "4444 0000 0000 0000 | 0000 0000 0000 0000"},
       {"an intra macroblock", [](StrengthFixture &f) { f.Current().mbTypeCode = kMbI16x16First; },
        "4444 3333 3333 3333 | 0000 3333 3333 3333"},
-      {"base mode: coefficients give 1",
+      {"base mode: coefficients give 1 inside, its macroblock edge 4 as at an intra one",
        [](StrengthFixture &f) {
          f.Current().mbTypeCode = kMbBaseMode;
          f.Current().totalCoeff[BlockAt(0, 3)] = 2;
        },
-       "0001 0001 0000 0000 | 0000 0000 0000 1000"},
+       "4444 0001 0000 0000 | 0000 0000 0000 1000"},
+      {"a base-mode neighbour", [](StrengthFixture &f) { f.records[0].mbTypeCode = kMbBaseMode; },
+       "4444 0000 0000 0000 | 0000 0000 0000 0000"},
   };
   for (const Case &c : cases) {
     StrengthFixture f;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "video/h264/decoder/base_layer_prediction.h"
 #include "video/h264/decoder/deblocking.h"
 #include "video/h264/decoder/error_concealment.h"
 #include "video/h264/decoder/slice_data.h"
@@ -349,6 +350,10 @@ uint32_t DecodeSlice(DecoderState *state, RbspReader *reader, const NalUnitHeade
     state->currentPicture.buffer = AllocateDecodeBuffer(&state->dpb);
     if (!state->currentPicture.buffer)
       return kStepError;
+    // Base-mode macroblocks take the samples already in the buffer as their prediction.
+    if (nal->nalUnitType == 20 && state->baseLayer && pending->interLayerPrediction &&
+        IsISlice(pending->sliceType))
+      UpsampleBaseLayerPicture(*state->baseLayer, *sps, state->currentPicture);
   }
   state->sliceHeader = *pending;
   state->sliceAccepted = 1;
@@ -394,9 +399,7 @@ uint32_t ExtractOrReuse(DecoderState *state, uint8_t *data, uint32_t size, RbspR
   return 0;
 }
 
-} // namespace
-
-uint32_t InitDecoderState(DecoderState *state, int32_t noOutputReordering) {
+uint32_t InitLayerState(DecoderState *state, int32_t noOutputReordering) {
   ResetDecoderState(state);
   state->mbScratch = static_cast<ParsedMacroblock *>(calloc(1, sizeof(ParsedMacroblock)));
   if (!state->mbScratch)
@@ -405,7 +408,75 @@ uint32_t InitDecoderState(DecoderState *state, int32_t noOutputReordering) {
   return 0;
 }
 
+// The step after extraction: picture boundaries, parameter sets and slices.
+uint32_t DecodeUnit(DecoderState *state, RbspReader *reader, const NalUnitHeader &nal,
+                    uint32_t pictureId, uint32_t *consumed) {
+  bool boundary = false;
+  if (uint32_t result = CheckAccessUnitBoundary(reader, &nal, state, &boundary))
+    return result == kParamSetError ? kStepParamSetError : kStepError;
+  if (!state->pictureStarted)
+    boundary = true;
+  if (boundary) {
+    if (state->pictureStarted && state->activeSps)
+      return FinishInterruptedPicture(state, consumed);
+    state->sliceAccepted = 0;
+  }
+  switch (nal.nalUnitType) {
+  case 7:
+  case 15:
+  case 8:
+    return DecodeParamSet(state, reader, nal.nalUnitType);
+  case 1:
+  case 5:
+  case 20:
+    return DecodeSlice(state, reader, &nal, pictureId, consumed);
+  default:
+    return kStepUnitDone;
+  }
+}
+
+// Runs a unit already extracted for the enhancement layer on the base layer's state, again
+// while that state holds it (a picture it finished, a new sequence), so the caller is never
+// asked for it twice. Its pictures finish silently: only the enhancement layer is shown.
+uint32_t DecodeOnBaseLayer(DecoderState *base, const RbspReader &reader, const NalUnitHeader &nal,
+                           uint32_t pictureId) {
+  constexpr int kMaxRuns = 4; // a finished picture, a new sequence, then the unit itself
+  for (int run = 0; run < kMaxRuns; ++run) {
+    RbspReader unit = reader;
+    uint32_t consumed = 0;
+    base->unitHeld = 0;
+    const uint32_t step = DecodeUnit(base, &unit, nal, pictureId, &consumed);
+    if (!base->unitHeld) {
+      if (step == kStepOutOfMemory)
+        return step;
+      return step == kStepUnitDone || step == kStepPictureFinished ? kStepUnitDone : kStepError;
+    }
+  }
+  base->unitHeld = 0;
+  return kStepError;
+}
+
+bool ForBaseLayerOnly(const DecoderState *state, uint32_t type) {
+  return state->scalable && state->baseLayer && (type == 1 || type == 5 || type == 7);
+}
+
+} // namespace
+
+uint32_t InitDecoderState(DecoderState *state, int32_t noOutputReordering) {
+  if (InitLayerState(state, noOutputReordering))
+    return 1;
+  state->baseLayer = static_cast<DecoderState *>(calloc(1, sizeof(DecoderState)));
+  if (!state->baseLayer)
+    return 1;
+  // The base layer's pictures are never shown, so they need no reordering.
+  return InitLayerState(state->baseLayer, 1);
+}
+
 void FreeDecoderState(DecoderState *state) {
+  if (state->baseLayer) {
+    FreeDecoderState(state->baseLayer);
+    free(state->baseLayer);
+  }
   for (SequenceParameterSet *sps : state->spsTable)
     FreeSps(sps);
   for (PictureParameterSet *pps : state->ppsTable)
@@ -435,26 +506,16 @@ uint32_t DecodeNalUnit(DecoderState *state, uint8_t *data, uint32_t size, uint32
   NalUnitHeader nal;
   if (DecodeNalUnitHeader(&reader, &nal))
     return kStepError;
-  bool boundary = false;
-  if (uint32_t result = CheckAccessUnitBoundary(&reader, &nal, state, &boundary))
-    return result == kParamSetError ? kStepParamSetError : kStepError;
-  if (!state->pictureStarted)
-    boundary = true;
-  if (boundary) {
-    if (state->pictureStarted && state->activeSps)
-      return FinishInterruptedPicture(state, consumed);
-    state->sliceAccepted = 0;
-  }
-  switch (nal.nalUnitType) {
-  case 7:
-  case 15:
-  case 8:
-    return DecodeParamSet(state, &reader, nal.nalUnitType);
-  case 1:
-  case 5:
-  case 20:
-    return DecodeSlice(state, &reader, &nal, pictureId, consumed);
-  default:
-    return kStepUnitDone;
-  }
+  const uint32_t type = nal.nalUnitType;
+  if (ForBaseLayerOnly(state, type))
+    return DecodeOnBaseLayer(state->baseLayer, reader, nal, pictureId);
+  const RbspReader unit = reader;
+  const uint32_t step = DecodeUnit(state, &reader, nal, pictureId, consumed);
+  if (state->unitHeld)
+    return step;
+  if (state->baseLayer && (type == 7 || type == 8))
+    DecodeOnBaseLayer(state->baseLayer, unit, nal, pictureId);
+  if (type == 15 && step == kStepUnitDone)
+    state->scalable = 1;
+  return step;
 }

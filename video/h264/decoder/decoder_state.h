@@ -72,6 +72,10 @@ struct DecoderState {
   int32_t meanQp;
   int32_t maxQp;
   DecoderLimits limits;
+  // Two-layer streams: set once a subset SPS arrived. From then on the base layer's slices and
+  // SPS go to `baseLayer` (owned; PPS go to both), the type 20 slices stay here.
+  int32_t scalable;
+  DecoderState *baseLayer;
 };
 
 // 0, or 1 when the scratch record cannot be allocated.

@@ -11,7 +11,7 @@ namespace {
 
 // A base-mode macroblock takes its prediction from the picture, not from a reference: its record
 // must not keep the motion of whatever macroblock that record held before, because inter
-// neighbours predict vectors from it and the deblocking compares references and vectors.
+// neighbours predict vectors from it.
 TEST(MacroblockReconstructionTest, BaseModeRecordHoldsNoReferenceOrMotion) {
   std::vector<uint8_t> picture(2 * 384, 77);
   static const uint8_t reference[16] = {0};
@@ -41,11 +41,11 @@ TEST(MacroblockReconstructionTest, BaseModeRecordHoldsNoReferenceOrMotion) {
     EXPECT_EQ(mv, 0u);
   // The samples stay as the picture had them (no residual).
   EXPECT_EQ(std::vector<uint8_t>(picture.begin(), picture.end()), std::vector<uint8_t>(768, 77));
-  // The inter neighbour's left edge: different references, so strength 1 without coefficients.
+  // The inter neighbour's left edge meets a base-mode macroblock: 4, as at an intra one.
   uint8_t bs[32];
   ComputeBoundaryStrengths(&records[1], bs, kFilterLeft);
   for (int s = 0; s < 4; ++s)
-    EXPECT_EQ(bs[s], 1) << s;
+    EXPECT_EQ(bs[s], 4) << s;
 }
 
 } // namespace

@@ -167,6 +167,8 @@ int32_t SwH264DecoderSetLimits(SwH264DecoderInstance *instance, uint32_t maxFram
   if (!instance || maxFrameMbs == 0 || maxDpbMbs == 0)
     return kSwH264ParamError;
   instance->state.limits = {maxFrameMbs, maxDpbMbs};
+  if (instance->state.baseLayer)
+    instance->state.baseLayer->limits = instance->state.limits;
   return 0;
 }
 
