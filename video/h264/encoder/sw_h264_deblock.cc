@@ -7,6 +7,7 @@
 
 #include "video/h264/decoder/qp_tables.h"
 #include "video/h264/dsp/kernel_dispatch.h"
+#include "video/h264/encoder/sw_h264_inter_layer.h"
 
 namespace {
 
@@ -139,7 +140,10 @@ void SwH264ComputeBoundaryStrength(const SwH264Layer *layer, bool filter_left, b
 
 void SwH264DeblockMacroblock(SwH264Layer *layer, int32_t qp, bool filter_left, bool filter_top) {
   alignas(16) uint8_t bs[32];
-  SwH264ComputeBoundaryStrength(layer, filter_left, filter_top, bs);
+  if (layer->base_mode)
+    SwH264BaseModeStrength(layer, filter_left, filter_top, bs);
+  else
+    SwH264ComputeBoundaryStrength(layer, filter_left, filter_top, bs);
   SwH264ColumnStore &top = layer->columns[layer->mb_x];
   const int32_t left_qp = filter_left ? layer->columns[layer->mb_x - 1].db_qp : qp;
   const int32_t top_qp = filter_top ? top.db_qp : qp;

@@ -145,6 +145,7 @@ struct SwH264Layer {
   int32_t end_row; // exclusive
   uint32_t avail;
   int32_t mb_type;
+  int32_t base_mode; // the macroblock is predicted from the upsampled base layer
   int32_t best_cost;
   int32_t i16_mode;
   int8_t i4_modes[16];     // per raster block

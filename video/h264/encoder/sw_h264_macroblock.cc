@@ -6,6 +6,7 @@
 
 #include "video/h264/decoder/intra_prediction.h"
 #include "video/h264/encoder/sw_h264_deblock.h"
+#include "video/h264/encoder/sw_h264_inter_layer.h"
 #include "video/h264/encoder/sw_h264_kernels.h"
 #include "video/h264/encoder/sw_h264_mb_writer.h"
 #include "video/h264/encoder/sw_h264_mode_tables.h"
@@ -382,7 +383,7 @@ void CodeResidual(SwH264Layer *l) {
   uint32_t cbp;
   if (type == kMbI4x4) {
     cbp = LumaCbp(l->coded_mask);
-  } else if (type == kMbI16x16) {
+  } else if (type == kMbI16x16 && !l->base_mode) {
     const uint32_t mask = SwH264QuantizeIntra16Luma(work->source, l->pred_best, work->luma_levels,
                                                     work->luma_dc_levels, l->quant_luma);
     SwH264ReconstructIntra16Luma(l->mb_luma, l->current.stride[0], l->pred_best, work->luma_levels,
@@ -481,9 +482,26 @@ void CodeMacroblock(SwH264Layer *l, int32_t nal_type) {
     l->cbp = 0;
     CopyPrediction(l);
   } else {
-    SwH264WriteMacroblock(l, nal_type, false);
+    SwH264WriteMacroblock(l, nal_type, l->base_mode != 0);
   }
   UpdateNeighbourStores(l);
+}
+
+// Chooses the prediction by cost and forms it, luma in pred_best and chroma in pred_work.
+void AnalyseMacroblock(SwH264Layer *l) {
+  if (l->slice_type == 0)
+    AnalyseInter(l);
+  if (l->mb_type != kMbSkip) {
+    AnalyseIntra16(l);
+    if (l->params.speed < 2 || l->slice_type == 2)
+      AnalyseIntra4(l);
+  }
+  if (l->mb_type < kMbI4x4) {
+    SwH264UpdateGlobalMv(l, l->mv[0]);
+    PredictChromaInter(l);
+  } else {
+    PredictChromaIntra(l);
+  }
 }
 
 } // namespace
@@ -528,18 +546,12 @@ void SwH264EncodeMacroblock(SwH264Layer *l, int32_t nal_type) {
   l->pred_work = l->work->pred[1];
   for (uint32_t &cell : l->cell_mv)
     cell = kNoVector;
-  if (l->slice_type == 0)
-    AnalyseInter(l);
-  if (l->mb_type != kMbSkip) {
-    AnalyseIntra16(l);
-    if (l->params.speed < 2 || l->slice_type == 2)
-      AnalyseIntra4(l);
-  }
-  if (l->mb_type < kMbI4x4) {
-    SwH264UpdateGlobalMv(l, l->mv[0]);
-    PredictChromaInter(l);
+  l->base_mode = SwH264UsesBaseMode(l, nal_type);
+  if (l->base_mode) {
+    l->mb_type = kMbI16x16;
+    SwH264PredictBaseMode(l);
   } else {
-    PredictChromaIntra(l);
+    AnalyseMacroblock(l);
   }
   CodeMacroblock(l, nal_type);
   if (!l->deblocking_disabled) {

@@ -232,7 +232,8 @@ int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, i
 void SwH264WriteMacroblock(SwH264Layer *layer, int32_t nal_type, bool base_mode) {
   SwH264BitWriter &w = layer->writer;
   const int32_t type = layer->mb_type;
-  const bool intra16 = type == kMbI16x16;
+  // A base-mode macroblock is stored as intra 16x16 but coded like an inter one.
+  const bool intra16 = type == kMbI16x16 && !base_mode;
   const bool intra4 = type == kMbI4x4;
   const bool p_slice = layer->slice_type == 0;
   uint32_t mb_type_value;

@@ -1,6 +1,5 @@
-// Two layers without inter-layer prediction: ffmpeg (a black box, which skips NAL unit types 14,
-// 15 and 20) gives the half-size base layer's reconstruction, and our own decoder, fed only the
-// subset SPS, its PPS and the type 20 slices, gives the enhancement layer's.
+// Two layers: ffmpeg (a black box, which skips NAL unit types 14, 15 and 20) gives the half-size
+// base layer's reconstruction, and our own decoder the enhancement layer's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "video/h264/encoder/encoder_test_support.h"
 #include "video/h264/encoder/sw_h264_encoder_inspect.h"
 #include "video/h264/encoder/sw_h264_preprocess.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 namespace {
 
@@ -19,56 +19,107 @@ int SmallPpsId(const std::vector<uint8_t> &unit) {
   return (unit[5] & 0x80) ? 0 : (unit[5] >> 5) == 2 ? 1 : -1;
 }
 
-TEST(SwH264TwoLayers, BaseLayerThroughFfmpegEnhancementThroughOurs) {
-  const int width = 176, height = 144, frames = 5;
-  const std::vector<uint8_t> video = MakeSourceVideo(width, height, frames);
+struct TwoLayerCase {
+  const char *name;
+  int width;
+  int height;
+  uint32_t inter_layer_prediction;
+  int thread_count;
+  int max_slice_bytes;
+  std::vector<int> frame_types;
+};
+
+// Without inter-layer prediction the enhancement layer also decodes alone (subset SPS, its PPS
+// and the type 20 slices). With it, every macroblock of an intra picture's enhancement slices
+// is predicted from the upsampled base layer (type 7 is an intra picture that is not an IDR
+// one), and only the whole stream gives the enhancement layer's pictures.
+const TwoLayerCase kTwoLayerCases[] = {
+    {"alone", 176, 144, 0, 1, 0, {6, 2, 4, 3, 2}},
+    {"base_mode", 176, 144, 1, 1, 0, {6, 2, 1, 7, 2, 6}},
+    {"base_mode_cropped", 72, 40, 1, 1, 0, {6, 2, 7, 2}},
+    {"base_mode_two_slices", 176, 144, 1, 2, 0, {6, 2, 7}},
+    {"base_mode_small_slices", 176, 144, 1, 1, 300, {6, 2, 7}},
+};
+
+SwH264EncoderConfig TwoLayerConfig(const TwoLayerCase &c) {
   SwH264EncoderConfig config = {};
-  config.width = width;
-  config.height = height;
+  config.width = c.width;
+  config.height = c.height;
+  config.copy_input = (c.width % 16 || c.height % 16) ? 1 : 0;
   config.layer_count = 2;
   config.long_term_slots = 1;
-  TestEncoder encoder(config);
-  ASSERT_TRUE(encoder.ok());
-  SwH264FrameParams params = {};
-  params.speed = 4;
-  params.target_bytes = 3000;
-  // The base layer's pictures are 88 x 72.
-  const int base_width = 88, base_height = 72;
-  std::vector<uint8_t> base_reconstruction;
-  const int types[frames] = {6, 2, 4, 3, 2};
-  for (int i = 0; i < frames; ++i) {
-    params.frame_type = types[i];
-    ASSERT_EQ(0, encoder.Encode(video, i, params)) << "picture " << i;
-    std::vector<uint8_t> base(base_width * base_height * 3 / 2);
-    SwH264EncoderLayerReconstruction(encoder.persistent(), 0, base.data());
-    base_reconstruction.insert(base_reconstruction.end(), base.begin(), base.end());
-  }
-  const std::vector<std::vector<uint8_t>> units = SplitNalUnits(encoder.stream());
-  // IDR: SPS, PPS, subset SPS, PPS, then prefix + base slice, then the type 20 slice.
-  ASSERT_GE(units.size(), 7u);
-  EXPECT_EQ(7, NalType(units[0]));
-  EXPECT_EQ(8, NalType(units[1]));
-  EXPECT_EQ(15, NalType(units[2]));
-  EXPECT_EQ(8, NalType(units[3]));
-  EXPECT_EQ(14, NalType(units[4]));
-  EXPECT_EQ(5, NalType(units[5]));
-  EXPECT_EQ(20, NalType(units[6]));
+  config.inter_layer_prediction = c.inter_layer_prediction;
+  config.thread_count = c.thread_count;
+  if (c.thread_count >= 2)
+    config.run_jobs = SwH264ThreadPoolRun;
+  return config;
+}
 
-  std::string messages;
-  EXPECT_TRUE(DecodeWithFfmpeg(encoder.stream(), &messages) == base_reconstruction)
-      << "ffmpeg differs at "
-      << FirstDifference(DecodeWithFfmpeg(encoder.stream()), base_reconstruction, base_width,
-                         base_height);
-  EXPECT_EQ("", messages);
-
-  std::vector<std::vector<uint8_t>> enhancement;
+std::vector<std::vector<uint8_t>> UnitsWhere(const std::vector<std::vector<uint8_t>> &units,
+                                             bool (*keep)(const std::vector<uint8_t> &)) {
+  std::vector<std::vector<uint8_t>> kept;
   for (const std::vector<uint8_t> &unit : units)
-    if (NalType(unit) == 15 || NalType(unit) == 20 || (NalType(unit) == 8 && SmallPpsId(unit) == 1))
-      enhancement.push_back(unit);
-  const DecodedStream ours = DecodeWithOurs(JoinNalUnits(enhancement));
-  EXPECT_TRUE(ours.frames == encoder.reconstruction())
-      << "own decoder differs at "
-      << FirstDifference(ours.frames, encoder.reconstruction(), width, height);
+    if (keep(unit))
+      kept.push_back(unit);
+  return kept;
+}
+
+TEST(SwH264TwoLayers, BaseLayerThroughFfmpegEnhancementThroughOurs) {
+  for (const TwoLayerCase &c : kTwoLayerCases) {
+    SCOPED_TRACE(c.name);
+    const int frames = static_cast<int>(c.frame_types.size());
+    const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, frames);
+    SwH264EncoderConfig config = TwoLayerConfig(c);
+    SwH264ThreadPool *pool = c.thread_count >= 2 ? SwH264ThreadPoolCreate(c.thread_count) : nullptr;
+    config.pool = pool;
+    TestEncoder encoder(config);
+    ASSERT_TRUE(encoder.ok());
+    SwH264FrameParams params = {};
+    params.speed = 4;
+    params.target_bytes = 3000;
+    params.max_slice_bytes = c.max_slice_bytes;
+    // The base layer's sizes are halved and rounded up to even.
+    const int base_width = c.width / 2 + ((c.width / 2) & 1);
+    const int base_height = c.height / 2 + ((c.height / 2) & 1);
+    std::vector<uint8_t> base_reconstruction;
+    for (int i = 0; i < frames; ++i) {
+      params.frame_type = c.frame_types[i];
+      ASSERT_EQ(0, encoder.Encode(video, i, params)) << "picture " << i;
+      std::vector<uint8_t> base(base_width * base_height * 3 / 2);
+      SwH264EncoderLayerReconstruction(encoder.persistent(), 0, base.data());
+      base_reconstruction.insert(base_reconstruction.end(), base.begin(), base.end());
+    }
+    if (pool)
+      SwH264ThreadPoolDestroy(pool, c.thread_count);
+    const std::vector<std::vector<uint8_t>> units = SplitNalUnits(encoder.stream());
+    // IDR: SPS, PPS, subset SPS, PPS, then prefix + base slice(s), then the type 20 slice(s).
+    ASSERT_GE(units.size(), 7u);
+    const int order[6] = {7, 8, 15, 8, 14, 5};
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(order[i], NalType(units[i])) << "unit " << i;
+
+    std::string messages;
+    const std::vector<uint8_t> ffmpeg = DecodeWithFfmpeg(encoder.stream(), &messages);
+    EXPECT_TRUE(ffmpeg == base_reconstruction)
+        << "ffmpeg differs at "
+        << FirstDifference(ffmpeg, base_reconstruction, base_width, base_height);
+    EXPECT_EQ("", messages);
+
+    const DecodedStream whole = DecodeWithOurs(encoder.stream());
+    EXPECT_TRUE(whole.frames == encoder.reconstruction())
+        << "own decoder on the whole stream differs at "
+        << FirstDifference(whole.frames, encoder.reconstruction(), c.width, c.height);
+    const DecodedStream alone = DecodeWithOurs(JoinNalUnits(UnitsWhere(units, [](const auto &u) {
+      return NalType(u) == 15 || NalType(u) == 20 || (NalType(u) == 8 && SmallPpsId(u) == 1);
+    })));
+    if (c.inter_layer_prediction)
+      EXPECT_FALSE(alone.frames == encoder.reconstruction())
+          << "the enhancement layer must depend on the base layer";
+    else
+      EXPECT_TRUE(alone.frames == encoder.reconstruction())
+          << "own decoder on the enhancement layer differs at "
+          << FirstDifference(alone.frames, encoder.reconstruction(), c.width, c.height);
+  }
 }
 
 TEST(SwH264TwoLayers, ScalerHalvesByAveraging) {
