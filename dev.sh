@@ -215,6 +215,18 @@ stop_turn() {
   fi
 }
 
+# Alice's page takes a 5-second snap of her camera and microphone in the masks session before the
+# call; the pieces it gets are kept in $1/snap/pages.jsonl (summarize_snap.py makes $1/snap.mp4).
+take_demo_snap() {
+  local dir=$1 plugin=$2
+  mkdir -p "$dir/snap"
+  echo "--- Alice's 5-second masks snap with $(basename "$plugin")"
+  "$BUILD/release/tools/call_driver/call_driver" --no-frames \
+    "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir/snap" \
+    "$ROOT/tools/call_driver/snap.script" >"$dir/snap/pages.jsonl" ||
+    echo "the snap's driver ended with status $?"
+}
+
 # A call between two pages: one Pepper host with the plugin per side, driven by their scripts,
 # with the signalling carried between them; the call is given the demo's own coturn and only its
 # relayed candidates, so that the media runs through it (mode "direct": no relay); prints what
@@ -231,6 +243,7 @@ run_plugin_demo() {
   rm -rf "$dir"
   mkdir -p "$dir"
   echo
+  take_demo_snap "$dir" "$plugin"
   if $direct; then
     echo "--- a direct call between two Pepper hosts with $(basename "$plugin")"
   else
@@ -246,6 +259,8 @@ run_plugin_demo() {
   stop_turn
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
   python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json"
+  python3 "$ROOT/tools/call_driver/summarize_snap.py" "$dir/snap/pages.jsonl" "$dir/snap.mp4" \
+    "$dir/summary.json"
   [ "$status" -eq 0 ] || echo "the call driver ended with status $status"
 }
 
