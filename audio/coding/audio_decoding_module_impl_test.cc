@@ -156,6 +156,7 @@ struct Conditions {
 };
 
 constexpr int kCallMs = 10000;
+constexpr uint16_t kFirstSequence = 65500;
 
 std::vector<Arrival> MakeArrivals(const Conditions &row) {
   Sender sender(row.codec, row.packet_ms);
@@ -165,7 +166,7 @@ std::vector<Arrival> MakeArrivals(const Conditions &row) {
     return static_cast<int>((seed >> 16) % static_cast<uint32_t>(range));
   };
   std::vector<Arrival> arrivals;
-  uint16_t sequence = 65500;
+  uint16_t sequence = kFirstSequence;
   uint32_t timestamp = 0xFFFFF000u;
   uint32_t ssrc = 0x5151;
   double send_ms = 0;
@@ -237,6 +238,23 @@ std::vector<Arrival> MakeArrivals(const Conditions &row) {
   return arrivals;
 }
 
+// Packet time that no arrival carries (with RED, neither as primary nor as the next packet's
+// redundant block), for rows whose sender keeps its clock and sequence.
+int LostMs(const Conditions &row, const std::vector<Arrival> &arrivals) {
+  const int sent = kCallMs / row.packet_ms;
+  std::vector<bool> arrived(static_cast<size_t>(sent) + 1);
+  for (const Arrival &arrival : arrivals) {
+    const auto index = static_cast<uint16_t>(arrival.header.sequence_number - kFirstSequence);
+    if (index < sent)
+      arrived[index] = true;
+  }
+  int lost = 0;
+  for (int i = 0; i < sent; ++i)
+    lost += !arrived[static_cast<size_t>(i)] &&
+            !(row.codec == Codec::kRedPcmu && arrived[static_cast<size_t>(i) + 1]);
+  return lost * row.packet_ms;
+}
+
 struct Playout {
   std::vector<int16_t> samples;
   AudioConcealmeantStatistics concealment;
@@ -274,6 +292,46 @@ int LargestStep(const std::vector<int16_t> &samples) {
   for (size_t n = 1; n < samples.size(); ++n)
     largest = std::max(largest, std::abs(samples[n] - samples[n - 1]));
   return largest;
+}
+
+struct Span {
+  int begin_ms;
+  int end_ms;
+};
+
+// Stretches of at least 20 ms in which every sample stays within +-4: audio gone quiet.
+std::vector<Span> QuietRuns(const std::vector<int16_t> &samples, int rate_hz) {
+  const int per_ms = rate_hz / 1000;
+  std::vector<Span> runs;
+  size_t start = 0;
+  for (size_t n = 0; n <= samples.size(); ++n) {
+    if (n < samples.size() && std::abs(samples[n]) <= 4)
+      continue;
+    if (n - start >= static_cast<size_t>(20 * per_ms))
+      runs.push_back({static_cast<int>(start) / per_ms, static_cast<int>(n) / per_ms});
+    start = n + 1;
+  }
+  return runs;
+}
+
+// The signal's pauses on the sender's clock, the time before and after the call and a lost
+// burst, touching ones joined.
+std::vector<Span> SentPauses(int drift_permille, Span lost) {
+  const double scale = 1.0 + drift_permille / 1000.0;
+  std::vector<Span> pauses = {{-kCallMs, 0}, {kCallMs, 3 * kCallMs}, lost};
+  for (int burst_ms = 0; burst_ms < kCallMs; burst_ms += 2000)
+    pauses.push_back(
+        {static_cast<int>((burst_ms + 1500) * scale), static_cast<int>((burst_ms + 2000) * scale)});
+  std::sort(pauses.begin(), pauses.end(),
+            [](const Span &a, const Span &b) { return a.begin_ms < b.begin_ms; });
+  std::vector<Span> joined;
+  for (const Span &pause : pauses) {
+    if (!joined.empty() && pause.begin_ms <= joined.back().end_ms)
+      joined.back().end_ms = std::max(joined.back().end_ms, pause.end_ms);
+    else
+      joined.push_back(pause);
+  }
+  return joined;
 }
 
 bool ConcealsByExpanding(Codec codec) { return codec != Codec::kOpus && codec != Codec::kG729; }
@@ -374,6 +432,18 @@ TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
       EXPECT_LE(accounted, played + 912 / 8) << row.name;
       EXPECT_GE(accounted + 400, played) << row.name;
     }
+    const bool only_losses = row.jitter_ms == 0 && !row.spike && row.swap_percent == 0 &&
+                             !row.late_by_three && row.duplicate_percent == 0 &&
+                             row.drift_permille == 0 && !row.ssrc_change && !row.length_change;
+    if (ConcealsByExpanding(row.codec) && only_losses) {
+      // Concealed: the time lost, and the same call's end as without loss.
+      const Conditions clean{row.name + ", clean", row.codec, row.packet_ms};
+      const int lost_ms = LostMs(row, MakeArrivals(row));
+      const int expected =
+          static_cast<int>(Play(clean, rate_hz).concealment.concealed_ms) + lost_ms;
+      EXPECT_NEAR(static_cast<int>(c.concealed_ms), expected, std::max(20, lost_ms / 20))
+          << row.name << ", " << lost_ms << " ms lost";
+    }
     if (row.loss_percent == 0 && row.burst_length == 0 && row.jitter_ms == 0 && !row.spike) {
       EXPECT_LE(c.concealed_ms, 1200u) << row.name; // the call's end
     }
@@ -398,6 +468,20 @@ TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
         continue;
       EXPECT_LE(lags[i], highest) << row.name << ", second " << i + 2 << ", lags" << shown;
       EXPECT_GE(lags[i], lowest) << row.name << ", second " << i + 2 << ", lags" << shown;
+    }
+    // Quiet output only where the sent signal paused (or a burst was lost), at a lag in the band.
+    const std::vector<Span> pauses =
+        SentPauses(row.drift_permille, {4000, 4000 + row.burst_length * row.packet_ms});
+    constexpr int kSlackMs = 20;
+    for (const Span &run : QuietRuns(playout.samples, rate_hz)) {
+      if (row.spike && run.end_ms > 5000)
+        continue; // the spike's own silence, and lags past the band after it
+      const bool explained = std::any_of(pauses.begin(), pauses.end(), [&](const Span &pause) {
+        return run.begin_ms >= pause.begin_ms + lowest - kSlackMs &&
+               run.end_ms <= pause.end_ms + highest + kSlackMs;
+      });
+      EXPECT_TRUE(explained) << row.name << ", quiet from " << run.begin_ms << " to " << run.end_ms
+                             << " ms";
     }
     if (row.spike) {
       // The 500 ms of held packets raise the delay; accelerating then brings it down.

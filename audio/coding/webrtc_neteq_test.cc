@@ -277,6 +277,24 @@ TEST(WebRtcNetEQTest, ConcealCallsThatGiveNothingCountOnce) {
   }
 }
 
+// A decoder that conceals (as G.729 and opus do) counts 10 ms per conceal call, however much
+// each call gives.
+TEST(WebRtcNetEQTest, DecoderConcealmentCountsTenMsPerCall) {
+  for (int samples_per_call : {40, 80, 240}) {
+    NetEqRun run({{"L16", {samples_per_call, 0, false}}});
+    const std::vector<Packet> packets = L16Stream(40);
+    run.Play(Pointers(packets), 80, 0);
+    const uint32_t concealed_before = run.Concealment().concealed_ms;
+    const int calls_before = run.log().conceal_calls;
+    for (int i = 0; i < 50; ++i)
+      run.Pull(80);
+    const int calls = run.log().conceal_calls - calls_before;
+    EXPECT_GT(calls, 0) << samples_per_call;
+    EXPECT_EQ(run.Concealment().concealed_ms - concealed_before, 10u * static_cast<uint32_t>(calls))
+        << samples_per_call;
+  }
+}
+
 // 20 ms of the test signal at `rate_hz`, coded by G.722 (16000 Hz) or Opus (32000 Hz).
 std::vector<uint8_t> G722Payload(G722State *encoder, int index) {
   int16_t samples[320];
