@@ -56,14 +56,6 @@ bool InsideBox(const int32_t box[4], uint32_t absolute_x, uint32_t absolute_y) {
   return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
 }
 
-int32_t Sad8x8(const uint8_t *a8, const uint8_t *b16) {
-  int32_t sad = 0;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x)
-      sad += std::abs(a8[8 * y + x] - b16[16 * y + x]);
-  return sad;
-}
-
 void PredictChromaInter(SwH264Layer *l) {
   const int32_t type = l->mb_type;
   const int32_t pw = (type == kMbSkip || !(type & 2)) ? 16 : 8;
@@ -123,8 +115,8 @@ void AnalyseInter(SwH264Layer *l) {
       l->mb_type = kMbSkip;
       l->mv[0] = skip_mv;
       PredictChromaInter(l);
-      if (Sad8x8(work->source_chroma[0], l->pred_work) < row.skip_threshold &&
-          Sad8x8(work->source_chroma[1], l->pred_work + 8) < row.skip_threshold) {
+      if (SwH264SadBlock(work->source_chroma[0], 8, l->pred_work, 8, 8) < row.skip_threshold &&
+          SwH264SadBlock(work->source_chroma[1], 8, l->pred_work + 8, 8, 8) < row.skip_threshold) {
         l->best_cost = 0;
         return;
       }

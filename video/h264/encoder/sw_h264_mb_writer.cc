@@ -208,15 +208,16 @@ int32_t SwH264WriteResidualBlock(SwH264BitWriter *writer, const int16_t *scan, i
     signs = (signs << 1) | (levels[i] < 0 ? 1u : 0u);
   writer->PutBits(trailing, signs);
   int32_t suffix_length = total > 10 && trailing < 3 ? 1 : 0;
+  // The first level after fewer than three trailing ones cannot be +-1: its code starts lower.
+  int32_t first_offset = trailing < 3 ? 2 : 0;
   for (int32_t i = trailing; i < total; ++i) {
     const int32_t level = levels[i];
-    int32_t code = level > 0 ? 2 * level - 2 : -2 * level - 1;
-    if (i == trailing && trailing < 3)
-      code -= 2;
-    PutLevel(writer, code, suffix_length);
+    const int32_t magnitude = std::abs(level);
+    PutLevel(writer, 2 * magnitude - 2 + (level < 0) - first_offset, suffix_length);
+    first_offset = 0;
     if (suffix_length == 0)
       suffix_length = 1;
-    if (std::abs(level) > (3 << (suffix_length - 1)) && suffix_length < 6)
+    if (magnitude > (3 << (suffix_length - 1)) && suffix_length < 6)
       ++suffix_length;
   }
   int32_t zeros_left = last + 1 - total;
