@@ -118,8 +118,8 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   ASSERT_TRUE(Eventually([&] { return page.masks_session_seen(); }));
 
   engine->SnapStart(kSnapId, false, static_cast<voip::VoipSnapMode>(1), 0);
-  // About two seconds of pictures and sound, one piece each.
-  EXPECT_TRUE(Eventually([&] { return page.pieces() >= 120; })) << page.pieces();
+  // About two seconds: each picture and each AAC frame comes in two pieces (box header, data).
+  EXPECT_TRUE(Eventually([&] { return page.pieces() >= 240; })) << page.pieces();
   engine->SnapStop(kSnapId, false);
   ASSERT_TRUE(Eventually([&] { return page.statuses().size() >= 2; }));
   engine->CallStopAll();
@@ -139,7 +139,7 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   ASSERT_NE(nullptr, audio);
   EXPECT_EQ(320, video->width);
   EXPECT_EQ(240, video->height);
-  EXPECT_GT(video->duration, 1.0);
+  EXPECT_GT(video->duration, 1.5);
   EXPECT_NEAR(video->duration, audio->duration, 0.3);
   EXPECT_EQ(48000, audio->sample_rate);
   EXPECT_EQ("", testing_media::DecodeMessages(path));
