@@ -230,7 +230,8 @@ take_demo_snap() {
 # A call between two pages: one Pepper host with the plugin per side, driven by their scripts,
 # with the signalling carried between them; the call is given the demo's own coturn and only its
 # relayed candidates, so that the media runs through it (mode "direct": no relay); prints what
-# each page received and a summary, also written to build/demo/summary.json.
+# each page received and a summary (with the statistics each side published to the driver's
+# local service), also written to build/demo/summary.json.
 run_plugin_demo() {
   local dir=$BUILD/demo status=0 direct=false plugin=telvo/telvo_gl.so arg
   for arg in "$@"; do
@@ -239,7 +240,8 @@ run_plugin_demo() {
     soft) plugin=telvo/soft/telvo_soft.so ;;
     esac
   done
-  local driver_args=()
+  # The hosts publish their call statistics to the driver's local service.
+  local driver_args=(--stat-service "$ROOT")
   rm -rf "$dir"
   mkdir -p "$dir"
   echo
@@ -249,7 +251,7 @@ run_plugin_demo() {
   else
     start_turn "$dir"
     trap stop_turn EXIT
-    driver_args=(--ice-servers "$dir/ice_servers.json" --relay-only)
+    driver_args+=(--ice-servers "$dir/ice_servers.json" --relay-only)
     echo "--- a call between two Pepper hosts with $(basename "$plugin"), relayed through coturn"
   fi
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \

@@ -4,6 +4,8 @@
 #include "telvo/log.h"
 #include "telvo/nacl_bridge.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char *kBuildTag = "QRD_PP_build_10";
@@ -12,12 +14,17 @@ std::string Text(const char *text) { return text ? std::string(text) : std::stri
 
 } // namespace
 
+std::string VoipWrapper::CallServiceHost() {
+  const char *host = std::getenv(kStatHostVariable);
+  return host && *host ? std::string(host) : std::string(kDefaultCallServiceHost);
+}
+
 VoipWrapper::EngineFactory &VoipWrapper::ProcessEngineFactory() {
   static EngineFactory factory{[](voip2::VoipConnection *connection, voip2::VoipObserver *observer,
                                   const std::string &path) {
-                                 return voip2::Voip2::Create(connection, observer, kBuildTag,
-                                                             path.c_str(), kDefaultCallServiceHost,
-                                                             nullptr, nullptr, nullptr);
+                                 return voip2::Voip2::Create(
+                                     connection, observer, kBuildTag, path.c_str(),
+                                     CallServiceHost().c_str(), nullptr, nullptr, nullptr);
                                },
                                [](voip2::Voip2 *engine) { voip2::Voip2::Destroy(engine); }};
   return factory;

@@ -23,8 +23,12 @@ public:
   };
   static EngineFactory &ProcessEngineFactory();
 
-  // The call service's host given to the engine (a setting).
+  // The call service's host given to the engine, where it publishes each call's statistics
+  // record: the deployment's kStatHostVariable ("host[:port]", several separated by ';'), else
+  // the default.
   static constexpr const char *kDefaultCallServiceHost = "call.telvo.invalid";
+  static constexpr const char *kStatHostVariable = "TELVO_STAT_HOST";
+  static std::string CallServiceHost();
 
   VoipWrapper(const std::string &path, NaclBridge *bridge);
   ~VoipWrapper() override;

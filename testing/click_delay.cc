@@ -28,9 +28,9 @@ bool ReadClockFile(const std::string &path, ClockFile *clock) {
   std::ifstream in(path);
   std::string line, word;
   int channels = 0;
-  if (!std::getline(in, line) || !(std::istringstream(line) >> word >> clock->sample_rate >>
-                                   channels) ||
-      word != "start" || clock->sample_rate <= 0)
+  if (!std::getline(in, line) ||
+      !(std::istringstream(line) >> word >> clock->sample_rate >> channels) || word != "start" ||
+      clock->sample_rate <= 0)
     return false;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
@@ -93,8 +93,8 @@ int ClickDelayMs(const std::string &mic_clock, const std::string &speaker_wav,
       }
     }
   }
-  const size_t best = static_cast<size_t>(std::max_element(scores.begin(), scores.end()) -
-                                          scores.begin());
+  const size_t best =
+      static_cast<size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
   std::vector<double> sorted = scores;
   std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
   // A clear peak over what the tones give at any lag.

@@ -1,8 +1,8 @@
 // A sound endpoint: without hardware, a capture endpoint plays a WAV file (looped) or a tone in
 // real time and a render endpoint writes what it is given to a WAV file; with an ALSA PCM, the
 // endpoint records from or plays to that device. A clock file puts what it plays on the steady
-// clock shared by every process of the machine, so a delay between two hosts can be measured. Any thread; an internal lock guards the stream,
-// the volume and the mute.
+// clock shared by every process of the machine, so a delay between two hosts can be measured. Any
+// thread; an internal lock guards the stream, the volume and the mute.
 #ifndef PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
 #define PLATFORM_SOUND_ENDPOINTS_VIRTUAL_ENDPOINT_H_
 

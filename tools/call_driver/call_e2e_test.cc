@@ -255,11 +255,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                                                  {kTones[0], kTones[1]}));
       EXPECT_LE(QuietShare(speaker), test.quiet_share);
       // The peer's microphone clicks against this speaker, on the clock both hosts share.
-      const int delay_ms = testing_media::ClickDelayMs(
-          run.work + "host" + std::to_string(3 - host) + "/mic.clock", side + "speaker.wav",
-          side + "speaker.clock");
-      std::cout << test.name << ": host " << host << " hears its peer " << delay_ms
-                << " ms later" << std::endl;
+      const int delay_ms =
+          testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
+                                      side + "speaker.wav", side + "speaker.clock");
+      std::cout << test.name << ": host " << host << " hears its peer " << delay_ms << " ms later"
+                << std::endl;
       if (test.audio_delay_ms > 0) {
         EXPECT_GE(delay_ms, 0) << "clicks heard";
         EXPECT_LT(delay_ms, test.audio_delay_ms);

@@ -1,6 +1,7 @@
 // A video call between two pages, each with the shipped plugin and its engine, driven by page
-// commands only: afterwards each side's backup file, read by protoc, holds the call's record with
-// the transport's connection and the histograms of the video that side received.
+// commands only: each side publishes the call's record to the local statistics service, and its
+// backup file, read by protoc, holds the record with the transport's connection and the
+// histograms of the video that side received.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,8 +40,7 @@ std::string Page(const std::string &account, int tone, const std::string &call) 
 const char kAlice[] = "alice@stat.test";
 const char kBob[] = "bob@stat.test";
 
-TEST(CallStatE2eTest, EachSideKeepsTheConnectionAndTheReceivedVideo) {
-  talk_base::TempFolder folder;
+TEST(CallStatE2eTest, EachSideRecordsTheConnectionAndTheReceivedVideo) {
   const std::string alice =
       Page(kAlice, 440,
            "[0,5,\"{\\\"command\\\":\\\"voip_callStart\\\",\\\"video\\\":true,\\\"id\\\":\\\"" +
@@ -56,23 +56,40 @@ TEST(CallStatE2eTest, EachSideKeepsTheConnectionAndTheReceivedVideo) {
           " 30000\n"
           "[0,5,\"{\\\"command\\\":\\\"voip_callAccept\\\",\\\"video\\\":true,\\\"id\\\":\\\"" +
           kAlice + "\\\"}\"]\n!wait \"session_event\":1 40000\n");
-  const call_driver::DriverRun run = call_driver::RunDriver(
-      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, bob});
-  ASSERT_EQ(run.status, 0) << run.err;
-
-  struct Side {
-    int host;
-    const char *peer;
-  } sides[] = {{1, kBob}, {2, kAlice}};
-  for (const Side &side : sides) {
-    SCOPED_TRACE(side.host);
-    const std::string kept = talk_base::DecodeStatBackup(
-        run.work + "host" + std::to_string(side.host) + "/data/vplog.dat", TELVO_SOURCE_DIR);
-    EXPECT_NE(kept.find("peer: \"" + std::string(side.peer) + "\""), std::string::npos) << kept;
-    EXPECT_NE(kept.find("type: TYPE_CONNECTION"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("type: TYPE_CALL_ENDED"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("name: \"v.Rx.FrameDelta\""), std::string::npos) << kept;
-    EXPECT_NE(kept.find("name: \"v.Rx.FrameSize\""), std::string::npos) << kept;
+  // Without a service the record stays in each side's backup file; published to the service
+  // the deployment setting names, it is in that side's upload and leaves the backup.
+  for (const bool published : {false, true}) {
+    SCOPED_TRACE(published ? "published" : "kept");
+    talk_base::TempFolder folder;
+    const call_driver::DriverRun run = call_driver::RunDriver(
+        folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, bob},
+        published ? std::string("--stat-service ") + TELVO_SOURCE_DIR : "");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string uploads = folder.ReadFile("work/stat_uploads.txt");
+    struct Side {
+      int host;
+      const char *peer;
+    } sides[] = {{1, kBob}, {2, kAlice}};
+    for (const Side &side : sides) {
+      SCOPED_TRACE(side.host);
+      const std::string kept = talk_base::DecodeStatBackup(
+          run.work + "host" + std::to_string(side.host) + "/data/vplog.dat", TELVO_SOURCE_DIR);
+      const std::string peer = "peer: \"" + std::string(side.peer) + "\"";
+      std::string record = kept;
+      if (published) {
+        EXPECT_EQ(std::string::npos, kept.find(peer)) << kept;
+        // The one upload that names this side's peer.
+        const size_t at = uploads.find(peer);
+        ASSERT_NE(std::string::npos, at) << uploads << run.err;
+        const size_t begin = uploads.rfind("# upload ", at);
+        record = uploads.substr(begin, uploads.find("# upload ", at) - begin);
+      }
+      EXPECT_NE(record.find(peer), std::string::npos) << record;
+      EXPECT_NE(record.find("type: TYPE_CONNECTION"), std::string::npos) << record;
+      EXPECT_NE(record.find("type: TYPE_CALL_ENDED"), std::string::npos) << record;
+      EXPECT_NE(record.find("name: \"v.Rx.FrameDelta\""), std::string::npos) << record;
+      EXPECT_NE(record.find("name: \"v.Rx.FrameSize\""), std::string::npos) << record;
+    }
   }
 }
 

@@ -3,13 +3,16 @@
 // signalling between them as the messenger's service would. Prints every page message, tagged
 // with its host's number, one JSON line each.
 //   call_driver [--ice-servers FILE [--relay-only]] [--no-frames] [--zrtp-hashes HASHES]
-//               HOST PLUGIN WORK_DIR SCRIPT...
+//               [--stat-service SOURCE_DIR] HOST PLUGIN WORK_DIR SCRIPT...
 // FILE holds the "ice_servers" list (JSON) that the driver hands each new call and answers each
 // host's relay configuration request with; without it the answer names no server and the call
 // goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
 // --no-frames keeps the views' frames unsaved (they cost the host most of its time).
 // --zrtp-hashes plays a middleman's service: HASHES (a JSON object) gives each account named in it
 // a ZRTP Hello hash in place of its peer's, and HASHES.seen gets the hashes the accounts signalled.
+// --stat-service starts a local statistics service for the hosts' engines to publish to and
+// writes each upload it got, decoded with the schemas under SOURCE_DIR, to
+// WORK_DIR/stat_uploads.txt.
 // Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
 // lines at the top of a script set a variable of that host's environment, and "!host PATH" there
 // has another program play that side. The driver
@@ -34,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/stat_service.h"
 #include "tools/call_driver/host_process.h"
 #include "tools/call_driver/process_cpu.h"
 #include "tools/call_driver/signal_relay.h"
@@ -43,6 +47,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultWaitMs = 10000;
+constexpr int kStatUploadWaitMs = 8000;
 
 struct Side {
   size_t index = 0;
@@ -268,16 +273,38 @@ void WriteCpu(const Side &side) {
   std::ofstream(side.dir + "cpu.json") << record.dump(2) << "\n";
 }
 
+// Each upload the service got, decoded: a "# upload ID, N records" line, then protoc's text.
+void WriteStatUploads(const talk_base::StatService &service, const std::string &schemas,
+                      const std::string &path) {
+  std::ofstream out(path);
+  size_t decoded = 0;
+  const std::vector<std::string> uris = service.RequestUris();
+  for (const std::string &uri : uris) {
+    const talk_base::StatUpload upload = talk_base::DecodeStatUpload(uri, schemas);
+    if (upload.id.empty())
+      continue;
+    ++decoded;
+    out << "# upload " << upload.id << ", " << upload.records << " records\n" << upload.decoded;
+  }
+  std::fprintf(stderr, "call_driver: %zu statistics uploads received, %zu decoded (%s)\n",
+               uris.size(), decoded, path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   std::string ice_servers = "[]";
   bool relay_only = false;
   bool frames = true;
-  std::string zrtp_hashes, seen_hashes_path;
+  std::string zrtp_hashes, seen_hashes_path, stat_schemas;
   int first = 1;
   for (;;) {
     const std::string option = first < argc ? argv[first] : "";
+    if (option == "--stat-service" && first + 1 < argc) {
+      stat_schemas = argv[first + 1];
+      first += 2;
+      continue;
+    }
     if (option == "--relay-only") {
       relay_only = true;
       ++first;
@@ -307,7 +334,8 @@ int main(int argc, char **argv) {
   }
   if (argc - first < 4) {
     std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] [--no-frames] "
-                         "[--zrtp-hashes HASHES] HOST PLUGIN WORK_DIR SCRIPT...\n");
+                         "[--zrtp-hashes HASHES] [--stat-service SOURCE_DIR] HOST PLUGIN WORK_DIR "
+                         "SCRIPT...\n");
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
@@ -315,6 +343,16 @@ int main(int argc, char **argv) {
   const std::string host = argv[first];
   const std::string plugin = argv[first + 1];
   const std::string work = std::string(argv[first + 2]) + "/";
+  talk_base::StatService stat_service;
+  if (!stat_schemas.empty()) {
+    if (!talk_base::StatService::Available() || !stat_service.Start()) {
+      std::fprintf(stderr, "call_driver: the statistics service did not start\n");
+      return 2;
+    }
+    // The hosts' plugins take it from their environment.
+    const std::string host = "127.0.0.1:" + std::to_string(stat_service.port());
+    setenv("TELVO_STAT_HOST", host.c_str(), 1);
+  }
   std::vector<std::unique_ptr<Side>> sides;
   for (int i = first + 3; i < argc; ++i) {
     auto side = std::make_unique<Side>();
@@ -361,6 +399,14 @@ int main(int argc, char **argv) {
       WriteSeenHashes(relay.signalled_zrtp_hashes(), seen_hashes_path);
     }
   }
+  // An engine publishes a call's record a moment after the call ended: the hosts stay until
+  // each sent one (or a few seconds passed).
+  const auto uploads_due = Clock::now() + std::chrono::milliseconds(kStatUploadWaitMs);
+  while (!stat_schemas.empty() && stat_service.RequestUris().size() < sides.size() &&
+         Clock::now() < uploads_due) {
+    if (!Pump(sides, &relay, 100, true))
+      break;
+  }
   // The scripts are through: what each host used so far, then the hosts end theirs and shut
   // down; what they still write is shown.
   for (auto &side : sides) {
@@ -383,5 +429,7 @@ int main(int argc, char **argv) {
                "direct candidates taken out\n",
                relay.delivered(), relay.dropped(), relay.held(), relay.ice_answers(),
                relay.ice_pushes(), relay.candidates_taken());
+  if (!stat_schemas.empty())
+    WriteStatUploads(stat_service, stat_schemas, work + "stat_uploads.txt");
   return status;
 }

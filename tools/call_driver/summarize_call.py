@@ -171,6 +171,53 @@ def rtp_summary(data_dir):
     return counts
 
 
+def stat_uploads_summary(path):
+    """The main fields of each statistics upload the demo's service got (protoc's text, one
+    "# upload ID, N records" section each): whose record, the call's result, the connection's
+    candidate kinds, the codecs and the histograms."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as stream:
+            text = stream.read()
+    except OSError:
+        return None
+    uploads = []
+    for section in text.split("# upload ")[1:]:
+        head, _, body = section.partition("\n")
+        record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": []}
+        codec = None
+        for line in body.splitlines():
+            key, _, value = line.strip().partition(": ")
+            value = value.strip('"')
+            if key in ("account", "peer", "result", "local_candidate_type",
+                       "remote_candidate_type") and key not in record:
+                record[key] = value
+            elif key == "type":
+                record["events"] += 1
+                codec = value.replace("TYPE_", "").replace("_CODEC", "").lower() if value.endswith("_CODEC") else None
+            elif key == "name":
+                record["histograms"].append(value)
+            elif codec and key == "payload_type":
+                record["codecs"].append({"media": codec, "payload_type": value.split("_")[-1]})
+            elif codec and record["codecs"] and key in ("rate_value", "video_param_1",
+                                                        "video_param_2"):
+                record["codecs"][-1][key] = int(value)
+        uploads.append(record)
+    return uploads
+
+
+def describe_upload(upload):
+    codecs = ", ".join(
+        "%s PT %s%s" % (c["media"], c["payload_type"],
+                        " %dx%d" % (c["video_param_1"], c["video_param_2"])
+                        if "video_param_1" in c else " %s" % c.get("rate_value", ""))
+        for c in upload["codecs"])
+    return ("%s's record of the call with %s: %s, %d events, connection %s/%s, %s; histograms %s"
+            % (upload.get("account", "?"), upload.get("peer", "?"), upload.get("result", "-"),
+               upload["events"], upload.get("local_candidate_type", "-"),
+               upload.get("remote_candidate_type", "-"), codecs or "no codec",
+               ", ".join(upload["histograms"]) or "none"))
+
+
 def cpu_summary(path):
     """The host's CPU time as the driver read it when the scripts ended: its share of one core
     over the host's life and the busiest threads."""
@@ -271,6 +318,7 @@ def main():
         "audio_path": EVENT_NAMES[([22] + [e["code"] for e in sides["alice"]["session_events"]
                                            if 22 <= e["code"] <= 25])[-1]],
     }
+    summary["stat_uploads"] = stat_uploads_summary(os.path.join(work, "stat_uploads.txt"))
     # The demo's verdict at a glance: a secured call with audio and video both ways.
     summary["secured_call_with_media"] = all(
         summary[key] for key in ("media_connected", "zrtp_secure", "sas_equal", "audio_both_ways",
@@ -294,6 +342,13 @@ def main():
                   % (side["cpu"]["cpu_s"], side["cpu"]["lifetime_s"],
                      100 * side["cpu"]["core_share"],
                      ", ".join("%s %.2f s" % t for t in side["cpu"]["busiest_threads_s"].items())))
+    uploads = summary["stat_uploads"]
+    if uploads is None:
+        print("  statistics: no service")
+    else:
+        print("  statistics service: %d uploads decoded" % len(uploads))
+        for upload in uploads:
+            print("        %s" % describe_upload(upload))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
     print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
