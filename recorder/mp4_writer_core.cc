@@ -242,7 +242,7 @@ bool Mp4WriterCore::EncodeVideo(webrtc::VideoFrame &frame) {
     ApplyPreset(frame);
   }
   if (frame.source_kind != camera_kind_) {
-    const int total = TotalRotation(frame.rotation, frame.device_rotation, frame.source_kind);
+    const int total = static_cast<int>(webrtc::FrameTotalRotation(frame));
     // A new camera whose picture would turn the recording between landscape and portrait.
     if ((total + rotation_ + device_rotation_) % 180 != 0)
       return false;
@@ -258,7 +258,7 @@ bool Mp4WriterCore::EncodeVideo(webrtc::VideoFrame &frame) {
   }
   picture->rotation = rotation_;
   picture->device_rotation = device_rotation_;
-  if (!RotateI420Upright(*picture, TotalRotation(rotation_, device_rotation_, camera_kind_),
+  if (!RotateI420Upright(*picture, static_cast<int>(webrtc::FrameTotalRotation(*picture)),
                          upright_))
     return false;
   output_width_ = upright_.width;

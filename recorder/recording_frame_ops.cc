@@ -48,11 +48,6 @@ bool Prepare(const webrtc::VideoFrame &source, uint32_t width, uint32_t height,
 
 } // namespace
 
-int TotalRotation(int rotation, int device_rotation, int source_kind) {
-  const int device = source_kind == webrtc::kSourceScreen ? 360 - device_rotation : device_rotation;
-  return ((rotation + device) % 360 + 360) % 360;
-}
-
 bool ScaleI420(const webrtc::VideoFrame &source, uint32_t width, uint32_t height,
                webrtc::VideoFrame &target) {
   if (!HoldsPicture(source) || !Prepare(source, width, height, target))

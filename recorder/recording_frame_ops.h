@@ -9,14 +9,12 @@
 
 namespace voip2 {
 
-// The clockwise turn that makes a picture upright; the screen source counts the device's turn
-// the other way.
-int TotalRotation(int rotation, int device_rotation, int source_kind);
-
 // Both false when the source holds no whole I420 picture, a size is 0, or memory runs out; the
 // target keeps the source's attributes with its new size.
 bool ScaleI420(const webrtc::VideoFrame &source, uint32_t width, uint32_t height,
                webrtc::VideoFrame &target);
+// Turned by `degrees` only: VideoFrame::RotateToUpright would also mirror camera pictures, and
+// a snap keeps the camera's own picture.
 bool RotateI420Upright(const webrtc::VideoFrame &source, int degrees, webrtc::VideoFrame &target);
 
 } // namespace voip2
