@@ -68,13 +68,34 @@ struct EdgeThresholds {
   uint8_t beta[4];
 };
 
+// alpha, beta and tC0 for strengths 1..3 of every indexA (0..51), gathered once from the
+// shared tables so that a macroblock reads them without calls.
+struct FilterTable {
+  struct Row {
+    uint8_t alpha;
+    uint8_t beta;
+    uint8_t tc0[4]; // by strength; 0 unused
+  } rows[52];
+  FilterTable() : rows() {
+    for (int index = 0; index < 52; ++index) {
+      rows[index].alpha = DeblockAlpha(index);
+      rows[index].beta = DeblockBeta(index);
+      for (int strength = 1; strength < 4; ++strength)
+        rows[index].tc0[strength] = DeblockTc0(index, strength);
+    }
+  }
+};
+const FilterTable kFilterTable;
+
 // alpha and beta of the four edge slots (left, inner vertical, top, inner horizontal) and tC0
 // of every segment, from each slot's indexA.
 void Thresholds(const int32_t slot_qp[4], const uint8_t bs[32], EdgeThresholds *t,
                 uint8_t tc0[32]) {
+  const FilterTable::Row *rows[4];
   for (int slot = 0; slot < 4; ++slot) {
-    t->alpha[slot] = DeblockAlpha(slot_qp[slot]);
-    t->beta[slot] = DeblockBeta(slot_qp[slot]);
+    rows[slot] = &kFilterTable.rows[slot_qp[slot]];
+    t->alpha[slot] = rows[slot]->alpha;
+    t->beta[slot] = rows[slot]->beta;
   }
   // tC0 is zero for strengths 0 and 4: each half selects strengths 1..3 of its outer slot in
   // its first four segments and of the inner slot in the others.
@@ -83,10 +104,8 @@ void Thresholds(const int32_t slot_qp[4], const uint8_t bs[32], EdgeThresholds *
     const __m128i strengths = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bs + 16 * half));
     __m128i selected = _mm_setzero_si128();
     for (int strength = 1; strength < 4; ++strength) {
-      const __m128i outer =
-          _mm_set1_epi8(static_cast<char>(DeblockTc0(slot_qp[2 * half], strength)));
-      const __m128i inner =
-          _mm_set1_epi8(static_cast<char>(DeblockTc0(slot_qp[2 * half + 1], strength)));
+      const __m128i outer = _mm_set1_epi8(static_cast<char>(rows[2 * half]->tc0[strength]));
+      const __m128i inner = _mm_set1_epi8(static_cast<char>(rows[2 * half + 1]->tc0[strength]));
       const __m128i value =
           _mm_or_si128(_mm_and_si128(outer_lanes, outer), _mm_andnot_si128(outer_lanes, inner));
       const __m128i match = _mm_cmpeq_epi8(strengths, _mm_set1_epi8(static_cast<char>(strength)));
