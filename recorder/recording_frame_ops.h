@@ -1,5 +1,6 @@
 // The two picture steps of a recording in front of its encoder: scaling an I420 picture to the
-// recording's size (the frame's own bilinear scaling) and turning it upright (libyuv). Any thread; no state.
+// recording's size (the frame's own bilinear scaling) and turning it upright (libyuv). Any thread;
+// no state.
 #ifndef RECORDER_RECORDING_FRAME_OPS_H_
 #define RECORDER_RECORDING_FRAME_OPS_H_
 
