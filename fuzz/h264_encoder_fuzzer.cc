@@ -1,7 +1,8 @@
 // The encoder on configurations, frame parameters and pictures taken from the input: the
 // configuration is mapped into what SwH264EncoderQuerySizes accepts, then up to five pictures are
 // coded. No crash, no access outside the two blocks, and our own decoder gives exactly the
-// encoder's reconstruction of every picture it returned.
+// encoder's reconstruction of every picture it returned (with two layers, the enhancement layer's
+// from the whole stream).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   config.buffer_bytes = in.Range(0, 3) * 700;
   config.long_term_slots = in.Range(0, 3);
   config.sps_id = in.Range(0, 3);
-  config.layer_count = 1;
+  // Two layers, with or without base-mode macroblocks in the enhancement layer's intra pictures.
+  config.layer_count = 1 + ((flags >> 6) & 1);
+  config.inter_layer_prediction = (flags >> 7) & 1;
   config.thread_count = 1;
   size_t persistent_size = 0, scratch_size = 0;
   if (SwH264EncoderQuerySizes(&config, &persistent_size, &scratch_size) != 0)

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "video/h264/decoder/nal_unit.h"
+#include "video/h264/decoder/parameter_sets.h"
+#include "video/h264/decoder/slice_header.h"
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
 #include "video/h264/encoder/sw_h264_encoder_inspect.h"
@@ -120,6 +123,88 @@ TEST(SwH264TwoLayers, BaseLayerThroughFfmpegEnhancementThroughOurs) {
           << "own decoder on the enhancement layer differs at "
           << FirstDifference(alone.frames, encoder.reconstruction(), c.width, c.height);
   }
+}
+
+// The scalable header fields ffmpeg's trace_headers cannot read (NAL types 14, 15, 20), by the
+// bytes of the prefix and header extensions and through our decoder's parsers.
+TEST(SwH264TwoLayers, ScalableHeadersCarryTheirFields) {
+  const TwoLayerCase c = {"headers", 64, 48, 1, 1, 0, {6, 2}};
+  const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, 2);
+  SwH264EncoderConfig config = TwoLayerConfig(c);
+  config.sps_id = 1;
+  TestEncoder encoder(config);
+  ASSERT_TRUE(encoder.ok());
+  SwH264FrameParams params = {};
+  params.speed = 4;
+  params.target_bytes = 2000;
+  for (int i = 0; i < 2; ++i) {
+    params.frame_type = c.frame_types[i];
+    ASSERT_EQ(0, encoder.Encode(video, i, params));
+  }
+  std::vector<std::vector<uint8_t>> units = SplitNalUnits(encoder.stream());
+  const std::vector<uint8_t> kIdrPrefix = {0x4E, 0xC0, 0x80, 0x17, 0x20};
+  const std::vector<uint8_t> kPrefix = {0x4E, 0x80, 0x80, 0x17, 0x10};
+  // svc_extension_flag, idr_flag; no_inter_layer_pred_flag 0, dependency_id 1; discardable,
+  // output and reserved bits.
+  const std::vector<uint8_t> kIdrExtension = {0x74, 0xC0, 0x10, 0x0F};
+  const std::vector<uint8_t> kExtension = {0x74, 0x80, 0x10, 0x0F};
+  std::vector<std::vector<uint8_t>> prefixes, extensions;
+  SequenceParameterSet subset = {};
+  bool have_subset = false;
+  PictureParameterSet enhancement_pps = {};
+  std::vector<SliceHeader> slices;
+  std::vector<int32_t> idr_flags;
+  for (std::vector<uint8_t> &unit : units) {
+    const int type = NalType(unit);
+    if (type == 14)
+      prefixes.emplace_back(unit.begin() + 4, unit.end());
+    if (type == 20)
+      extensions.emplace_back(unit.begin() + 4, unit.begin() + 8);
+    if (type != 15 && type != 8 && type != 20)
+      continue;
+    RbspReader reader;
+    uint32_t consumed = 0;
+    NalUnitHeader nal;
+    ASSERT_EQ(0u,
+              ExtractNalUnit(unit.data(), static_cast<uint32_t>(unit.size()), &reader, &consumed));
+    ASSERT_EQ(0u, DecodeNalUnitHeader(&reader, &nal));
+    if (type == 15) {
+      ASSERT_EQ(0u, DecodeSeqParamSet(&reader, &subset, &kDefaultDecoderLimits));
+      have_subset = true;
+      continue;
+    }
+    if (type == 8) {
+      PictureParameterSet pps = {};
+      ASSERT_EQ(0u, DecodePicParamSet(&reader, &pps));
+      if (pps.ppsId == 5)
+        enhancement_pps = pps;
+      else
+        FreePicParamSetArrays(&pps);
+      continue;
+    }
+    ASSERT_TRUE(have_subset);
+    ASSERT_EQ(5u, enhancement_pps.ppsId);
+    SliceHeader header;
+    ASSERT_EQ(0u, DecodeSliceHeader(&reader, &header, &subset, &enhancement_pps, &nal));
+    slices.push_back(header);
+    idr_flags.push_back(nal.idrPicFlag);
+  }
+  EXPECT_EQ((std::vector<std::vector<uint8_t>>{kIdrPrefix, kPrefix}), prefixes);
+  EXPECT_EQ((std::vector<std::vector<uint8_t>>{kIdrExtension, kExtension}), extensions);
+  EXPECT_EQ(83u, subset.profileIdc);
+  EXPECT_EQ(1u, subset.spsId);
+  EXPECT_EQ(4u, subset.widthMbs);
+  EXPECT_EQ(3u, subset.heightMbs);
+  ASSERT_EQ(2u, slices.size());
+  EXPECT_EQ((std::vector<int32_t>{1, 0}), idr_flags);
+  for (size_t i = 0; i < slices.size(); ++i) {
+    EXPECT_EQ(i == 0 ? 2u : 0u, slices[i].sliceType) << i;
+    EXPECT_EQ(5u, slices[i].ppsId) << i;
+    EXPECT_EQ(1u, slices[i].interLayerPrediction) << i;
+    EXPECT_EQ(1u, slices[i].adaptiveBaseMode) << i;
+  }
+  FreeSeqParamSetArrays(&subset);
+  FreePicParamSetArrays(&enhancement_pps);
 }
 
 TEST(SwH264TwoLayers, ScalerHalvesByAveraging) {
