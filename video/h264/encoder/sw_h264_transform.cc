@@ -117,12 +117,16 @@ __m128i FirstMask(int32_t first, int half) {
   return first > 0 && half == 0 ? _mm_insert_epi16(all, 0, 0) : all;
 }
 
-} // namespace
+// A record's class lanes, built once for all the blocks of a macroblock.
+struct QuantLanes {
+  explicit QuantLanes(const SwH264QuantRecord &quant)
+      : mul(ClassLanes(quant.mul)), rounding(_mm_set1_epi32(quant.rounding)),
+        zero_limit(ClassLanes(quant.zero_limit)), quad_limit(ClassLanes(quant.quad_limit)) {}
+  __m128i mul, rounding, zero_limit, quad_limit;
+};
 
-int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
-                            const SwH264QuantRecord &quant, int32_t first) {
-  const __m128i mul = ClassLanes(quant.mul);
-  const __m128i rounding = _mm_set1_epi32(quant.rounding);
+int32_t QuantizeWithLanes(const int16_t coefficients[16], int16_t levels[16], __m128i mul,
+                          __m128i rounding, int32_t first) {
   const __m128i most = _mm_set1_epi16(kMaxCodableLevel);
   int32_t count = 0;
   for (int half = 0; half < 2; ++half) {
@@ -130,7 +134,8 @@ int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
     const __m128i sign = _mm_srai_epi16(c, 15);
     const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(c, sign), sign);
     // 32-bit products from the low and high halves of the 16-bit multiplies.
-    const __m128i low = _mm_mullo_epi16(magnitude, mul), high = _mm_mulhi_epu16(magnitude, mul);
+    const __m128i low = _mm_mullo_epi16(magnitude, mul);
+    const __m128i high = _mm_mulhi_epu16(magnitude, mul);
     const __m128i p0 = _mm_srli_epi32(_mm_add_epi32(_mm_unpacklo_epi16(low, high), rounding), 16);
     const __m128i p1 = _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), rounding), 16);
     __m128i level = _mm_min_epi16(_mm_packs_epi32(p0, p1), most);
@@ -143,9 +148,7 @@ int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
   return count;
 }
 
-bool SwH264BlockWithinLimit(const int16_t coefficients[16], const int32_t limits[3],
-                            int32_t first) {
-  const __m128i limit = ClassLanes(limits);
+bool WithinLimitLanes(const int16_t coefficients[16], __m128i limit, int32_t first) {
   for (int half = 0; half < 2; ++half) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * half));
     const __m128i sign = _mm_srai_epi16(c, 15);
@@ -157,20 +160,34 @@ bool SwH264BlockWithinLimit(const int16_t coefficients[16], const int32_t limits
   return true;
 }
 
+} // namespace
+
+int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
+                            const SwH264QuantRecord &quant, int32_t first) {
+  return QuantizeWithLanes(coefficients, levels, ClassLanes(quant.mul),
+                           _mm_set1_epi32(quant.rounding), first);
+}
+
+bool SwH264BlockWithinLimit(const int16_t coefficients[16], const int32_t limits[3],
+                            int32_t first) {
+  return WithinLimitLanes(coefficients, ClassLanes(limits), first);
+}
+
 uint32_t SwH264QuantizeInterLuma(const uint8_t *source16, const uint8_t *pred16,
                                  int16_t levels[16][16], const SwH264QuantRecord &quant) {
   int16_t coefficients[16][16];
+  const QuantLanes lanes(quant);
   uint32_t mask = 0;
   uint32_t within_quad = 0;
   for (int b = 0; b < 16; ++b) {
     const int32_t offset = BlockOffset16(b);
     SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients[b]);
     memset(levels[b], 0, sizeof(levels[b]));
-    if (SwH264BlockWithinLimit(coefficients[b], quant.quad_limit, 0))
+    if (WithinLimitLanes(coefficients[b], lanes.quad_limit, 0))
       within_quad |= 1u << b;
-    if (SwH264BlockWithinLimit(coefficients[b], quant.zero_limit, 0))
+    if (WithinLimitLanes(coefficients[b], lanes.zero_limit, 0))
       continue;
-    if (SwH264QuantizeBlock(coefficients[b], levels[b], quant, 0) > 0)
+    if (QuantizeWithLanes(coefficients[b], levels[b], lanes.mul, lanes.rounding, 0) > 0)
       mask |= 0x8000u >> b;
   }
   static const int kQuadBlocks[4][4] = {
@@ -191,6 +208,7 @@ uint32_t SwH264QuantizeIntra16Luma(const uint8_t *source16, const uint8_t *pred1
                                    int16_t levels[16][16], int16_t dc_levels[16],
                                    const SwH264QuantRecord &quant) {
   int32_t dc[16];
+  const QuantLanes lanes(quant);
   uint32_t mask = 0;
   for (int b = 0; b < 16; ++b) {
     int16_t coefficients[16];
@@ -198,7 +216,7 @@ uint32_t SwH264QuantizeIntra16Luma(const uint8_t *source16, const uint8_t *pred1
     SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients);
     dc[b] = coefficients[0];
     levels[b][0] = 0;
-    if (SwH264QuantizeBlock(coefficients, levels[b], quant, 1) > 0)
+    if (QuantizeWithLanes(coefficients, levels[b], lanes.mul, lanes.rounding, 1) > 0)
       mask |= 0x8000u >> b;
   }
   // 4x4 Hadamard in 32 bits: full-swing residuals exceed 16 bits here.
@@ -225,6 +243,7 @@ uint32_t SwH264QuantizeChroma(const uint8_t *source8, const uint8_t *pred16, int
                               int16_t dc_levels[4], bool *dc_coded,
                               const SwH264QuantRecord &quant) {
   int32_t dc[4];
+  const QuantLanes lanes(quant);
   uint32_t mask = 0;
   for (int b = 0; b < 4; ++b) {
     int16_t coefficients[16];
@@ -232,9 +251,9 @@ uint32_t SwH264QuantizeChroma(const uint8_t *source8, const uint8_t *pred16, int
     SwH264ForwardTransform4x4(source8 + 8 * y + x, 8, pred16 + 16 * y + x, coefficients);
     dc[b] = coefficients[0];
     memset(levels[b], 0, sizeof(levels[b]));
-    if (SwH264BlockWithinLimit(coefficients, quant.zero_limit, 1))
+    if (WithinLimitLanes(coefficients, lanes.zero_limit, 1))
       continue;
-    if (SwH264QuantizeBlock(coefficients, levels[b], quant, 1) > 0)
+    if (QuantizeWithLanes(coefficients, levels[b], lanes.mul, lanes.rounding, 1) > 0)
       mask |= 8u >> b;
   }
   const int32_t f[4] = {dc[0] + dc[1] + dc[2] + dc[3], dc[0] - dc[1] + dc[2] - dc[3],
