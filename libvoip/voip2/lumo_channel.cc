@@ -1,5 +1,6 @@
 #include "libvoip/voip2/lumo_channel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/thread.h"
@@ -15,6 +16,9 @@ constexpr float kMinEffectLevel = 0.01f;
 constexpr float kMaxEffectLevel = 100.0f;
 constexpr int kRecordingModeControl = 0;
 constexpr int kIdleModeControl = 1;
+// The thread's timers count 32-bit milliseconds: a longer snap period from the page starts a new
+// file once a day.
+constexpr int kLongestPeriodS = 24 * 3600;
 const SnapRecordingStatus kSnapData = static_cast<SnapRecordingStatus>(1);
 const SnapRecordingStatus kSnapNotWritten = static_cast<SnapRecordingStatus>(8);
 
@@ -92,7 +96,8 @@ bool LumoChannel::StartSnap(const std::string &snap_id, bool thumbnail, voip::Vo
 }
 
 void LumoChannel::PostTimer() {
-  thread_->PostDelayed(duration_s_ * 1000, this, kMsgSnapTimer, new SnapTimerData(snap_id_));
+  thread_->PostDelayed(std::min(duration_s_, kLongestPeriodS) * 1000, this, kMsgSnapTimer,
+                       new SnapTimerData(snap_id_));
 }
 
 void LumoChannel::Detach() {

@@ -227,6 +227,17 @@ TEST_F(LumoChannelTest, TimerPreparesTheWriterEachPeriodOfTheRunningSnap) {
   EXPECT_EQ(2, writer_->prepares) << "the timer ends with the snap";
 }
 
+// A page's duration of 2^31 - 1 seconds neither overflows nor fires at once: a file a day.
+TEST_F(LumoChannelTest, LongestTimerPeriodIsADay) {
+  ASSERT_TRUE(channel_->StartSnap("a", false, static_cast<voip::VoipSnapMode>(0), 2147483647));
+  clock_.AdvanceTimeMillis(24 * 3600 * 1000 - 1);
+  RunMessages();
+  EXPECT_EQ(0, writer_->prepares);
+  clock_.AdvanceTimeMillis(1);
+  RunMessages();
+  EXPECT_EQ(1, writer_->prepares);
+}
+
 TEST_F(LumoChannelTest, NoTimerWithoutDuration) {
   ASSERT_TRUE(channel_->StartSnap("a", false, static_cast<voip::VoipSnapMode>(0), 0));
   clock_.AdvanceTimeMillis(60000);
