@@ -5,7 +5,7 @@
 // and a UDP socket pair on 127.0.0.1 into a receiving module's IncomingPacket; audio frames from
 // SendOutgoingData the same way without a queue. "share_of_packet_time" is the statistics' time
 // per video packet (delay tracker, 4000-cell bank, accumulator) over 0.5 ms, the spacing at 2000
-// packets a second.
+// packets a second; its label says how many cells the processor steps at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,10 +14,12 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/thread.h"
 #include "bench/seconds_of.h"
+#include "rtp_rtcp/bottleneck_cells.h"
 #include "rtp_rtcp/receive_side_statistics.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "testing/fake_clock.h"
@@ -216,6 +218,8 @@ void BM_ReceiveSideCostPerVideoPacket(benchmark::State &state) {
     });
   }
   state.counters["share_of_packet_time"] = ours / static_cast<double>(state.iterations()) / 0.0005;
+  state.SetLabel(std::to_string(webrtc::bottleneck_cells::VectorSteps().front().width) +
+                 " cells a step");
 }
 BENCHMARK(BM_ReceiveSideCostPerVideoPacket)->Unit(benchmark::kMicrosecond);
 
