@@ -66,7 +66,7 @@ def summarize(page_lines, mp4_out):
     summary = {"file": mp4_out, "bytes": len(data), "statuses": statuses,
                "written": SNAP_WRITTEN in statuses}
     if not data:
-        summary["line"] = "snap: nothing recorded (statuses %s)" % statuses
+        summary["line"] = "nothing recorded (statuses %s)" % statuses
         return summary
     with open(mp4_out, "wb") as out:
         out.write(data)
@@ -88,9 +88,9 @@ def summarize(page_lines, mp4_out):
             audio["codec_name"], audio["sample_rate"], audio["channels"],
             float(audio["duration"] or 0)))
     clean = not probe_errors and not summary["decode_errors"]
-    summary["line"] = "snap: %s; %s" % (" + ".join(parts) or "no tracks",
-                                        "ffprobe and ffmpeg read it cleanly" if clean
-                                        else "errors: " + (probe_errors or summary["decode_errors"]))
+    verdict = ("ffprobe and ffmpeg read it cleanly" if clean
+               else "errors: " + (probe_errors or summary["decode_errors"]))
+    summary["line"] = "%s; %s" % (" + ".join(parts) or "no tracks", verdict)
     return summary
 
 
@@ -99,7 +99,7 @@ def main():
         sys.exit(__doc__)
     page_lines, mp4_out, summary_json = sys.argv[1:]
     summary = summarize(page_lines, mp4_out)
-    print(summary["line"])
+    print("  Alice's snap before the call: " + summary["line"])
     try:
         with open(summary_json, encoding="utf-8") as stream:
             record = json.load(stream)
