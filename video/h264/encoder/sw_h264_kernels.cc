@@ -55,8 +55,13 @@ void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32
 
 void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                      int32_t w, int32_t h) {
-  for (int y = 0; y < h; ++y)
-    memcpy(dst + y * dst_stride, src + y * src_stride, static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    __m128i *row = reinterpret_cast<__m128i *>(dst + y * dst_stride);
+    if (w == 16)
+      _mm_storeu_si128(row, Load16(src + y * src_stride));
+    else
+      _mm_storel_epi64(row, Load8(src + y * src_stride));
+  }
 }
 
 void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,

@@ -15,6 +15,7 @@ int32_t SwH264SadBlock(const uint8_t *block, int32_t stride, const uint8_t *bloc
                        int32_t h);
 // (a + b + 1) >> 1 over a w x h area of 16-wide blocks (w 8 or 16).
 void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32_t w, int32_t h);
+// Copies a w x h block (w 8 or 16).
 void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                      int32_t w, int32_t h);
 // Copies the w x h visible part and repeats the last column and then the last row up to size.

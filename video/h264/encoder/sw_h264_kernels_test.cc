@@ -104,6 +104,24 @@ TEST(SwH264Kernels, PaddedCopyRepeatsTheLastColumnAndRow) {
   }
 }
 
+// Every partition size, between strides that differ; nothing written past the block.
+TEST(SwH264Kernels, BlockCopyWritesOnlyTheBlock) {
+  constexpr int kSourceStride = 37, kDstStride = 24;
+  for (const int w : {8, 16})
+    for (const int h : {8, 16}) {
+      uint8_t source[kSourceStride * 16];
+      for (uint8_t &v : source)
+        v = RandomSample();
+      uint8_t block[kDstStride * 17];
+      memset(block, 7, sizeof(block));
+      SwH264CopyBlock(block, kDstStride, source, kSourceStride, w, h);
+      for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < kDstStride; ++x)
+          ASSERT_EQ(x < w && y < h ? source[kSourceStride * y + x] : 7, block[kDstStride * y + x])
+              << w << "x" << h << " at " << x << ", " << y;
+    }
+}
+
 // The standard's forward core transform, rows then columns, in 32 bits.
 void ScalarForwardTransform(const uint8_t *source, int stride, const uint8_t *pred16,
                             int32_t out[16]) {
