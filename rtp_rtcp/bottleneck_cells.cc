@@ -84,6 +84,8 @@ void StepCell(const Cells &c, int i, float handed, const PacketStep &p) {
   c.ratio[i] += kLearningRate * (f / (g + 1) - c.ratio[i]);
   const float decayed = kPeakDecay * c.peak[i];
   c.peak[i] = held_bits > decayed ? held_bits : decayed;
+  if (p.learn == 0.0f)
+    return;
   const float explained = p.delay - g / rate;
   const float r = explained - c.mean[i];
   const float moved = c.mean[i] + p.learn * r;
@@ -109,7 +111,7 @@ void StepAll(const Cells &cells, const VectorStep &vector, const PacketStep &ste
     const float handed = cells.mean[i] <= 0 ? carry : cells.queue[i];
     carry = handed;
     StepCell(cells, i, handed, step);
-    if (i >= 2 && cells.mean[i] > 0 && cells.variance[i] < kMaxVariance)
+    if (step.learn != 0.0f && i >= 2 && cells.mean[i] > 0 && cells.variance[i] < kMaxVariance)
       Offer(best, i, cells.variance[i]);
   }
 }

@@ -40,10 +40,10 @@ struct BestCell {
 };
 void Offer(BestCell *best, int cell, float cell_variance);
 
-// Steps the top cells down to `lowest` and offers those from cell 2 up. `carry` comes in as the top
-// cell's queue and leaves as the queue the cell below `lowest` may take over: cells whose mean is
-// not positive take the queue of the next higher cell before their step. `lowest` leaves a multiple
-// of VectorWidth() cells.
+// Steps the top cells down to `lowest` (a multiple of the step's width of them) and, when the step
+// learns, offers those from cell 2 up. `carry` comes in as the top cell's queue and leaves as the
+// queue the cell below `lowest` may take over: cells whose mean is not positive take the queue of
+// the next higher cell before their step.
 using StepFunction = void (*)(const Cells &cells, int lowest, const PacketStep &step, float *carry,
                               BestCell *best);
 struct VectorStep {
@@ -54,7 +54,8 @@ struct VectorStep {
 std::vector<VectorStep> VectorSteps();
 
 // One packet's step of cells count - 1 down to 1, as many as it can with `vector`; the cells from 2
-// up are offered to `best`.
+// up are offered to `best`. A step that does not learn leaves every mean and variance as it was
+// (what a zero learning rate computes) and offers nothing.
 void StepAll(const Cells &cells, const VectorStep &vector, const PacketStep &step, BestCell *best);
 
 } // namespace bottleneck_cells

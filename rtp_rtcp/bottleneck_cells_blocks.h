@@ -10,9 +10,10 @@ namespace webrtc {
 namespace bottleneck_cells {
 namespace {
 
-template <class V>
-void StepBlocks(const Cells &cells, int lowest, const PacketStep &p, float *carry_out,
-                BestCell *best) {
+// Without learning the means and variances stay as they are (a zero step), and no cell is picked.
+template <class V, bool kLearns>
+void StepBlocksOf(const Cells &cells, int lowest, const PacketStep &p, float *carry_out,
+                  BestCell *best) {
   using Vec = typename V::Vec;
   constexpr int kWidth = V::kWidth;
   float *__restrict queue = cells.queue;
@@ -55,30 +56,43 @@ void StepBlocks(const Cells &cells, int lowest, const PacketStep &p, float *carr
     V::Store(ratio + i,
              V::Add(old_ratio, V::Mul(rate, V::Sub(V::Div(f, V::Add(g, one)), old_ratio))));
     V::Store(peak + i, V::Max(held_bits, V::Mul(decay, V::Load(peak + i))));
-    const Vec explained = V::Sub(delay, V::Div(g, cell_rate));
-    const Vec r = V::Sub(explained, old_mean);
-    const Vec new_mean = V::Max(V::Add(old_mean, V::Mul(learn, r)), zero);
-    const Vec old_variance = V::Load(variance + i);
-    const Vec new_variance =
-        V::Max(V::Add(old_variance,
-                      V::Mul(learn, V::Sub(V::Mul(V::Sub(explained, new_mean), r), old_variance))),
-               zero);
-    V::Store(mean + i, new_mean);
-    V::Store(variance + i, new_variance);
+    if constexpr (kLearns) {
+      const Vec explained = V::Sub(delay, V::Div(g, cell_rate));
+      const Vec r = V::Sub(explained, old_mean);
+      const Vec new_mean = V::Max(V::Add(old_mean, V::Mul(learn, r)), zero);
+      const Vec old_variance = V::Load(variance + i);
+      const Vec new_variance = V::Max(
+          V::Add(old_variance,
+                 V::Mul(learn, V::Sub(V::Mul(V::Sub(explained, new_mean), r), old_variance))),
+          zero);
+      V::Store(mean + i, new_mean);
+      V::Store(variance + i, new_variance);
 
-    // Going down, an equal variance moves the lane's pick to the lower cell.
-    const auto better =
-        V::And(V::And(V::Greater(new_mean, zero), V::Less(new_variance, variance_limit)),
-               V::LessEqual(new_variance, best_variance));
-    best_variance = V::Select(better, new_variance, best_variance);
-    best_index = V::Select(better, cell_rate, best_index);
+      // Going down, an equal variance moves the lane's pick to the lower cell.
+      const auto better =
+          V::And(V::And(V::Greater(new_mean, zero), V::Less(new_variance, variance_limit)),
+                 V::LessEqual(new_variance, best_variance));
+      best_variance = V::Select(better, new_variance, best_variance);
+      best_index = V::Select(better, cell_rate, best_index);
+    }
   }
   *carry_out = carry;
+  if (!kLearns)
+    return;
   float variances[kWidth];
   V::Store(variances, best_variance);
   V::Store(lanes, best_index);
   for (int lane = 0; lane < kWidth; ++lane)
     Offer(best, static_cast<int>(lanes[lane]), variances[lane]);
+}
+
+template <class V>
+void StepBlocks(const Cells &cells, int lowest, const PacketStep &step, float *carry,
+                BestCell *best) {
+  if (step.learn == 0.0f)
+    StepBlocksOf<V, false>(cells, lowest, step, carry, best);
+  else
+    StepBlocksOf<V, true>(cells, lowest, step, carry, best);
 }
 
 } // namespace

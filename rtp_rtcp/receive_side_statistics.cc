@@ -138,8 +138,6 @@ void BottleneckBank_Update(BottleneckBank *bank, int32_t packet_bytes, int32_t a
     const bottleneck_cells::PacketStep step = {x, 8.0f * static_cast<float>(packet_bytes), delay,
                                                held ? 0.0f : kLearningRate};
     bottleneck_cells::StepAll(b.cells, b.vector_step, step, &best);
-    if (held)
-      best.index = n - 1;
   }
   b.seen = true;
   b.last_arrival_ms = arrival_ms;
