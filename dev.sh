@@ -262,7 +262,7 @@ run_plugin_demo() {
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
   python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json"
   python3 "$ROOT/tools/call_driver/summarize_snap.py" "$dir/snap/pages.jsonl" "$dir/snap.mp4" \
-    "$dir/summary.json"
+    "$dir/summary.json" 5
   [ "$status" -eq 0 ] || echo "the call driver ended with status $status"
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Assembles the demo's masks snap from the page lines and summarizes it with ffprobe and ffmpeg.
 
-usage: summarize_snap.py PAGE_LINES MP4_OUT SUMMARY_JSON
+usage: summarize_snap.py PAGE_LINES MP4_OUT SUMMARY_JSON SNAP_SECONDS
 The pieces the page got in "voip_snapStatus" events (status 1: "value_a" is the piece's offset,
 "data" its bytes in Base64) up to the snap's "written" status (2) are placed by offset into
-MP4_OUT. Prints one line and adds it as "snap_mp4" to SUMMARY_JSON (made when missing).
+MP4_OUT. Each track is of the right length within half a second of SNAP_SECONDS. Prints one
+line and adds it as "snap_mp4" to SUMMARY_JSON (made when missing).
 """
 import base64
 import json
@@ -13,6 +14,7 @@ import sys
 
 SNAP_DATA = 1
 SNAP_WRITTEN = 2
+LENGTH_TOLERANCE_S = 0.5
 
 
 def assemble(page_lines):
@@ -61,7 +63,7 @@ def track(streams, kind):
     return None
 
 
-def summarize(page_lines, mp4_out):
+def summarize(page_lines, mp4_out, snap_seconds):
     data, statuses = assemble(page_lines)
     summary = {"file": mp4_out, "bytes": len(data), "statuses": statuses,
                "written": SNAP_WRITTEN in statuses}
@@ -87,6 +89,12 @@ def summarize(page_lines, mp4_out):
         parts.append("%s %s Hz, %s ch, %.2f s" % (
             audio["codec_name"], audio["sample_rate"], audio["channels"],
             float(audio["duration"] or 0)))
+    summary["length_right"] = bool(video and audio) and all(
+        abs(float(stream["duration"] or 0) - snap_seconds) <= LENGTH_TOLERANCE_S
+        for stream in (video, audio))
+    if video and audio:
+        parts[-1] += " (%sboth %g s long)" % ("" if summary["length_right"] else "not ",
+                                                snap_seconds)
     clean = not probe_errors and not summary["decode_errors"]
     verdict = ("ffprobe and ffmpeg read it cleanly" if clean
                else "errors: " + (probe_errors or summary["decode_errors"]))
@@ -95,10 +103,10 @@ def summarize(page_lines, mp4_out):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    page_lines, mp4_out, summary_json = sys.argv[1:]
-    summary = summarize(page_lines, mp4_out)
+    page_lines, mp4_out, summary_json, snap_seconds = sys.argv[1:]
+    summary = summarize(page_lines, mp4_out, float(snap_seconds))
     print("  Alice's snap before the call: " + summary["line"])
     try:
         with open(summary_json, encoding="utf-8") as stream:
