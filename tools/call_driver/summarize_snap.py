@@ -9,6 +9,7 @@ line and adds it as "snap_mp4" to SUMMARY_JSON (made when missing).
 """
 import base64
 import json
+import os
 import subprocess
 import sys
 
@@ -21,6 +22,8 @@ def assemble(page_lines):
     """The file's bytes and the statuses other than data, in order."""
     data = bytearray()
     statuses = []
+    if not os.path.exists(page_lines):
+        return bytes(data), statuses
     with open(page_lines, encoding="utf-8", errors="replace") as stream:
         for text in stream:
             try:
