@@ -128,7 +128,8 @@ struct QuantLanes {
 int32_t QuantizeWithLanes(const int16_t coefficients[16], int16_t levels[16], __m128i mul,
                           __m128i rounding, int32_t first) {
   const __m128i most = _mm_set1_epi16(kMaxCodableLevel);
-  int32_t count = 0;
+  // 1 in every 16-bit lane whose level is zero, summed over both halves.
+  __m128i zeros = _mm_setzero_si128();
   for (int half = 0; half < 2; ++half) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(coefficients + 8 * half));
     const __m128i sign = _mm_srai_epi16(c, 15);
@@ -140,12 +141,12 @@ int32_t QuantizeWithLanes(const int16_t coefficients[16], int16_t levels[16], __
     const __m128i p1 = _mm_srli_epi32(_mm_add_epi32(_mm_unpackhi_epi16(low, high), rounding), 16);
     __m128i level = _mm_min_epi16(_mm_packs_epi32(p0, p1), most);
     level = _mm_and_si128(level, FirstMask(first, half));
-    const int zero_lanes = _mm_movemask_epi8(_mm_cmpeq_epi16(level, _mm_setzero_si128()));
-    count += 8 - __builtin_popcount(static_cast<unsigned>(zero_lanes)) / 2;
+    zeros = _mm_sub_epi16(zeros, _mm_cmpeq_epi16(level, _mm_setzero_si128()));
     level = _mm_sub_epi16(_mm_xor_si128(level, sign), sign);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(levels + 8 * half), level);
   }
-  return count;
+  const __m128i sums = _mm_sad_epu8(zeros, _mm_setzero_si128());
+  return 16 - _mm_cvtsi128_si32(sums) - _mm_extract_epi16(sums, 4);
 }
 
 bool WithinLimitLanes(const int16_t coefficients[16], __m128i limit, int32_t first) {
