@@ -54,6 +54,22 @@ bool ParsePixelFormats(const std::string &text, std::vector<PixelFormat> *format
   return !formats->empty();
 }
 
+// "640x480@30+320x240@15": sides of 2 to 4096, rates of 2 to 120 (each also offered at half).
+bool ParsePatternSizes(const std::string &text, std::vector<PatternSize> *sizes) {
+  sizes->clear();
+  for (const std::string &item : Split(text, '+')) {
+    PatternSize size;
+    char times = 0, at = 0;
+    std::istringstream fields(Trim(item));
+    if (!(fields >> size.width >> times >> size.height >> at >> size.fps) || times != 'x' ||
+        at != '@' || !fields.eof() || size.width < 2 || size.width > 4096 || size.height < 2 ||
+        size.height > 4096 || size.fps < 2 || size.fps > 120)
+      return false;
+    sizes->push_back(size);
+  }
+  return !sizes->empty();
+}
+
 bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, std::string *error) {
   const std::vector<std::string> fields = Split(text, ',');
   const std::string kind = Trim(fields.front());
@@ -78,6 +94,8 @@ bool ParseEntry(const std::string &text, int number, VideoDeviceEntry *entry, st
     } else if (key == "file") {
       entry->file = value;
     } else if (key == "formats" && ParsePixelFormats(value, &entry->pixel_formats)) {
+    } else if (key == "sizes" && entry->kind == DeviceKind::kPattern &&
+               ParsePatternSizes(value, &entry->pattern_sizes)) {
     } else if (key == "path" && value == "hidden") {
       entry->path_hidden = true;
     } else if (key == "silent" && value == "directshow") {
@@ -164,7 +182,7 @@ std::unique_ptr<VideoSource> OpenVideoSource(const VideoDeviceEntry &entry, V4l2
   case DeviceKind::kPattern:
     break;
   }
-  return VirtualCamera::CreatePattern(entry.pixel_formats);
+  return VirtualCamera::CreatePattern(entry.pixel_formats, entry.pattern_sizes);
 }
 
 } // namespace video_source

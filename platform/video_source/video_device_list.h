@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/video_source/v4l2_io.h"
+#include "platform/video_source/video_format.h"
 #include "platform/video_source/video_source.h"
 
 namespace video_source {
@@ -34,12 +35,15 @@ struct VideoDeviceEntry {
   bool path_hidden = false;
   // The pixel formats a virtual camera offers, in order; empty = I420, YUY2, NV12 and RGB24.
   std::vector<PixelFormat> pixel_formats;
+  // The picture sizes and rates a pattern camera offers; empty = its three defaults.
+  std::vector<PatternSize> pattern_sizes;
 };
 
 // Entries from a description such as
 //   "pattern,id=cam,name=Front Camera,silent=mediafoundation;y4m,file=/clips/a.y4m,formats=rgb24"
-// (kinds pattern and y4m; keys id, name, file, silent = directshow, mediafoundation or all, formats =
-// pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg; path=hidden). An entry
+// (kinds pattern and y4m; keys id, name, file, silent = directshow, mediafoundation or all, formats
+// = pixel formats joined by '+': i420, yuy2, uyvy, nv12, rgb24, mjpeg; sizes = a pattern camera's
+// sizes and rates joined by '+', such as 640x480@30; path=hidden). An entry
 // that cannot be understood is skipped with its reason in `errors`; a file that cannot be read
 // is still listed (it fails when started).
 std::vector<VideoDeviceEntry> ParseVideoDevices(const std::string &description,

@@ -29,6 +29,14 @@ TEST(VideoDeviceListTest, DescriptionsGiveVirtualCameras) {
       {"pattern,formats=rgb24+mjpeg", {"virtual:pattern0"}, {"Virtual Camera 0"}, 0},
       {"pattern,formats=rgb32", {}, {}, 1},
       {"pattern,formats=", {}, {}, 1},
+      {"pattern,sizes=640x480@30+320x240@15", {"virtual:pattern0"}, {"Virtual Camera 0"}, 0},
+      {"pattern,sizes=640x480", {}, {}, 1},
+      {"pattern,sizes=640x480@30x", {}, {}, 1},
+      {"pattern,sizes=1x480@30", {}, {}, 1},
+      {"pattern,sizes=5000x480@30", {}, {}, 1},
+      {"pattern,sizes=640x480@1", {}, {}, 1},
+      {"pattern,sizes=", {}, {}, 1},
+      {"y4m,file=/clips/a.y4m,sizes=640x480@30", {}, {}, 1},
   };
   for (const Case &c : cases) {
     std::vector<std::string> errors;
@@ -62,6 +70,19 @@ TEST(VideoDeviceListTest, SilenceNamesOneCameraPath) {
   const std::vector<PixelFormat> expected = {PixelFormat::kRGB24, PixelFormat::kMJPEG};
   EXPECT_EQ(expected, rgb[0].pixel_formats);
   EXPECT_EQ(6u, OpenVideoSource(rgb[0])->Formats().size());
+
+  // Only the sizes asked for, in each pixel format, at their rate and half of it.
+  const std::vector<VideoDeviceEntry> sized =
+      ParseVideoDevices("pattern,formats=i420+yuy2,sizes=640x480@30+160x120@10", &errors);
+  ASSERT_EQ(1u, sized.size());
+  const std::vector<VideoFormat> formats = OpenVideoSource(sized[0])->Formats();
+  ASSERT_EQ(4u, formats.size());
+  EXPECT_EQ(640, formats[0].width);
+  EXPECT_EQ(480, formats[0].height);
+  EXPECT_EQ(30, formats[0].fps);
+  EXPECT_EQ((std::vector<int>{10, 5}), formats[1].rates);
+  EXPECT_EQ(PixelFormat::kYUY2, formats[3].pixel_format);
+  EXPECT_EQ(160, formats[3].width);
 }
 
 TEST(VideoDeviceListTest, TheVariableIsReadEachTimeAndAnUnreadableClipIsStillListed) {

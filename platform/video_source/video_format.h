@@ -31,6 +31,13 @@ struct VideoFormat {
 
 bool operator==(const VideoFormat &a, const VideoFormat &b);
 
+// A size and rate a virtual pattern camera offers.
+struct PatternSize {
+  int width = 0;
+  int height = 0;
+  int fps = 0;
+};
+
 // Bytes of one tightly packed picture; 0 for MJPEG, whose pictures vary in size.
 size_t PictureBytes(PixelFormat format, int width, int height);
 

@@ -11,10 +11,7 @@ namespace {
 constexpr PixelFormat kOffered[] = {PixelFormat::kI420, PixelFormat::kYUY2, PixelFormat::kNV12,
                                     PixelFormat::kRGB24};
 
-struct Size {
-  int width, height, fps;
-};
-constexpr Size kPatternSizes[] = {{320, 240, 30}, {640, 480, 30}, {1280, 720, 15}};
+constexpr PatternSize kPatternSizes[] = {{320, 240, 30}, {640, 480, 30}, {1280, 720, 15}};
 
 I420Planes PlanesOf(std::vector<uint8_t> *picture, int width, int height) {
   I420Planes planes;
@@ -40,11 +37,13 @@ std::vector<PixelFormat> OrDefault(std::vector<PixelFormat> pixel_formats) {
 
 } // namespace
 
-std::unique_ptr<VirtualCamera>
-VirtualCamera::CreatePattern(std::vector<PixelFormat> pixel_formats) {
+std::unique_ptr<VirtualCamera> VirtualCamera::CreatePattern(std::vector<PixelFormat> pixel_formats,
+                                                            std::vector<PatternSize> sizes) {
+  if (sizes.empty())
+    sizes.assign(std::begin(kPatternSizes), std::end(kPatternSizes));
   std::unique_ptr<VirtualCamera> camera(new VirtualCamera());
   for (PixelFormat pixel_format : OrDefault(std::move(pixel_formats)))
-    for (const Size &size : kPatternSizes) {
+    for (const PatternSize &size : sizes) {
       VideoFormat format;
       format.width = size.width;
       format.height = size.height;

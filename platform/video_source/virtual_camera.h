@@ -19,9 +19,11 @@ namespace video_source {
 
 class VirtualCamera : public VideoSource {
 public:
-  // The test pattern at 320x240, 640x480 and 1280x720 in each of `pixel_formats` (empty: I420,
-  // YUY2, NV12 and RGB24). An MJPEG format is listed but its pictures are never produced.
-  static std::unique_ptr<VirtualCamera> CreatePattern(std::vector<PixelFormat> pixel_formats = {});
+  // The test pattern at each of `sizes` (empty: 320x240 and 640x480 at 30 fps, 1280x720 at 15)
+  // in each of `pixel_formats` (empty: I420, YUY2, NV12 and RGB24). An MJPEG format is listed
+  // but its pictures are never produced.
+  static std::unique_ptr<VirtualCamera> CreatePattern(std::vector<PixelFormat> pixel_formats = {},
+                                                      std::vector<PatternSize> sizes = {});
   // The file's pictures at the file's size and rate; the reason it cannot be used in
   // open_error().
   static std::unique_ptr<VirtualCamera> CreateFromY4m(const std::string &path,
