@@ -58,10 +58,10 @@ RtpRtcpImpl::RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager)
       rtp_receiver_(audio, clock_), rtcp_sender_(id, audio, clock_, &rtp_sender_, &rtp_receiver_),
       rtcp_receiver_(clock_, &rtcp_sender_), rate_control_(RateControl_Create(id), RateControl_Free),
       size_prober_(SizeProber_Create(), SizeProber_Free),
-      audio_statistics_(kAudioCells, kAudioClockHz, kAudioConfidence),
-      video_statistics_(kVideoCells, kVideoClockHz, kVideoConfidence),
       feedback_sender_(std::make_unique<FeedbackSender>()),
-      feedback_log_(std::make_unique<FeedbackLog>()) {
+      feedback_log_(std::make_unique<FeedbackLog>()),
+      audio_statistics_(kAudioCells, kAudioClockHz, kAudioConfidence),
+      video_statistics_(kVideoCells, kVideoClockHz, kVideoConfidence) {
   FeedbackSender_Init(feedback_sender_.get(), kFeedbackStartIntervalMs, kFeedbackStartKbps);
   TakeOwnSsrc();
   RegisterPayloads();
