@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for building, testing and running the project on Debian 12.
-#   ./dev.sh demo [direct] [soft] install what is missing, build Release, run the demo (the call
-#                                 through the demo's coturn, or direct; with telvo_soft)
+#   ./dev.sh demo [direct] [soft] [vp8]  install what is missing, build Release, run the demo (the
+#                                 call through the demo's coturn, or direct; with telvo_soft;
+#                                 with VP8 video)
 #   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
 #   ./dev.sh bench                build Release and run the benchmarks
 #   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
@@ -238,6 +239,8 @@ run_plugin_demo() {
     case "$arg" in
     direct) direct=true ;;
     soft) plugin=telvo/soft/telvo_soft.so ;;
+    # Both engines put VP8 before H.264 (the hosts inherit the setting).
+    vp8) export TELVO_ENGINE_SETTINGS='{"video.force_codec": "vp8"}' ;;
     esac
   done
   # The hosts publish their call statistics to the driver's local service.

@@ -19,12 +19,19 @@ std::string VoipWrapper::CallServiceHost() {
   return host && *host ? std::string(host) : std::string(kDefaultCallServiceHost);
 }
 
+std::string VoipWrapper::EngineSettings() {
+  const char *settings = std::getenv(kSettingsVariable);
+  return settings ? std::string(settings) : std::string();
+}
+
 VoipWrapper::EngineFactory &VoipWrapper::ProcessEngineFactory() {
   static EngineFactory factory{[](voip2::VoipConnection *connection, voip2::VoipObserver *observer,
                                   const std::string &path) {
+                                 const std::string settings = EngineSettings();
                                  return voip2::Voip2::Create(
                                      connection, observer, kBuildTag, path.c_str(),
-                                     CallServiceHost().c_str(), nullptr, nullptr, nullptr);
+                                     CallServiceHost().c_str(), nullptr,
+                                     settings.empty() ? nullptr : settings.c_str(), nullptr);
                                },
                                [](voip2::Voip2 *engine) { voip2::Voip2::Destroy(engine); }};
   return factory;

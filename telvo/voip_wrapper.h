@@ -29,6 +29,10 @@ public:
   static constexpr const char *kDefaultCallServiceHost = "call.telvo.invalid";
   static constexpr const char *kStatHostVariable = "TELVO_STAT_HOST";
   static std::string CallServiceHost();
+  // The engine's settings (the JSON text of the deployment settings) from kSettingsVariable;
+  // none when unset.
+  static constexpr const char *kSettingsVariable = "TELVO_ENGINE_SETTINGS";
+  static std::string EngineSettings();
 
   VoipWrapper(const std::string &path, NaclBridge *bridge);
   ~VoipWrapper() override;

@@ -60,9 +60,11 @@ std::string Sas(const std::vector<json> &payloads) {
   return std::string();
 }
 
-// What the side's packet capture shows: the media it got from its peer and the far ends.
+// What the side's packet capture shows: the media it got from its peer, the video's RTP payload
+// types and the far ends.
 struct Capture {
   size_t video_received = 0;
+  std::set<std::string> video_payload_types;
   std::set<std::string> remote_addresses;
 };
 
@@ -73,14 +75,20 @@ Capture ReadCapture(const std::string &data_dir) {
     if (entry.path().extension() != ".pcapng")
       continue;
     std::string fields, error;
-    EXPECT_TRUE(
-        talk_base::TsharkFields(entry.path().string(), "frame.comment ip.src", &fields, &error))
+    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(), "frame.comment rtp.p_type ip.src",
+                                        &fields, &error, "-o rtp.heuristic_rtp:TRUE"))
         << error;
     std::istringstream lines(fields);
     for (std::string line; std::getline(lines, line);) {
       if (line.find(" src:") == std::string::npos)
         continue;
-      capture.video_received += line.find("type:video") != std::string::npos;
+      if (line.find("type:video") != std::string::npos) {
+        ++capture.video_received;
+        const size_t type_at = line.find(',') + 1;
+        const std::string type = line.substr(type_at, line.rfind(',') - type_at);
+        if (!type.empty())
+          capture.video_payload_types.insert(type);
+      }
       // The capture's closing records carry no addresses.
       const std::string address = line.substr(line.rfind(',') + 1);
       if (address != "0.0.0.0")
@@ -205,14 +213,21 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     int max_delay_ms;
     double quiet_share; // the most of the heard audio that may be silent
     int audio_delay_ms; // the most mouth-to-ear delay of the click train; 0: not checked
+    bool vp8;           // both engines set to prefer VP8 over H.264
   } cases[] = {
-      {"direct", false, 0, 0, 0.02, 250},
-      {"through coturn", true, 0, 0, 0.02, 250},
-      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0},
+      {"direct", false, 0, 0, 0.02, 250, false},
+      {"direct with VP8", false, 0, 0, 0.02, 250, true},
+      {"through coturn", true, 0, 0, 0.02, 250, false},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
     const bool relayed = test.relayed;
+    std::vector<std::string> case_scripts = scripts;
+    for (std::string &script : case_scripts) {
+      if (test.vp8)
+        script = "!env TELVO_ENGINE_SETTINGS={\"video.force_codec\":\"vp8\"}\n" + script;
+    }
     talk_base::TempFolder folder;
     talk_base::CoturnServer turn;
     std::unique_ptr<talk_base::LossyUdpForwarder> lossy;
@@ -232,7 +247,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
     }
     const call_driver::DriverRun run = call_driver::RunDriver(
-        folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts, options);
+        folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, case_scripts, options);
     ASSERT_EQ(0, run.status) << run.err;
     std::string sas[2];
     for (int host : {1, 2}) {
@@ -266,6 +281,8 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       }
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
+      // The engines' payload types: VP8 120, H.264 122.
+      EXPECT_EQ(std::set<std::string>{test.vp8 ? "120" : "122"}, capture.video_payload_types);
       // A frame near the end of the call shows the peer's camera.
       std::vector<std::string> frames;
       std::error_code failed;
