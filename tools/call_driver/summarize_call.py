@@ -13,6 +13,8 @@ import subprocess
 import sys
 import wave
 
+import plot_audio
+
 START_OK = "successfully initialized Voip2 instance"
 START_FAILED = "Failed to initialize voip"
 # Session events with a name of their own; the ones from 128 on end the session.
@@ -146,28 +148,63 @@ def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
     return best if clicks and scores[best] > 4 * median else None
 
 
+# The engine's payload types.
+CODEC_NAMES = {"audio": {"69": "Opus 32 kHz", "121": "Opus 16 kHz", "0": "PCMU", "8": "PCMA",
+                         "9": "G.722", "127": "RED"},
+               "video": {"120": "VP8", "122": "H.264"}}
+CAPTURE_FIELDS = ["frame.comment", "udp.length", "rtp.p_type", "rtp.marker", "frame.time_epoch",
+                  "h264.pic_width_in_mbs_minus1", "h264.pic_height_in_map_units_minus1",
+                  "h264.frame_crop_right_offset", "h264.frame_crop_bottom_offset",
+                  "vp8.keyframe.width", "vp8.keyframe.height"]
+
+
 def rtp_summary(data_dir):
-    """Packets and bytes of the side's packet capture by media and direction, as tshark reads
-    the capture's comments (the engine writes it on "voip_enableRtpDump")."""
+    """Packets, bytes, frames (RTP marker bits) and codecs of the side's packet capture by media
+    and direction, as tshark reads the capture's comments and RTP (the engine writes it on
+    "voip_enableRtpDump"); video also the seconds from its first to its last packet and the
+    picture size of the last H.264 sequence parameter set or VP8 key frame."""
     captures = sorted(glob.glob(os.path.join(data_dir, "*.pcapng")))
     if not captures:
         return None
+    command = ["tshark", "-r", captures[-1], "-o", "rtp.heuristic_rtp:TRUE", "-d",
+               "rtp.pt==122,h264", "-d", "rtp.pt==120,vp8", "-T", "fields"]
+    for field in CAPTURE_FIELDS:
+        command += ["-e", field]
     try:
-        fields = subprocess.run(
-            ["tshark", "-r", captures[-1], "-T", "fields", "-e", "frame.comment",
-             "-e", "udp.length"], capture_output=True, text=True, timeout=60, check=False).stdout
+        fields = subprocess.run(command, capture_output=True, text=True, timeout=60,
+                                check=False).stdout
     except (OSError, subprocess.SubprocessError) as error:
         return {"error": str(error)}
     counts = {}
     for line in fields.splitlines():
-        comment, _, length = line.partition("\t")
-        words = dict(w.split(":", 1) for w in comment.split() if ":" in w)
+        values = dict(zip(CAPTURE_FIELDS, line.split("\t")))
+        words = dict(w.split(":", 1) for w in values["frame.comment"].split() if ":" in w)
         if "type" not in words:
             continue
-        key = "%s_%s" % (words["type"], "received" if "src" in words else "sent")
-        entry = counts.setdefault(key, {"packets": 0, "bytes": 0})
+        media = words["type"]
+        key = "%s_%s" % (media, "received" if "src" in words else "sent")
+        entry = counts.setdefault(key, {"packets": 0, "bytes": 0, "frames": 0, "codecs": []})
         entry["packets"] += 1
-        entry["bytes"] += max(0, int(length or 8) - 8)
+        entry["bytes"] += max(0, int(values.get("udp.length") or 8) - 8)
+        codec = CODEC_NAMES.get(media, {}).get(values.get("rtp.p_type", "").split(",")[0])
+        if codec and codec not in entry["codecs"]:
+            entry["codecs"].append(codec)
+        if values.get("rtp.marker", "").startswith("1"):
+            entry["frames"] += 1
+        if media == "video" and values.get("frame.time_epoch"):
+            when = float(values["frame.time_epoch"])
+            entry["first_s"] = min(entry.get("first_s", when), when)
+            entry["seconds"] = round(when - entry["first_s"], 2)
+        if values.get("h264.pic_width_in_mbs_minus1"):
+            crop = [int(values.get(f) or 0) for f in CAPTURE_FIELDS[7:9]]
+            entry["resolution"] = "%dx%d" % (
+                16 * (int(values["h264.pic_width_in_mbs_minus1"]) + 1) - 2 * crop[0],
+                16 * (int(values["h264.pic_height_in_map_units_minus1"]) + 1) - 2 * crop[1])
+        if values.get("vp8.keyframe.width"):
+            entry["resolution"] = "%sx%s" % (values["vp8.keyframe.width"],
+                                             values["vp8.keyframe.height"])
+    for entry in counts.values():
+        entry.pop("first_s", None)
     return counts
 
 
@@ -183,8 +220,9 @@ def stat_uploads_summary(path):
     uploads = []
     for section in text.split("# upload ")[1:]:
         head, _, body = section.partition("\n")
-        record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": []}
-        codec = None
+        record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": [],
+                  "frames_decoded": 0}
+        codec = histogram = None
         for line in body.splitlines():
             key, _, value = line.strip().partition(": ")
             value = value.strip('"')
@@ -196,11 +234,17 @@ def stat_uploads_summary(path):
                 codec = value.replace("TYPE_", "").replace("_CODEC", "").lower() if value.endswith("_CODEC") else None
             elif key == "name":
                 record["histograms"].append(value)
+                histogram = value
+            elif key == "series_a" and histogram == "v.Rx.FrameDelta":
+                # The intervals between the frames the decoder delivered.
+                record["frames_decoded"] += int(value)
             elif codec and key == "payload_type":
                 record["codecs"].append({"media": codec, "payload_type": value.split("_")[-1]})
             elif codec and record["codecs"] and key in ("rate_value", "video_param_1",
                                                         "video_param_2"):
                 record["codecs"][-1][key] = int(value)
+        if record["frames_decoded"]:
+            record["frames_decoded"] += 1
         uploads.append(record)
     return uploads
 
@@ -258,11 +302,18 @@ def side_summary(work, host, peer, name, lines):
     frames_dir = os.path.join(work, "host%d" % host, "frames")
     saved = sorted(os.listdir(frames_dir)) if os.path.isdir(frames_dir) else []
     frames = len(saved)
-    # A frame from the call's last moments, where the peer's picture is shown.
+    # A frame from the call's last moments, where the peer's picture is shown: before the
+    # unchanging picture of the view after the call.
     view = None
     if saved:
+        def picture(index):
+            with open(os.path.join(frames_dir, saved[index]), "rb") as stream:
+                return stream.read()
+        last, after_call = picture(-1), len(saved) - 1
+        while after_call > 0 and picture(after_call - 1) == last:
+            after_call -= 1
         view = os.path.join(work, "%s_view.png" % name)
-        shutil.copyfile(os.path.join(frames_dir, saved[max(0, len(saved) - 10)]), view)
+        shutil.copyfile(os.path.join(frames_dir, saved[max(0, after_call - 10)]), view)
     side_dir = os.path.join(work, "host%d" % host)
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
             "view_picture": view,
@@ -274,12 +325,39 @@ def side_summary(work, host, peer, name, lines):
             "cpu": cpu_summary(os.path.join(side_dir, "cpu.json"))}
 
 
+def video_summary(side, upload):
+    """Frames of the side's video: sent and received (RTP marker bits of its capture), decoded
+    (its statistics record), the pictures the view drew (saved; at the display's refresh
+    rate) and the received frame rate."""
+    packets = side["packets"] or {}
+    sent, received = packets.get("video_sent", {}), packets.get("video_received", {})
+    seconds = received.get("seconds", 0)
+    return {"codec": ", ".join(sent.get("codecs", [])) or None,
+            "resolution_sent": sent.get("resolution"),
+            "resolution_received": received.get("resolution"),
+            "frames_sent": sent.get("frames", 0), "frames_received": received.get("frames", 0),
+            "frames_decoded": upload["frames_decoded"] if upload else None,
+            "view_pictures_drawn": side["frames_saved"],
+            "received_fps": round(received.get("frames", 0) / seconds, 1) if seconds else None}
+
+
+def describe_video(video):
+    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s (view drew %d "
+            "pictures); %s fps received"
+            % (video["codec"] or "no codec", video["resolution_sent"] or "-",
+               video["resolution_received"] or "-", video["frames_sent"],
+               video["frames_received"],
+               "-" if video["frames_decoded"] is None else video["frames_decoded"],
+               video["view_pictures_drawn"], video["received_fps"] or "-"))
+
+
 def describe_speaker(speaker):
     if not speaker:
         return "no speaker file"
     if not speaker["heard"]:
         return "silence for %.1f s" % speaker["seconds"]
-    return ("heard %.1f Hz at %.1f dBFS from %.2f s of %.1f s, %.1f%% of 10 ms blocks quiet"
+    return ("heard %.1f Hz at %.1f dBFS from %.2f s of %.1f s, %.1f%% of 10 ms blocks quiet "
+            "(concealed or lost)"
             % (speaker["tone_hz"], speaker["level_dbfs"], speaker["first_sound_s"],
                speaker["seconds"], 100 * speaker["quiet_block_share"]))
 
@@ -319,6 +397,15 @@ def main():
                                            if 22 <= e["code"] <= 25])[-1]],
     }
     summary["stat_uploads"] = stat_uploads_summary(os.path.join(work, "stat_uploads.txt"))
+    for name, side in sides.items():
+        own = [u for u in summary["stat_uploads"] or [] if u.get("account", "").startswith(name)]
+        side["video"] = video_summary(side, own[0] if own else None)
+        side["audio_codec"] = ", ".join(((side["packets"] or {}).get("audio_sent") or {})
+                                        .get("codecs", [])) or None
+    summary["received_audio_plot"] = plot_audio.plot_received_audio(
+        work, [(name, os.path.join(work, "host%d" % host, "speaker.wav"))
+               for host, name in ((1, "alice"), (2, "bob"))],
+        os.path.join(work, "received_audio.png"))
     # The demo's verdict at a glance: a secured call with audio and video both ways.
     summary["secured_call_with_media"] = all(
         summary[key] for key in ("media_connected", "zrtp_secure", "sas_equal", "audio_both_ways",
@@ -335,6 +422,8 @@ def main():
         delay = side["audio_delay_ms"]
         print("        audio delay: %s (the peer's microphone clicks to this speaker)"
               % ("%d ms" % delay if delay is not None else "no click heard"))
+        print("        audio: %s sent; video: %s" % (side["audio_codec"] or "no codec",
+                                                       describe_video(side["video"])))
         print("        packets: %s" % describe_packets(side["packets"]))
         print("        view: %s" % (side["view_picture"] or "no frame saved"))
         if side["cpu"]:
@@ -349,6 +438,7 @@ def main():
         print("  statistics service: %d uploads decoded" % len(uploads))
         for upload in uploads:
             print("        %s" % describe_upload(upload))
+    print("  received audio plotted: %s" % (summary["received_audio_plot"] or "no plot"))
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
     print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
