@@ -59,6 +59,7 @@ void Offer(BestCell *best, int cell, float cell_variance) {
 std::vector<VectorStep> VectorSteps() {
   std::vector<VectorStep> steps;
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init(); // a bank made during static initialisation may come first
   if (__builtin_cpu_supports("avx512f"))
     steps.push_back({16, StepAvx512});
   if (__builtin_cpu_supports("avx"))
