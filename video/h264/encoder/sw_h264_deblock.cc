@@ -157,16 +157,17 @@ void SwH264ComputeBoundaryStrength(const SwH264Layer *layer, bool filter_left, b
     memset(bs + 16, 0, 4);
 }
 
-void SwH264DeblockMacroblock(SwH264Layer *layer, int32_t qp, bool filter_left, bool filter_top) {
-  alignas(16) uint8_t bs[32];
-  if (layer->base_mode)
-    SwH264BaseModeStrength(layer, filter_left, filter_top, bs);
-  else
-    SwH264ComputeBoundaryStrength(layer, filter_left, filter_top, bs);
-  SwH264ColumnStore &top = layer->columns[layer->mb_x];
-  const int32_t left_qp = filter_left ? layer->columns[layer->mb_x - 1].db_qp : qp;
-  const int32_t top_qp = filter_top ? top.db_qp : qp;
+namespace {
 
+bool AnyStrength(const uint8_t bs[32]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i vertical = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bs));
+  const __m128i horizontal = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bs + 16));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(vertical, horizontal), zero)) != 0xFFFF;
+}
+
+void FilterMacroblock(SwH264Layer *layer, int32_t qp, int32_t left_qp, int32_t top_qp,
+                      const uint8_t bs[32]) {
   const int32_t luma_qp[4] = {(qp + left_qp + 1) >> 1, qp, (qp + top_qp + 1) >> 1, qp};
   EdgeThresholds t;
   alignas(16) uint8_t tc0[32];
@@ -192,6 +193,21 @@ void SwH264DeblockMacroblock(SwH264Layer *layer, int32_t qp, bool filter_left, b
     DeblockChromaVerticalEdges(plane, stride, t.alpha, t.beta, chroma_tc0, bs);
     DeblockChromaHorizontalEdges(plane, stride, t.alpha + 2, t.beta + 2, chroma_tc0 + 8, bs + 16);
   }
+}
+
+} // namespace
+
+void SwH264DeblockMacroblock(SwH264Layer *layer, int32_t qp, bool filter_left, bool filter_top) {
+  alignas(16) uint8_t bs[32];
+  if (layer->base_mode)
+    SwH264BaseModeStrength(layer, filter_left, filter_top, bs);
+  else
+    SwH264ComputeBoundaryStrength(layer, filter_left, filter_top, bs);
+  SwH264ColumnStore &top = layer->columns[layer->mb_x];
+  // Strength 0 everywhere filters nothing (mostly skipped macroblocks among others).
+  if (AnyStrength(bs))
+    FilterMacroblock(layer, qp, filter_left ? layer->columns[layer->mb_x - 1].db_qp : qp,
+                     filter_top ? top.db_qp : qp, bs);
 
   uint8_t bottom = 0;
   uint8_t right = 0;
