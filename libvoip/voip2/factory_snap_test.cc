@@ -17,6 +17,7 @@
 #include "testing/ffmpeg_tool.h"
 #include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
+#include "testing/wav_file.h"
 
 namespace voip2 {
 namespace {
@@ -143,6 +144,10 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   EXPECT_NEAR(video->duration, audio->duration, 0.3);
   EXPECT_EQ(48000, audio->sample_rate);
   EXPECT_EQ("", testing_media::DecodeMessages(path));
+  // The recorded sound is the microphone's tone.
+  std::vector<int16_t> sound;
+  ASSERT_TRUE(testing_media::DecodeAudio(path, sound));
+  EXPECT_EQ(1000, testing_media::DominantFrequency(sound, 48000, {440, 660, 1000, 2000}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "testing/ffmpeg_tool.h"
 #include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
+#include "testing/wav_file.h"
 #include "tools/call_driver/driver_run_fixture.h"
 
 namespace {
@@ -95,6 +96,10 @@ TEST(SnapE2eTest, PageTakesASnapThatPlays) {
   EXPECT_EQ(48000, audio->sample_rate);
   EXPECT_EQ(1, audio->channels);
   EXPECT_EQ("", testing_media::DecodeMessages(path));
+  // The recorded sound is the script's microphone tone, 440 Hz.
+  std::vector<int16_t> sound;
+  ASSERT_TRUE(testing_media::DecodeAudio(path, sound));
+  EXPECT_EQ(440, testing_media::DominantFrequency(sound, 48000, {440, 660, 1000, 2000}));
 }
 
 } // namespace
