@@ -25,13 +25,25 @@ Visible VisibleArea(const SequenceParameterSet &sps) {
   return v;
 }
 
+// Whether `buffer` is a picture of the DPB as it stands: a new sequence frees the old pictures
+// while the state still points at the last one.
+bool HeldByDpb(const DecodedPictureBuffer &dpb, const uint8_t *buffer) {
+  if (!dpb.frames || !buffer)
+    return false;
+  for (uint32_t i = 0; i <= dpb.dpbSize; ++i)
+    if (dpb.frames[i].planes == buffer)
+      return true;
+  return false;
+}
+
 } // namespace
 
 void UpsampleBaseLayerPicture(const DecoderState &base, const SequenceParameterSet &sps,
                               const CurrentPicture &picture) {
   const SequenceParameterSet *base_sps = base.activeSps;
   const uint8_t *samples = base.currentPicture.buffer;
-  if (!base_sps || !samples || base.reallocationPending || !picture.buffer)
+  if (!base_sps || base.reallocationPending || !picture.buffer || !HeldByDpb(base.dpb, samples) ||
+      base.dpb.width != 16 * base_sps->widthMbs || base.dpb.height != 16 * base_sps->heightMbs)
     return;
   const Visible from = VisibleArea(*base_sps), to = VisibleArea(sps);
   if (from.width < 2 || from.height < 2 || to.width < 2 || to.height < 2)

@@ -2,6 +2,7 @@
 // base layer's reconstruction, and our own decoder the enhancement layer's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,21 +109,61 @@ TEST(SwH264TwoLayers, BaseLayerThroughFfmpegEnhancementThroughOurs) {
         << FirstDifference(ffmpeg, base_reconstruction, base_width, base_height);
     EXPECT_EQ("", messages);
 
-    const DecodedStream whole = DecodeWithOurs(encoder.stream());
-    EXPECT_TRUE(whole.frames == encoder.reconstruction())
-        << "own decoder on the whole stream differs at "
-        << FirstDifference(whole.frames, encoder.reconstruction(), c.width, c.height);
+    // In one call and a unit per call (units held across calls take other paths).
+    for (bool unit_per_call : {false, true}) {
+      const DecodedStream whole = DecodeWithOurs(encoder.stream(), unit_per_call);
+      EXPECT_TRUE(whole.frames == encoder.reconstruction())
+          << "own decoder on the whole stream differs at "
+          << FirstDifference(whole.frames, encoder.reconstruction(), c.width, c.height)
+          << (unit_per_call ? ", a unit per call" : "");
+    }
     const DecodedStream alone = DecodeWithOurs(JoinNalUnits(UnitsWhere(units, [](const auto &u) {
       return NalType(u) == 15 || NalType(u) == 20 || (NalType(u) == 8 && SmallPpsId(u) == 1);
     })));
-    if (c.inter_layer_prediction)
+    if (c.inter_layer_prediction) {
       EXPECT_FALSE(alone.frames == encoder.reconstruction())
           << "the enhancement layer must depend on the base layer";
-    else
+      // Without its base layer's slices every enhancement picture still comes out.
+      const DecodedStream no_base = DecodeWithOurs(JoinNalUnits(
+          UnitsWhere(units, [](const auto &u) { return NalType(u) != 1 && NalType(u) != 5; })));
+      EXPECT_EQ(frames, no_base.pictures);
+    } else {
       EXPECT_TRUE(alone.frames == encoder.reconstruction())
           << "own decoder on the enhancement layer differs at "
           << FirstDifference(alone.frames, encoder.reconstruction(), c.width, c.height);
+    }
   }
+}
+
+// A new base-layer sequence whose first slice is lost: the base layer's last picture went with
+// the old sequence's storage, so the enhancement layer's intra picture has nothing to enlarge
+// (it must not read the freed picture); every enhancement picture still comes out.
+TEST(SwH264TwoLayers, LostFirstSliceOfANewBaseSequence) {
+  std::vector<std::vector<uint8_t>> units;
+  size_t second_start = 0;
+  const TwoLayerCase sizes[] = {{"first", 64, 48, 1, 1, 0, {6, 2}},
+                                {"second", 96, 64, 1, 1, 0, {6, 2}}};
+  for (const TwoLayerCase &c : sizes) {
+    const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, 2);
+    TestEncoder encoder(TwoLayerConfig(c));
+    ASSERT_TRUE(encoder.ok());
+    SwH264FrameParams params = {};
+    params.speed = 4;
+    params.target_bytes = 2000;
+    for (int i = 0; i < 2; ++i) {
+      params.frame_type = c.frame_types[i];
+      ASSERT_EQ(0, encoder.Encode(video, i, params));
+    }
+    second_start = units.size();
+    const std::vector<std::vector<uint8_t>> more = SplitNalUnits(encoder.stream());
+    units.insert(units.end(), more.begin(), more.end());
+  }
+  auto lost = std::find_if(units.begin() + static_cast<long>(second_start), units.end(),
+                           [](const std::vector<uint8_t> &u) { return NalType(u) == 5; });
+  ASSERT_NE(units.end(), lost);
+  lost->resize(7); // the slice header breaks off after its picture fields
+  const DecodedStream decoded = DecodeWithOurs(JoinNalUnits(units));
+  EXPECT_EQ(4, decoded.pictures);
 }
 
 // The scalable header fields ffmpeg's trace_headers cannot read (NAL types 14, 15, 20), by the
