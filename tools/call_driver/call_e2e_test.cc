@@ -61,9 +61,11 @@ std::string Sas(const std::vector<json> &payloads) {
 }
 
 // What the side's packet capture shows: the media it got from its peer, the video's RTP payload
-// types and the far ends.
+// types, the video frames (RTP marker bits) each way and the far ends.
 struct Capture {
   size_t video_received = 0;
+  size_t video_frames_sent = 0;
+  size_t video_frames_received = 0;
   std::set<std::string> video_payload_types;
   std::set<std::string> remote_addresses;
 };
@@ -75,27 +77,40 @@ Capture ReadCapture(const std::string &data_dir) {
     if (entry.path().extension() != ".pcapng")
       continue;
     std::string fields, error;
-    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(), "frame.comment rtp.p_type ip.src",
-                                        &fields, &error, "-o rtp.heuristic_rtp:TRUE"))
+    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(),
+                                        "frame.comment rtp.p_type rtp.marker ip.src", &fields,
+                                        &error, "-o rtp.heuristic_rtp:TRUE"))
         << error;
-    std::istringstream lines(fields);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find(" src:") == std::string::npos)
+    for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
+      const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
+      if (parts.size() != 4)
         continue;
-      if (line.find("type:video") != std::string::npos) {
-        ++capture.video_received;
-        const size_t type_at = line.find(',') + 1;
-        const std::string type = line.substr(type_at, line.rfind(',') - type_at);
-        if (!type.empty())
-          capture.video_payload_types.insert(type);
+      const bool received = parts[0].find(" src:") != std::string::npos;
+      if (parts[0].find("type:video") != std::string::npos) {
+        capture.video_received += received;
+        (received ? capture.video_frames_received : capture.video_frames_sent) += parts[2] == "1";
+        if (received && !parts[1].empty())
+          capture.video_payload_types.insert(parts[1]);
       }
       // The capture's closing records carry no addresses.
-      const std::string address = line.substr(line.rfind(',') + 1);
-      if (address != "0.0.0.0")
-        capture.remote_addresses.insert(address);
+      if (received && parts[3] != "0.0.0.0")
+        capture.remote_addresses.insert(parts[3]);
     }
   }
   return capture;
+}
+
+// The strongest frequency within a fifth of `around`, in 1 Hz steps, over the last second.
+double PeakNear(const testing_media::WavContent &speaker, double around) {
+  const size_t second = static_cast<size_t>(speaker.sample_rate);
+  if (speaker.samples.size() < second)
+    return 0;
+  std::vector<double> candidates;
+  for (double frequency = 0.8 * around; frequency <= 1.2 * around; frequency += 1)
+    candidates.push_back(frequency);
+  return testing_media::DominantFrequency(
+      std::vector<int16_t>(speaker.samples.end() - second, speaker.samples.end()),
+      speaker.sample_rate, candidates);
 }
 
 // The peer's test pattern in a frame of the side's view: the frame number it carries, and the
@@ -269,6 +284,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
                                                  {kTones[0], kTones[1]}));
       EXPECT_LE(QuietShare(speaker), test.quiet_share);
+      EXPECT_NEAR(kTones[2 - host], PeakNear(speaker, kTones[2 - host]), 0.02 * kTones[2 - host]);
       // The peer's microphone clicks against this speaker, on the clock both hosts share.
       const int delay_ms =
           testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
@@ -281,6 +297,10 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       }
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
+      // Nearly every frame the peer sent arrived whole.
+      const Capture peer = ReadCapture(run.work + "host" + std::to_string(3 - host) + "/data");
+      EXPECT_GT(peer.video_frames_sent, 20u);
+      EXPECT_GE(capture.video_frames_received, 0.8 * peer.video_frames_sent);
       // The engines' payload types: VP8 120, H.264 122.
       EXPECT_EQ(std::set<std::string>{test.vp8 ? "120" : "122"}, capture.video_payload_types);
       // A frame near the end of the call shows the peer's camera.
