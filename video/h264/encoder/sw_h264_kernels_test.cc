@@ -166,6 +166,14 @@ TEST(SwH264Kernels, TransformAndQuantisationMatchTheScalarReference) {
       SwH264ForwardTransform4x4(source, 20, pred, coefficients);
       for (int i = 0; i < 16; ++i)
         ASSERT_EQ(expected[i], coefficients[i]) << "kind " << kind << " coefficient " << i;
+      int32_t expected_right[16];
+      ScalarForwardTransform(source + 4, 20, pred + 4, expected_right);
+      int16_t pair[2][16];
+      SwH264ForwardTransformPair(source, 20, pred, pair[0], pair[1]);
+      for (int i = 0; i < 16; ++i) {
+        ASSERT_EQ(expected[i], pair[0][i]) << "kind " << kind << " left pair coefficient " << i;
+        ASSERT_EQ(expected_right[i], pair[1][i]) << "kind " << kind << " right coefficient " << i;
+      }
       for (const int qp : {10, 17, 26, 39, 51})
         for (const bool intra : {false, true})
           for (const int first : {0, 1}) {

@@ -65,6 +65,47 @@ void SwH264BuildQuant(SwH264QuantRecord *record, int32_t qp, bool intra_slice) {
   }
 }
 
+namespace {
+
+// The forward core transform of the residual rows d (lanes 0-3 one block, 4-7 the block to its
+// right): rows of raster coefficients, block 0 in out[0], block 1 in out[1] when asked.
+void ForwardTransformRows(const __m128i d[4], int16_t *out0, int16_t *out1) {
+  // Vertical pass: lanes are columns, results vertical frequencies.
+  __m128i t0 = _mm_add_epi16(d[0], d[3]), t3 = _mm_sub_epi16(d[0], d[3]);
+  __m128i t1 = _mm_add_epi16(d[1], d[2]), t2 = _mm_sub_epi16(d[1], d[2]);
+  const __m128i e0 = _mm_add_epi16(t0, t1), e2 = _mm_sub_epi16(t0, t1);
+  const __m128i e1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
+  const __m128i e3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
+  // Per block, columns of vertical frequencies; then both blocks' column j in one register.
+  const __m128i low01 = _mm_unpacklo_epi16(e0, e1), low23 = _mm_unpacklo_epi16(e2, e3);
+  const __m128i high01 = _mm_unpackhi_epi16(e0, e1), high23 = _mm_unpackhi_epi16(e2, e3);
+  const __m128i left01 = _mm_unpacklo_epi32(low01, low23),
+                left23 = _mm_unpackhi_epi32(low01, low23);
+  const __m128i right01 = _mm_unpacklo_epi32(high01, high23);
+  const __m128i right23 = _mm_unpackhi_epi32(high01, high23);
+  const __m128i c0 = _mm_unpacklo_epi64(left01, right01), c1 = _mm_unpackhi_epi64(left01, right01);
+  const __m128i c2 = _mm_unpacklo_epi64(left23, right23), c3 = _mm_unpackhi_epi64(left23, right23);
+  // Horizontal pass: lanes are vertical frequencies, results horizontal ones.
+  t0 = _mm_add_epi16(c0, c3);
+  t3 = _mm_sub_epi16(c0, c3);
+  t1 = _mm_add_epi16(c1, c2);
+  t2 = _mm_sub_epi16(c1, c2);
+  const __m128i f0 = _mm_add_epi16(t0, t1), f2 = _mm_sub_epi16(t0, t1);
+  const __m128i f1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
+  const __m128i f3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
+  __m128i a = _mm_unpacklo_epi16(f0, f1), b = _mm_unpacklo_epi16(f2, f3);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out0), _mm_unpacklo_epi32(a, b));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out0 + 8), _mm_unpackhi_epi32(a, b));
+  if (!out1)
+    return;
+  a = _mm_unpackhi_epi16(f0, f1);
+  b = _mm_unpackhi_epi16(f2, f3);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out1), _mm_unpacklo_epi32(a, b));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out1 + 8), _mm_unpackhi_epi32(a, b));
+}
+
+} // namespace
+
 void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
                                int16_t coefficients[16]) {
   // Residuals of at most 255 stay within 16 bits: 6 x 255 after the first pass, 6 x 1530 after
@@ -78,28 +119,20 @@ void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, con
     d[y] = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(s), zero),
                          _mm_unpacklo_epi8(_mm_cvtsi32_si128(p), zero));
   }
-  // Vertical pass: lanes are columns, results vertical frequencies.
-  __m128i t0 = _mm_add_epi16(d[0], d[3]), t3 = _mm_sub_epi16(d[0], d[3]);
-  __m128i t1 = _mm_add_epi16(d[1], d[2]), t2 = _mm_sub_epi16(d[1], d[2]);
-  const __m128i e0 = _mm_add_epi16(t0, t1), e2 = _mm_sub_epi16(t0, t1);
-  const __m128i e1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
-  const __m128i e3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
-  __m128i a = _mm_unpacklo_epi16(e0, e1), b = _mm_unpacklo_epi16(e2, e3);
-  const __m128i columns01 = _mm_unpacklo_epi32(a, b), columns23 = _mm_unpackhi_epi32(a, b);
-  const __m128i c0 = columns01, c1 = _mm_srli_si128(columns01, 8);
-  const __m128i c2 = columns23, c3 = _mm_srli_si128(columns23, 8);
-  // Horizontal pass: lanes are vertical frequencies, results horizontal ones.
-  t0 = _mm_add_epi16(c0, c3);
-  t3 = _mm_sub_epi16(c0, c3);
-  t1 = _mm_add_epi16(c1, c2);
-  t2 = _mm_sub_epi16(c1, c2);
-  const __m128i f0 = _mm_add_epi16(t0, t1), f2 = _mm_sub_epi16(t0, t1);
-  const __m128i f1 = _mm_add_epi16(_mm_add_epi16(t3, t3), t2);
-  const __m128i f3 = _mm_sub_epi16(t3, _mm_add_epi16(t2, t2));
-  a = _mm_unpacklo_epi16(f0, f1);
-  b = _mm_unpacklo_epi16(f2, f3);
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(coefficients), _mm_unpacklo_epi32(a, b));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(coefficients + 8), _mm_unpackhi_epi32(a, b));
+  ForwardTransformRows(d, coefficients, nullptr);
+}
+
+void SwH264ForwardTransformPair(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
+                                int16_t left[16], int16_t right[16]) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i d[4];
+  for (int y = 0; y < 4; ++y) {
+    const __m128i s =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source + y * source_stride));
+    const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(pred16 + 16 * y));
+    d[y] = _mm_sub_epi16(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(p, zero));
+  }
+  ForwardTransformRows(d, left, right);
 }
 
 namespace {
@@ -180,9 +213,12 @@ uint32_t SwH264QuantizeInterLuma(const uint8_t *source16, const uint8_t *pred16,
   const QuantLanes lanes(quant);
   uint32_t mask = 0;
   uint32_t within_quad = 0;
-  for (int b = 0; b < 16; ++b) {
+  for (int b = 0; b < 16; b += 2) {
     const int32_t offset = BlockOffset16(b);
-    SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients[b]);
+    SwH264ForwardTransformPair(source16 + offset, 16, pred16 + offset, coefficients[b],
+                               coefficients[b + 1]);
+  }
+  for (int b = 0; b < 16; ++b) {
     memset(levels[b], 0, sizeof(levels[b]));
     if (WithinLimitLanes(coefficients[b], lanes.quad_limit, 0))
       within_quad |= 1u << b;
@@ -211,13 +247,16 @@ uint32_t SwH264QuantizeIntra16Luma(const uint8_t *source16, const uint8_t *pred1
   int32_t dc[16];
   const QuantLanes lanes(quant);
   uint32_t mask = 0;
-  for (int b = 0; b < 16; ++b) {
-    int16_t coefficients[16];
+  int16_t coefficients[16][16];
+  for (int b = 0; b < 16; b += 2) {
     const int32_t offset = BlockOffset16(b);
-    SwH264ForwardTransform4x4(source16 + offset, 16, pred16 + offset, coefficients);
-    dc[b] = coefficients[0];
+    SwH264ForwardTransformPair(source16 + offset, 16, pred16 + offset, coefficients[b],
+                               coefficients[b + 1]);
+  }
+  for (int b = 0; b < 16; ++b) {
+    dc[b] = coefficients[b][0];
     levels[b][0] = 0;
-    if (QuantizeWithLanes(coefficients, levels[b], lanes.mul, lanes.rounding, 1) > 0)
+    if (QuantizeWithLanes(coefficients[b], levels[b], lanes.mul, lanes.rounding, 1) > 0)
       mask |= 0x8000u >> b;
   }
   // 4x4 Hadamard in 32 bits: full-swing residuals exceed 16 bits here.
@@ -246,15 +285,16 @@ uint32_t SwH264QuantizeChroma(const uint8_t *source8, const uint8_t *pred16, int
   int32_t dc[4];
   const QuantLanes lanes(quant);
   uint32_t mask = 0;
+  int16_t coefficients[4][16];
+  for (int b = 0; b < 4; b += 2)
+    SwH264ForwardTransformPair(source8 + 16 * b, 8, pred16 + 32 * b, coefficients[b],
+                               coefficients[b + 1]);
   for (int b = 0; b < 4; ++b) {
-    int16_t coefficients[16];
-    const int32_t x = (b & 1) * 4, y = (b >> 1) * 4;
-    SwH264ForwardTransform4x4(source8 + 8 * y + x, 8, pred16 + 16 * y + x, coefficients);
-    dc[b] = coefficients[0];
+    dc[b] = coefficients[b][0];
     memset(levels[b], 0, sizeof(levels[b]));
-    if (WithinLimitLanes(coefficients, lanes.zero_limit, 1))
+    if (WithinLimitLanes(coefficients[b], lanes.zero_limit, 1))
       continue;
-    if (QuantizeWithLanes(coefficients, levels[b], lanes.mul, lanes.rounding, 1) > 0)
+    if (QuantizeWithLanes(coefficients[b], levels[b], lanes.mul, lanes.rounding, 1) > 0)
       mask |= 8u >> b;
   }
   const int32_t f[4] = {dc[0] + dc[1] + dc[2] + dc[3], dc[0] - dc[1] + dc[2] - dc[3],

@@ -21,6 +21,9 @@ void SwH264BuildQuant(SwH264QuantRecord *record, int32_t qp, bool intra_slice);
 // raster out.
 void SwH264ForwardTransform4x4(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
                                int16_t coefficients[16]);
+// The same for two horizontally adjacent blocks at once (rows of 8 samples).
+void SwH264ForwardTransformPair(const uint8_t *source, int32_t source_stride, const uint8_t *pred16,
+                                int16_t left[16], int16_t right[16]);
 // Quantises (SSE2) coefficients from `first` on into levels (clamped to what CAVLC writes, those
 // before `first` set to 0); returns the count of non-zero levels.
 int32_t SwH264QuantizeBlock(const int16_t coefficients[16], int16_t levels[16],
