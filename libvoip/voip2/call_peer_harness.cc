@@ -14,6 +14,7 @@
 #include "libvoip/voip2/protocol/recording_sink.h"
 #include "libvoip/voip2/video_frame_histogram.h"
 #include "platform/power/power.h"
+#include "platform/video_source/moving_pattern.h"
 
 namespace voip2 {
 
@@ -122,9 +123,12 @@ std::string AccountTypeName(AccountType type) {
 }
 
 CallPeer::CallPeer(CallNetwork *network, const std::string &account, AccountType type,
-                   voip::call_stat::CallStatInt *stat)
+                   voip::call_stat::CallStatInt *stat, PeerVideo video)
     : network_(network), account_(account) {
-  engine_ = std::make_unique<Voip2Impl>(this, this, nullptr, Components(stat));
+  EngineComponents components = Components(stat);
+  if (video == PeerVideo::kShipped)
+    UseShippedVideo(&components);
+  engine_ = std::make_unique<Voip2Impl>(this, this, nullptr, std::move(components));
   EXPECT_TRUE(engine_->Init(false, nullptr));
   network_->RegisterEngineThread(engine_->worker_thread(), account);
   engine_->StartServiceThread();
@@ -228,12 +232,22 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
       media_receivers_.erase(peer);
     }));
     ON_CALL(*made, GetLocalDescription(_, _)).WillByDefault(Return("{}"));
+    // What the transport's own default does: the packet goes out as a data block.
+    ON_CALL(*made, SendMediaPacket(_, _, _, _, _))
+        .WillByDefault(Invoke([transport = made.get()](const std::string &peer, bool, bool,
+                                                       const uint8_t *data, size_t length) {
+          transport->SendTransportMsg(peer, data, length);
+        }));
     transport_ = made.get();
     transport_observer_ = observer;
     return std::unique_ptr<voip::TransportMgr>(std::move(made));
   };
   c.create_layout_manager = [this](layout::LayoutMgrObserver *, void *, bool) {
     auto made = std::make_unique<NiceMock<MockLayoutManager>>();
+    ON_CALL(*made, OnFrame(_, _))
+        .WillByDefault(Invoke([this](const std::string &peer_id, const webrtc::VideoFrame &frame) {
+          RecordFrame(peer_id, frame);
+        }));
     layout_ = made.get();
     return std::unique_ptr<layout::TLayoutManager>(std::move(made));
   };
@@ -247,6 +261,63 @@ EngineComponents CallPeer::Components(voip::call_stat::CallStatInt *stat) {
         new VideoFrameHistogram(sink, peer, interval_s, call_id, delta_name, size_name));
   };
   return c;
+}
+
+void CallPeer::UseShippedVideo(EngineComponents *c) {
+  const EngineComponents &shipped = ProcessEngineComponents();
+  c->create_voice_engine = shipped.create_voice_engine;
+  c->create_video_engine = shipped.create_video_engine;
+  c->create_vie_wrap = shipped.create_vie_wrap;
+  c->create_camera_mgr = shipped.create_camera_mgr;
+  const auto make_codec_mgr = c->create_codec_mgr;
+  c->create_codec_mgr = [make_codec_mgr](CodecMgrObserver *observer, voip::VoEWrap *voe,
+                                         voip::ViEWrap *vie, CodecSettings *settings,
+                                         const CallStatGetter &call_stat) {
+    // As the codec manager applies its choice for a peer that asks for VP8.
+    for (int index = 0, count = vie->NumberOfCodecs(); index < count; ++index) {
+      webrtc::VideoCodec codec;
+      if (vie->GetCodec(index, &codec) != 0 || std::string(codec.plName) != "VP8")
+        continue;
+      codec.width = kShippedVideoWidth;
+      codec.height = kShippedVideoHeight;
+      codec.complexity = -6;
+      codec.flags = 1;
+      EXPECT_GE(vie->SetSendCodec(codec, kShippedVideoFps), 0);
+      break;
+    }
+    return make_codec_mgr(observer, voe, vie, settings, call_stat);
+  };
+  auto make_transport_mgr = c->create_transport_mgr;
+  c->create_transport_mgr = [this, make_transport_mgr](voip::TransportMgrObserver *observer,
+                                                       talk_base::Thread *worker,
+                                                       CodecSettings *settings,
+                                                       const CallStatGetter &call_stat) {
+    std::unique_ptr<voip::TransportMgr> made =
+        make_transport_mgr(observer, worker, settings, call_stat);
+    ON_CALL(*transport_, SendMediaPacket(_, _, _, _, _))
+        .WillByDefault(Invoke([this](const std::string &peer, bool is_audio, bool,
+                                     const uint8_t *data, size_t length) {
+          network_->CarryMedia(account_, peer, is_audio,
+                               std::string(reinterpret_cast<const char *>(data), length));
+        }));
+    return made;
+  };
+}
+
+void CallPeer::RecordFrame(const std::string &peer_id, const webrtc::VideoFrame &frame) {
+  const bool readable = frame.buffer != nullptr && frame.length >= frame.width * frame.height;
+  const int number = readable ? video_source::ReadPatternFrameNumber(
+                                    frame.buffer, static_cast<int>(frame.width),
+                                    static_cast<int>(frame.width), static_cast<int>(frame.height))
+                              : -1;
+  std::lock_guard<std::mutex> hold(mutex_);
+  frame_numbers_[peer_id].push_back(number);
+}
+
+std::vector<int> CallPeer::FrameNumbers(const std::string &peer_id) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  auto it = frame_numbers_.find(peer_id);
+  return it == frame_numbers_.end() ? std::vector<int>() : it->second;
 }
 
 void CallPeer::ReportReady(const std::string &peer_id) {
@@ -418,7 +489,53 @@ void CallPeer::MissedCall(const char *, const char *, const char *, unsigned) {
   ++missed_calls_;
 }
 
-CallNetwork::CallNetwork(AccountType type) : type_(type) {
+// Hands each carried media packet to its receiver on a thread of its own, so that no engine's
+// thread runs into another engine. Packets carried once it stopped are dropped.
+class CallNetwork::MediaCarrier : public talk_base::MessageHandler {
+public:
+  explicit MediaCarrier(CallNetwork *network) : network_(network) {
+    thread_.SetName("call.media", this);
+    thread_.Start();
+  }
+  ~MediaCarrier() override { Stop(); }
+
+  void Carry(const std::string &from, const std::string &to, bool is_audio,
+             const std::string &bytes) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!stopped_)
+      thread_.Post(this, 0, new Packet(from, to, is_audio, bytes));
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stopped_ = true;
+    }
+    thread_.Stop();
+  }
+
+  void OnMessage(talk_base::Message *message) override {
+    std::unique_ptr<Packet> packet(static_cast<Packet *>(message->pdata));
+    network_->DeliverMedia(packet->from, packet->to, packet->is_audio, packet->bytes);
+  }
+
+private:
+  struct Packet : talk_base::MessageData {
+    Packet(const std::string &from, const std::string &to, bool is_audio,
+           const std::string &bytes)
+        : from(from), to(to), is_audio(is_audio), bytes(bytes) {}
+    std::string from, to;
+    bool is_audio;
+    std::string bytes;
+  };
+
+  CallNetwork *const network_;
+  talk_base::Thread thread_;
+  std::mutex mutex_;
+  bool stopped_ = false;
+};
+
+CallNetwork::CallNetwork(AccountType type)
+    : type_(type), media_carrier_(std::make_unique<MediaCarrier>(this)) {
   ON_CALL(stat_, CreateOutgoingCall(_)).WillByDefault(Invoke([this](const std::string &peer_id) {
     return NewCall(peer_id);
   }));
@@ -468,14 +585,31 @@ std::vector<int> CallNetwork::StatEndCodes(const std::string &account, const std
 }
 
 CallNetwork::~CallNetwork() {
-  // Engines first: their shutdown still sends and reports.
+  // Engines first: their shutdown still sends and reports, but no packet reaches them any more.
+  media_carrier_->Stop();
   peers_.clear();
 }
 
-CallPeer &CallNetwork::Add(const std::string &account, voip::call_stat::CallStatInt *stat) {
-  auto &slot = peers_[account];
-  slot = std::make_unique<CallPeer>(this, account, type_, stat ? stat : &stat_);
-  return *slot;
+CallPeer &CallNetwork::Add(const std::string &account, voip::call_stat::CallStatInt *stat,
+                           PeerVideo video) {
+  auto made = std::make_unique<CallPeer>(this, account, type_, stat ? stat : &stat_, video);
+  CallPeer &peer = *made;
+  std::lock_guard<std::mutex> hold(peers_lock_);
+  peers_[account] = std::move(made);
+  return peer;
+}
+
+void CallNetwork::DeliverMedia(const std::string &from, const std::string &to, bool is_audio,
+                               const std::string &bytes) {
+  std::lock_guard<std::mutex> hold(peers_lock_);
+  auto it = peers_.find(to);
+  if (it != peers_.end())
+    it->second->ReceiveMedia(from, is_audio, bytes);
+}
+
+void CallNetwork::CarryMedia(const std::string &from, const std::string &to, bool is_audio,
+                             const std::string &bytes) {
+  media_carrier_->Carry(from, to, is_audio, bytes);
 }
 
 std::map<int, std::vector<int>> CallNetwork::ended_calls() {
@@ -663,8 +797,6 @@ void CallNetwork::RouteTrelo(const Message &message) {
   Inject(to, kIncomingTreloCall, carried, SenderOf(message.from));
 }
 
-CallFixture::CallFixture(AccountType type) : net_(type) {}
-
 namespace {
 
 size_t RingEvents(CallPeer &callee, const std::string &caller) {
@@ -674,22 +806,24 @@ size_t RingEvents(CallPeer &callee, const std::string &caller) {
 
 } // namespace
 
-void CallFixture::Ring(CallPeer &a, CallPeer &b) {
+void CallNetwork::Ring(CallPeer &a, CallPeer &b) {
   const size_t rings_before = RingEvents(b, a.account());
   a.engine().CallStart(b.account());
-  net_.Settle();
+  Settle();
   ASSERT_FALSE(a.transports_made().empty());
   ASSERT_EQ(a.transports_made().back(), b.account());
   a.ReportReady(b.account());
-  net_.Settle();
+  Settle();
   ASSERT_EQ(RingEvents(b, a.account()), rings_before + 1) << b.account() << " rings once";
 }
 
-void CallFixture::Connect(CallPeer &a, CallPeer &b) {
+void CallNetwork::Connect(CallPeer &a, CallPeer &b) {
   a.ReportConnected(b.account());
   b.ReportConnected(a.account());
-  net_.Settle();
+  Settle();
 }
+
+CallFixture::CallFixture(AccountType type) : net_(type) {}
 
 void CallFixture::Advance(int seconds) {
   for (int i = 0; i < seconds; ++i) {

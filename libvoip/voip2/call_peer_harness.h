@@ -1,7 +1,8 @@
 // Test harness for call flows between engines in one process: each peer is a real Voip2Impl with
-// GMock doubles for its components, its host double records the session events, and the network
-// carries every outgoing call message to the peer it names, playing the messenger's service for
-// the allocation requests of each account type. The test thread drives it.
+// GMock doubles for its components (or, on request, the shipped video parts), its host double
+// records the session events, and the network carries every outgoing call message to the peer it
+// names, playing the messenger's service for the allocation requests of each account type, and
+// the media packets of peers with the shipped video parts. The test thread drives it.
 #ifndef LIBVOIP_VOIP2_CALL_PEER_HARNESS_H_
 #define LIBVOIP_VOIP2_CALL_PEER_HARNESS_H_
 
@@ -24,6 +25,22 @@ namespace voip2 {
 
 class CallNetwork;
 
+// What a peer's video side is made of.
+enum class PeerVideo {
+  // GMock doubles for the video engine, its holder and the camera manager.
+  kDoubles,
+  // The shipped video engine, holder and camera manager. The video engine links its channels to
+  // the voice engine's lip sync, which only a real voice engine object gives: the voice engine is
+  // the shipped one too, never initialised, behind the voice holder double. The codec manager
+  // double sends VP8 at 320x240 and the transport double carries every media packet to the peer.
+  // These engines keep wall-clock time: not for CallFixture's fake clock.
+  kShipped,
+};
+// What a peer with the shipped video parts sends.
+constexpr uint16_t kShippedVideoWidth = 320;
+constexpr uint16_t kShippedVideoHeight = 240;
+constexpr uint32_t kShippedVideoFps = 15;
+
 // "Sefa", "Brel", "Native" or "Trelo", for test names.
 std::string AccountTypeName(AccountType type);
 
@@ -37,7 +54,7 @@ public:
   };
 
   CallPeer(CallNetwork *network, const std::string &account, AccountType type,
-           voip::call_stat::CallStatInt *stat);
+           voip::call_stat::CallStatInt *stat, PeerVideo video = PeerVideo::kDoubles);
   ~CallPeer() override;
 
   const std::string &account() const { return account_; }
@@ -45,9 +62,10 @@ public:
   ::testing::NiceMock<MockTransportMgr> &transport() { return *transport_; }
   ::testing::NiceMock<MockCodecMgr> &codec() { return *codec_; }
   ::testing::NiceMock<MockSoundMgr> &sound() { return *sound_; }
+  // The video doubles; a peer with the shipped video parts has none.
   ::testing::NiceMock<MockCameraMgr> &camera() { return *camera_; }
-  ::testing::NiceMock<MockVoEWrap> &voe() { return *voe_; }
   ::testing::NiceMock<MockViEWrap> &vie() { return *vie_; }
+  ::testing::NiceMock<MockVoEWrap> &voe() { return *voe_; }
   ::testing::NiceMock<MockLayoutManager> &layout() { return *layout_; }
 
   // The media engines' channels that the engine's media channels made, in order: voice ids
@@ -61,6 +79,9 @@ public:
   webrtc::ViEFrameCallback *video_frame_callback(int channel);
   // The packets the media engines were handed, as "audio <channel> <bytes>" or "video ...".
   std::vector<std::string> received_packets();
+  // The test-pattern frame numbers of the frames the layout got for `peer_id` ("@preview": the
+  // camera's), in order; -1 for a frame without a readable number.
+  std::vector<int> FrameNumbers(const std::string &peer_id);
 
   // Transport and media channel reports, as they come from their own threads.
   void ReportReady(const std::string &peer_id);
@@ -109,6 +130,9 @@ public:
 
 private:
   EngineComponents Components(voip::call_stat::CallStatInt *stat);
+  // The shipped video parts in place of the doubles.
+  void UseShippedVideo(EngineComponents *components);
+  void RecordFrame(const std::string &peer_id, const webrtc::VideoFrame &frame);
   void RecordPacket(const char *kind, int channel, const unsigned char *data, unsigned size);
 
   CallNetwork *const network_;
@@ -137,6 +161,7 @@ private:
   std::map<int, webrtc::VoiceChannelObserver *> voice_observers_;
   std::map<int, webrtc::ViEFrameCallback *> video_frame_callbacks_;
   std::vector<std::string> received_packets_;
+  std::map<std::string, std::vector<int>> frame_numbers_;
   size_t missed_calls_ = 0;
 };
 
@@ -148,8 +173,14 @@ public:
 
   AccountType type() const { return type_; }
   // A peer reporting to `stat` (borrowed, outlives the network), or to the shared double.
-  CallPeer &Add(const std::string &account, voip::call_stat::CallStatInt *stat = nullptr);
+  CallPeer &Add(const std::string &account, voip::call_stat::CallStatInt *stat = nullptr,
+                PeerVideo video = PeerVideo::kDoubles);
   CallPeer &peer(const std::string &account) { return *peers_.at(account); }
+
+  // a calls b and b's phone rings.
+  void Ring(CallPeer &a, CallPeer &b);
+  // Both ends report their media connected.
+  void Connect(CallPeer &a, CallPeer &b);
 
   // Delivers everything the engines sent, and what that makes them send, until all are quiet.
   void Settle();
@@ -176,6 +207,10 @@ public:
   // Called by a peer's host on its "voip.s".
   void Outgoing(const std::string &from, VoipOutgoingMsg kind, const std::string &bytes,
                 unsigned index);
+  // A media packet a peer's transport sends, from the media engines' threads: handed to the
+  // receiving peer on the network's media thread, as its transport would on its own thread.
+  void CarryMedia(const std::string &from, const std::string &to, bool is_audio,
+                  const std::string &bytes);
 
   // The statistics sink the engines share; each ended call id with its end codes.
   ::testing::NiceMock<MockCallStat> &stat() { return stat_; }
@@ -196,6 +231,10 @@ private:
     std::string account;
     std::string peer_id;
   };
+  class MediaCarrier;
+  // On the media thread.
+  void DeliverMedia(const std::string &from, const std::string &to, bool is_audio,
+                    const std::string &bytes);
   int NewCall(const std::string &peer_id);
   std::string SenderOf(const std::string &from) const;
   void Route(const Message &message);
@@ -210,6 +249,9 @@ private:
   ::testing::NiceMock<MockCallStat> stat_;
   std::atomic<int> next_call_id_{1};
   std::map<std::string, std::unique_ptr<CallPeer>> peers_;
+  // Guards `peers_` against the media thread's deliveries; only the test thread changes it.
+  std::mutex peers_lock_;
+  std::unique_ptr<MediaCarrier> media_carrier_;
   bool withhold_allocations_ = false;
   SenderText sender_text_ = SenderText::kTrue;
   std::string unconfirmed_marker_;
@@ -232,10 +274,8 @@ class CallFixture {
 public:
   explicit CallFixture(AccountType type);
 
-  // a calls b and b's phone rings.
-  void Ring(CallPeer &a, CallPeer &b);
-  // Both ends report their media connected.
-  void Connect(CallPeer &a, CallPeer &b);
+  void Ring(CallPeer &a, CallPeer &b) { net_.Ring(a, b); }
+  void Connect(CallPeer &a, CallPeer &b) { net_.Connect(a, b); }
   // Moves the clock on second by second, letting every engine run what came due.
   void Advance(int seconds);
   // Every call the statistics sink saw end, ended once.

@@ -204,6 +204,8 @@ public:
   MOCK_METHOD(bool, StartPacketCapture, (const std::string &), (override));
   MOCK_METHOD(void, StopPacketCapture, (), (override));
   MOCK_METHOD(void, SendTransportMsg, (const std::string &, const uint8_t *, size_t), (override));
+  MOCK_METHOD(void, SendMediaPacket, (const std::string &, bool, bool, const uint8_t *, size_t),
+              (override));
   MOCK_METHOD(void, Die, ());
   ~MockTransportMgr() override { Die(); }
 };
