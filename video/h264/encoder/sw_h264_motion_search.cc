@@ -161,6 +161,8 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
   };
   for (;;) {
     int32_t k = 0;
+    // The search stops after four failed steps from the final centre, one in each direction:
+    // their costs are the four neighbours' costs.
     for (int32_t count = 4; count > 0;) {
       const int32_t cost = cost_at(cx + kStepX[k], cy + kStepY[k]);
       if (cost < best) {
@@ -169,12 +171,11 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
         cy += kStepY[k];
         count = 4;
       } else {
+        around[k] = cost;
         k = (k + 1) & 3;
         --count;
       }
     }
-    for (int d = 0; d < 4; ++d)
-      around[d] = cost_at(cx + kStepX[d], cy + kStepY[d]);
     const int32_t hx = around[1] < around[0] ? 1 : 0;
     const int32_t vy = around[3] < around[2] ? 3 : 2;
     const int32_t dx = cx + kStepX[hx], dy = cy + kStepY[vy];
@@ -228,8 +229,8 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
       consider(2 * bx, 2 * by, half_b);
       consider(bx, by, average(blocks[0], half_b));
       consider(ax + bx, ay + by, average(half_a, half_b));
-      SwH264PredictLumaAt(r.reference, r.stride,
-                          PackMv(cx + 2 * ax + 2 * bx, cy + 2 * ay + 2 * by), r.w, r.h, centre);
+      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * ax + 2 * bx, cy + 2 * ay + 2 * by),
+                          r.w, r.h, centre);
       consider(2 * ax + 2 * bx, 2 * ay + 2 * by, centre);
       consider(2 * ax + bx, 2 * ay + by, average(half_a, centre));
       if (best_block == kept) {
