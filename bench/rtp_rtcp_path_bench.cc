@@ -1,11 +1,15 @@
 // The whole RTP send path against the bare sockets it ends in, and the receive-side statistics
 // against the time a video packet has. "vs_sockets" is the sockets' time over ours for the same
-// packets (1 would be no cost above the sockets): video frames go from SendOutgoingVideo through
-// packetisation, the outgoing queue (its clock stepped, so pacing costs no real time), the module
-// and a UDP socket pair on 127.0.0.1 into a receiving module's IncomingPacket; audio frames from
-// SendOutgoingData the same way without a queue. "share_of_packet_time" is the statistics' time
-// per video packet (delay tracker, 4000-cell bank, accumulator) over 0.5 ms, the spacing at 2000
-// packets a second; its label says how many cells the processor steps at once.
+// packets (1 would be no cost above the sockets). Video frames go from SendOutgoingVideo through
+// packetisation, the outgoing queue, the module and a UDP socket pair on 127.0.0.1 into a
+// receiving module's IncomingPacket. The clock is a fake one stepped 5 ms whenever nothing
+// arrives, so pacing costs no real time; the receiver's reports reach the sender, whose estimate
+// sets the queue's rate high enough that a frame leaves in one pass (the label says the rate).
+// So each frame pays one clock step, one pass and the polls of the thread around it, all
+// counted as ours. Audio frames go from SendOutgoingData the same way without a queue.
+// "share_of_packet_time" is the statistics' time per video packet (delay tracker, 4000-cell bank,
+// accumulator) over 0.5 ms, the spacing at 2000 packets a second; its label says how many cells
+// the processor steps at once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,18 +86,41 @@ private:
   SocketPair *pair_;
 };
 
+// The receiver's reports into the sending module, on the one thread both run on.
+class ReportTransport : public webrtc::Transport {
+public:
+  int SendPacket(int, const void *, int length) override { return length; }
+  int SendRTCPPacket(int, const void *data, int length) override {
+    bool changed = false;
+    webrtc::WebRtcRTPHeader header;
+    const uint8_t *payload = nullptr;
+    uint32_t payload_length = 0;
+    webrtc::NTPTimers timing;
+    bool sender_report = false;
+    sender->IncomingPacket(static_cast<const uint8_t *>(data), static_cast<uint16_t>(length), 0,
+                           &changed, &header, &payload, &payload_length, &timing, &sender_report);
+    return length;
+  }
+  webrtc::RtpRtcp *sender = nullptr;
+};
+
 struct Path {
-  explicit Path(bool audio) : sender(audio, &thread), receiver(audio, &thread), transport(&pair) {
-    send_module = sender.CreateRtpRtcp(0, 2000, 30, 2000);
+  // `kbps` is the sender's start and largest estimate.
+  Path(bool audio, uint16_t kbps)
+      : sender(audio, &thread), receiver(audio, &thread), transport(&pair) {
+    send_module = sender.CreateRtpRtcp(0, kbps, 30, kbps);
     receive_module = receiver.CreateRtpRtcp(0);
     send_module->RegisterTransport(&transport);
     send_module->SetSendingStatus(true);
+    reports.sender = send_module;
+    receive_module->RegisterTransport(&reports);
   }
-  // Delivers what waits on the socket; the number of packets.
-  int Drain() {
+  // Delivers what waits on the socket, at most `most` packets; the number delivered.
+  int Drain(int most) {
     int packets = 0;
     uint8_t buffer[2048];
-    for (size_t length; (length = pair.Receive(buffer, sizeof(buffer))) > 0; ++packets) {
+    for (size_t length; packets < most && (length = pair.Receive(buffer, sizeof(buffer))) > 0;
+         ++packets) {
       bool changed = false;
       webrtc::WebRtcRTPHeader header;
       const uint8_t *payload = nullptr;
@@ -104,13 +132,17 @@ struct Path {
     }
     return packets;
   }
-  // Runs the thread's due work with the clock stepped until `packets` arrived.
-  void Deliver(int packets) {
-    for (int arrived = 0; arrived < packets;) {
+  // Runs the thread's due work, stepping the clock 5 ms whenever the work so far did not bring
+  // `packets`; the number of steps.
+  int Deliver(int packets) {
+    int steps = 0;
+    for (int arrived = 0;;) {
       thread.ProcessMessages(0);
-      arrived += Drain();
-      if (arrived < packets)
-        clock.AdvanceTimeMillis(5);
+      arrived += Drain(packets - arrived);
+      if (arrived == packets)
+        return steps;
+      clock.AdvanceTimeMillis(5);
+      ++steps;
     }
   }
 
@@ -120,6 +152,7 @@ struct Path {
   webrtc::RtpRtcpMgrImpl receiver;
   SocketPair pair;
   PairTransport transport;
+  ReportTransport reports;
   webrtc::RtpRtcp *send_module = nullptr;
   webrtc::RtpRtcp *receive_module = nullptr;
 };
@@ -144,7 +177,9 @@ void Report(benchmark::State &state, double ours, double sockets, int64_t packet
 
 // One 10-packet video frame per iteration.
 void BM_VideoSendPathOverUdp(benchmark::State &state) {
-  Path path(false);
+  // Twice this plus 1000 kbit/s refills the queue's whole 16384-byte budget in one 5 ms pass.
+  constexpr uint16_t kEstimateKbps = 16000;
+  Path path(false, kEstimateKbps);
   const std::vector<uint8_t> frame(10 * 1300, 0x31);
   webrtc::EncodedFrameInfo info;
   info.frame_type = webrtc::kVideoFrameDelta;
@@ -152,25 +187,40 @@ void BM_VideoSendPathOverUdp(benchmark::State &state) {
   path.transport.recording = true;
   path.sender.SendOutgoingVideo(120, timestamp, frame.data(), frame.size(), nullptr, info);
   for (int pass = 0; pass < 50; ++pass) // 250 ms of the stepped clock: the frame is out
-    path.clock.AdvanceTimeMillis(5), path.thread.ProcessMessages(0), path.Drain();
+    path.clock.AdvanceTimeMillis(5), path.thread.ProcessMessages(0), path.Drain(INT_MAX);
   const int per_frame = static_cast<int>(path.transport.sent.size());
   path.transport.recording = false;
+  // Until the receiver's first report has set the queue's rate from the estimate.
+  int steps = INT_MAX;
+  for (int warm = 0; warm < 100 && steps > 1; ++warm) {
+    path.sender.SendOutgoingVideo(120, timestamp += 3000, frame.data(), frame.size(), nullptr,
+                                  info);
+    steps = path.Deliver(per_frame);
+  }
+  if (steps > 1) {
+    state.SkipWithError("the queue still spreads a frame over several passes");
+    return;
+  }
   double ours = 0;
+  int64_t clock_steps = 0;
   for (auto _ : state) {
     ours += SecondsOf([&] {
       path.sender.SendOutgoingVideo(120, timestamp += 3000, frame.data(), frame.size(), nullptr,
                                     info);
-      path.Deliver(per_frame);
+      clock_steps += path.Deliver(per_frame);
     });
   }
   Report(state, ours, SocketsOnly(path.pair, path.transport.sent, state.iterations()),
          state.iterations() * per_frame);
+  state.counters["clock_steps_per_frame"] =
+      static_cast<double>(clock_steps) / static_cast<double>(state.iterations());
+  state.SetLabel("queue at " + std::to_string(2 * kEstimateKbps + 1000) + " kbit/s");
 }
 BENCHMARK(BM_VideoSendPathOverUdp)->Unit(benchmark::kMicrosecond);
 
 // One 20 ms PCMU frame per iteration.
 void BM_AudioSendPathOverUdp(benchmark::State &state) {
-  Path path(true);
+  Path path(true, 2000);
   webrtc::EncodedAudioFrame frame;
   frame.frame_type = webrtc::kAudioFrameSpeech;
   frame.payload_type = 0;
