@@ -48,10 +48,3 @@ void SwH264BitWriter::Flush() {
   StoreWord(cache);
   write = saved;
 }
-
-int32_t SwH264UeBits(uint32_t value) { return 2 * Log2(value + 1) + 1; }
-
-int32_t SwH264SeBits(int32_t value) {
-  return SwH264UeBits(value > 0 ? static_cast<uint32_t>(2 * value - 1)
-                                : static_cast<uint32_t>(-2 * value));
-}

@@ -41,8 +41,11 @@ private:
   void StoreWord(uint32_t word);
 };
 
-// Length in bits of ue(v) and se(v).
-int32_t SwH264UeBits(uint32_t value);
-int32_t SwH264SeBits(int32_t value);
+// Length in bits of ue(v) and se(v); inline, the motion costs count them per candidate.
+inline int32_t SwH264UeBits(uint32_t value) { return 2 * (31 - __builtin_clz(value + 1)) + 1; }
+inline int32_t SwH264SeBits(int32_t value) {
+  return SwH264UeBits(value > 0 ? static_cast<uint32_t>(2 * value - 1)
+                                : static_cast<uint32_t>(-2 * value));
+}
 
 #endif // VIDEO_H264_ENCODER_SW_H264_BIT_WRITER_H_

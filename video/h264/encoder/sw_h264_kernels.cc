@@ -30,17 +30,34 @@ int32_t SwH264Sad16x16(const uint8_t *block, int32_t stride, const uint8_t *bloc
   return quads[0] + quads[1] + quads[2] + quads[3];
 }
 
+namespace {
+
+// A fixed row count unrolls; the 8-wide rows are loaded in pairs to fill the register.
+template <int kRows> int32_t Sad16Wide(const uint8_t *block, int32_t stride, const uint8_t *b16) {
+  __m128i sad = _mm_setzero_si128();
+  for (int y = 0; y < kRows; ++y)
+    sad = _mm_add_epi64(sad, _mm_sad_epu8(Load16(block + y * stride), Load16(b16 + y * 16)));
+  return Sum64(sad);
+}
+
+template <int kRows> int32_t Sad8Wide(const uint8_t *block, int32_t stride, const uint8_t *b16) {
+  __m128i sad = _mm_setzero_si128();
+  for (int y = 0; y < kRows; y += 2) {
+    const __m128i rows =
+        _mm_unpacklo_epi64(Load8(block + y * stride), Load8(block + (y + 1) * stride));
+    const __m128i rows16 = _mm_unpacklo_epi64(Load8(b16 + y * 16), Load8(b16 + (y + 1) * 16));
+    sad = _mm_add_epi64(sad, _mm_sad_epu8(rows, rows16));
+  }
+  return Sum64(sad);
+}
+
+} // namespace
+
 int32_t SwH264SadBlock(const uint8_t *block, int32_t stride, const uint8_t *block16, int32_t w,
                        int32_t h) {
-  __m128i sad = _mm_setzero_si128();
-  if (w == 16) {
-    for (int y = 0; y < h; ++y)
-      sad = _mm_add_epi64(sad, _mm_sad_epu8(Load16(block + y * stride), Load16(block16 + y * 16)));
-    return Sum64(sad);
-  }
-  for (int y = 0; y < h; ++y)
-    sad = _mm_add_epi64(sad, _mm_sad_epu8(Load8(block + y * stride), Load8(block16 + y * 16)));
-  return _mm_cvtsi128_si32(sad);
+  if (w == 16)
+    return h == 16 ? Sad16Wide<16>(block, stride, block16) : Sad16Wide<8>(block, stride, block16);
+  return h == 16 ? Sad8Wide<16>(block, stride, block16) : Sad8Wide<8>(block, stride, block16);
 }
 
 void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32_t w, int32_t h) {
