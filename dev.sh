@@ -4,6 +4,7 @@
 #                                 call through the demo's coturn, or direct; with telvo_soft;
 #                                 with VP8 video)
 #   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
+#                                 release
 #   ./dev.sh bench                build Release and run the benchmarks
 #   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
 set -euo pipefail
@@ -135,6 +136,19 @@ run_node() {
   preload=$(ldd "$addon" | awk '/lib(asan|ubsan)\.so/ {print $3}' | tr '\n' ' ')
   LD_PRELOAD="$preload" TELVO_BUILD_DIR=$BUILD/asan node --test "$ROOT"/namecase/test/*.test.js
   stage_done "node tests"
+}
+
+# The end-to-end calls at full length and size, which the sanitizer stages run short and small:
+# the direct call for 20 s and the lossy relayed one for 30 s, cameras at 640x480 and 30 fps.
+run_release_e2e() {
+  build_release telvo_gl pepper_host call_driver call_driver_call_e2e_test
+  stage "release end-to-end calls"
+  local test=$BUILD/release/tools/call_driver/call_driver_call_e2e_test
+  local filter=--gtest_filter=CallEndToEndTest.TwoHostsTalkSecuredWithAudioAndVideo
+  TELVO_CALL_SECONDS=20 TELVO_CALL_VIDEO=640x480@30 TELVO_CALL_CASE=direct "$test" "$filter"
+  TELVO_CALL_SECONDS=30 TELVO_CALL_VIDEO=640x480@30 \
+    TELVO_CALL_CASE="through coturn over a lossy path" "$test" "$filter"
+  stage_done "release end-to-end calls"
 }
 
 run_bench() {
@@ -292,7 +306,7 @@ main() {
     install_packages
     check_layers
     local stages=("$@")
-    [ ${#stages[@]} -gt 0 ] || stages=(asan tsan fuzz node)
+    [ ${#stages[@]} -gt 0 ] || stages=(asan tsan fuzz node release)
     local s
     for s in "${stages[@]}"; do
       case "$s" in
@@ -300,6 +314,7 @@ main() {
       tsan) run_tsan ;;
       fuzz) run_fuzz ;;
       node) run_node ;;
+      release) run_release_e2e ;;
       *) echo "unknown stage: $s" >&2; exit 2 ;;
       esac
     done

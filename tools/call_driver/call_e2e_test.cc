@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -113,25 +114,34 @@ double PeakNear(const testing_media::WavContent &speaker, double around) {
       speaker.sample_rate, candidates);
 }
 
-// The peer's test pattern in a frame of the side's view: the frame number it carries, and the
-// PSNR of the view's luma above the pattern's middle (the number band and the top quarters; the
-// moving bar stays below) against the pattern drawn for that number at the view's size.
+// The peer's test pattern in a frame of the side's view, where the renderer fits the sent
+// picture (`sent_width` x `sent_height`) in the middle: the frame number it carries, and the PSNR
+// of its luma above the pattern's middle (the number band and the top quarters; the moving bar
+// stays below) against the pattern drawn for that number at the shown size.
 struct ViewCheck {
   int frame_number = -1;
   double psnr_db = 0;
 };
 
-ViewCheck CheckView(const std::string &png) {
+ViewCheck CheckView(const std::string &png, int sent_width, int sent_height) {
   ViewCheck check;
-  int width = 0, height = 0;
+  int view_width = 0, view_height = 0;
   std::vector<uint8_t> rgba;
-  if (!pepper_browser::ReadPng(png, &width, &height, &rgba))
+  if (!pepper_browser::ReadPng(png, &view_width, &view_height, &rgba) || sent_width <= 0 ||
+      sent_height <= 0)
     return check;
+  const double scale = std::min(static_cast<double>(view_width) / sent_width,
+                                static_cast<double>(view_height) / sent_height);
+  const int width = static_cast<int>(std::lround(sent_width * scale));
+  const int height = static_cast<int>(std::lround(sent_height * scale));
+  const int left = (view_width - width) / 2, top = (view_height - height) / 2;
   std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < luma.size(); ++i) {
-    const double y =
-        16 + (65.481 * rgba[4 * i] + 128.553 * rgba[4 * i + 1] + 24.966 * rgba[4 * i + 2]) / 255;
-    luma[i] = static_cast<uint8_t>(std::lround(y));
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      const uint8_t *pixel = &rgba[4 * (static_cast<size_t>(top + row) * view_width + left + col)];
+      const double y = 16 + (65.481 * pixel[0] + 128.553 * pixel[1] + 24.966 * pixel[2]) / 255;
+      luma[static_cast<size_t>(row) * width + col] = static_cast<uint8_t>(std::lround(y));
+    }
   }
   check.frame_number = video_source::ReadPatternFrameNumber(luma.data(), width, width, height);
   if (check.frame_number < 0)
@@ -183,6 +193,44 @@ void ReplaceAll(std::string *text, const std::string &from, const std::string &t
     text->replace(at, from.size(), to);
 }
 
+// The two-host call's shape, from the environment, so that one test serves the sanitizer runs
+// and the Release stage's long calls: TELVO_CALL_SECONDS (talking time, default 4),
+// TELVO_CALL_VIDEO (the cameras' one size and rate, default 320x240@15) and TELVO_CALL_CASE (run
+// only the case of that name).
+struct CallShape {
+  int seconds = 4;
+  std::string video = "320x240@15";
+  std::string only_case;
+
+  int width() const { return std::atoi(video.c_str()); }
+  int height() const {
+    const size_t times = video.find('x');
+    return times == std::string::npos ? 0 : std::atoi(video.c_str() + times + 1);
+  }
+};
+
+CallShape ShapeFromEnvironment() {
+  CallShape shape;
+  if (const char *seconds = std::getenv("TELVO_CALL_SECONDS"))
+    shape.seconds = std::max(1, std::atoi(seconds));
+  if (const char *video = std::getenv("TELVO_CALL_VIDEO"))
+    shape.video = video;
+  if (const char *only = std::getenv("TELVO_CALL_CASE"))
+    shape.only_case = only;
+  return shape;
+}
+
+// The demo scripts talking for the shape's time with cameras of its size; Bob waits as much
+// longer for the hang-up.
+std::string Shaped(std::string script, const CallShape &shape) {
+  const int talk_ms = shape.seconds * 1000;
+  ReplaceAll(&script, "!pause 4000", "!pause " + std::to_string(talk_ms));
+  ReplaceAll(&script, "!wait \"session_event\":1 20000",
+             "!wait \"session_event\":1 " + std::to_string(talk_ms + 16000));
+  ReplaceAll(&script, "name=Test Camera", "name=Test Camera,sizes=" + shape.video);
+  return script;
+}
+
 // The ice_servers.json a side gets: one TURN server at `address`, with coturn's user.
 json TurnServers(const std::string &address) {
   return json::array({{{"urls", {"stun:" + address, "turn:" + address + "?transport=udp"}},
@@ -217,9 +265,44 @@ double QuietShare(const testing_media::WavContent &speaker) {
   return blocks ? static_cast<double>(quiet) / blocks : 1.0;
 }
 
+// The time of the 10 ms blocks with sound.
+int HeardMs(const testing_media::WavContent &speaker) {
+  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+  int heard = 0;
+  for (size_t at = 0; at + block <= speaker.samples.size(); at += block) {
+    heard += testing_media::LoudSamples(std::vector<int16_t>(speaker.samples.begin() + at,
+                                                             speaker.samples.begin() + at + block),
+                                        300) > 0;
+  }
+  return heard * 10;
+}
+
+// The longest run of quiet 10 ms blocks between the first and the last sound, in ms.
+int LongestGapMs(const testing_media::WavContent &speaker) {
+  const std::vector<int16_t> &samples = speaker.samples;
+  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+  size_t first = 0, last = samples.size();
+  while (first < last && std::abs(samples[first]) <= 300)
+    ++first;
+  while (last > first && std::abs(samples[last - 1]) <= 300)
+    --last;
+  int longest = 0, run = 0;
+  for (size_t at = first; at + block <= last; at += block) {
+    const bool quiet =
+        testing_media::LoudSamples(
+            std::vector<int16_t>(samples.begin() + at, samples.begin() + at + block), 100) == 0;
+    run = quiet ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest * 10;
+}
+
 TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   ASSERT_EQ("", talk_base::TsharkMissing());
-  const std::vector<std::string> scripts = {ReadScript("alice.script"), ReadScript("bob.script")};
+  const CallShape shape = ShapeFromEnvironment();
+  std::cout << "calls of " << shape.seconds << " s with cameras at " << shape.video << std::endl;
+  const std::vector<std::string> scripts = {Shaped(ReadScript("alice.script"), shape),
+                                            Shaped(ReadScript("bob.script"), shape)};
   struct Case {
     const char *name;
     bool relayed;
@@ -236,7 +319,10 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false},
   };
   for (const Case &test : cases) {
+    if (!shape.only_case.empty() && shape.only_case != test.name)
+      continue;
     SCOPED_TRACE(test.name);
+    const auto started = std::chrono::steady_clock::now();
     const bool relayed = test.relayed;
     std::vector<std::string> case_scripts = scripts;
     for (std::string &script : case_scripts) {
@@ -280,6 +366,9 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       // A second of the peer's tone at least, and the peer's, not its own.
       EXPECT_GT(testing_media::LoudSamples(speaker.samples, 300),
                 static_cast<size_t>(speaker.sample_rate));
+      // Heard through the call but its first and last second, without a gap over 200 ms.
+      EXPECT_GE(HeardMs(speaker), std::max(1, shape.seconds - 2) * 1000);
+      EXPECT_LE(LongestGapMs(speaker), 200);
       EXPECT_EQ(kTones[2 - host],
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
                                                  {kTones[0], kTones[1]}));
@@ -310,7 +399,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
         frames.push_back(entry.path().string());
       std::sort(frames.begin(), frames.end());
       ASSERT_GT(frames.size(), 10u);
-      const ViewCheck view = CheckView(frames[frames.size() - 10]);
+      const ViewCheck view = CheckView(frames[frames.size() - 10], shape.width(), shape.height());
       EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
       EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
       if (relayed) {
@@ -342,6 +431,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
         EXPECT_EQ(0u, clear) << "host " << host;
       }
     }
+    std::cout << test.name << ": "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                  started)
+                     .count()
+              << " s" << std::endl;
   }
 }
 
