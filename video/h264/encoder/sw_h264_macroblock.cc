@@ -490,7 +490,9 @@ void AnalyseMacroblock(SwH264Layer *l) {
   }
   if (l->mb_type < kMbI4x4) {
     SwH264UpdateGlobalMv(l, l->mv[0]);
-    PredictChromaInter(l);
+    // An accepted skip predicted its chroma already, for the skip test.
+    if (l->mb_type != kMbSkip)
+      PredictChromaInter(l);
   } else {
     PredictChromaIntra(l);
   }
