@@ -316,17 +316,15 @@ void SwH264ReconstructBlock(uint8_t *dst, int32_t stride, const int16_t levels[1
 
 void SwH264ReconstructInterLuma(uint8_t *dst, int32_t stride, const uint8_t *pred16,
                                 const int16_t levels[16][16], uint32_t mask, int32_t qp) {
-  for (int b = 0; b < 16; ++b) {
+  // The whole prediction by rows, then the residual added in place where a block has levels.
+  CopyBlock16x16(pred16, 16, dst, stride);
+  for (uint32_t coded = mask; coded;) {
+    const int b = __builtin_clz(coded) - 16;
+    coded &= ~(0x8000u >> b);
     uint8_t *out = dst + (b >> 2) * 4 * stride + (b & 3) * 4;
-    const uint8_t *pred = pred16 + BlockOffset16(b);
-    if (mask & (0x8000u >> b)) {
-      int16_t coefficients[16];
-      memcpy(coefficients, levels[b], sizeof(coefficients));
-      DequantTransformAdd4x4(pred, coefficients, nullptr, out, 16, stride, qp, 1);
-    } else {
-      for (int y = 0; y < 4; ++y)
-        memcpy(out + y * stride, pred + 16 * y, 4);
-    }
+    int16_t coefficients[16];
+    memcpy(coefficients, levels[b], sizeof(coefficients));
+    DequantTransformAdd4x4(out, coefficients, nullptr, out, stride, stride, qp, 1);
   }
 }
 
