@@ -11,17 +11,20 @@
 
 #include "recorder/mp4_async_writer.h"
 #include "recorder/mp4_mux.h"
-#include "recorder/recording_encoder.h"
 
 namespace talk_base {
 class Thread;
 } // namespace talk_base
 
+namespace webrtc {
+class VideoEncoderFactory;
+} // namespace webrtc
+
 namespace voip2 {
 
 struct Mp4WriterOptions {
-  // Null: our H.264 encoder.
-  RecordingEncoderFactory encoder_factory;
+  // Null: the built-in codecs. Outlives the writer.
+  webrtc::VideoEncoderFactory *encoder_factory = nullptr;
   // Null: the system's allocator.
   Mp4ReallocFunction mux_allocator = nullptr;
   // A file is finished before a sample would take it past this size (offsets are 32-bit).

@@ -11,6 +11,8 @@
 #include "recorder/mp4_async_writer_impl.h"
 #include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
+#include "video/coding/generic_encoder.h"
+#include "video/coding/h264_encoder.h"
 #include "video/h264/encoder/encoder_test_support.h"
 
 namespace voip2 {
@@ -45,27 +47,45 @@ private:
   std::vector<AssembledFile> completed_;
 };
 
-// The real encoder with a copy of every access unit it makes.
-class TeeEncoder : public RecordingEncoder, public RecordingEncoderObserver {
+// The real H.264 codec with a copy of every access unit it makes.
+class TeeEncoder : public webrtc::VideoEncoder, public webrtc::VideoEncoderObserver {
 public:
-  TeeEncoder(RecordingEncoderObserver *writer, std::vector<uint8_t> *stream)
-      : writer_(writer), stream_(stream), inner_(CreateH264RecordingEncoder(this)) {}
-  void Start() override { inner_->Start(); }
-  void Stop() override { inner_->Stop(); }
-  void OnReferencePictureAck(uint16_t id) override { inner_->OnReferencePictureAck(id); }
-  void Encode(const webrtc::VideoEncodeParams &params, const webrtc::VideoFrame &frame) override {
-    inner_->Encode(params, frame);
+  TeeEncoder(webrtc::VideoEncoderObserver *driver, std::vector<uint8_t> *stream)
+      : driver_(driver), stream_(stream), inner_(this) {}
+  bool InitEncode(const webrtc::VideoCodec &settings, int32_t instance) override {
+    return inner_.InitEncode(settings, instance);
   }
-  void OnEncodedFrame(uint16_t id, const webrtc::EncodedImage &image, const uint8_t *data,
-                      size_t length) override {
+  int32_t Encode(int32_t flags, const webrtc::VideoFrame &frame) override {
+    return inner_.Encode(flags, frame);
+  }
+  bool SetRates(uint32_t kbps, uint32_t frame_rate, int32_t fixed_quantiser) override {
+    return inner_.SetRates(kbps, frame_rate, fixed_quantiser);
+  }
+  void SetSpeed(int32_t speed) override { inner_.SetSpeed(speed); }
+  void OnEncoded(const webrtc::EncodedImage &image, const uint8_t *data, size_t length,
+                 const webrtc::RTPFragmentationHeader *fragmentation) override {
     stream_->insert(stream_->end(), data, data + length);
-    writer_->OnEncodedFrame(id, image, data, length);
+    driver_->OnEncoded(image, data, length, fragmentation);
   }
 
 private:
-  RecordingEncoderObserver *writer_;
+  webrtc::VideoEncoderObserver *driver_;
   std::vector<uint8_t> *stream_;
-  std::unique_ptr<RecordingEncoder> inner_;
+  webrtc::H264Encoder inner_;
+};
+
+class TeeEncoders : public webrtc::VideoEncoderFactory {
+public:
+  explicit TeeEncoders(std::vector<uint8_t> *stream) : stream_(stream) {}
+  std::unique_ptr<webrtc::VideoEncoder> Create(int32_t codec_type,
+                                               webrtc::VideoEncoderObserver *observer) override {
+    if (codec_type != webrtc::kVideoCodecH264)
+      return nullptr;
+    return std::make_unique<TeeEncoder>(observer, stream_);
+  }
+
+private:
+  std::vector<uint8_t> *stream_;
 };
 
 struct Recording {
@@ -79,10 +99,9 @@ struct Recording {
 Recording Record(int width, int height, int seconds, int split_s, int source_frames) {
   Recording recording;
   FileCollector collector;
+  TeeEncoders encoders(&recording.raw_stream);
   Mp4WriterOptions options;
-  options.encoder_factory = [&recording](RecordingEncoderObserver *writer) {
-    return std::make_unique<TeeEncoder>(writer, &recording.raw_stream);
-  };
+  options.encoder_factory = &encoders;
   auto writer = Mp4AsyncWriterImpl::Create(&collector, options);
   const std::vector<uint8_t> pictures = MakeLavfiVideo("testsrc2", width, height, source_frames);
   if (!writer || pictures.empty())

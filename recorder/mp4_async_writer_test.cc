@@ -13,6 +13,7 @@
 #include "base/event.h"
 #include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
+#include "video/coding/generic_encoder.h"
 #include "video/h264/encoder/encoder_test_support.h"
 
 namespace voip2 {
@@ -100,30 +101,49 @@ struct EncodeCall {
   uint32_t height;
   int32_t target_bit_rate;
   int32_t fixed_quantiser;
+  bool key;
+  // The first and the last luma value of the picture's top row.
+  uint8_t top_left;
+  uint8_t top_right;
 };
 
-// Emits a canned access unit for every picture, the IDR one after each Start; can hold the
-// writer's thread inside Encode until released.
-class FakeEncoder : public RecordingEncoder {
+// The codecs the writer's encoder driver makes: each emits a canned access unit for every
+// picture, the IDR one when the driver asks for a key frame, and can hold the writer's thread
+// inside its first Encode until released.
+class FakeEncoders : public webrtc::VideoEncoderFactory {
 public:
-  struct Shared {
-    std::mutex lock;
-    std::vector<EncodeCall> calls;
-    bool hold_first = false;
-    talk_base::Event entered{true, false};
-    talk_base::Event release{true, false};
-  };
-  FakeEncoder(RecordingEncoderObserver *observer, std::shared_ptr<Shared> shared)
-      : observer_(observer), shared_(std::move(shared)) {}
-  void Start() override { next_ = 0; }
-  void Stop() override {}
-  void OnReferencePictureAck(uint16_t) override {}
-  void Encode(const webrtc::VideoEncodeParams &params, const webrtc::VideoFrame &frame) override {
+  std::unique_ptr<webrtc::VideoEncoder> Create(int32_t codec_type,
+                                               webrtc::VideoEncoderObserver *observer) override;
+
+  std::vector<EncodeCall> Calls() {
+    std::lock_guard<std::mutex> guard(lock);
+    return calls;
+  }
+
+  std::mutex lock;
+  std::vector<EncodeCall> calls;
+  bool hold_first = false;
+  talk_base::Event entered{true, false};
+  talk_base::Event release{true, false};
+};
+
+class FakeEncoder : public webrtc::VideoEncoder {
+public:
+  FakeEncoder(webrtc::VideoEncoderObserver *observer, FakeEncoders *shared)
+      : observer_(observer), shared_(shared) {}
+  bool InitEncode(const webrtc::VideoCodec &, int32_t) override { return true; }
+  bool SetRates(uint32_t kbps, uint32_t, int32_t fixed_quantiser) override {
+    kbps_ = static_cast<int32_t>(kbps);
+    fixed_quantiser_ = fixed_quantiser;
+    return true;
+  }
+  int32_t Encode(int32_t flags, const webrtc::VideoFrame &frame) override {
+    const bool key = (flags & webrtc::kFlagKeyFrame) != 0;
     bool hold = false;
     {
       std::lock_guard<std::mutex> guard(shared_->lock);
-      shared_->calls.push_back(
-          {frame.width, frame.height, params.target_bit_rate, params.fixed_quantiser});
+      shared_->calls.push_back({frame.width, frame.height, kbps_, fixed_quantiser_, key,
+                                frame.buffer[0], frame.buffer[frame.width - 1]});
       hold = shared_->hold_first && shared_->calls.size() == 1;
     }
     if (hold) {
@@ -131,21 +151,33 @@ public:
       shared_->release.Wait(10000);
     }
     const auto &units = CannedAccessUnits();
+    if (key)
+      next_ = 0;
     const std::vector<uint8_t> &unit = units[next_];
     next_ = next_ + 1 < units.size() ? next_ + 1 : 1;
     webrtc::EncodedImage image;
     image.width = 64;
     image.height = 48;
     image.timestamp = frame.timestamp;
-    observer_->OnEncodedFrame(picture_id_++, image, unit.data(), unit.size());
+    image.frame_type = key ? webrtc::kVideoFrameKey : webrtc::kVideoFrameDelta;
+    observer_->OnEncoded(image, unit.data(), unit.size(), nullptr);
+    return 0;
   }
 
 private:
-  RecordingEncoderObserver *observer_;
-  std::shared_ptr<Shared> shared_;
+  webrtc::VideoEncoderObserver *observer_;
+  FakeEncoders *shared_;
   size_t next_ = 0;
-  uint16_t picture_id_ = 0;
+  int32_t kbps_ = 0;
+  int32_t fixed_quantiser_ = 0;
 };
+
+std::unique_ptr<webrtc::VideoEncoder> FakeEncoders::Create(int32_t codec_type,
+                                                           webrtc::VideoEncoderObserver *observer) {
+  if (codec_type != webrtc::kVideoCodecH264)
+    return nullptr;
+  return std::make_unique<FakeEncoder>(observer, this);
+}
 
 webrtc::VideoFrame Picture(uint32_t width, uint32_t height, uint32_t time_ms, int rotation = 0,
                            int32_t source_kind = webrtc::kSourceCamera) {
@@ -176,10 +208,7 @@ protected:
   void SetUp() override { ASSERT_FALSE(CannedAccessUnits().empty()) << "ffmpeg makes the picture"; }
 
   void MakeWriter(Mp4WriterOptions options = Mp4WriterOptions()) {
-    auto shared = shared_;
-    options.encoder_factory = [shared](RecordingEncoderObserver *observer) {
-      return std::make_unique<FakeEncoder>(observer, shared);
-    };
+    options.encoder_factory = encoders_.get();
     writer_ = Mp4AsyncWriterImpl::Create(collector_.get(), options);
     ASSERT_NE(nullptr, writer_);
   }
@@ -196,16 +225,14 @@ protected:
     for (int i = 0; i < frames; ++i) {
       Audio();
       writer_->PutVideo(Picture(64, 48, start_ms + i * kFrameMs));
-      if (i == 0)
+      if (i == 0) {
         ASSERT_TRUE(writer_->WaitIdle());
+      }
       Audio(2);
     }
   }
 
-  std::vector<EncodeCall> Calls() {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    return shared_->calls;
-  }
+  std::vector<EncodeCall> Calls() { return encoders_->Calls(); }
 
   static std::vector<uint32_t> Words(const std::vector<uint8_t> &box) {
     std::vector<uint32_t> words;
@@ -229,7 +256,7 @@ protected:
     return 0;
   }
 
-  std::shared_ptr<FakeEncoder::Shared> shared_ = std::make_shared<FakeEncoder::Shared>();
+  std::unique_ptr<FakeEncoders> encoders_ = std::make_unique<FakeEncoders>();
   std::unique_ptr<FileCollector> collector_ = std::make_unique<FileCollector>();
   std::unique_ptr<Mp4AsyncWriterImpl> writer_;
 };
@@ -338,7 +365,7 @@ TEST_F(Mp4AsyncWriterTest, QualityPresets) {
       {2, 640, 480, 336, 256, 500, 30},
   };
   for (const auto &c : cases) {
-    shared_ = std::make_shared<FakeEncoder::Shared>();
+    encoders_ = std::make_unique<FakeEncoders>();
     MakeWriter();
     writer_->SetQualityMode(static_cast<voip::VoipSnapMode>(c.mode));
     ASSERT_TRUE(writer_->WaitIdle());
@@ -368,7 +395,7 @@ TEST_F(Mp4AsyncWriterTest, SampleDurations) {
       {"a time going back gives 1 ms", {1000, 990, 1023}, {3, 1, 90, 1, 2970, 1, 2700}},
   };
   for (const auto &c : cases) {
-    shared_ = std::make_shared<FakeEncoder::Shared>();
+    encoders_ = std::make_unique<FakeEncoders>();
     collector_ = std::make_unique<FileCollector>();
     MakeWriter();
     for (uint32_t time : c.times) {
@@ -384,26 +411,26 @@ TEST_F(Mp4AsyncWriterTest, SampleDurations) {
 }
 
 TEST_F(Mp4AsyncWriterTest, BusyVideoQueueDropsTheHundredAndFirst) {
-  shared_->hold_first = true;
+  encoders_->hold_first = true;
   MakeWriter();
   Audio();
   writer_->PutVideo(Picture(64, 48, 1000));
-  ASSERT_TRUE(shared_->entered.Wait(10000));
+  ASSERT_TRUE(encoders_->entered.Wait(10000));
   // The held frame's task is still the head: 99 more fit.
   for (int i = 1; i <= 101; ++i)
     writer_->PutVideo(Picture(64, 48, 1000 + i * kFrameMs));
   EXPECT_EQ(2u, writer_->dropped_video());
-  shared_->release.Set();
+  encoders_->release.Set();
   EXPECT_TRUE(writer_->Stop(nullptr, nullptr));
   EXPECT_EQ(100u, Calls().size());
 }
 
 TEST_F(Mp4AsyncWriterTest, FlushHandsBackTheFramesNotWritten) {
-  shared_->hold_first = true;
+  encoders_->hold_first = true;
   MakeWriter();
   Audio();
   writer_->PutVideo(Picture(64, 48, 5000));
-  ASSERT_TRUE(shared_->entered.Wait(10000));
+  ASSERT_TRUE(encoders_->entered.Wait(10000));
   for (int i = 1; i <= 4; ++i)
     writer_->PutVideo(Picture(64, 48, 5000 + i * kFrameMs));
   std::vector<webrtc::VideoFrame> frames;
@@ -411,7 +438,7 @@ TEST_F(Mp4AsyncWriterTest, FlushHandsBackTheFramesNotWritten) {
   std::thread flusher([&] { flushed = writer_->FlushFrames(&frames); });
   while (!writer_->flush_requested())
     std::this_thread::yield();
-  shared_->release.Set();
+  encoders_->release.Set();
   flusher.join();
   EXPECT_TRUE(flushed);
   ASSERT_EQ(4u, frames.size());
@@ -458,6 +485,69 @@ TEST_F(Mp4AsyncWriterTest, CameraSwitchToPortraitDropsFramesUntilItMatches) {
   EXPECT_TRUE(writer_->Stop(nullptr, nullptr));
 }
 
+// Pictures are encoded upright; camera pictures are recorded mirrored, as the self-view shows
+// them. The source's luma grows from left to right.
+TEST_F(Mp4AsyncWriterTest, PicturesAreTurnedUprightAndCameraPicturesMirrored) {
+  enum Row { kGrowing, kFalling, kAny };
+  const struct {
+    const char *name;
+    int32_t source_kind;
+    int rotation;
+    uint32_t width, height;
+    Row row;
+  } cases[] = {
+      {"other source", webrtc::kSourceNone, 0, 64, 48, kGrowing},
+      {"camera", webrtc::kSourceCamera, 0, 64, 48, kFalling},
+      {"other source, half a turn", webrtc::kSourceNone, 180, 64, 48, kFalling},
+      {"camera, half a turn", webrtc::kSourceCamera, 180, 64, 48, kGrowing},
+      {"other source, quarter turn", webrtc::kSourceNone, 90, 48, 64, kAny},
+      {"camera, quarter turn", webrtc::kSourceCamera, 270, 48, 64, kAny},
+  };
+  for (const auto &c : cases) {
+    encoders_ = std::make_unique<FakeEncoders>();
+    MakeWriter();
+    webrtc::VideoFrame frame = Picture(64, 48, 1000, c.rotation, c.source_kind);
+    for (uint32_t y = 0; y < 48; ++y) {
+      for (uint32_t x = 0; x < 64; ++x)
+        frame.buffer[y * 64 + x] = static_cast<uint8_t>(x * 3);
+    }
+    Audio();
+    writer_->PutVideo(frame);
+    unsigned width = 0, height = 0;
+    writer_->Stop(&width, &height);
+    const auto calls = Calls();
+    ASSERT_EQ(1u, calls.size()) << c.name;
+    EXPECT_EQ(c.width, calls[0].width) << c.name;
+    EXPECT_EQ(c.height, calls[0].height) << c.name;
+    EXPECT_EQ(c.width, width) << c.name;
+    EXPECT_EQ(c.height, height) << c.name;
+    if (c.row == kGrowing) {
+      EXPECT_LT(calls[0].top_left, calls[0].top_right) << c.name;
+    } else if (c.row == kFalling) {
+      EXPECT_GT(calls[0].top_left, calls[0].top_right) << c.name;
+    }
+    writer_.reset();
+  }
+}
+
+// The encoder keeps its codec across Prepare; each file still opens with an IDR picture and so
+// holds every picture given to it.
+TEST_F(Mp4AsyncWriterTest, EveryFileOpensWithAnIdrPicture) {
+  MakeWriter();
+  Record(3);
+  writer_->Prepare();
+  Record(3, 2000);
+  EXPECT_TRUE(writer_->Stop(nullptr, nullptr));
+  const auto calls = Calls();
+  ASSERT_EQ(6u, calls.size());
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(i % 3 == 0, calls[i].key) << i;
+  const auto files = collector_->completed();
+  ASSERT_EQ(2u, files.size());
+  for (const auto &file : files)
+    EXPECT_EQ(3u, SampleCount(file.bytes(), "vmhd"));
+}
+
 TEST_F(Mp4AsyncWriterTest, SizeLimitStartsTheNextFile) {
   Mp4WriterOptions options;
   options.file_size_limit = 6000;
@@ -478,19 +568,19 @@ TEST_F(Mp4AsyncWriterTest, SizeLimitStartsTheNextFile) {
 
 // A writer's thread that does not answer makes Stop and Flush give up after the wait limit.
 TEST_F(Mp4AsyncWriterTest, WaitsOnAStuckThreadAreBounded) {
-  shared_->hold_first = true;
+  encoders_->hold_first = true;
   Mp4WriterOptions options;
   options.wait_limit_ms = 100;
   MakeWriter(options);
   Audio();
   writer_->PutVideo(Picture(64, 48, 1000));
-  ASSERT_TRUE(shared_->entered.Wait(10000));
+  ASSERT_TRUE(encoders_->entered.Wait(10000));
   unsigned width = 7, height = 7;
   EXPECT_FALSE(writer_->Stop(&width, &height));
   EXPECT_EQ(7u, width);
   EXPECT_FALSE(writer_->Flush(0));
   EXPECT_FALSE(writer_->WaitIdle());
-  shared_->release.Set();
+  encoders_->release.Set();
   EXPECT_TRUE(writer_->WaitIdle());
 }
 

@@ -6,12 +6,19 @@
 #include <list>
 
 #include "base/thread.h"
-#include "recorder/recording_frame_ops.h"
 
 namespace voip2 {
 namespace {
 
 constexpr char kComment[] = "Pelo VOIP codec";
+// The encoder driver's settings: one reference picture, no codec restart count, an IDR picture
+// about once a second.
+constexpr bool kSingleReference = true;
+constexpr bool kCountCodecRestarts = false;
+constexpr int32_t kKeyFrameInterval = 30;
+// VideoFrame::ScaleTo's bilinear filter, stretched to the target.
+constexpr int32_t kFilterBilinear = 1;
+constexpr int32_t kFitStretch = 0;
 constexpr uint32_t kTicksPerMs = 90;
 constexpr uint32_t kLastFrameMs = 30;
 // The largest AAC frame a 10 ms block can complete, with its box header.
@@ -38,8 +45,9 @@ Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *
                              const Mp4WriterOptions &options)
     : thread_(thread), observer_(observer), options_(options) {
   effect_.Init();
-  encoder_ =
-      options_.encoder_factory ? options_.encoder_factory(this) : CreateH264RecordingEncoder(this);
+  encoder_ = std::make_unique<webrtc::VCMGenericEncoder>(
+      this, thread_, kSingleReference, kCountCodecRestarts, kKeyFrameInterval,
+      options_.encoder_factory ? options_.encoder_factory : webrtc::BuiltInVideoEncoderFactory());
   params_.codec_type = webrtc::kVideoCodecH264;
   params_.max_frame_rate = 30;
   params_.max_bit_rate = 20000;
@@ -48,8 +56,7 @@ Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *
   params_.target_bit_rate = 10000;
   params_.frame_rate = 30;
   params_.speed = -6;
-  if (encoder_)
-    encoder_->Start();
+  encoder_->Start();
 }
 
 Mp4WriterCore::~Mp4WriterCore() { effect_.Release(); }
@@ -237,9 +244,10 @@ bool Mp4WriterCore::EncodeVideo(webrtc::VideoFrame &frame) {
     first_frame_time_ms_ = frame.time_ms;
     source_width_ = frame.width;
     source_height_ = frame.height;
-    if (encoder_)
-      encoder_->Start();
+    encoder_->Start();
     ApplyPreset(frame);
+    // The driver keeps its codec across files: a new file must still open with an IDR picture.
+    params_.key_frame_request = true;
   }
   if (frame.source_kind != camera_kind_) {
     const int total = static_cast<int>(webrtc::FrameTotalRotation(frame));
@@ -252,32 +260,45 @@ bool Mp4WriterCore::EncodeVideo(webrtc::VideoFrame &frame) {
   }
   webrtc::VideoFrame *picture = &frame;
   if (frame.width != target_width_ || frame.height != target_height_) {
-    if (!ScaleI420(frame, target_width_, target_height_, scaled_))
+    if (!ScaleToTarget(frame))
       return false;
     picture = &scaled_;
   }
   picture->rotation = rotation_;
   picture->device_rotation = device_rotation_;
-  if (!RotateI420Upright(*picture, static_cast<int>(webrtc::FrameTotalRotation(*picture)),
-                         upright_))
+  if (picture->RotateToUpright(upright_) < 0)
     return false;
   output_width_ = upright_.width;
   output_height_ = upright_.height;
   params_.width = params_.target_width = static_cast<int32_t>(output_width_);
   params_.height = params_.target_height = static_cast<int32_t>(output_height_);
   params_.codec_variant = true;
-  if (encoder_)
-    encoder_->Encode(params_, upright_);
+  // On this thread the driver encodes at once: the access unit reaches OnEncodedFrame before
+  // Encode returns.
+  encoder_->Encode(params_, &upright_);
+  params_.key_frame_request = false;
   video_started_ = true;
   return true;
 }
 
-void Mp4WriterCore::OnEncodedFrame(uint16_t picture_id, const webrtc::EncodedImage &image,
-                                   const uint8_t *data, size_t length) {
+bool Mp4WriterCore::ScaleToTarget(const webrtc::VideoFrame &frame) {
+  const int32_t size = webrtc::CalcBufferSize(webrtc::kVideoI420, target_width_, target_height_);
+  if (size <= 0 || scaled_.VerifyAndAllocate(static_cast<uint32_t>(size)) != 0)
+    return false;
+  scaled_.CopyAttributes(frame);
+  scaled_.width = target_width_;
+  scaled_.height = target_height_;
+  scaled_.video_type = webrtc::kVideoI420;
+  return scaled_.SetLength(static_cast<uint32_t>(size)) == 0 &&
+         frame.ScaleTo(scaled_, kFilterBilinear, kFitStretch) == 0;
+}
+
+void Mp4WriterCore::OnEncodedFrame(const webrtc::EncodedFrameInfo &info,
+                                   const webrtc::EncodedImage &image, const uint8_t *data,
+                                   size_t length, const webrtc::RTPFragmentationHeader *) {
   if (!data || length == 0)
     return;
-  if (encoder_)
-    encoder_->OnReferencePictureAck(picture_id);
+  encoder_->OnReferencePictureAck(info.picture_id);
   WritePendingAccessUnit(image.timestamp);
   if (pending_.size() < length) {
     std::vector<uint8_t> grown;
@@ -359,8 +380,7 @@ bool Mp4WriterCore::Stop(unsigned *width, unsigned *height) {
     *width = output_width_;
   if (height)
     *height = output_height_;
-  if (encoder_)
-    encoder_->Stop();
+  encoder_->Stop();
   Close(-1);
   Reset();
   const bool finished = !close_failed_;
@@ -371,8 +391,7 @@ bool Mp4WriterCore::Stop(unsigned *width, unsigned *height) {
 bool Mp4WriterCore::Flush(std::vector<webrtc::VideoFrame> *frames) {
   thread_->Clear(this, kMsgAudioTask);
   thread_->Clear(this, kMsgVideoTask);
-  if (encoder_)
-    encoder_->Stop();
+  encoder_->Stop();
   const bool written = adapter_.HasWritten();
   std::vector<webrtc::VideoFrame> returned;
   queue_gate_.LockExclusive();

@@ -18,6 +18,7 @@
 #include "recorder/mp4_encoder_aac.h"
 #include "recorder/mp4_mux_adapter.h"
 #include "recorder/simple_task_queue.h"
+#include "video/coding/generic_encoder.h"
 
 namespace voip2 {
 
@@ -38,7 +39,7 @@ struct WriterCall : talk_base::MessageData {
   std::shared_ptr<WriterCallState> state;
 };
 
-class Mp4WriterCore : public talk_base::MessageHandler, public RecordingEncoderObserver {
+class Mp4WriterCore : public talk_base::MessageHandler, public webrtc::GenericEncoderObserver {
 public:
   enum MessageId : uint32_t {
     kMsgBarrier = 0,
@@ -80,8 +81,9 @@ public:
   void Shutdown();
 
   void OnMessage(talk_base::Message *message) override;
-  void OnEncodedFrame(uint16_t picture_id, const webrtc::EncodedImage &image, const uint8_t *data,
-                      size_t length) override;
+  void OnEncodedFrame(const webrtc::EncodedFrameInfo &info, const webrtc::EncodedImage &image,
+                      const uint8_t *data, size_t length,
+                      const webrtc::RTPFragmentationHeader *fragmentation) override;
 
 private:
   struct audiotask_t : simpletask_t {
@@ -96,6 +98,7 @@ private:
   void WriteVideoTask();
   // False when the frame is dropped.
   bool EncodeVideo(webrtc::VideoFrame &frame);
+  bool ScaleToTarget(const webrtc::VideoFrame &frame);
   void ApplyPreset(const webrtc::VideoFrame &frame);
   bool OpenMux();
   // Finishes the file when `extra` more bytes would take it past the size limit.
@@ -117,7 +120,7 @@ private:
   Mp4Mux *mux_ = nullptr;
   std::unique_ptr<Mp4EncoderAAC> aac_;
   webrtc::MP4MuxAdapter adapter_;
-  std::unique_ptr<RecordingEncoder> encoder_;
+  std::unique_ptr<webrtc::VCMGenericEncoder> encoder_;
   webrtc::VideoEncodeParams params_;
   webrtc::VideoFrame scaled_;
   webrtc::VideoFrame upright_;
