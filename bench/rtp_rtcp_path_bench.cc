@@ -119,6 +119,7 @@ struct Path {
   int Drain(int most) {
     int packets = 0;
     uint8_t buffer[2048];
+    const uint32_t arrival_ms = static_cast<uint32_t>(clock.TimeNanos() / 1000000);
     for (size_t length; packets < most && (length = pair.Receive(buffer, sizeof(buffer))) > 0;
          ++packets) {
       bool changed = false;
@@ -127,8 +128,8 @@ struct Path {
       uint32_t payload_length = 0;
       webrtc::NTPTimers timing;
       bool sender_report = false;
-      receive_module->IncomingPacket(buffer, static_cast<uint16_t>(length), 0, &changed, &header,
-                                     &payload, &payload_length, &timing, &sender_report);
+      receive_module->IncomingPacket(buffer, static_cast<uint16_t>(length), arrival_ms, &changed,
+                                     &header, &payload, &payload_length, &timing, &sender_report);
     }
     return packets;
   }
