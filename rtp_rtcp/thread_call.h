@@ -19,14 +19,16 @@ struct ThreadCallData : talk_base::MessageData {
   std::function<void()> work;
 };
 
-// `handler`'s OnMessage must run ThreadCallData::work for `message_id`.
-inline void RunOnThread(talk_base::Thread *owner, talk_base::MessageHandler *handler,
-                        uint32_t message_id, const std::function<void()> &work) {
+// `handler`'s OnMessage must run ThreadCallData::work for `message_id`. A template, so that the
+// direct call on the owner thread builds no std::function (one allocation per packet otherwise).
+template <typename Work>
+void RunOnThread(talk_base::Thread *owner, talk_base::MessageHandler *handler, uint32_t message_id,
+                 Work &&work) {
   if (owner == nullptr || talk_base::Thread::Current() == owner) {
     work();
     return;
   }
-  ThreadCallData data(work);
+  ThreadCallData data(std::ref(work));
   owner->Send(handler, message_id, &data);
 }
 
