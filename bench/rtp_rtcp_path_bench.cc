@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -67,18 +68,20 @@ private:
   int receive_;
 };
 
-// RTP over the pair, RTCP nowhere; keeps what it sent for the sockets-only reference.
+// RTP over the pair, RTCP nowhere; counts what it sent and keeps it for the sockets-only reference.
 class PairTransport : public webrtc::Transport {
 public:
   explicit PairTransport(SocketPair *pair) : pair_(pair) {}
   int SendPacket(int, const void *data, int length) override {
     pair_->Send(data, static_cast<size_t>(length));
+    ++count;
     if (recording)
       sent.emplace_back(static_cast<const uint8_t *>(data),
                         static_cast<const uint8_t *>(data) + length);
     return length;
   }
   int SendRTCPPacket(int, const void *, int length) override { return length; }
+  int64_t count = 0;
   bool recording = false;
   std::vector<std::vector<uint8_t>> sent;
 
@@ -115,12 +118,14 @@ struct Path {
     reports.sender = send_module;
     receive_module->RegisterTransport(&reports);
   }
-  // Delivers what waits on the socket, at most `most` packets; the number delivered.
+  // Delivers what was sent and not yet read, at most `most` packets; the number delivered. Like
+  // the reference, it reads no empty socket.
   int Drain(int most) {
     int packets = 0;
     uint8_t buffer[2048];
     const uint32_t arrival_ms = static_cast<uint32_t>(clock.TimeNanos() / 1000000);
-    for (size_t length; packets < most && (length = pair.Receive(buffer, sizeof(buffer))) > 0;
+    const int64_t waiting = std::min<int64_t>(most, transport.count - received);
+    for (size_t length; packets < waiting && (length = pair.Receive(buffer, sizeof(buffer))) > 0;
          ++packets) {
       bool changed = false;
       webrtc::WebRtcRTPHeader header;
@@ -131,6 +136,7 @@ struct Path {
       receive_module->IncomingPacket(buffer, static_cast<uint16_t>(length), arrival_ms, &changed,
                                      &header, &payload, &payload_length, &timing, &sender_report);
     }
+    received += packets;
     return packets;
   }
   // Runs the thread's due work, stepping the clock 5 ms whenever the work so far did not bring
@@ -156,6 +162,7 @@ struct Path {
   ReportTransport reports;
   webrtc::RtpRtcp *send_module = nullptr;
   webrtc::RtpRtcp *receive_module = nullptr;
+  int64_t received = 0;
 };
 
 double SocketsOnly(SocketPair &pair, const std::vector<std::vector<uint8_t>> &packets,
