@@ -271,10 +271,15 @@ run_plugin_demo() {
     driver_args+=(--ice-servers "$dir/ice_servers.json" --relay-only)
     echo "--- a call between two Pepper hosts with $(basename "$plugin"), relayed through coturn"
   fi
+  # The scripts talk for four seconds; the demo's call talks for CALL_SECONDS.
+  local seconds=${CALL_SECONDS:-20}
+  sed "s/^!pause 4000\$/!pause $((seconds * 1000))/" "$ROOT/tools/call_driver/alice.script" \
+    >"$dir/alice.script"
+  sed "s/^!wait \"session_event\":1 20000\$/!wait \"session_event\":1 $(((seconds + 20) * 1000))/" \
+    "$ROOT/tools/call_driver/bob.script" >"$dir/bob.script"
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \
     "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir" \
-    "$ROOT/tools/call_driver/alice.script" "$ROOT/tools/call_driver/bob.script" \
-    | tee "$dir/pages.jsonl" || status=$?
+    "$dir/alice.script" "$dir/bob.script" | tee "$dir/pages.jsonl" || status=$?
   stop_turn
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
   python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json"
