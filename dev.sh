@@ -333,7 +333,7 @@ main() {
     run_bench
     ;;
   *)
-    sed -n '2,7p' "$0"
+    sed -n '2,9p' "$0"
     exit 2
     ;;
   esac
