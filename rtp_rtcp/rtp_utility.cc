@@ -80,7 +80,10 @@ bool IsRtcpPacket(const uint8_t *packet, size_t length, bool *valid_rtp, WebRtcR
 }
 
 bool ParseRtpHeader(const uint8_t *packet, size_t length, WebRtcRTPHeader *header) {
-  *header = WebRtcRTPHeader();
+  // From a constant, so the header is cleared in place: a cleared temporary, copied at once,
+  // stalls the copy on its clearing stores.
+  static const WebRtcRTPHeader kCleared;
+  *header = kCleared;
   ByteReader reader(packet, length);
   uint8_t first = 0;
   uint8_t second = 0;
