@@ -1,5 +1,5 @@
-// The intra 4x4 decision: the neighbours filtered once (SSE2), each direction then gathered from
-// the filtered edge by a fixed index table and costed with one SAD instruction.
+// The intra 4x4 decision: the neighbours filtered once (SSE2), each direction then assembled from
+// the filtered edges by byte shifts and interleaves and costed with one SAD instruction.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -9,56 +9,14 @@
 
 namespace {
 
-// The edge buffer: the samples S (left column bottom-up, corner, top row with top-right), their
-// 3-tap filter F = (a + 2b + c + 2) >> 2 and pair average A = (b + c + 1) >> 1, 16 bytes each.
+// The edge samples S (left column bottom-up, corner, top row with top-right), their 3-tap filter
+// F = (a + 2b + c + 2) >> 2 and pair average A = (b + c + 1) >> 1, one register each.
 // S[0] and S[1] hold left row 3 (S[0] pads), S[2..4] left rows 2..0, S[5] the corner,
 // S[6..13] top 0..7, S[14] and S[15] repeat top 7.
-constexpr int kS = 0, kF = 16, kA = 32;
-
-constexpr uint8_t Pick(int mode, int x, int y) {
-  switch (mode) {
-  case 0: // vertical
-    return kS + 6 + x;
-  case 1: // horizontal
-    return kS + 4 - y;
-  case 3: // diagonal down left
-    return kF + 7 + x + y;
-  case 4: // diagonal down right
-    return kF + 5 + x - y;
-  case 5: { // vertical right
-    const int z = 2 * x - y;
-    return z >= 0 ? ((z & 1) ? kF : kA) + 5 + x - (y >> 1) : z == -1 ? kF + 5 : kF + 6 - y;
-  }
-  case 6: { // horizontal down
-    const int z = 2 * y - x;
-    return z >= 0 ? ((z & 1) ? kF + 5 : kA + 4) - y + (x >> 1) : z == -1 ? kF + 5 : kF + 4 + x;
-  }
-  case 7: // vertical left
-    return (y & 1) ? kF + 7 + x + (y >> 1) : kA + 6 + x + (y >> 1);
-  case 8: { // horizontal up
-    const int z = x + 2 * y, k = y + (x >> 1);
-    return z > 5 ? kS + 1 : z == 5 ? kF + 1 : ((z & 1) ? kF : kA) + 3 - k;
-  }
-  default: // DC is computed, not gathered
-    return kS;
-  }
-}
-
-struct PickTable {
-  uint8_t index[9][16];
+struct Edge {
+  __m128i s, f, a;
 };
 
-constexpr PickTable MakePickTable() {
-  PickTable table = {};
-  for (int mode = 0; mode < 9; ++mode)
-    for (int i = 0; i < 16; ++i)
-      table.index[mode][i] = Pick(mode, i & 3, i >> 2);
-  return table;
-}
-
-constexpr PickTable kPicks = MakePickTable();
-
-__m128i Load16(const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 __m128i Load4(const uint8_t *p) {
   int32_t row;
   memcpy(&row, p, 4);
@@ -66,8 +24,8 @@ __m128i Load4(const uint8_t *p) {
 }
 
 // Reads only the neighbours the availability grants; a missing top-right repeats top 3.
-void BuildEdge(const uint8_t *dst, int32_t stride, uint32_t availability, uint8_t edge[48]) {
-  uint8_t *s = edge + kS;
+Edge BuildEdge(const uint8_t *dst, int32_t stride, uint32_t availability) {
+  alignas(16) uint8_t s[16];
   memset(s, 128, 16);
   if (availability & kAvailLeft)
     for (int y = 0; y < 4; ++y)
@@ -84,30 +42,78 @@ void BuildEdge(const uint8_t *dst, int32_t stride, uint32_t availability, uint8_
       memset(s + 10, top[3], 4);
   }
   s[14] = s[15] = s[13];
-  const __m128i samples = Load16(s);
+  const __m128i samples = _mm_load_si128(reinterpret_cast<const __m128i *>(s));
   const __m128i before = _mm_slli_si128(samples, 1);
   const __m128i after = _mm_srli_si128(samples, 1);
   // ((a + c) >> 1 + b + 1) >> 1 equals (a + 2b + c + 2) >> 2; avg rounds up, so take the
   // lost bit off the outer pair first.
   const __m128i outer = _mm_sub_epi8(_mm_avg_epu8(before, after),
                                      _mm_and_si128(_mm_xor_si128(before, after), _mm_set1_epi8(1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(edge + kF), _mm_avg_epu8(outer, samples));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(edge + kA), _mm_avg_epu8(samples, after));
+  return {samples, _mm_avg_epu8(outer, samples), _mm_avg_epu8(samples, after)};
 }
 
-void PredictDc(const uint8_t *edge, uint32_t availability, uint8_t out[16]) {
-  const uint8_t *s = edge + kS;
-  int32_t sum = 0, count = 0;
-  if (availability & kAvailAbove) {
-    sum += s[6] + s[7] + s[8] + s[9];
-    count += 4;
+template <int kBytes> __m128i From(__m128i v) { return _mm_srli_si128(v, kBytes); }
+
+// A 4x4 block from the first four bytes of each row's register.
+__m128i Rows(__m128i r0, __m128i r1, __m128i r2, __m128i r3) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(r0, r1), _mm_unpacklo_epi32(r2, r3));
+}
+
+// `rest` with its first byte (or word, or dword) taken from `first`.
+__m128i WithFirst(__m128i rest, __m128i first, int32_t mask) {
+  const __m128i lanes = _mm_cvtsi32_si128(mask);
+  return _mm_or_si128(_mm_and_si128(lanes, first), _mm_andnot_si128(lanes, rest));
+}
+
+__m128i PredictDc(const Edge &e, uint32_t availability) {
+  const __m128i zero = _mm_setzero_si128();
+  // Top samples 6..9 and left samples 1..4, each summed by one SAD.
+  const int32_t top =
+      _mm_cvtsi128_si32(_mm_sad_epu8(_mm_cvtsi32_si128(_mm_cvtsi128_si32(From<6>(e.s))), zero));
+  const int32_t left =
+      _mm_cvtsi128_si32(_mm_sad_epu8(_mm_cvtsi32_si128(_mm_cvtsi128_si32(From<1>(e.s))), zero));
+  const bool has_top = availability & kAvailAbove, has_left = availability & kAvailLeft;
+  const int32_t dc = has_top && has_left ? (top + left + 4) >> 3
+                     : has_top           ? (top + 2) >> 2
+                     : has_left          ? (left + 2) >> 2
+                                         : 128;
+  return _mm_set1_epi8(static_cast<char>(dc));
+}
+
+// The standard's 4x4 directions (8.3.1.2), as windows of the edge registers.
+__m128i Predict(int32_t mode, const Edge &e, uint32_t availability) {
+  switch (mode) {
+  case 0: // vertical
+    return _mm_shuffle_epi32(From<6>(e.s), 0);
+  case 1: { // horizontal: left rows 0..3 are S[4..1]
+    const __m128i pairs = _mm_unpacklo_epi8(e.s, e.s);
+    const __m128i low = _mm_unpacklo_epi16(pairs, pairs), high = _mm_unpackhi_epi16(pairs, pairs);
+    return WithFirst(_mm_shuffle_epi32(low, _MM_SHUFFLE(1, 2, 3, 0)), high, -1);
   }
-  if (availability & kAvailLeft) {
-    sum += s[1] + s[2] + s[3] + s[4];
-    count += 4;
+  case 2:
+    return PredictDc(e, availability);
+  case 3: // diagonal down left
+    return Rows(From<7>(e.f), From<8>(e.f), From<9>(e.f), From<10>(e.f));
+  case 4: // diagonal down right
+    return Rows(From<5>(e.f), From<4>(e.f), From<3>(e.f), From<2>(e.f));
+  case 5: // vertical right
+    return Rows(From<5>(e.a), From<5>(e.f), WithFirst(From<4>(e.a), From<4>(e.f), 0xFF),
+                WithFirst(From<4>(e.f), From<3>(e.f), 0xFF));
+  case 6: { // horizontal down: averages and filtered samples alternate
+    const __m128i mixed = _mm_unpacklo_epi8(e.a, From<1>(e.f)); // A0 F1 A1 F2 ...
+    return Rows(WithFirst(From<4>(e.f), From<4>(e.a), 0xFF), From<6>(mixed), From<4>(mixed),
+                From<2>(mixed));
   }
-  const int32_t dc = count == 0 ? 128 : count == 4 ? (sum + 2) >> 2 : (sum + 4) >> 3;
-  memset(out, dc, 16);
+  case 7: // vertical left
+    return Rows(From<6>(e.a), From<7>(e.f), From<7>(e.a), From<8>(e.f));
+  default: { // horizontal up: pairs (A k, F k) stepping down, then left row 3 repeated
+    const __m128i pairs = _mm_unpacklo_epi8(e.a, e.f);
+    const __m128i upper = _mm_shufflelo_epi16(pairs, _MM_SHUFFLE(1, 2, 2, 3));
+    const __m128i last = _mm_set1_epi8(static_cast<char>(_mm_extract_epi16(e.s, 0) >> 8));
+    const __m128i lower = WithFirst(last, _mm_shufflelo_epi16(pairs, 0x55), 0xFFFF);
+    return _mm_unpacklo_epi64(upper, lower);
+  }
+  }
 }
 
 } // namespace
@@ -127,37 +133,30 @@ int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_st
                  {4, kAvailAbove | kAvailLeft | kAvailAboveLeft},
                  {6, kAvailAbove | kAvailLeft | kAvailAboveLeft},
                  {5, kAvailAbove | kAvailLeft | kAvailAboveLeft}};
-  alignas(16) uint8_t edge[48];
-  BuildEdge(dst, dst_stride, availability, edge);
+  const Edge edge = BuildEdge(dst, dst_stride, availability);
   // The source's four rows packed like a candidate, so one SAD instruction costs a direction.
   const __m128i source =
-      _mm_unpacklo_epi64(_mm_unpacklo_epi32(Load4(source16), Load4(source16 + 16)),
-                         _mm_unpacklo_epi32(Load4(source16 + 32), Load4(source16 + 48)));
-  alignas(16) uint8_t trial[2][16];
+      Rows(Load4(source16), Load4(source16 + 16), Load4(source16 + 32), Load4(source16 + 48));
+  __m128i best_block = _mm_setzero_si128();
   int32_t best = -1;
   int32_t best_cost = 0;
-  int32_t best_slot = 0;
   for (const auto &entry : kOrder) {
     if ((availability & entry.needs) != entry.needs)
       continue;
-    uint8_t *candidate = trial[best >= 0 ? 1 - best_slot : 0];
-    if (entry.mode == 2) {
-      PredictDc(edge, availability, candidate);
-    } else {
-      const uint8_t *picks = kPicks.index[entry.mode];
-      for (int i = 0; i < 16; ++i)
-        candidate[i] = edge[picks[i]];
-    }
-    const __m128i sad = _mm_sad_epu8(source, Load16(candidate));
+    const __m128i candidate = Predict(entry.mode, edge, availability);
+    const __m128i sad = _mm_sad_epu8(source, candidate);
     const int32_t cost = _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4) +
                          (entry.mode == predicted_mode ? 0 : penalty);
     if (best < 0 || cost < best_cost) {
       best = entry.mode;
       best_cost = cost;
-      best_slot = candidate == trial[0] ? 0 : 1;
+      best_block = candidate;
     }
   }
-  for (int y = 0; y < 4; ++y)
-    memcpy(dst + y * dst_stride, trial[best_slot] + 4 * y, 4);
+  for (int y = 0; y < 4; ++y) {
+    const int32_t row = _mm_cvtsi128_si32(best_block);
+    memcpy(dst + y * dst_stride, &row, 4);
+    best_block = _mm_srli_si128(best_block, 4);
+  }
   return (best_cost << 4) + best;
 }
