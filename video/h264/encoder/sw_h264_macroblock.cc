@@ -360,12 +360,17 @@ uint32_t LumaCbp(uint32_t mask) {
   return cbp;
 }
 
+// Local copies of the layer's pointers and strides: the byte stores could alias the layer, which
+// would reload them for every row.
 void CopyPrediction(SwH264Layer *l) {
+  uint8_t *luma = l->mb_luma, *cb = l->mb_cb, *cr = l->mb_cr;
+  const uint8_t *pred_luma = l->pred_best, *pred_chroma = l->pred_work;
+  const int32_t ys = l->current.stride[0], cbs = l->current.stride[1], crs = l->current.stride[2];
   for (int y = 0; y < 16; ++y)
-    memcpy(l->mb_luma + y * l->current.stride[0], l->pred_best + 16 * y, 16);
+    memcpy(luma + y * ys, pred_luma + 16 * y, 16);
   for (int y = 0; y < 8; ++y) {
-    memcpy(l->mb_cb + y * l->current.stride[1], l->pred_work + 16 * y, 8);
-    memcpy(l->mb_cr + y * l->current.stride[2], l->pred_work + 16 * y + 8, 8);
+    memcpy(cb + y * cbs, pred_chroma + 16 * y, 8);
+    memcpy(cr + y * crs, pred_chroma + 16 * y + 8, 8);
   }
 }
 
@@ -435,11 +440,15 @@ void UpdateNeighbourStores(SwH264Layer *l) {
   memcpy(column.edge, l->mb_luma + 15 * ys, 16);
   memcpy(column.edge + 16, l->mb_cb + 7 * cs, 8);
   memcpy(column.edge + 24, l->mb_cr + 7 * l->current.stride[2], 8);
+  // Local pointers, as in CopyPrediction.
+  const uint8_t *luma = l->mb_luma, *cb = l->mb_cb, *cr = l->mb_cr;
+  const int32_t crs = l->current.stride[2];
+  uint8_t *left = l->edge_left;
   for (int y = 0; y < 16; ++y)
-    l->edge_left[y] = l->mb_luma[y * ys + 15];
+    left[y] = luma[y * ys + 15];
   for (int y = 0; y < 8; ++y) {
-    l->edge_left[16 + y] = l->mb_cb[y * cs + 7];
-    l->edge_left[24 + y] = l->mb_cr[y * l->current.stride[2] + 7];
+    left[16 + y] = cb[y * cs + 7];
+    left[24 + y] = cr[y * crs + 7];
   }
   const bool intra4 = l->mb_type == kMbI4x4;
   for (int i = 0; i < 4; ++i) {
