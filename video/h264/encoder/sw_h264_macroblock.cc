@@ -352,12 +352,11 @@ void PredictChromaIntra(SwH264Layer *l) {
   SwH264PredictIntraChroma(l->pred_work, LeftEdge(l, 16), TopEdge(l, 16), mode);
 }
 
+// coded_block_pattern bit of each 8x8 quadrant from the raster block mask (bit 15 block 0): the
+// quadrants' blocks are 0 1 4 5, 2 3 6 7, 8 9 12 13 and 10 11 14 15.
 uint32_t LumaCbp(uint32_t mask) {
-  uint32_t cbp = 0;
-  for (int b = 0; b < 16; ++b)
-    if (mask & (0x8000u >> b))
-      cbp |= 1u << (((b >> 3) << 1) | ((b & 3) >> 1));
-  return cbp;
+  return ((mask & 0xCC00u) ? 1u : 0u) | ((mask & 0x3300u) ? 2u : 0u) |
+         ((mask & 0x00CCu) ? 4u : 0u) | ((mask & 0x0033u) ? 8u : 0u);
 }
 
 // Local copies of the layer's pointers and strides: the byte stores could alias the layer, which
