@@ -60,8 +60,10 @@ bool OutgoingQueue::Enqueue(const uint8_t *packet, size_t length, int priority) 
   if (!ParseRtpHeader(packet, length, &header) || !sending_)
     return false;
   PriorityList &list = lists_[index];
-  if (list.sequence_numbers.insert(header.sequence_number).second)
+  if (!list.queued.test(header.sequence_number)) {
+    list.queued.set(header.sequence_number);
     list.fifo.push_back({header.ssrc, header.sequence_number, now, static_cast<int32_t>(length)});
+  }
   return true;
 }
 
@@ -128,7 +130,7 @@ void OutgoingQueue::Pass() {
       budget_ = std::min(rate_kbps_ * kBudgetAfterLossMs / 8, kMaxBudget);
     }
     list->fifo.pop_front();
-    list->sequence_numbers.erase(head.sequence_number);
+    list->queued.reset(head.sequence_number);
   }
   thread_->PostDelayed(kPassIntervalMs, this, kPass);
 }

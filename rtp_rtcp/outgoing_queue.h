@@ -6,10 +6,10 @@
 #ifndef RTP_RTCP_OUTGOING_QUEUE_H_
 #define RTP_RTCP_OUTGOING_QUEUE_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <set>
 
 #include "base/event.h"
 #include "base/message_handler.h"
@@ -69,7 +69,7 @@ private:
   };
   struct PriorityList {
     std::deque<Descriptor> fifo;
-    std::set<uint16_t> sequence_numbers;
+    std::bitset<65536> queued; // by sequence number: no node to allocate per packet
   };
 
   void Pass();
