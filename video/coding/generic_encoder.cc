@@ -225,11 +225,14 @@ void VCMGenericEncoder::ProcessPendingFrame() {
   if (!active_)
     return;
   VideoEncodeParams params;
-  VideoFrame frame;
+  VideoFrame &frame = encoding_frame_;
   {
     CriticalSectionScoped hold(lock_.get());
     params = pending_params_;
     frame.SwapFrame(pending_frame_);
+    // The last encoded buffer goes back for the next picture, never to be encoded again.
+    pending_frame_.length = 0;
+    pending_frame_.native_handle = nullptr;
   }
   if (!EnsureCodec(params))
     return;

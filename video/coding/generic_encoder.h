@@ -123,6 +123,8 @@ private:
   const int32_t key_frame_interval_;
   VideoEncodeParams pending_params_;
   VideoFrame pending_frame_;
+  // Encoder thread only; its buffer is handed back through `pending_frame_` for reuse.
+  VideoFrame encoding_frame_;
   int32_t key_frame_countdown_ = 0;
   bool codec_ready_ = false;
   CodecSettings settings_in_use_;

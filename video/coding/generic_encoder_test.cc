@@ -118,6 +118,29 @@ TEST(VCMGenericEncoderTest, OnlyTheNewestOfFramesWaitingForTheThreadIsEncoded) {
   EXPECT_EQ(observer.timestamps, std::vector<uint32_t>{3 * 3000});
 }
 
+TEST(VCMGenericEncoderTest, AnEncodedPictureComesBackEmptyForReuseAndIsNotEncodedAgain) {
+  InlineDriver inline_driver;
+  VideoFrame first = TestPatternFrame(kWidth, kHeight, 1);
+  const uint8_t *first_buffer = first.buffer;
+  const uint32_t capacity = first.capacity;
+  std::vector<VideoFrame> returned(3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    VideoFrame frame = i == 0 ? std::move(first) : TestPatternFrame(kWidth, kHeight, i + 1);
+    inline_driver.driver.Encode(Params(), &frame);
+    returned[i] = std::move(frame);
+  }
+  // The first call gets the empty pending frame, the second the thread's empty one, the third
+  // the first picture's buffer.
+  EXPECT_EQ(returned[2].buffer, first_buffer);
+  EXPECT_EQ(returned[2].capacity, capacity);
+  EXPECT_EQ(returned[2].length, 0u);
+  // A late second wake-up finds nothing to encode.
+  talk_base::Message wake;
+  wake.message_id = VCMGenericEncoder::kMsgProcessFrame;
+  inline_driver.driver.OnMessage(&wake);
+  EXPECT_EQ(inline_driver.observer.timestamps, (std::vector<uint32_t>{3000, 6000, 9000}));
+}
+
 TEST(VCMGenericEncoderTest, SettingsThatNeedANewCodecRestartItWithAKeyFrame) {
   struct Case {
     const char *name;
