@@ -245,7 +245,9 @@ void CameraMgrImpl::OnCaptureDeviceValue(const std::string &device_id, int value
     observer_->OnCameraDeviceValue(device_id, value);
 }
 
-void CameraMgrImpl::OnCaptureValue(int a, int b, int c) { observer_->OnCaptureValue(a, b, c); }
+void CameraMgrImpl::OnCaptureValue(const std::string &, bool flag, float x, float y) {
+  observer_->OnCaptureValue(flag, x, y);
+}
 
 void CameraMgrImpl::DeliverFrame(const webrtc::VideoFrame &frame) {
   if (!frame.preview_only) {

@@ -62,7 +62,7 @@ public:
   // webrtc::ViECaptureDeviceObserver, on the video engine's threads.
   void OnCaptureDeviceStatus(const std::string &device_id, int status, int extra) override;
   void OnCaptureDeviceValue(const std::string &device_id, int value) override;
-  void OnCaptureValue(int a, int b, int c) override;
+  void OnCaptureValue(const std::string &device_id, bool flag, float x, float y) override;
 
   // webrtc::ViEFrameCallback, on the capture thread.
   void DeliverFrame(const webrtc::VideoFrame &frame) override;

@@ -32,7 +32,7 @@ public:
   MOCK_METHOD(void, OnCameraStatus, (const std::string &, voip::VideoCaptureType, int, int, int),
               (override));
   MOCK_METHOD(void, OnCameraDeviceValue, (const std::string &, int), (override));
-  MOCK_METHOD(void, OnCaptureValue, (int, int, int), (override));
+  MOCK_METHOD(void, OnCaptureValue, (bool, float, float), (override));
   MOCK_METHOD(void, OnPreviewFrame, (const webrtc::VideoFrame &), (override));
 };
 
@@ -233,10 +233,10 @@ TEST_F(CameraMgrImplTest, DeviceEventsCarryTheCachedKindAndLocation) {
   mgr_->OnCaptureDeviceStatus("unseen", 0, 0);
   EXPECT_CALL(observer_, OnCameraDeviceValue("cam-back", 4));
   EXPECT_CALL(observer_, OnCameraDeviceValue("cam-front", _)).Times(0);
-  EXPECT_CALL(observer_, OnCaptureValue(1, 2, 3));
+  EXPECT_CALL(observer_, OnCaptureValue(true, 0.25f, 0.5f));
   mgr_->OnCaptureDeviceValue("cam-back", 4);
   mgr_->OnCaptureDeviceValue("cam-front", 4);
-  mgr_->OnCaptureValue(1, 2, 3);
+  mgr_->OnCaptureValue("cam-back", true, 0.25f, 0.5f);
 }
 
 TEST_F(CameraMgrImplTest, KeptFramesAreHeldUprightAndNotPreviewed) {

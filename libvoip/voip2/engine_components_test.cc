@@ -79,7 +79,7 @@ public:
   void OnCameraCapability(const std::string &, int32_t, int16_t) override {}
   void OnCameraStatus(const std::string &, voip::VideoCaptureType, int, int, int) override {}
   void OnCameraDeviceValue(const std::string &, int) override {}
-  void OnCaptureValue(int, int, int) override {}
+  void OnCaptureValue(bool, float, float) override {}
   void OnPreviewFrame(const webrtc::VideoFrame &) override {}
 };
 

@@ -93,7 +93,7 @@ public:
                               int location, int status, int extra) = 0;
   virtual void OnCameraDeviceValue(const std::string &device_id, int value) = 0;
   // The capture path's focus point: shown or not, and where.
-  virtual void OnCaptureValue(int show, int x, int y) = 0;
+  virtual void OnCaptureValue(bool show, float x, float y) = 0;
   // Every captured frame that is not kept, on the capture thread.
   virtual void OnPreviewFrame(const webrtc::VideoFrame &frame) = 0;
 

@@ -543,9 +543,7 @@ void Voip2Impl::OnCameraDeviceValue(const std::string & /*device_id*/, int value
     stat->OnCaptureDeviceValue(value);
 }
 
-void Voip2Impl::OnCaptureValue(int show, int x, int y) {
-  OnFocusPoint(show != 0, static_cast<float>(x), static_cast<float>(y));
-}
+void Voip2Impl::OnCaptureValue(bool show, float x, float y) { OnFocusPoint(show, x, y); }
 
 // On the capture thread: the layout manager takes preview frames from there.
 void Voip2Impl::OnPreviewFrame(const webrtc::VideoFrame &frame) {

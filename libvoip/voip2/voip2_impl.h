@@ -376,7 +376,7 @@ private:
   void OnCameraStatus(const std::string &device_id, voip::VideoCaptureType kind, int location,
                       int status, int extra) override;
   void OnCameraDeviceValue(const std::string &device_id, int value) override;
-  void OnCaptureValue(int show, int x, int y) override;
+  void OnCaptureValue(bool show, float x, float y) override;
   void OnPreviewFrame(const webrtc::VideoFrame &frame) override;
   // LayoutMgrObserver
   void OnMouseTap(void *window, const std::string &peer_id, MouseTap tap, ViewArea area) override;

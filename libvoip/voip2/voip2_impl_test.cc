@@ -1208,7 +1208,7 @@ TEST_F(EngineFixture, CameraEventsReachStatisticsAndTheLayout) {
       .WillOnce(Invoke([](const std::string &, const webrtc::VideoFrame &frame) {
         EXPECT_EQ(frame.width, 4u);
       }));
-  EXPECT_CALL(*layout_, ShowFocusPoint(true, 10.0f, 20.0f));
+  EXPECT_CALL(*layout_, ShowFocusPoint(true, 0.75f, 0.5f));
   // From a thread of the video engine, as they come.
   std::thread video_thread([&] {
     camera_observer->OnCameraStatus("cam", voip::kVideoCaptureDesktop, 1, 3, 0);
@@ -1216,7 +1216,7 @@ TEST_F(EngineFixture, CameraEventsReachStatisticsAndTheLayout) {
     webrtc::VideoFrame frame;
     frame.width = 4;
     camera_observer->OnPreviewFrame(frame);
-    camera_observer->OnCaptureValue(1, 10, 20);
+    camera_observer->OnCaptureValue(true, 0.75f, 0.5f);
   });
   video_thread.join();
   engine->GetDeviceCount(AudioRecording);

@@ -20,7 +20,8 @@ class ViECaptureDeviceObserver {
 public:
   virtual void OnCaptureDeviceStatus(const std::string &device_id, int status, int extra) = 0;
   virtual void OnCaptureDeviceValue(const std::string &device_id, int value) = 0;
-  virtual void OnCaptureValue(int a, int b, int c) = 0;
+  // The capture path's focus point: shown or not, and where (0..1 of the picture).
+  virtual void OnCaptureValue(const std::string &device_id, bool flag, float x, float y) = 0;
 
 protected:
   virtual ~ViECaptureDeviceObserver() = default;

@@ -162,6 +162,10 @@ void ViECaptureImpl::OnCaptureState(const std::string &device_id, int state, uin
 
 void ViECaptureImpl::OnCaptureNotice(const std::string &, const char *) {}
 
-void ViECaptureImpl::OnFocusPoint(const std::string &, bool, float, float) {}
+void ViECaptureImpl::OnFocusPoint(const std::string &device_id, bool flag, float x, float y) {
+  CriticalSectionScoped guard(observer_lock_.get());
+  if (observer_ != nullptr)
+    observer_->OnCaptureValue(device_id, flag, x, y);
+}
 
 } // namespace webrtc

@@ -1,8 +1,9 @@
 // The capture input manager and capturer over the virtual cameras: device lookup, allocation,
-// the time-line's duplicate drop, and the watchdog's Media Foundation → DirectShow fallback.
+// the time-line's duplicate drop, focus points to the call engine's observer, and the
+// watchdog's Media Foundation → DirectShow fallback.
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,7 +31,9 @@ struct StateReport {
 };
 
 // Records device states and counts delivered pictures.
-class Recorder : public ViECapturerObserver, public ViECapturerFrameCallback, public ViEFrameCallback {
+class Recorder : public ViECapturerObserver,
+                 public ViECapturerFrameCallback,
+                 public ViEFrameCallback {
 public:
   void OnCaptureState(const std::string &id, int state, uint32_t elapsed_ms) override {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -202,23 +205,86 @@ TEST_F(InputManagerTest, PictureRepeatingTheCaptureTimeIsDropped) {
   }
 }
 
+struct FocusReport {
+  std::string id;
+  bool flag;
+  float x;
+  float y;
+  bool operator==(const FocusReport &other) const {
+    return id == other.id && flag == other.flag && x == other.x && y == other.y;
+  }
+};
+
 class StatusLog : public ViECaptureDeviceObserver {
 public:
   void OnCaptureDeviceStatus(const std::string &id, int status, int) override {
     std::lock_guard<std::mutex> guard(mutex_);
     reports.emplace_back(id, status);
+    changed_.notify_all();
   }
   void OnCaptureDeviceValue(const std::string &, int) override {}
-  void OnCaptureValue(int, int, int) override {}
+  void OnCaptureValue(const std::string &id, bool flag, float x, float y) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    focus_points.push_back({id, flag, x, y});
+  }
   std::vector<std::pair<std::string, int>> Reports() {
     std::lock_guard<std::mutex> guard(mutex_);
     return reports;
   }
+  std::vector<FocusReport> FocusPoints() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return focus_points;
+  }
+  bool WaitForStatus(int status, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+      for (const auto &report : reports)
+        if (report.second == status)
+          return true;
+      return false;
+    });
+  }
 
 private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::vector<std::pair<std::string, int>> reports;
+  std::vector<FocusReport> focus_points;
 };
+
+TEST_F(InputManagerTest, FocusPointsReachTheRegisteredObserver) {
+  UseDevices("pattern,id=focus-cam");
+  talk_base::AutoThread network;
+  VideoEngine *engine = VideoEngine::Create(nullptr, &network);
+  ASSERT_NE(nullptr, engine);
+  ViEBase *base = ViEBase::GetInterface(engine);
+  ViECapture *capture = ViECapture::GetInterface(engine);
+  ASSERT_EQ(0, base->Init(nullptr));
+  StatusLog log;
+  capture->RegisterObserver(&log);
+  char name[ViECapture::kDeviceTextSize], id[ViECapture::kDeviceTextSize];
+  ASSERT_EQ(0, capture->GetCaptureDevice(capture->NumberOfCaptureDevices() - 1, name, id));
+  ASSERT_EQ(0, capture->AllocateCaptureDevice(id));
+  ASSERT_EQ(0, capture->StartCapture(320, 240, 30, 0));
+  ASSERT_TRUE(log.WaitForStatus(0, 5s)) << "no first picture";
+
+  // A focus point as the capturer reports it (already mirrored for a camera), then the one
+  // the capturer itself gives at once when the capture stops: hidden.
+  auto *from_capturer = dynamic_cast<ViECapturerObserver *>(capture);
+  ASSERT_NE(nullptr, from_capturer);
+  from_capturer->OnFocusPoint(id, true, 0.75f, 0.5f);
+  capture->StopCapture();
+  const std::vector<FocusReport> expected = {{id, true, 0.75f, 0.5f}, {id, false, 0, 0}};
+  EXPECT_EQ(expected, log.FocusPoints());
+
+  capture->DeregisterObserver();
+  from_capturer->OnFocusPoint(id, true, 0.1f, 0.1f); // nobody to tell
+  EXPECT_EQ(expected.size(), log.FocusPoints().size());
+  capture->ReleaseCaptureDevice();
+  capture->Release();
+  base->Release();
+  EXPECT_TRUE(VideoEngine::Delete(engine));
+}
 
 TEST_F(InputManagerTest, CaptureInterfaceRefusesBadInputFromTheCallEngine) {
   UseDevices("pattern,id=iface-cam");
@@ -299,8 +365,8 @@ protected:
 };
 
 TEST_F(FallbackTest, SilentUnderMediaFoundationIsReopenedThroughDirectShowOnce) {
-  const std::string id = OpenAndStart("pattern,id=mf-silent-cam,silent=mediafoundation",
-                                      "mf-silent-cam");
+  const std::string id =
+      OpenAndStart("pattern,id=mf-silent-cam,silent=mediafoundation", "mf-silent-cam");
   ASSERT_TRUE(recorder_.WaitForFrames(3, 15s));
   EXPECT_TRUE(ViECapturer::IsFallbackDevice(id));
   const StateReport *first = recorder_.Find(recorder_.states(), kCaptureFirstFrame);
