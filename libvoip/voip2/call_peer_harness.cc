@@ -503,7 +503,11 @@ public:
              const std::string &bytes) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (!stopped_)
-      thread_.Post(this, 0, new Packet(from, to, is_audio, bytes));
+      thread_.PostDelayed(delay_ms_, this, 0, new Packet(from, to, is_audio, bytes));
+  }
+  void set_delay_ms(int delay_ms) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    delay_ms_ = delay_ms;
   }
   void Stop() {
     {
@@ -532,6 +536,7 @@ private:
   talk_base::Thread thread_;
   std::mutex mutex_;
   bool stopped_ = false;
+  int delay_ms_ = 0;
 };
 
 CallNetwork::CallNetwork(AccountType type)
@@ -606,6 +611,8 @@ void CallNetwork::DeliverMedia(const std::string &from, const std::string &to, b
   if (it != peers_.end())
     it->second->ReceiveMedia(from, is_audio, bytes);
 }
+
+void CallNetwork::SetMediaDelay(int delay_ms) { media_carrier_->set_delay_ms(delay_ms); }
 
 void CallNetwork::CarryMedia(const std::string &from, const std::string &to, bool is_audio,
                              const std::string &bytes) {

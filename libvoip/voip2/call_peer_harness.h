@@ -211,6 +211,8 @@ public:
   // receiving peer on the network's media thread, as its transport would on its own thread.
   void CarryMedia(const std::string &from, const std::string &to, bool is_audio,
                   const std::string &bytes);
+  // How long each carried packet takes (0 at first), in wall-clock milliseconds.
+  void SetMediaDelay(int delay_ms);
 
   // The statistics sink the engines share; each ended call id with its end codes.
   ::testing::NiceMock<MockCallStat> &stat() { return stat_; }

@@ -1,10 +1,12 @@
 // A call between two engines on the shipped video parts: each side captures the virtual
 // test-pattern camera and sends VP8 through its media channel, the network carries the packets,
-// and each side's layout gets the other's decoded pictures in the camera's order.
+// each side's layout gets the other's decoded pictures in the camera's order, and the holders'
+// final figures describe the path.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +18,11 @@
 namespace voip2 {
 namespace {
 
+using ::testing::_;
+using ::testing::Invoke;
+
 constexpr char kCameraName[] = "Call Camera";
+constexpr int kOneWayDelayMs = 20;
 
 // The readable frame numbers, in the order shown.
 std::vector<int> Readable(const std::vector<int> &numbers) {
@@ -31,7 +37,7 @@ class CallVideoTest : public ::testing::Test {
 protected:
   CallVideoTest() {
     config::Config::Instance().ResetForTesting();
-    // Only the send size: the camera manager asks for the machine's default capture size.
+    // The camera offers only the send size, whatever capture size the machine's defaults ask.
     setenv(video_source::kVideoDevicesVariable,
            (std::string("pattern,id=call-cam,sizes=320x240@15,name=") + kCameraName).c_str(), 1);
   }
@@ -63,12 +69,38 @@ protected:
     return true;
   }
 
+  // Both sides hang up; the final figures each side's video channel reported as it stopped.
+  std::vector<voip::VideoChannelStats> HangUp(CallPeer &a, CallPeer &b) {
+    std::mutex reports_lock;
+    std::vector<voip::VideoChannelStats> reports;
+    // On each engine's own "voip.w".
+    EXPECT_CALL(net_.stat(), ReportVideoChannelStats(_, _))
+        .WillRepeatedly(Invoke([&](int, const voip::VideoChannelStats &stats) {
+          std::lock_guard<std::mutex> hold(reports_lock);
+          reports.push_back(stats);
+        }));
+    for (CallPeer *peer : {&a, &b})
+      peer->engine().CallStopAll();
+    net_.Settle();
+    ::testing::Mock::VerifyAndClearExpectations(&net_.stat());
+    return reports;
+  }
+
+  static void ExpectInOrder(CallPeer &viewer, const CallPeer &sender) {
+    const std::vector<int> shown = Readable(viewer.FrameNumbers(sender.account()));
+    for (size_t i = 1; i < shown.size(); ++i)
+      ASSERT_GT(shown[i], shown[i - 1]) << viewer.account() << " showed picture " << i << " of "
+                                        << sender.account() << " out of order";
+  }
+
   CallNetwork net_{kAccountNative};
 };
 
-TEST_F(CallVideoTest, EachSideShowsThePeersCameraPicturesInOrder) {
+// Both sides send their camera; the path takes kOneWayDelayMs each way and loses nothing.
+TEST_F(CallVideoTest, EachSideShowsThePeersCameraInOrderAndReportsThePath) {
   CallPeer &a = net_.Add("1001", nullptr, PeerVideo::kShipped);
   CallPeer &b = net_.Add("1002", nullptr, PeerVideo::kShipped);
+  net_.SetMediaDelay(kOneWayDelayMs);
   for (CallPeer *peer : {&a, &b})
     ASSERT_NO_FATAL_FAILURE(SendCamera(*peer));
   ASSERT_NO_FATAL_FAILURE(net_.Ring(a, b));
@@ -82,20 +114,21 @@ TEST_F(CallVideoTest, EachSideShowsThePeersCameraPicturesInOrder) {
   const bool b_sees_a = WaitForPictures(b, a, kPictures);
   EXPECT_TRUE(a.EndCodes(b.account()).empty() && b.EndCodes(a.account()).empty())
       << "the call ends only when it is hung up";
-  for (CallPeer *peer : {&a, &b})
-    peer->engine().CallStopAll();
-  net_.Settle();
-  EXPECT_TRUE(a_sees_b) << "pictures 1002 sent that 1001 showed: "
-                        << a.FrameNumbers(b.account()).size();
-  EXPECT_TRUE(b_sees_a) << "pictures 1001 sent that 1002 showed: "
-                        << b.FrameNumbers(a.account()).size();
+  const std::vector<voip::VideoChannelStats> reports = HangUp(a, b);
+  EXPECT_TRUE(a_sees_b) << "1001 showed " << a.FrameNumbers(b.account()).size() << " pictures";
+  EXPECT_TRUE(b_sees_a) << "1002 showed " << b.FrameNumbers(a.account()).size() << " pictures";
+  ExpectInOrder(a, b);
+  ExpectInOrder(b, a);
 
-  for (CallPeer *viewer : {&a, &b}) {
-    CallPeer &sender = viewer == &a ? b : a;
-    const std::vector<int> shown = Readable(viewer->FrameNumbers(sender.account()));
-    for (size_t i = 1; i < shown.size(); ++i)
-      ASSERT_GT(shown[i], shown[i - 1]) << viewer->account() << " showed picture " << i
-                                        << " of " << sender.account() << " out of order";
+  // The holders' figures, read from the real modules: nothing lost, and the round trip of the
+  // RTCP reports took at least the path's two ways.
+  ASSERT_EQ(reports.size(), 2u);
+  for (const voip::VideoChannelStats &stats : reports) {
+    EXPECT_EQ(stats.receive.cumulative_lost, 0u);
+    EXPECT_GE(stats.receive.rtt_ms, 2 * kOneWayDelayMs);
+    EXPECT_LT(stats.receive.rtt_ms, 500);
+    EXPECT_GT(stats.bitrates.sent_kbps, 0u);
+    EXPECT_GT(stats.bitrates.received_kbps, 0u);
   }
 }
 

@@ -315,6 +315,7 @@ public:
   MOCK_METHOD(void, OnDeviceText1, (const std::string &), (override));
   MOCK_METHOD(void, SetValueTextAll, (int, const std::string &), (override));
   MOCK_METHOD(void, OnVideoEncoderCheck, (const webrtc::VideoEncoderStat &), (override));
+  MOCK_METHOD(void, ReportVideoChannelStats, (int, const voip::VideoChannelStats &), (override));
 };
 
 } // namespace voip2
