@@ -175,7 +175,12 @@ bool ViEEncoder::PrepareParams(const VideoFrame &frame, bool congested, int feed
   params->complexity = codec_.complexity;
   params->codec_option = codec_.flags != 0;
   params->target_bit_rate = static_cast<int32_t>(target);
-  params->frame_rate = media_opt_.IncomingFrameRate();
+  // A size change above restarts the optimisation's rate count; a frame rate of 0 would make
+  // the driver drop this first picture of the new size, and the key frame asked with it.
+  const int32_t incoming_rate = media_opt_.IncomingFrameRate();
+  params->frame_rate =
+      incoming_rate > 0 ? incoming_rate
+                        : std::max(1, static_cast<int32_t>(decimator_.EstimatedFrameRate() + 0.5f));
   params->speed = speed;
   params->fixed_quantiser = 0;
   params->key_frame_request = frame_type_request_.load() == kKeyFrame;

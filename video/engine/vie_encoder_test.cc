@@ -201,6 +201,17 @@ TEST_F(ViEEncoderTest, WhileAModuleSendsOnlyItsFeedbackGateDrops) {
   EXPECT_TRUE(Driver().encoded.back().key_frame_request);
 }
 
+TEST_F(ViEEncoderTest, TheFirstPictureOfAHalvedSizeCarriesAFrameRate) {
+  Deliver(10);
+  ASSERT_GT(Driver().encoded.back().frame_rate, 0);
+  encoder_.OnTargetBitrate(50000, 50); // far below what 640x480 needs
+  clock_.AdvanceTimeMillis(10001);     // the next size decision is due
+  Deliver(1, 34, false);
+  ASSERT_EQ(11u, Driver().encoded.size());
+  EXPECT_EQ(320, Driver().encoded.back().width);
+  EXPECT_GT(Driver().encoded.back().frame_rate, 0) << "a frame rate of 0 loses the picture";
+}
+
 TEST_F(ViEEncoderTest, FeedbackReachesTheDriverAndEncodedPicturesTheManager) {
   encoder_.OnTargetBitrate(5000000, 80);
   EXPECT_EQ(80, Driver().rtt);
