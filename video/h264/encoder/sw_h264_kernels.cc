@@ -72,26 +72,22 @@ void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32
 
 void SwH264CopyBlock(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                      int32_t w, int32_t h) {
-  for (int y = 0; y < h; ++y) {
-    __m128i *row = reinterpret_cast<__m128i *>(dst + y * dst_stride);
-    if (w == 16)
-      _mm_storeu_si128(row, Load16(src + y * src_stride));
-    else
-      _mm_storel_epi64(row, Load8(src + y * src_stride));
+  if (w == 16) {
+    for (int y = 0; y < h; ++y)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + y * dst_stride),
+                       Load16(src + y * src_stride));
+    return;
   }
+  for (int y = 0; y < h; ++y)
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + y * dst_stride),
+                     Load8(src + y * src_stride));
 }
 
 void SwH264CopyBlockPadded(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                            int32_t w, int32_t h, int32_t size) {
   // Every block but those on the right and bottom edges: whole rows, nothing to repeat.
   if (w == size && h == size && (size == 16 || size == 8)) {
-    for (int y = 0; y < size; ++y) {
-      __m128i *row = reinterpret_cast<__m128i *>(dst + y * dst_stride);
-      if (size == 16)
-        _mm_storeu_si128(row, Load16(src + y * src_stride));
-      else
-        _mm_storel_epi64(row, Load8(src + y * src_stride));
-    }
+    SwH264CopyBlock(dst, dst_stride, src, src_stride, size, size);
     return;
   }
   for (int y = 0; y < h; ++y) {
