@@ -25,7 +25,11 @@ struct Avx {
   static Vec Greater(Vec a, Vec b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
   static Vec And(Vec a, Vec b) { return _mm256_and_ps(a, b); }
   static unsigned Bits(Vec mask) { return static_cast<unsigned>(_mm256_movemask_ps(mask)); }
-  static Vec Select(Vec mask, Vec yes, Vec no) { return _mm256_blendv_ps(no, yes, mask); }
+  // Bitwise, not blendv: GCC turns a blendv into a sign test that AVX without AVX2 can only do
+  // lane by lane, with a branch per lane.
+  static Vec Select(Vec mask, Vec yes, Vec no) {
+    return _mm256_or_ps(_mm256_and_ps(mask, yes), _mm256_andnot_ps(mask, no));
+  }
 };
 
 } // namespace
