@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -307,6 +308,31 @@ int LongestGapMs(const testing_media::WavContent &speaker) {
   return longest * 10;
 }
 
+// A burst of loss on a forwarder's path: once `after` datagrams have passed, every datagram
+// either way is swallowed for `length_ms`. Called on the forwarding thread; the counts may be
+// read from any.
+class LossBurst {
+public:
+  LossBurst(size_t after, int length_ms) : after_(after), length_(length_ms) {}
+  bool Pass(const std::string &datagram) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!datagram.empty() && ++seen_ == after_)
+      ends_ = now + length_;
+    if (datagram.empty() || now >= ends_)
+      return true;
+    ++swallowed_;
+    return false;
+  }
+  size_t swallowed() const { return swallowed_; }
+
+private:
+  const size_t after_;
+  const std::chrono::milliseconds length_;
+  size_t seen_ = 0;
+  std::chrono::steady_clock::time_point ends_;
+  std::atomic<size_t> swallowed_{0};
+};
+
 TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   ASSERT_EQ("", talk_base::TsharkMissing());
   const CallShape shape = ShapeFromEnvironment();
@@ -322,11 +348,13 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     double quiet_share; // the most of the heard audio that may be silent
     int audio_delay_ms; // the most mouth-to-ear delay of the click train; 0: not checked
     bool vp8;           // both engines set to prefer VP8 over H.264
+    int burst_ms;       // everything lost for this long once the media flows; 0: no burst
   } cases[] = {
-      {"direct", false, 0, 0, 0.02, 250, false},
-      {"direct with VP8", false, 0, 0, 0.02, 250, true},
-      {"through coturn", true, 0, 0, 0.02, 250, false},
-      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false},
+      {"direct", false, 0, 0, 0.02, 250, false, 0},
+      {"direct with VP8", false, 0, 0, 0.02, 250, true, 0},
+      {"through coturn", true, 0, 0, 0.02, 250, false, 0},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false, 0},
+      {"through coturn with a loss burst", true, 0, 0, 0.2, 0, false, 500},
   };
   for (const Case &test : cases) {
     if (!shape.only_case.empty() && shape.only_case != test.name)
@@ -339,6 +367,14 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       if (test.vp8)
         script = "!env TELVO_ENGINE_SETTINGS={\"video.force_codec\":\"vp8\"}\n" + script;
     }
+    // A burst comes about a second into the media; the call talks on four seconds past it.
+    LossBurst burst(400, test.burst_ms);
+    if (test.burst_ms > 0) {
+      CallShape longer = shape;
+      longer.seconds += 4;
+      case_scripts = {Shaped(ReadScript("alice.script"), longer),
+                      Shaped(ReadScript("bob.script"), longer)};
+    }
     talk_base::TempFolder folder;
     talk_base::CoturnServer turn;
     std::unique_ptr<talk_base::LossyUdpForwarder> lossy;
@@ -347,10 +383,14 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       std::string reason;
       ASSERT_TRUE(turn.Start(&reason)) << reason;
       std::string address = turn.address().ToString();
-      if (test.loss > 0) {
+      if (test.loss > 0 || test.burst_ms > 0) {
         lossy = std::make_unique<talk_base::LossyUdpForwarder>(
             talk_base::SocketAddress::IPToString(turn.address().ip()), turn.address().port(),
             test.loss, test.max_delay_ms, 35);
+        if (test.burst_ms > 0)
+          lossy->SetTap([&burst](bool, const sockaddr_in &, const std::string &datagram) {
+            return burst.Pass(datagram);
+          });
         ASSERT_TRUE(lossy->Start(&reason)) << reason;
         address = "127.0.0.1:" + std::to_string(lossy->port());
       }
@@ -376,9 +416,10 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       // A second of the peer's tone at least, and the peer's, not its own.
       EXPECT_GT(testing_media::LoudSamples(speaker.samples, 300),
                 static_cast<size_t>(speaker.sample_rate));
-      // Heard through the call but its first and last second, without a gap over 200 ms.
+      // Heard through the call but its first and last second, without a gap over 200 ms; after
+      // a burst the receiver first refills its grown jitter buffer: sound within a second.
       EXPECT_GE(HeardMs(speaker), std::max(1, shape.seconds - 2) * 1000);
-      EXPECT_LE(LongestGapMs(speaker), 200);
+      EXPECT_LE(LongestGapMs(speaker), test.burst_ms > 0 ? test.burst_ms + 1000 : 200);
       EXPECT_EQ(kTones[2 - host],
                 testing_media::DominantFrequency(speaker.samples, speaker.sample_rate,
                                                  {kTones[0], kTones[1]}));
@@ -413,6 +454,16 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       const ViewCheck view = CheckView(frames[frames.size() - 10], shape.width(), shape.height());
       EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
       EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
+      if (test.burst_ms > 0) {
+        // After the burst the picture moves again: later pictures show later camera frames.
+        int last_number = -1;
+        for (const size_t at : {frames.size() * 3 / 4, frames.size() * 7 / 8, frames.size() - 10}) {
+          const ViewCheck later = CheckView(frames[at], shape.width(), shape.height());
+          EXPECT_GT(later.frame_number, last_number) << frames[at];
+          EXPECT_GE(later.psnr_db, 30) << frames[at];
+          last_number = later.frame_number;
+        }
+      }
       if (relayed) {
         EXPECT_GT(RelayCandidateMessages(payloads), 0u);
         // Only the relay's addresses: the media went through coturn.
@@ -425,8 +476,13 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     if (relayed) {
       EXPECT_NE(std::string::npos, run.err.find("1 calls given their servers")) << run.err;
     }
-    if (lossy) {
+    if (test.loss > 0) {
       EXPECT_GT(lossy->dropped(), 0u);
+    }
+    if (test.burst_ms > 0) {
+      EXPECT_GT(burst.swallowed(), 0u);
+    }
+    if (lossy) {
       // What crossed the wire holds none of the clear audio: SRTP protected it.
       const std::vector<std::string> wire = lossy->Kept();
       ASSERT_FALSE(wire.empty());
