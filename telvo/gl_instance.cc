@@ -158,8 +158,13 @@ void GlInstance::removeView() {
 void GlInstance::ReleaseDrawing() {
   view_.drawLoop = nullptr;
   drawLoop_.reset();
+  SwapClearedPage(PP_OK);
+}
+
+void GlInstance::SwapClearedPage(int32_t) {
+  // A view added meanwhile draws the page itself.
   const PPB_OpenGLES2 *gl = pp::GLES2Interface();
-  if (!context_ || !gl)
+  if (!context_ || !gl || drawLoop_)
     return;
   const PP_Resource context = context_->pp_resource();
   glSetCurrentContextPPAPI(context);
@@ -174,6 +179,8 @@ void GlInstance::ReleaseDrawing() {
 }
 
 void GlInstance::GLClearDone(int32_t result) {
+  if (RetryPageClear(result, callbackFactory_, &GlInstance::SwapClearedPage))
+    return;
   if (result != 0)
     TELVO_ERROR("GLClearDone: result = %d", result);
 }

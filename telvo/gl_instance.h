@@ -25,6 +25,7 @@ public:
   void DidChangeView(const pp::Rect &position, const pp::Rect &clip) override;
 
   // Main thread.
+  virtual void SwapClearedPage(int32_t result);
   virtual void GLClearDone(int32_t result);
   // Drawing thread.
   virtual void ResizeBuffersInDrawingThreadContext(int32_t result);

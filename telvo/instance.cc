@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/pepper/module.h"
 #include "telvo/json_fields.h"
 #include "telvo/log.h"
 #include "telvo/module.h"
@@ -86,7 +87,18 @@ void MyInstance::MainWindowRemove(int32_t result) {
 void MyInstance::MainWindowRemove_MainThread(int32_t) {
   TELVO_LOG("[%d] MainWindowRemove_MainThread", type_);
   RemoveWindow();
+  pageClearRetries_ = 0;
   ReleaseDrawing();
+}
+
+bool MyInstance::PageClearMayRetry(int32_t result) {
+  constexpr int kMaxRetries = 30;
+  return result == PP_ERROR_INPROGRESS && pp::Module::Get() && ++pageClearRetries_ <= kMaxRetries;
+}
+
+void MyInstance::CallOnMainThreadAtNextRefresh(const pp::CompletionCallback &callback) {
+  constexpr int kRefreshMs = 17;
+  pp::Module::Get()->core()->CallOnMainThread(kRefreshMs, callback.pp_completion_callback(), 0);
 }
 
 void MyInstance::CancelRemoval() {

@@ -75,8 +75,21 @@ protected:
   virtual void ReleaseDrawing() = 0;
   // The role is known: the build's view handle learns it.
   virtual void OnRoleSet() {}
+  // The blank page was refused (result) because the last picture is still on its way: runs retry
+  // on the main thread at the next refresh and answers true, a bounded number of times per
+  // release.
+  template <class T>
+  bool RetryPageClear(int32_t result, pp::CompletionCallbackFactory<T> &factory,
+                      void (T::*retry)(int32_t)) {
+    if (!PageClearMayRetry(result))
+      return false;
+    CallOnMainThreadAtNextRefresh(factory.NewCallback(retry));
+    return true;
+  }
 
 private:
+  bool PageClearMayRetry(int32_t result);
+  static void CallOnMainThreadAtNextRefresh(const pp::CompletionCallback &callback);
   void HandleFirstMessage(const pp::Var &message);
   void SetRole(int type);
 
@@ -92,6 +105,7 @@ private:
   // main thread while no drawing thread runs the loop.
   bool removalStarted_ = false;
   bool removalDone_ = false;
+  int pageClearRetries_ = 0;
 };
 
 #endif // TELVO_INSTANCE_H_

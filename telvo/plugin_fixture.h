@@ -8,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -155,6 +154,16 @@ protected:
     return top[0] > 200 && top[2] < 50 && bottom[2] > 200 && bottom[0] < 50;
   }
 
+  // The last picture shown is the cleared page: black all over.
+  bool ShowsBlank(PP_Instance id) {
+    const pepper_browser::Picture last = browser_.presenter().Last(id);
+    for (size_t i = 0; i < last.rgba.size(); i += 4) {
+      if (last.rgba[i] || last.rgba[i + 1] || last.rgba[i + 2])
+        return false;
+    }
+    return !last.rgba.empty();
+  }
+
   // The main view at that size showing the picture upright, once the drawing side got there.
   bool ShowsUprightAt(int width, int height) {
     return RunUntil([&] { return LastShownIs(width, height) && ShowsUpright(kMainId); });
@@ -185,6 +194,23 @@ protected:
       EXPECT_TRUE(ShowsUprightAt(320, 240));
     }
     EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
+  }
+
+  // With the main view added and drawn: a removal that comes while the last picture is still on
+  // its way to the page (a view change just started a new one) blanks the page once that
+  // picture is shown, and the view comes back.
+  void ExpectRemovalToBlankThePageBehindAPictureOnItsWay() {
+    const int removed_before = TimesReceived("voip_viewRemoved");
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(round);
+      ChangeView(kMainId, 300 + round, 200);
+      Send(0, 100 + 2 * round, {{"command", "voip_mainWindowRemove"}});
+      ASSERT_TRUE(RunUntil(
+          [&] { return TimesReceived("voip_viewRemoved") == removed_before + round + 1; }));
+      EXPECT_TRUE(RunUntil([&] { return ShowsBlank(kMainId); }));
+      Send(0, 101 + 2 * round, {{"command", "voip_mainWindowAdd"}});
+      ASSERT_TRUE(RunUntil([&] { return ShowsUpright(kMainId); }));
+    }
   }
 
   // Reads on a view's drawing thread, which owns the flag, whether the view's removal is
@@ -264,12 +290,12 @@ protected:
                      nlohmann::json({{"command", "voip_viewRemoved"}, {"type", 2}, {"views", 0}})));
   }
 
-  bool Received(const std::string &command) {
-    for (const auto &message : browser_.MessagesSince(0)) {
-      if (message.text.find(command) != std::string::npos)
-        return true;
-    }
-    return false;
+  bool Received(const std::string &command) { return TimesReceived(command) > 0; }
+  int TimesReceived(const std::string &command) {
+    int times = 0;
+    for (const auto &message : browser_.MessagesSince(0))
+      times += message.text.find(command) != std::string::npos;
+    return times;
   }
 
   ::testing::NiceMock<voip2::MockVoip2> engine_;

@@ -387,6 +387,13 @@ TEST_F(PluginTest, UnusableViewSizesRecoverAtTheNextViewChange) {
   ExpectUnusableViewSizesToRecover();
 }
 
+TEST_F(PluginTest, RemovalWhileAPictureIsOnItsWayStillBlanksThePage) {
+  StartMain();
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  ASSERT_TRUE(ShowsUprightAt(320, 240));
+  ExpectRemovalToBlankThePageBehindAPictureOnItsWay();
+}
+
 // Views of both instances added and removed in a random order, repeats included: each add or
 // removal that changes something is told once, with the number of views that exist.
 TEST_F(PluginTest, ViewCountFollowsAnySequenceOfAddsAndRemovals) {

@@ -193,11 +193,20 @@ void SoftInstance::ReleaseDrawing() {
 void SoftInstance::ClearPage() {
   if (!graphics_)
     return;
-  pp::ImageData blank(this, PP_IMAGEDATAFORMAT_RGBA_PREMUL, size_, false);
+  // The surface's own size: the view may have changed since, and the page drops a picture of
+  // another size.
+  pp::ImageData blank(this, PP_IMAGEDATAFORMAT_RGBA_PREMUL, graphics_->size(), false);
   if (!blank.data())
     return;
   std::memset(blank.data(), 0, static_cast<size_t>(blank.stride()) * blank.size().height());
   graphics_->ReplaceContents(&blank);
+  FlushClearedPage(PP_OK);
+}
+
+void SoftInstance::FlushClearedPage(int32_t) {
+  // A view added meanwhile draws the page itself.
+  if (!graphics_ || drawLoop_)
+    return;
   // A flush refused while the last picture is still on its way never runs its callback.
   const pp::CompletionCallback done =
       callbackFactory_.NewCallback(&SoftInstance::GraphicsClearDone);
@@ -208,6 +217,8 @@ void SoftInstance::ClearPage() {
 
 void SoftInstance::GraphicsClearDone(int32_t result) {
   TELVO_LOG("[%d] GraphicsClearDone", type());
+  if (RetryPageClear(result, callbackFactory_, &SoftInstance::FlushClearedPage))
+    return;
   if (result != 0)
     TELVO_ERROR("GraphicsClearDone: result = %d", result);
 }

@@ -32,6 +32,7 @@ public:
   // Main thread.
   virtual void ResizeEGLSurfaceAndGraphics2D(int32_t result);
   virtual void RecreateGraphics2D(int32_t result);
+  virtual void FlushClearedPage(int32_t result);
   virtual void GraphicsClearDone(int32_t result);
   // Drawing thread.
   virtual void PrepareViewResizing(int32_t result);

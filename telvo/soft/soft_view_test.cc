@@ -70,6 +70,11 @@ TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
 
 // Sizes change on the main thread while frames flow on the drawing thread: every frame has the
 // size of the surface it goes to, so the page drops none.
+TEST_F(SoftViewTest, RemovalWhileAPictureIsOnItsWayStillBlanksThePage) {
+  AddDrawnView();
+  ExpectRemovalToBlankThePageBehindAPictureOnItsWay();
+}
+
 TEST_F(SoftViewTest, ABurstOfViewChangesWhileFramesFlowLosesNoFrame) {
   AddDrawnView();
   const int sizes[][2] = {{330, 250}, {200, 150}, {640, 360}, {321, 241}, {1, 1}, {480, 270}};
