@@ -35,14 +35,22 @@ namespace {
 
 using nlohmann::json;
 
-// ThreadSanitizer slows the hosts several times over, and their jitter buffers grow with it:
-// there the audio delay need only be found.
+// The sanitizers slow the hosts, and the receivers' jitter buffers grow with them: under
+// AddressSanitizer the audio delay's bound has some slack, under ThreadSanitizer (several times
+// slower) the delay need only be found.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kUnderThreadSanitizer = true;
 #elif defined(__has_feature)
 constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
 #else
 constexpr bool kUnderThreadSanitizer = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kDelaySlackMs = 150;
+#elif defined(__has_feature)
+constexpr int kDelaySlackMs = __has_feature(address_sanitizer) ? 150 : 0;
+#else
+constexpr int kDelaySlackMs = 0;
 #endif
 
 // The tones of the demo scripts' microphones: Alice's, then Bob's.
@@ -434,7 +442,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       if (test.audio_delay_ms > 0) {
         EXPECT_GE(delay_ms, 0) << "clicks heard";
         if (!kUnderThreadSanitizer)
-          EXPECT_LT(delay_ms, test.audio_delay_ms);
+          EXPECT_LT(delay_ms, test.audio_delay_ms + kDelaySlackMs);
       }
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
