@@ -1,8 +1,9 @@
 // A one-minute call between two Pepper hosts with the shipped plugin (the demo's scripts, its
 // virtual devices and test-pattern cameras), and beside it the packaged encoders doing the same
 // media: ffmpeg encoding the pattern with libx264 (ultrafast, zerolatency) and a tone with
-// libopus and decoding both again. Reports each host's CPU time as a share of one core and its
-// busiest threads, and the reference's CPU seconds per second of media.
+// libopus and decoding both again. Reports each host's CPU time as a share of one core, its
+// busiest threads and the mouth-to-ear delay of what it hears (the microphones' click train), and
+// the reference's CPU seconds per second of media.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/click_delay.h"
 #include "testing/temp_folder.h"
 #include "tools/call_driver/driver_run_fixture.h"
 
@@ -35,12 +37,13 @@ void Replace(std::string *text, const std::string &from, const std::string &to) 
 }
 
 // The demo's script with its talk stretched to the benchmark's length, and Bob's wait for the
-// end with it.
+// end with it, the cameras at 640x480, 30 fps.
 std::string LongCall(const std::string &name) {
   std::string script = ReadText(std::string(CALL_SCRIPTS_DIR) + "/" + name);
   Replace(&script, "!pause 4000", "!pause " + std::to_string(kCallSeconds * 1000));
   Replace(&script, "!wait \"session_event\":1 20000",
           "!wait \"session_event\":1 " + std::to_string((kCallSeconds + 20) * 1000));
+  Replace(&script, "name=Test Camera", "name=Test Camera,sizes=640x480@30");
   return script;
 }
 
@@ -63,14 +66,17 @@ void BM_CallBetweenTwoHosts(benchmark::State &state) {
     }
     std::string threads;
     for (int host : {1, 2}) {
-      const nlohmann::json cpu = nlohmann::json::parse(
-          ReadText(run.work + "host" + std::to_string(host) + "/cpu.json"), nullptr, false);
+      const std::string side = run.work + "host" + std::to_string(host) + "/";
+      const nlohmann::json cpu = nlohmann::json::parse(ReadText(side + "cpu.json"), nullptr, false);
       if (!cpu.is_object()) {
         state.SkipWithError("no cpu.json");
         return;
       }
       state.counters["host" + std::to_string(host) + "_core_share"] =
           cpu["cpu_s"].get<double>() / std::max(cpu["lifetime_s"].get<double>(), 0.001);
+      state.counters["host" + std::to_string(host) + "_audio_delay_ms"] =
+          testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
+                                      side + "speaker.wav", side + "speaker.clock");
       std::vector<std::pair<double, std::string>> busiest;
       for (const auto &[name, seconds] : cpu["threads_cpu_s"].items())
         busiest.emplace_back(seconds.get<double>(), name);
