@@ -441,8 +441,9 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                 << std::endl;
       if (test.audio_delay_ms > 0) {
         EXPECT_GE(delay_ms, 0) << "clicks heard";
-        if (!kUnderThreadSanitizer)
+        if (!kUnderThreadSanitizer) {
           EXPECT_LT(delay_ms, test.audio_delay_ms + kDelaySlackMs);
+        }
       }
       const Capture capture = ReadCapture(side + "data");
       EXPECT_GT(capture.video_received, 20u);
