@@ -63,6 +63,8 @@ int32_t CopyEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t
 // they accept into such tiles, so that no kernel runs on a size it was not written for.
 constexpr int32_t kLumaTileRows = 16;
 
+bool IsTileWidth(int32_t width) { return width == 4 || width == 8 || width == 16; }
+
 LumaInterpKernel GenericLumaKernel(int32_t /*width*/, int32_t slot) {
   return LumaInterpGenericTable[slot];
 }
@@ -71,16 +73,10 @@ LumaInterpKernel WidthLumaKernel(int32_t width, int32_t slot) {
   return LumaInterpWidthTable[((width * 2) & 0x30) | slot];
 }
 
+// Out of line, so that the one-tile path of the entry keeps a small frame.
 template <LumaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
-int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
-                                int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
-  if (!src || !dst)
-    return kKernelNullPointer;
-  if (static_cast<uint32_t>(dx | dy) > 3)
-    return kKernelOffsetOutOfRange;
-  if ((size.width & ~0x1C) || (size.height & 3) || size.height < 0)
-    return kKernelUnsupportedSize;
-  const int32_t slot = dy * 4 + dx;
+[[gnu::noinline]] void InterpolateLumaTiles(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                            int32_t dst_step, int32_t slot, BlockSize size) {
   for (int32_t y = 0; y < size.height; y += kLumaTileRows) {
     const int32_t rows = size.height - y < kLumaTileRows ? size.height - y : kLumaTileRows;
     int32_t columns = 0;
@@ -96,6 +92,25 @@ int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *d
       kChooseKernel(columns, slot)(&params);
     }
   }
+}
+
+template <LumaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
+  if (!src || !dst)
+    return kKernelNullPointer;
+  if (static_cast<uint32_t>(dx | dy) > 3)
+    return kKernelOffsetOutOfRange;
+  if ((size.width & ~0x1C) || (size.height & 3) || size.height < 0)
+    return kKernelUnsupportedSize;
+  const int32_t slot = dy * 4 + dx;
+  // Every partition a macroblock has is one tile.
+  if (IsTileWidth(size.width) && size.height <= kLumaTileRows) {
+    const LumaInterpParams params{src, src_step, dst, dst_step, size.width, size.height};
+    kChooseKernel(size.width, slot)(&params);
+  } else {
+    InterpolateLumaTiles<kChooseKernel>(src, src_step, dst, dst_step, slot, size);
+  }
   return kKernelOk;
 }
 
@@ -109,6 +124,20 @@ ChromaInterpKernel WidthChromaKernel(int32_t width, int32_t slot) {
 
 // The chroma kernels serve 2, 4 or 8 columns and any even number of rows.
 template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+[[gnu::noinline]] void InterpolateChromaTiles(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                              int32_t dst_step, int32_t dx, int32_t dy,
+                                              int32_t slot, BlockSize size) {
+  int32_t columns = 0;
+  for (int32_t x = 0; x < size.width; x += columns) {
+    const int32_t left = size.width - x;
+    columns = left >= 8 ? 8 : (left >= 4 ? 4 : 2);
+    const ChromaInterpParams params{src + x, src_step, dst + x, dst_step,
+                                    dx,      dy,       columns, size.height};
+    kChooseKernel(columns, slot)(&params);
+  }
+}
+
+template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
 int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
                                   int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
   if (!src || !dst)
@@ -118,13 +147,11 @@ int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t 
   if ((size.width & ~0xE) || (size.height & 1) || size.height < 0)
     return kKernelUnsupportedSize;
   const int32_t slot = (dy != 0) * 2 + (dx != 0);
-  int32_t columns = 0;
-  for (int32_t x = 0; x < size.width; x += columns) {
-    const int32_t left = size.width - x;
-    columns = left >= 8 ? 8 : (left >= 4 ? 4 : 2);
-    const ChromaInterpParams params{src + x, src_step, dst + x, dst_step,
-                                    dx,      dy,       columns, size.height};
-    kChooseKernel(columns, slot)(&params);
+  if (size.width == 2 || size.width == 4 || size.width == 8) {
+    const ChromaInterpParams params{src, src_step, dst, dst_step, dx, dy, size.width, size.height};
+    kChooseKernel(size.width, slot)(&params);
+  } else {
+    InterpolateChromaTiles<kChooseKernel>(src, src_step, dst, dst_step, dx, dy, slot, size);
   }
   return kKernelOk;
 }
