@@ -3,7 +3,8 @@
 // media: ffmpeg encoding the pattern with libx264 (ultrafast, zerolatency) and a tone with
 // libopus and decoding both again. Reports each host's CPU time as a share of one core, its
 // busiest threads and the mouth-to-ear delay of what it hears (the microphones' click train), and
-// the reference's CPU seconds per second of media.
+// the reference's CPU seconds per second of media. TELVO_CALL_SECONDS shortens the call for trial
+// runs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -21,7 +22,10 @@
 
 namespace {
 
-constexpr int kCallSeconds = 60;
+int CallSeconds() {
+  const char *seconds = std::getenv("TELVO_CALL_SECONDS");
+  return seconds ? std::max(1, std::atoi(seconds)) : 60;
+}
 
 std::string ReadText(const std::string &path) {
   std::ifstream in(path);
@@ -40,9 +44,9 @@ void Replace(std::string *text, const std::string &from, const std::string &to) 
 // end with it, the cameras at 640x480, 30 fps.
 std::string LongCall(const std::string &name) {
   std::string script = ReadText(std::string(CALL_SCRIPTS_DIR) + "/" + name);
-  Replace(&script, "!pause 4000", "!pause " + std::to_string(kCallSeconds * 1000));
+  Replace(&script, "!pause 4000", "!pause " + std::to_string(CallSeconds() * 1000));
   Replace(&script, "!wait \"session_event\":1 20000",
-          "!wait \"session_event\":1 " + std::to_string((kCallSeconds + 20) * 1000));
+          "!wait \"session_event\":1 " + std::to_string((CallSeconds() + 20) * 1000));
   Replace(&script, "name=Test Camera", "name=Test Camera,sizes=640x480@30");
   return script;
 }
@@ -72,14 +76,22 @@ void BM_CallBetweenTwoHosts(benchmark::State &state) {
         state.SkipWithError("no cpu.json");
         return;
       }
+      const double lifetime_s = std::max(cpu["lifetime_s"].get<double>(), 0.001);
       state.counters["host" + std::to_string(host) + "_core_share"] =
-          cpu["cpu_s"].get<double>() / std::max(cpu["lifetime_s"].get<double>(), 0.001);
+          cpu["cpu_s"].get<double>() / lifetime_s;
       state.counters["host" + std::to_string(host) + "_audio_delay_ms"] =
           testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
                                       side + "speaker.wav", side + "speaker.clock");
+      // Mesa's software rasterizer threads stand in for a GPU: shown apart.
+      double software_gl_s = 0;
       std::vector<std::pair<double, std::string>> busiest;
-      for (const auto &[name, seconds] : cpu["threads_cpu_s"].items())
+      for (const auto &[name, seconds] : cpu["threads_cpu_s"].items()) {
         busiest.emplace_back(seconds.get<double>(), name);
+        if (name.rfind("llvmpipe-", 0) == 0)
+          software_gl_s += seconds.get<double>();
+      }
+      state.counters["host" + std::to_string(host) + "_software_gl_share"] =
+          software_gl_s / lifetime_s;
       std::sort(busiest.rbegin(), busiest.rend());
       threads += " host" + std::to_string(host) + ":";
       for (size_t i = 0; i < busiest.size() && i < 4; ++i)
