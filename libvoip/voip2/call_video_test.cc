@@ -57,6 +57,16 @@ protected:
     peer.engine().EnableOutgoingVideo(true);
   }
 
+  // a calls b, b accepts, both send their camera over a connected path.
+  void StartCall(CallPeer &a, CallPeer &b) {
+    for (CallPeer *peer : {&a, &b})
+      ASSERT_NO_FATAL_FAILURE(SendCamera(*peer));
+    ASSERT_NO_FATAL_FAILURE(net_.Ring(a, b));
+    b.engine().CallAccept(a.account());
+    net_.Settle();
+    net_.Connect(a, b);
+  }
+
   // Waits, bounded by the wall clock, until `viewer` was shown `count` readable pictures of
   // `sender`.
   static bool WaitForPictures(CallPeer &viewer, const CallPeer &sender, size_t count) {
@@ -101,12 +111,7 @@ TEST_F(CallVideoTest, EachSideShowsThePeersCameraInOrderAndReportsThePath) {
   CallPeer &a = net_.Add("1001", nullptr, PeerVideo::kShipped);
   CallPeer &b = net_.Add("1002", nullptr, PeerVideo::kShipped);
   net_.SetMediaDelay(kOneWayDelayMs);
-  for (CallPeer *peer : {&a, &b})
-    ASSERT_NO_FATAL_FAILURE(SendCamera(*peer));
-  ASSERT_NO_FATAL_FAILURE(net_.Ring(a, b));
-  b.engine().CallAccept(a.account());
-  net_.Settle();
-  net_.Connect(a, b);
+  ASSERT_NO_FATAL_FAILURE(StartCall(a, b));
 
   // About two seconds of the camera's pictures.
   constexpr size_t kPictures = 30;
@@ -130,6 +135,35 @@ TEST_F(CallVideoTest, EachSideShowsThePeersCameraInOrderAndReportsThePath) {
     EXPECT_GT(stats.bitrates.sent_kbps, 0u);
     EXPECT_GT(stats.bitrates.received_kbps, 0u);
   }
+}
+
+// The media channel stops sending while its path is down and starts again when it returns: the
+// peer's pictures stop, then resume in order with the camera's current pictures, not a backlog.
+TEST_F(CallVideoTest, PicturesStopWhileThePathIsDownAndResumeInOrder) {
+  CallPeer &a = net_.Add("1001", nullptr, PeerVideo::kShipped);
+  CallPeer &b = net_.Add("1002", nullptr, PeerVideo::kShipped);
+  ASSERT_NO_FATAL_FAILURE(StartCall(a, b));
+  ASSERT_TRUE(WaitForPictures(b, a, 10));
+
+  a.ReportDisconnected(b.account());
+  net_.Settle();
+  // What was on its way when the path went down has arrived.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<int> before = Readable(b.FrameNumbers(a.account()));
+  constexpr int kDownMs = 1000;
+  std::this_thread::sleep_for(std::chrono::milliseconds(kDownMs));
+  EXPECT_EQ(Readable(b.FrameNumbers(a.account())), before) << "pictures while the path was down";
+
+  a.ReportConnected(b.account());
+  net_.Settle();
+  EXPECT_TRUE(WaitForPictures(b, a, before.size() + 10));
+  HangUp(a, b);
+  ExpectInOrder(b, a);
+  const std::vector<int> shown = Readable(b.FrameNumbers(a.account()));
+  ASSERT_GT(shown.size(), before.size());
+  // The camera ran on at its 15 pictures a second.
+  EXPECT_GT(shown[before.size()], before.back() + kDownMs * 10 / 1000)
+      << "the first picture after the path returned was held while it was down";
 }
 
 } // namespace
