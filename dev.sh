@@ -282,7 +282,8 @@ run_plugin_demo() {
     "$dir/alice.script" "$dir/bob.script" | tee "$dir/pages.jsonl" || status=$?
   stop_turn
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
-  python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json"
+  python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json" \
+    "$BUILD/release/tools/call_driver/call_view_check"
   python3 "$ROOT/tools/call_driver/summarize_snap.py" "$dir/snap/pages.jsonl" "$dir/snap.mp4" \
     "$dir/summary.json" 5
   [ "$status" -eq 0 ] || echo "the call driver ended with status $status"
@@ -290,7 +291,7 @@ run_plugin_demo() {
 
 run_demo() {
   # Only what the demo runs.
-  build_release telvo_demo call_driver pepper_host telvo_gl telvo_soft
+  build_release telvo_demo call_driver call_view_check pepper_host telvo_gl telvo_soft
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
   run_plugin_demo "$@"

@@ -20,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/pepper_browser/png_file.h"
-#include "platform/video_source/moving_pattern.h"
 #include "testing/click_delay.h"
 #include "testing/coturn_server.h"
 #include "testing/lossy_udp_forwarder.h"
@@ -29,6 +27,7 @@
 #include "testing/tshark.h"
 #include "testing/wav_file.h"
 #include "tools/call_driver/driver_run_fixture.h"
+#include "tools/call_driver/view_check.h"
 #include "tools/call_driver/zrtp_middleman.h"
 
 namespace {
@@ -131,53 +130,6 @@ double PeakNear(const testing_media::WavContent &speaker, double around) {
   return testing_media::DominantFrequency(
       std::vector<int16_t>(speaker.samples.end() - second, speaker.samples.end()),
       speaker.sample_rate, candidates);
-}
-
-// The peer's test pattern in a frame of the side's view, where the renderer fits the sent
-// picture (`sent_width` x `sent_height`) in the middle: the frame number it carries, and the PSNR
-// of its luma above the pattern's middle (the number band and the top quarters; the moving bar
-// stays below) against the pattern drawn for that number at the shown size.
-struct ViewCheck {
-  int frame_number = -1;
-  double psnr_db = 0;
-};
-
-ViewCheck CheckView(const std::string &png, int sent_width, int sent_height) {
-  ViewCheck check;
-  int view_width = 0, view_height = 0;
-  std::vector<uint8_t> rgba;
-  if (!pepper_browser::ReadPng(png, &view_width, &view_height, &rgba) || sent_width <= 0 ||
-      sent_height <= 0)
-    return check;
-  const double scale = std::min(static_cast<double>(view_width) / sent_width,
-                                static_cast<double>(view_height) / sent_height);
-  const int width = static_cast<int>(std::lround(sent_width * scale));
-  const int height = static_cast<int>(std::lround(sent_height * scale));
-  const int left = (view_width - width) / 2, top = (view_height - height) / 2;
-  std::vector<uint8_t> luma(static_cast<size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) {
-      const uint8_t *pixel = &rgba[4 * (static_cast<size_t>(top + row) * view_width + left + col)];
-      const double y = 16 + (65.481 * pixel[0] + 128.553 * pixel[1] + 24.966 * pixel[2]) / 255;
-      luma[static_cast<size_t>(row) * width + col] = static_cast<uint8_t>(std::lround(y));
-    }
-  }
-  check.frame_number = video_source::ReadPatternFrameNumber(luma.data(), width, width, height);
-  if (check.frame_number < 0)
-    return check;
-  const int chroma_width = (width + 1) / 2, chroma_height = (height + 1) / 2;
-  std::vector<uint8_t> y(luma.size()), u(static_cast<size_t>(chroma_width) * chroma_height),
-      v(u.size());
-  video_source::DrawTestPattern(static_cast<uint32_t>(check.frame_number), width, height,
-                                {y.data(), u.data(), v.data(), width, chroma_width});
-  const int band = height / 8;
-  const size_t upper = static_cast<size_t>(band + (height - band) / 2) * width;
-  double squared = 0;
-  for (size_t i = 0; i < upper; ++i)
-    squared += (luma[i] - y[i]) * (luma[i] - y[i]);
-  const double mean = squared / upper;
-  check.psnr_db = mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : 99;
-  return check;
 }
 
 // Pieces of the clear audio payloads the side sent, from its capture (written before SRTP).
@@ -460,14 +412,16 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
         frames.push_back(entry.path().string());
       std::sort(frames.begin(), frames.end());
       ASSERT_GT(frames.size(), 10u);
-      const ViewCheck view = CheckView(frames[frames.size() - 10], shape.width(), shape.height());
+      const call_driver::ViewCheck view =
+          call_driver::CheckView(frames[frames.size() - 10], shape.width(), shape.height());
       EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
       EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
       if (test.burst_ms > 0) {
         // After the burst the picture moves again: later pictures show later camera frames.
         int last_number = -1;
         for (const size_t at : {frames.size() * 3 / 4, frames.size() * 7 / 8, frames.size() - 10}) {
-          const ViewCheck later = CheckView(frames[at], shape.width(), shape.height());
+          const call_driver::ViewCheck later =
+              call_driver::CheckView(frames[at], shape.width(), shape.height());
           EXPECT_GT(later.frame_number, last_number) << frames[at];
           EXPECT_GE(later.psnr_db, 30) << frames[at];
           last_number = later.frame_number;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Summarizes a demo call from the driver's page lines and the hosts' logs.
 
-usage: summarize_call.py WORK_DIR PAGE_LINES SUMMARY_JSON
-Prints a short summary and writes it as JSON.
+usage: summarize_call.py WORK_DIR PAGE_LINES SUMMARY_JSON [VIEW_CHECK]
+Prints a short summary and writes it as JSON. VIEW_CHECK, the call_view_check program, reads the
+peer's test pattern (frame number, PSNR) in each side's view picture.
 """
 import glob
 import json
@@ -371,11 +372,25 @@ def describe_packets(packets):
                      for key, value in sorted(packets.items()))
 
 
+def view_check(program, side):
+    """The peer's frame number and PSNR in the side's view picture, at the size it received."""
+    size = (side["video"] or {}).get("resolution_received") or ""
+    if not program or not side["view_picture"] or "x" not in size:
+        return None
+    try:
+        answer = subprocess.run([program, side["view_picture"]] + size.split("x"),
+                                capture_output=True, text=True, timeout=60, check=True).stdout
+        return json.loads(answer)
+    except (OSError, subprocess.SubprocessError, ValueError):
+        return None
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    work, pages, out = sys.argv[1:]
+    work, pages, out = sys.argv[1:4]
+    checker = sys.argv[4] if len(sys.argv) == 5 else None
     lines = read_lines(pages)
     sides = {"alice": side_summary(work, 1, 2, "alice", lines),
              "bob": side_summary(work, 2, 1, "bob", lines)}
@@ -402,6 +417,11 @@ def main():
         side["video"] = video_summary(side, own[0] if own else None)
         side["audio_codec"] = ", ".join(((side["packets"] or {}).get("audio_sent") or {})
                                         .get("codecs", [])) or None
+        side["view_check"] = view_check(checker, side)
+    # Each view shows the peer's pattern: its frame number readable, at 30 dB or better.
+    summary["views_show_the_peer"] = all(
+        side["view_check"] and side["view_check"]["frame_number"] >= 0
+        and side["view_check"]["psnr_db"] >= 30 for side in sides.values())
     summary["received_audio_plot"] = plot_audio.plot_received_audio(
         work, [(name, os.path.join(work, "host%d" % host, "speaker.wav"))
                for host, name in ((1, "alice"), (2, "bob"))],
@@ -425,7 +445,10 @@ def main():
         print("        audio: %s sent; video: %s" % (side["audio_codec"] or "no codec",
                                                        describe_video(side["video"])))
         print("        packets: %s" % describe_packets(side["packets"]))
-        print("        view: %s" % (side["view_picture"] or "no frame saved"))
+        check = side["view_check"]
+        print("        view: %s%s" % (side["view_picture"] or "no frame saved",
+                                     " (the peer's frame %d at %.1f dB)"
+                                     % (check["frame_number"], check["psnr_db"]) if check else ""))
         if side["cpu"]:
             print("        CPU: %.1f s in %.1f s (%.0f%% of a core); busiest: %s"
                   % (side["cpu"]["cpu_s"], side["cpu"]["lifetime_s"],
@@ -442,6 +465,8 @@ def main():
     print("  media connected: %s, ZRTP secure: %s, SAS equal: %s"
           % (summary["media_connected"], summary["zrtp_secure"], summary["sas_equal"]))
     print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
+    print("  each view shows the peer's test pattern (frame number, >= 30 dB): %s"
+          % summary["views_show_the_peer"])
     print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
           % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
              summary["video_both_ways"], summary["audio_path"]))
