@@ -155,10 +155,12 @@ protected:
     ASSERT_TRUE(ReadPng(file, &width, &height, &rgba)) << name;
     ASSERT_EQ(kWidth, width) << name;
     ASSERT_EQ(kHeight, height) << name;
-    for (int c = 0; c < 4; ++c) {
-      EXPECT_NEAR(kTop[c], rgba[c], 1) << name << " top, channel " << c;
-      EXPECT_NEAR(kBottom[c], rgba[((kHeight - 1) * kWidth + kWidth - 1) * 4 + c], 1)
-          << name << " bottom, channel " << c;
+    // Every row, so that a flip that misses or repeats a row shows.
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t *colour = y < kHeight / 2 ? kTop : kBottom;
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(colour[c], rgba[((y + 1) * kWidth - 1) * 4 + c], 1)
+            << name << " row " << y << ", channel " << c;
     }
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/pepper_browser/png_file.h"
 
@@ -23,7 +24,7 @@ FramePresenter::FramePresenter(std::shared_ptr<HostMessageLoop> main_loop, std::
 int32_t FramePresenter::Present(const std::shared_ptr<PresentedSurface> &surface, Picture picture,
                                 const PP_CompletionCallback &done) {
   if (!done.func) {
-    Show(surface->instance, picture);
+    Show(surface->instance, std::move(picture));
     return PP_OK;
   }
   if (surface->presenting.exchange(true))
@@ -50,11 +51,11 @@ void FramePresenter::RunDelivery(void *data, int32_t result) {
     delivery->done.func(delivery->done.user_data, PP_ERROR_ABORTED);
     return;
   }
-  delivery->presenter->Show(delivery->surface->instance, delivery->picture);
+  delivery->presenter->Show(delivery->surface->instance, std::move(delivery->picture));
   done_loop->PostWork(delivery->done, 0, PP_OK);
 }
 
-void FramePresenter::Show(PP_Instance instance, const Picture &picture) {
+void FramePresenter::Show(PP_Instance instance, Picture picture) {
   // Held while writing, so that a picture counted as shown is on disk.
   std::lock_guard<std::mutex> hold(lock_);
   int &frame = presented_[instance];
@@ -64,7 +65,7 @@ void FramePresenter::Show(PP_Instance instance, const Picture &picture) {
     WritePng(frames_dir_ + name, picture.width, picture.height, picture.rgba);
   }
   ++frame;
-  last_[instance] = picture;
+  last_[instance] = std::move(picture);
 }
 
 Picture FramePresenter::Last(PP_Instance instance) {

@@ -59,7 +59,7 @@ public:
 private:
   struct Delivery;
   static void RunDelivery(void *delivery, int32_t result);
-  void Show(PP_Instance instance, const Picture &picture);
+  void Show(PP_Instance instance, Picture picture);
 
   std::shared_ptr<HostMessageLoop> main_loop_;
   const std::string frames_dir_;

@@ -3,7 +3,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace pepper_browser {
 namespace {
@@ -92,16 +92,16 @@ void GlContext::Use(const std::function<void()> &calls) {
 
 std::vector<uint8_t> GlContext::Present(int *width, int *height) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
-  std::vector<uint8_t> rows(static_cast<size_t>(width_) * height_ * 4);
+  std::vector<uint8_t> picture(static_cast<size_t>(width_) * height_ * 4);
   Use([&] {
     glFinish();
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
   });
-  // GL's first row is the bottom one.
+  // GL's first row is the bottom one: flipped in place, each frame once.
   const size_t stride = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> picture(rows.size());
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(&picture[y * stride], &rows[(height_ - 1 - y) * stride], stride);
+  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(picture.begin() + top * stride, picture.begin() + (top + 1) * stride,
+                     picture.begin() + bottom * stride);
   *width = width_;
   *height = height_;
   return picture;
