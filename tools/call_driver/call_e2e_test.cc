@@ -82,6 +82,7 @@ std::string Sas(const std::vector<json> &payloads) {
 // What the side's packet capture shows: the media it got from its peer, the video's RTP payload
 // types, the video frames (RTP marker bits) each way and the far ends.
 struct Capture {
+  size_t audio_received = 0;
   size_t video_received = 0;
   size_t video_frames_sent = 0;
   size_t video_frames_received = 0;
@@ -105,6 +106,7 @@ Capture ReadCapture(const std::string &data_dir) {
       if (parts.size() != 4)
         continue;
       const bool received = parts[0].find(" src:") != std::string::npos;
+      capture.audio_received += received && parts[0].find("type:audio") != std::string::npos;
       if (parts[0].find("type:video") != std::string::npos) {
         capture.video_received += received;
         (received ? capture.video_frames_received : capture.video_frames_sent) += parts[2] == "1";
@@ -627,6 +629,43 @@ TEST(CallEndToEndTest, GroupCallEachSideHearsBothOthers) {
           << "the tone of host " << other;
     }
   }
+}
+
+TEST(CallEndToEndTest, CallGoesOnWithWhatWorks) {
+  // Alice has no sound devices, Bob no camera: the call is secured all the same, Alice gets
+  // Bob's sound and Bob sees Alice's camera.
+  const CallShape shape;
+  std::string alice = Shaped(ReadScript("alice.script"), shape);
+  std::string bob = Shaped(ReadScript("bob.script"), shape);
+  alice.replace(alice.find("!env TELVO_AUDIO_DEVICES="), 0, "!env TELVO_AUDIO_DEVICES=\n#");
+  bob.replace(bob.find("!env TELVO_VIDEO_DEVICES="), 0, "!env TELVO_VIDEO_DEVICES=\n#");
+  talk_base::TempFolder folder;
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, {alice, bob});
+  ASSERT_EQ(0, run.status) << run.err;
+  const std::vector<json> alice_page = run.PayloadsOf(1), bob_page = run.PayloadsOf(2);
+  for (const auto *page : {&alice_page, &bob_page})
+    EXPECT_TRUE(HasSessionEvent(*page, 30)) << "ZRTP secure";
+  EXPECT_FALSE(Sas(alice_page).empty());
+  EXPECT_EQ(Sas(alice_page), Sas(bob_page));
+  // Bob accepted without video of his own: Alice's page is told.
+  EXPECT_TRUE(HasSessionEvent(alice_page, 4)) << "accepted, no remote video";
+  EXPECT_GT(ReadCapture(run.work + "host1/data").audio_received, 50u);
+  EXPECT_GT(ReadCapture(run.work + "host2/data").video_frames_received, 5u);
+  // Alice's microphone is missing, not faked: Bob's speaker stays silent.
+  testing_media::WavContent speaker;
+  ASSERT_TRUE(testing_media::ReadWav(run.work + "host2/speaker.wav", speaker));
+  EXPECT_EQ(0u, testing_media::LoudSamples(speaker.samples, 300));
+  std::vector<std::string> frames;
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(run.work + "host2/frames", failed))
+    frames.push_back(entry.path().string());
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GT(frames.size(), 10u);
+  const call_driver::ViewCheck view =
+      call_driver::CheckView(frames[frames.size() - 10], shape.width(), shape.height());
+  EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
+  EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
 }
 
 } // namespace
