@@ -57,6 +57,13 @@ int32_t InterpolateLumaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst,
   return InterpolateLumaBlockEntries[Level()](src, src_step, dst, dst_step, dx, dy, size);
 }
 
+int32_t InterpolateLumaHalfSamples(const uint8_t *src, int32_t src_step, int32_t column_shift,
+                                   int32_t row_shift, const HalfSampleBlocks &blocks,
+                                   BlockSize size) {
+  return InterpolateLumaHalfSamplesEntries[Level()](src, src_step, column_shift, row_shift, blocks,
+                                                    size);
+}
+
 int32_t InterpolateChromaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step,
                                int32_t dx, int32_t dy, BlockSize size) {
   return InterpolateChromaBlockEntries[Level()](src, src_step, dst, dst_step, dx, dy, size);

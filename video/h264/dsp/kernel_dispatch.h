@@ -53,6 +53,20 @@ int32_t CopyBlock16x16(const uint8_t *src, int32_t src_step, uint8_t *dst, int32
 // -2..width+2 around src. Widths 0, 4, 8, ..., 28 and heights 0, 4, 8, ... are served.
 int32_t InterpolateLumaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step,
                              int32_t dx, int32_t dy, BlockSize size);
+// Where the three half-sample blocks around a full-sample position go, each dst_step apart.
+struct HalfSampleBlocks {
+  uint8_t *horizontal;
+  uint8_t *vertical;
+  uint8_t *centre;
+  int32_t dst_step;
+};
+// The three half-sample predictions a motion search refines from, in one pass over the source:
+// horizontal is InterpolateLumaBlock's (dx 2, dy 0) block at src + column_shift, vertical the
+// (0, 2) block at src + row_shift * src_step, centre the (2, 2) block at both shifts. The shifts
+// are 0 or -1; widths 4, 8 and 16 and heights 0 to 16 in steps of 4 are served.
+int32_t InterpolateLumaHalfSamples(const uint8_t *src, int32_t src_step, int32_t column_shift,
+                                   int32_t row_shift, const HalfSampleBlocks &blocks,
+                                   BlockSize size);
 // Chroma prediction (8.4.2.2.2, 4:2:0): dx and dy are eighth-sample fractions 0..7. Reads
 // (width + 1) x (height + 1) samples from src. Widths 0, 2, ..., 14 and even heights are served.
 int32_t InterpolateChromaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step,

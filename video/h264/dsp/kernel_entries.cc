@@ -114,6 +114,24 @@ int32_t InterpolateLumaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *d
   return kKernelOk;
 }
 
+template <LumaHalfSampleKernel kKernel>
+int32_t InterpolateHalfSamplesEntryFor(const uint8_t *src, int32_t src_step, int32_t column_shift,
+                                       int32_t row_shift, const HalfSampleBlocks &blocks,
+                                       BlockSize size) {
+  if (!src || !blocks.horizontal || !blocks.vertical || !blocks.centre)
+    return kKernelNullPointer;
+  if (static_cast<uint32_t>(column_shift + 1) > 1 || static_cast<uint32_t>(row_shift + 1) > 1)
+    return kKernelOffsetOutOfRange;
+  if (!IsTileWidth(size.width) || (size.height & 3) ||
+      static_cast<uint32_t>(size.height) > kLumaTileRows)
+    return kKernelUnsupportedSize;
+  const LumaHalfSampleParams params{
+      src,           src_step,        column_shift, row_shift,  blocks.horizontal, blocks.vertical,
+      blocks.centre, blocks.dst_step, size.width,   size.height};
+  kKernel(&params);
+  return kKernelOk;
+}
+
 ChromaInterpKernel GenericChromaKernel(int32_t /*width*/, int32_t slot) {
   return ChromaInterpGenericTable[slot];
 }
@@ -175,6 +193,9 @@ constexpr CopyEntry kCopy8Sse2 = CopyEntryFor<CopyBlock8x8Sse2>;
 constexpr CopyEntry kCopy16Sse2 = CopyEntryFor<CopyBlock16x16Sse2>;
 constexpr InterpEntry kLumaGeneric = InterpolateLumaEntryFor<GenericLumaKernel>;
 constexpr InterpEntry kLumaWidth = InterpolateLumaEntryFor<WidthLumaKernel>;
+constexpr HalfSampleEntry kHalfSamplesGeneric =
+    InterpolateHalfSamplesEntryFor<LumaHalfSamplesGeneric>;
+constexpr HalfSampleEntry kHalfSamplesSsse3 = InterpolateHalfSamplesEntryFor<LumaHalfSamplesSsse3>;
 constexpr InterpEntry kChromaGeneric = InterpolateChromaEntryFor<GenericChromaKernel>;
 constexpr InterpEntry kChromaWidth = InterpolateChromaEntryFor<WidthChromaKernel>;
 
@@ -209,3 +230,6 @@ const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount] = {
 const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount] = {
     kChromaGeneric, kChromaGeneric, kChromaWidth, kChromaWidth,
     kChromaWidth,   kChromaWidth,   kChromaWidth};
+const HalfSampleEntry InterpolateLumaHalfSamplesEntries[kKernelLevelCount] = {
+    kHalfSamplesGeneric, kHalfSamplesGeneric, kHalfSamplesSsse3, kHalfSamplesSsse3,
+    kHalfSamplesSsse3,   kHalfSamplesSsse3,   kHalfSamplesSsse3};

@@ -518,6 +518,32 @@ TEST(KernelLevelsTest, RejectionsLeaveEverythingUntouched) {
        [&](int l) {
          return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {4, 3});
        }},
+      {"half samples, null centre", kKernelNullPointer,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, 0, 0, {dst, dst, nullptr, 64},
+                                                     {8, 8});
+       }},
+      {"half samples, column shift 1", kKernelOffsetOutOfRange,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, 1, 0, {dst, dst, dst, 64}, {8, 8});
+       }},
+      {"half samples, row shift -2", kKernelOffsetOutOfRange,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, 0, -2, {dst, dst, dst, 64}, {8, 8});
+       }},
+      {"half samples, width 12", kKernelUnsupportedSize,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, 0, 0, {dst, dst, dst, 64}, {12, 8});
+       }},
+      {"half samples, height 20", kKernelUnsupportedSize,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, -1, -1, {dst, dst, dst, 64},
+                                                     {16, 20});
+       }},
+      {"half samples, height 6", kKernelUnsupportedSize,
+       [&](int l) {
+         return InterpolateLumaHalfSamplesEntries[l](src, 64, 0, 0, {dst, dst, dst, 64}, {8, 6});
+       }},
       {"chroma, width 3", kKernelUnsupportedSize,
        [&](int l) {
          return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {3, 4});

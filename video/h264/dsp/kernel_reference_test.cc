@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "video/h264/dsp/kernel_entries.h"
 #include "video/h264/dsp/kernel_test_support.h"
@@ -40,6 +41,61 @@ TEST(KernelReferenceTest, LumaInterpolationFollowsTheStandard) {
               ASSERT_EQ(out[16 * y + x], ref::LumaSample(source.At(8, 8), 48, x, y, dx, dy))
                   << "dx " << dx << " dy " << dy << " at " << x << "," << y << " size " << width
                   << "x" << height << " content " << content;
+        }
+      }
+    }
+  }
+}
+
+// Every level, every shift pair, in a buffer of exactly the three blocks' support (three
+// samples on each side), so that a read beyond it stops the sanitizer build.
+TEST(KernelReferenceTest, HalfSampleBlocksFollowTheStandard) {
+  constexpr int kSide = 3;
+  struct Block {
+    const char *name;
+    int dx, dy;
+    bool column_shifted, row_shifted;
+  };
+  const Block kBlocks[] = {{"horizontal", 2, 0, true, false},
+                           {"vertical", 0, 2, false, true},
+                           {"centre", 2, 2, true, true}};
+  std::mt19937 rng(33);
+  for (int level : h264_test::RunnableLevels()) {
+    for (int width : {4, 8, 16}) {
+      for (int height : {0, 4, 8, 12, 16}) {
+        const int step = kSide + width + kSide;
+        for (int content = 0; content < 3; ++content) {
+          std::vector<uint8_t> support(static_cast<size_t>(step) * (kSide + height + kSide));
+          for (size_t i = 0; i < support.size(); ++i)
+            support[i] = content == 0   ? rng() & 0xFF
+                         : content == 1 ? (rng() & 1) * 255
+                                        : ((i % 6) == 2 || (i % 6) == 3 ? 255 : 0);
+          const uint8_t *src = support.data() + kSide * step + kSide;
+          for (int column_shift : {0, -1}) {
+            for (int row_shift : {0, -1}) {
+              uint8_t out[3][16 * 16];
+              std::memset(out, 0xA5, sizeof(out));
+              const HalfSampleBlocks blocks{out[0], out[1], out[2], 16};
+              ASSERT_EQ(InterpolateLumaHalfSamplesEntries[level](src, step, column_shift, row_shift,
+                                                                 blocks, {width, height}),
+                        kKernelOk);
+              for (int b = 0; b < 3; ++b) {
+                const Block &block = kBlocks[b];
+                const uint8_t *origin = src + (block.column_shifted ? column_shift : 0) +
+                                        (block.row_shifted ? row_shift * step : 0);
+                for (int y = 0; y < 16; ++y)
+                  for (int x = 0; x < 16; ++x) {
+                    const bool inside = x < width && y < height;
+                    ASSERT_EQ(out[b][16 * y + x],
+                              inside ? ref::LumaSample(origin, step, x, y, block.dx, block.dy)
+                                     : 0xA5)
+                        << block.name << " level " << level << " " << width << "x" << height
+                        << " shifts " << column_shift << "," << row_shift << " content " << content
+                        << " at " << x << "," << y;
+                  }
+              }
+            }
+          }
         }
       }
     }

@@ -108,6 +108,19 @@ void LumaHalfSampleHV(const LumaInterpParams *p) {
   }
 }
 
+void LumaHalfSamplesGeneric(const LumaHalfSampleParams *p) {
+  const uint8_t *const below = p->source + p->row_shift * p->source_step;
+  const LumaInterpParams horizontal{p->source + p->column_shift, p->source_step, p->horizontal,
+                                    p->destination_step,         p->width,       p->height};
+  const LumaInterpParams vertical{below,    p->source_step, p->vertical, p->destination_step,
+                                  p->width, p->height};
+  const LumaInterpParams centre{below + p->column_shift, p->source_step, p->centre,
+                                p->destination_step,     p->width,       p->height};
+  LumaHalfSampleH(&horizontal);
+  LumaHalfSampleV(&vertical);
+  LumaHalfSampleHV(&centre);
+}
+
 void AverageBlockInPlace(uint8_t *first, ptrdiff_t first_step, const uint8_t *second,
                          ptrdiff_t second_step, int32_t width, int32_t height) {
   for (int y = 0; y < height; ++y) {

@@ -15,6 +15,9 @@ void LumaHalfSampleH(const LumaInterpParams *params);  // b
 void LumaHalfSampleV(const LumaInterpParams *params);  // h
 void LumaHalfSampleHV(const LumaInterpParams *params); // j
 
+// The three half-sample blocks of the params, one kernel each.
+void LumaHalfSamplesGeneric(const LumaHalfSampleParams *params);
+
 // first := (first + second + 1) >> 1 over width x height samples.
 void AverageBlockInPlace(uint8_t *first, ptrdiff_t first_step, const uint8_t *second,
                          ptrdiff_t second_step, int32_t width, int32_t height);

@@ -212,6 +212,27 @@ template <int kWidth> void LumaFullSampleCopy(const LumaInterpParams *params) {
     StoreRow<kWidth>(destination + y * destination_step, LoadRow<kWidth>(source + y * step));
 }
 
+// The centre's horizontal sums cover the horizontal block's rows too: one set serves both.
+template <int kWidth> void LumaHalfSamples(const LumaHalfSampleParams *params) {
+  const ptrdiff_t step = params->source_step;
+  const uint8_t *const vertical_top = params->source + params->row_shift * step;
+  const uint8_t *const centre_top = vertical_top + params->column_shift;
+  const ptrdiff_t destination_step = params->destination_step;
+  const int32_t height = params->height;
+  // Scratch row of the horizontal block's first row.
+  const int32_t horizontal_first = 2 - static_cast<int32_t>(params->row_shift);
+  SumRows<kWidth> scratch;
+  for (int32_t r = 0; r < height + 5; ++r)
+    scratch.rows[r] = HorizontalSums<kWidth>(centre_top + (r - 2) * step);
+  for (int32_t y = 0; y < height; ++y) {
+    StoreRow<kWidth>(params->horizontal + y * destination_step,
+                     RoundHalfSample<kWidth>(scratch.rows[y + horizontal_first]));
+    StoreRow<kWidth>(params->vertical + y * destination_step,
+                     VerticalHalfSamples<kWidth>(vertical_top + y * step, step));
+    StoreRow<kWidth>(params->centre + y * destination_step, CentreSamples<kWidth>(scratch, y));
+  }
+}
+
 using S = Sample;
 
 #define LUMA_WIDTH_ROW(W)                                                                          \
@@ -228,3 +249,14 @@ using S = Sample;
 // Slots in the order G, a, b, c, d, e, f, g, h, i, j, k, n, p, q, r.
 const LumaInterpKernel LumaInterpWidthTable[64] = {LUMA_WIDTH_ROW(4), LUMA_WIDTH_ROW(8),
                                                    LUMA_WIDTH_ROW(16), LUMA_WIDTH_ROW(16)};
+
+void LumaHalfSamplesSsse3(const LumaHalfSampleParams *params) {
+  switch (params->width) {
+  case 4:
+    return LumaHalfSamples<4>(params);
+  case 8:
+    return LumaHalfSamples<8>(params);
+  default:
+    return LumaHalfSamples<16>(params);
+  }
+}

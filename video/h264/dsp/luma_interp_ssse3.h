@@ -6,3 +6,5 @@
 
 // Row (width >> 3) & 3 serves widths 4, 8 and 16 (row 3 repeats row 2); slot dy * 4 + dx.
 extern const LumaInterpKernel LumaInterpWidthTable[64];
+// The three half-sample blocks from one set of horizontal sums, widths 4, 8 and 16.
+void LumaHalfSamplesSsse3(const LumaHalfSampleParams *params);

@@ -104,6 +104,14 @@ void SwH264InterpolateLuma(const uint8_t *ref, int32_t stride, uint8_t *dst16, i
   InterpolateLumaBlock(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});
 }
 
+void SwH264InterpolateHalfSamples(const uint8_t *ref, int32_t stride, int32_t x_side,
+                                  int32_t y_side, uint8_t *horizontal16, uint8_t *vertical16,
+                                  uint8_t *centre16, int32_t w, int32_t h) {
+  InterpolateLumaHalfSamples(ref, stride, x_side < 0 ? -1 : 0, y_side < 0 ? -1 : 0,
+                             HalfSampleBlocks{horizontal16, vertical16, centre16, 16},
+                             BlockSize{w, h});
+}
+
 void SwH264InterpolateChroma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w,
                              int32_t h, int32_t dx, int32_t dy) {
   InterpolateChromaBlock(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});

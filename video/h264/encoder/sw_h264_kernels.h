@@ -46,6 +46,11 @@ int32_t SwH264Intra4Decide(const uint8_t *source16, uint8_t *dst, int32_t dst_st
 // Thin entries to the decoder's operations.
 void SwH264InterpolateLuma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w, int32_t h,
                            int32_t dx, int32_t dy);
+// The horizontal, vertical and centre half samples beside the full sample at ref, on the sides
+// x_side and y_side (+1 or -1), into three 16-wide blocks.
+void SwH264InterpolateHalfSamples(const uint8_t *ref, int32_t stride, int32_t x_side,
+                                  int32_t y_side, uint8_t *horizontal16, uint8_t *vertical16,
+                                  uint8_t *centre16, int32_t w, int32_t h);
 void SwH264InterpolateChroma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w,
                              int32_t h, int32_t dx, int32_t dy);
 

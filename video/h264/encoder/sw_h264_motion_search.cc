@@ -220,17 +220,15 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
         SwH264Average(x, y, trial, r.w, r.h);
         return trial;
       };
-      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * ax, cy + 2 * ay), r.w, r.h,
-                          half_a);
+      if (horizontal_first)
+        SwH264InterpolateHalfSamples(ref, r.stride, ax, by, half_a, half_b, centre, r.w, r.h);
+      else
+        SwH264InterpolateHalfSamples(ref, r.stride, bx, ay, half_b, half_a, centre, r.w, r.h);
       consider(2 * ax, 2 * ay, half_a);
       consider(ax, ay, average(blocks[0], half_a));
-      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * bx, cy + 2 * by), r.w, r.h,
-                          half_b);
       consider(2 * bx, 2 * by, half_b);
       consider(bx, by, average(blocks[0], half_b));
       consider(ax + bx, ay + by, average(half_a, half_b));
-      SwH264PredictLumaAt(r.reference, r.stride, PackMv(cx + 2 * ax + 2 * bx, cy + 2 * ay + 2 * by),
-                          r.w, r.h, centre);
       consider(2 * ax + 2 * bx, 2 * ay + 2 * by, centre);
       consider(2 * ax + bx, 2 * ay + by, average(half_a, centre));
       if (best_block == kept) {
