@@ -1,26 +1,26 @@
 #include "platform/core_audio/kernel_event.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct KernelEvent {
   bool manual_reset;
   bool set = false;
+  // The conditions of the threads waiting on this event, under EventLock.
+  std::vector<std::condition_variable *> waiters;
 };
 
 namespace {
 
-// One lock and one condition for all events: waits are few and short, and a wait on several
-// events needs to see all of them change under the same lock.
+// One lock for all events, so that a wait on several of them sees them all under it; each wait
+// has a condition of its own, so that setting an event wakes only the threads waiting on it.
 std::mutex &EventLock() {
   static std::mutex lock;
   return lock;
-}
-std::condition_variable &EventChanged() {
-  static std::condition_variable changed;
-  return changed;
 }
 
 } // namespace
@@ -32,11 +32,11 @@ void CloseHandle(HANDLE event) { delete event; }
 bool SetEvent(HANDLE event) {
   if (!event)
     return false;
-  {
-    std::lock_guard<std::mutex> hold(EventLock());
-    event->set = true;
-  }
-  EventChanged().notify_all();
+  std::lock_guard<std::mutex> hold(EventLock());
+  event->set = true;
+  // Under the lock: a waiter takes its condition off the lists before it returns.
+  for (std::condition_variable *waiter : event->waiters)
+    waiter->notify_one();
   return true;
 }
 
@@ -55,22 +55,33 @@ uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE *events, uint32_t t
     if (!events[i])
       return WAIT_FAILED;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  std::condition_variable changed;
   std::unique_lock<std::mutex> hold(EventLock());
+  for (uint32_t i = 0; i < count; ++i)
+    events[i]->waiters.push_back(&changed);
+  uint32_t answer = WAIT_TIMEOUT;
   for (;;) {
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && answer == WAIT_TIMEOUT; ++i) {
       if (events[i]->set) {
         if (!events[i]->manual_reset)
           events[i]->set = false;
-        return WAIT_OBJECT_0 + i;
+        answer = WAIT_OBJECT_0 + i;
       }
     }
+    if (answer != WAIT_TIMEOUT)
+      break;
     if (timeout_ms == INFINITE) {
-      EventChanged().wait(hold);
-    } else if (EventChanged().wait_until(hold, deadline) == std::cv_status::timeout) {
-      return WAIT_TIMEOUT;
+      changed.wait(hold);
+    } else if (changed.wait_until(hold, deadline) == std::cv_status::timeout) {
+      break;
     }
   }
+  for (uint32_t i = 0; i < count; ++i) {
+    std::vector<std::condition_variable *> &waiters = events[i]->waiters;
+    waiters.erase(std::find(waiters.begin(), waiters.end(), &changed));
+  }
+  return answer;
 }
 
 bool QueryPerformanceFrequency(int64_t *frequency) {
