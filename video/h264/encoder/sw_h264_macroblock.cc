@@ -235,7 +235,8 @@ void AnalyseInter(SwH264Layer *l) {
     l->mv[0] = skip_mv;
     l->mvd[0] = SwH264MvSub(skip_mv, p16);
     l->best_cost = skip_sad + SwH264MvCost(skip_mv, p16, qp);
-    SwH264PredictLumaAt(ref, stride, skip_mv, 16, 16, l->pred_best);
+    // The skip test's prediction is still in pred_work.
+    std::swap(l->pred_best, l->pred_work);
   }
 }
 
