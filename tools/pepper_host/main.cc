@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,9 @@ int Usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+  // Mesa's software rasterizer stands in for a GPU: a thread per core only adds hand-over cost
+  // for page-sized surfaces (twice the CPU time of two threads). One set by the caller is kept.
+  setenv("LP_NUM_THREADS", "2", 0);
   pepper_browser::BrowserOptions options;
   std::string plugin_path;
   std::string script_path = "-";
