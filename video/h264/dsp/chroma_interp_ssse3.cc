@@ -30,15 +30,20 @@ __m128i RoundToBytes(__m128i sums, int shift) {
 }
 
 template <int kWidth, Offset kOffset> void ChromaInterp(const ChromaInterpParams *params) {
+  // Locals, since every store could otherwise alias the record.
+  const uint8_t *const source = params->source;
+  const ptrdiff_t step = params->source_step;
+  uint8_t *const destination = params->destination;
+  const ptrdiff_t destination_step = params->destination_step;
+  const int32_t height = params->height;
   const int dx = params->dx;
   const int dy = params->dy;
-  const ptrdiff_t step = params->source_step;
   const __m128i across = WeightPair(8 - dx, dx);
   const __m128i down = WeightPair(8 - dy, dy);
   const __m128i top = WeightPair((8 - dx) * (8 - dy), dx * (8 - dy));
   const __m128i bottom = WeightPair((8 - dx) * dy, dx * dy);
-  for (int32_t y = 0; y < params->height; ++y) {
-    const uint8_t *row = params->source + y * step;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t *row = source + y * step;
     __m128i out;
     if constexpr (kOffset == Offset::kNone) {
       out = LoadRow<kWidth>(row);
@@ -52,7 +57,7 @@ template <int kWidth, Offset kOffset> void ChromaInterp(const ChromaInterpParams
       const __m128i lower = _mm_maddubs_epi16(Pairs<kWidth>(row + step, 1), bottom);
       out = RoundToBytes(_mm_add_epi16(upper, lower), 6);
     }
-    StoreRow<kWidth>(params->destination + y * params->destination_step, out);
+    StoreRow<kWidth>(destination + y * destination_step, out);
   }
 }
 

@@ -217,6 +217,10 @@ template <int kWidth> void LumaHalfSamples(const LumaHalfSampleParams *params) {
   const ptrdiff_t step = params->source_step;
   const uint8_t *const vertical_top = params->source + params->row_shift * step;
   const uint8_t *const centre_top = vertical_top + params->column_shift;
+  // Locals, since every store could otherwise alias the record.
+  uint8_t *const horizontal = params->horizontal;
+  uint8_t *const vertical = params->vertical;
+  uint8_t *const centre = params->centre;
   const ptrdiff_t destination_step = params->destination_step;
   const int32_t height = params->height;
   // Scratch row of the horizontal block's first row.
@@ -225,11 +229,11 @@ template <int kWidth> void LumaHalfSamples(const LumaHalfSampleParams *params) {
   for (int32_t r = 0; r < height + 5; ++r)
     scratch.rows[r] = HorizontalSums<kWidth>(centre_top + (r - 2) * step);
   for (int32_t y = 0; y < height; ++y) {
-    StoreRow<kWidth>(params->horizontal + y * destination_step,
+    StoreRow<kWidth>(horizontal + y * destination_step,
                      RoundHalfSample<kWidth>(scratch.rows[y + horizontal_first]));
-    StoreRow<kWidth>(params->vertical + y * destination_step,
+    StoreRow<kWidth>(vertical + y * destination_step,
                      VerticalHalfSamples<kWidth>(vertical_top + y * step, step));
-    StoreRow<kWidth>(params->centre + y * destination_step, CentreSamples<kWidth>(scratch, y));
+    StoreRow<kWidth>(centre + y * destination_step, CentreSamples<kWidth>(scratch, y));
   }
 }
 
