@@ -186,6 +186,33 @@ std::string DecodeMessages(const std::string &path) {
   return errors;
 }
 
+AvFileCheck CheckAvFile(const AssembledFile &file, const std::string &path) {
+  AvFileCheck check;
+  if (!file.fault().empty())
+    check.faults += "assembly: " + file.fault() + "\n";
+  if (!file.Save(path))
+    return {check.faults + "cannot save " + path, {}, {}};
+  const ProbeResult probe = ProbeMp4(path);
+  if (!probe.ran)
+    return {check.faults + "ffprobe failed: " + probe.errors, {}, {}};
+  if (!probe.errors.empty())
+    check.faults += "ffprobe: " + probe.errors + "\n";
+  const ProbedStream *video = probe.Find("h264");
+  const ProbedStream *audio = probe.Find("aac");
+  if (video)
+    check.video = *video;
+  else
+    check.faults += "no h264 track\n";
+  if (audio)
+    check.audio = *audio;
+  else
+    check.faults += "no aac track\n";
+  const std::string decoding = DecodeMessages(path);
+  if (!decoding.empty())
+    check.faults += "ffmpeg: " + decoding;
+  return check;
+}
+
 std::vector<std::string> TopLevelBoxes(const std::string &path) {
   std::string trace;
   Run("ffprobe -v trace '" + path + "'", nullptr, &trace);

@@ -66,6 +66,16 @@ std::vector<std::string> TopLevelBoxes(const std::string &path);
 // samples at 48 kHz; false when ffmpeg fails.
 bool DecodeVideo(const std::string &path, std::vector<uint8_t> &frames);
 bool DecodeAudio(const std::string &path, std::vector<int16_t> &samples);
+// An assembled recording with one H.264 and one AAC track, saved and read by the peers.
+struct AvFileCheck {
+  // Empty, or every complaint met: the offsets' fault, a failed save, ffprobe's messages, a
+  // missing track, ffmpeg's decoding messages.
+  std::string faults;
+  ProbedStream video;
+  ProbedStream audio;
+};
+// `file` saved at `path`, probed by ffprobe and decoded by ffmpeg.
+AvFileCheck CheckAvFile(const AssembledFile &file, const std::string &path);
 // A raw Annex-B stream decoded by ffmpeg into I420 frames.
 bool DecodeAnnexB(const std::vector<uint8_t> &stream, const std::string &folder,
                   std::vector<uint8_t> &frames);

@@ -127,23 +127,14 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   Voip2::Destroy(engine);
   ASSERT_EQ((std::vector<int>{0, kSnapWritten}), page.statuses()) << "started, then written";
 
-  const testing_media::AssembledFile file = page.file();
-  EXPECT_EQ("", file.fault());
   const std::string path = folder.path() + "snap.mp4";
-  ASSERT_TRUE(file.Save(path));
-  const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
-  ASSERT_TRUE(probe.ran);
-  EXPECT_EQ("", probe.errors);
-  const testing_media::ProbedStream *video = probe.Find("h264");
-  const testing_media::ProbedStream *audio = probe.Find("aac");
-  ASSERT_NE(nullptr, video);
-  ASSERT_NE(nullptr, audio);
-  EXPECT_EQ(320, video->width);
-  EXPECT_EQ(240, video->height);
-  EXPECT_GT(video->duration, 1.5);
-  EXPECT_NEAR(video->duration, audio->duration, 0.3);
-  EXPECT_EQ(48000, audio->sample_rate);
-  EXPECT_EQ("", testing_media::DecodeMessages(path));
+  const testing_media::AvFileCheck snap = testing_media::CheckAvFile(page.file(), path);
+  ASSERT_EQ("", snap.faults);
+  EXPECT_EQ(320, snap.video.width);
+  EXPECT_EQ(240, snap.video.height);
+  EXPECT_GT(snap.video.duration, 1.5);
+  EXPECT_NEAR(snap.video.duration, snap.audio.duration, 0.3);
+  EXPECT_EQ(48000, snap.audio.sample_rate);
   // The recorded sound is the microphone's tone.
   std::vector<int16_t> sound;
   ASSERT_TRUE(testing_media::DecodeAudio(path, sound));

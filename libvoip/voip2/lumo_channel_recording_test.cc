@@ -143,26 +143,18 @@ TEST_F(LumoChannelRecordingTest, SnapThroughTheShippedWriterPlays) {
   EXPECT_EQ(static_cast<unsigned>(kWidth), width);
   EXPECT_EQ(static_cast<unsigned>(kHeight), height);
   ASSERT_EQ(1u, page_.files.size());
-  EXPECT_EQ("", page_.files[0].fault());
 
   talk_base::TempFolder folder;
-  const std::string path = folder.path() + "snap.mp4";
-  ASSERT_TRUE(page_.files[0].Save(path));
-  const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
-  ASSERT_TRUE(probe.ran);
-  EXPECT_EQ("", probe.errors);
-  const testing_media::ProbedStream *video = probe.Find("h264");
-  const testing_media::ProbedStream *audio = probe.Find("aac");
-  ASSERT_NE(nullptr, video);
-  ASSERT_NE(nullptr, audio);
-  EXPECT_EQ(kWidth, video->width);
-  EXPECT_EQ(kHeight, video->height);
+  const testing_media::AvFileCheck snap =
+      testing_media::CheckAvFile(page_.files[0], folder.path() + "snap.mp4");
+  ASSERT_EQ("", snap.faults);
+  EXPECT_EQ(kWidth, snap.video.width);
+  EXPECT_EQ(kHeight, snap.video.height);
   // Frames may be dropped only while the writer's queue is full; this pace never fills it.
-  EXPECT_EQ(kFrames, video->frames);
-  EXPECT_NEAR(2.0, video->duration, 0.05);
+  EXPECT_EQ(kFrames, snap.video.frames);
+  EXPECT_NEAR(2.0, snap.video.duration, 0.05);
   // The sound before the first picture reached the encoder is not recorded.
-  EXPECT_NEAR(2.0, audio->duration, 0.1);
-  EXPECT_EQ("", testing_media::DecodeMessages(path));
+  EXPECT_NEAR(2.0, snap.audio.duration, 0.1);
 }
 
 TEST_F(LumoChannelRecordingTest, FileThatCannotBeFinishedIsASnapNotWritten) {

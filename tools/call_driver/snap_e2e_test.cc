@@ -77,25 +77,17 @@ TEST(SnapE2eTest, PageTakesASnapThatPlays) {
                bytes.size());
   }
   ASSERT_EQ((std::vector<int>{0, kSnapWritten}), statuses) << "started, then written";
-  EXPECT_EQ("", file.fault());
 
   const std::string path = folder.path() + "snap.mp4";
-  ASSERT_TRUE(file.Save(path));
-  const testing_media::ProbeResult probe = testing_media::ProbeMp4(path);
-  ASSERT_TRUE(probe.ran);
-  EXPECT_EQ("", probe.errors);
-  const testing_media::ProbedStream *video = probe.Find("h264");
-  const testing_media::ProbedStream *audio = probe.Find("aac");
-  ASSERT_NE(nullptr, video);
-  ASSERT_NE(nullptr, audio);
-  EXPECT_EQ(320, video->width);
-  EXPECT_EQ(240, video->height);
+  const testing_media::AvFileCheck snap = testing_media::CheckAvFile(file, path);
+  ASSERT_EQ("", snap.faults);
+  EXPECT_EQ(320, snap.video.width);
+  EXPECT_EQ(240, snap.video.height);
   // The snap runs from its start status to the stop, give or take the host's pace.
-  EXPECT_NEAR(kSnapMs / 1000.0, video->duration, 0.8);
-  EXPECT_NEAR(video->duration, audio->duration, 0.3);
-  EXPECT_EQ(48000, audio->sample_rate);
-  EXPECT_EQ(1, audio->channels);
-  EXPECT_EQ("", testing_media::DecodeMessages(path));
+  EXPECT_NEAR(kSnapMs / 1000.0, snap.video.duration, 0.8);
+  EXPECT_NEAR(snap.video.duration, snap.audio.duration, 0.3);
+  EXPECT_EQ(48000, snap.audio.sample_rate);
+  EXPECT_EQ(1, snap.audio.channels);
   // The recorded sound is the script's microphone tone, 440 Hz.
   std::vector<int16_t> sound;
   ASSERT_TRUE(testing_media::DecodeAudio(path, sound));
