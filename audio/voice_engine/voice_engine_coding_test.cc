@@ -28,6 +28,7 @@
 #include "audio/voice_engine/voe_rtp_rtcp.h"
 #include "audio/voice_engine/voice_engine.h"
 #include "base/thread.h"
+#include "rtp_rtcp/rtp_packet_builder.h"
 #include "testing/fake_media_modules.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
@@ -437,21 +438,13 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
       ASSERT_GT(bytes, 0);
       if (i == kLostPacket)
         continue; // lost on the way
-      const uint16_t sequence = static_cast<uint16_t>(65500 + i);
-      const uint32_t timestamp = 0xFFFF0000u + static_cast<uint32_t>(i * c.packet_samples);
-      std::vector<uint8_t> packet = {0x80,
-                                     static_cast<uint8_t>(codec.pltype),
-                                     static_cast<uint8_t>(sequence >> 8),
-                                     static_cast<uint8_t>(sequence),
-                                     static_cast<uint8_t>(timestamp >> 24),
-                                     static_cast<uint8_t>(timestamp >> 16),
-                                     static_cast<uint8_t>(timestamp >> 8),
-                                     static_cast<uint8_t>(timestamp),
-                                     0x12,
-                                     0x34,
-                                     0x56,
-                                     0x78};
-      packet.insert(packet.end(), payload, payload + bytes);
+      RtpPacketSpec spec;
+      spec.payload_type = static_cast<uint8_t>(codec.pltype);
+      spec.sequence_number = static_cast<uint16_t>(65500 + i);
+      spec.timestamp = 0xFFFF0000u + static_cast<uint32_t>(i * c.packet_samples);
+      spec.ssrc = 0x12345678;
+      spec.payload.assign(payload, payload + bytes);
+      const std::vector<uint8_t> packet = BuildRtpPacket(spec);
       ASSERT_EQ(
           0, rtp->ReceivedRTPPacket(channel, packet.data(), static_cast<unsigned>(packet.size())));
     }

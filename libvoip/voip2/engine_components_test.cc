@@ -31,6 +31,7 @@
 #include "platform/video_source/video_device_list.h"
 #include "render/render_factory.h"
 #include "render/render_window_observer.h"
+#include "rtp_rtcp/rtp_packet_builder.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
@@ -147,23 +148,14 @@ std::vector<uint8_t> TonePacket(int index) {
   for (int n = 0; n < kSamples; ++n)
     tone[n] = static_cast<int16_t>(
         std::lround(8000 * std::sin(2 * M_PI * 1000 * (index * kSamples + n) / 8000.0)));
-  const auto sequence = static_cast<uint16_t>(65530 + index);
-  const uint32_t timestamp = 0xFFFFFF00u + static_cast<uint32_t>(index * kSamples);
-  std::vector<uint8_t> packet = {0x80,
-                                 0, // PCMU
-                                 static_cast<uint8_t>(sequence >> 8),
-                                 static_cast<uint8_t>(sequence),
-                                 static_cast<uint8_t>(timestamp >> 24),
-                                 static_cast<uint8_t>(timestamp >> 16),
-                                 static_cast<uint8_t>(timestamp >> 8),
-                                 static_cast<uint8_t>(timestamp),
-                                 0x12,
-                                 0x34,
-                                 0x56,
-                                 0x78};
-  packet.resize(12 + kSamples);
-  webrtc::G711_EncodeU(tone, kSamples, packet.data() + 12);
-  return packet;
+  webrtc::RtpPacketSpec spec;
+  spec.payload_type = 0; // PCMU
+  spec.sequence_number = static_cast<uint16_t>(65530 + index);
+  spec.timestamp = 0xFFFFFF00u + static_cast<uint32_t>(index * kSamples);
+  spec.ssrc = 0x12345678;
+  spec.payload.resize(kSamples);
+  webrtc::G711_EncodeU(tone, kSamples, spec.payload.data());
+  return webrtc::BuildRtpPacket(spec);
 }
 
 // The shipped engine plays received PCMU through its real RTP and decoding modules: the tone
