@@ -592,17 +592,22 @@ size_t SessionEventCount(const std::vector<json> &payloads, int code) {
 }
 
 TEST(CallEndToEndTest, GroupCallEachSideHearsBothOthers) {
-  // Alice calls Bob, then, once secure, Carol: the three of them meet in one group call.
+  // Alice calls Bob, then, once secure, Carol: the three of them meet in one group call. Alice
+  // talks on once her session with Carol is secure too.
   std::string alice = ReadScript("alice.script");
   const std::string secure = "!wait \"session_event\":30 20000\n";
   alice.replace(
       alice.find(secure) + secure.size(), 0,
       R"([0,20,"{\"command\":\"voip_callStart\",\"video\":true,\"id\":\"carol@telvo.demo\"}"])"
-      "\n!pause 4000\n");
+      "\n" +
+          secure + "!pause 4000\n");
   const std::string bob = ReadScript("bob.script");
   std::string carol = bob;
   ReplaceAll(&carol, "bob@telvo.demo", "carol@telvo.demo");
   ReplaceAll(&carol, "tone=660", "tone=880");
+  // Carol's sessions with Bob and with Alice are secured in either order: she asks Alice's SAS
+  // once both are.
+  carol.replace(carol.find(secure), 0, secure);
   const double tones[] = {440, 660, 880};
   talk_base::TempFolder folder;
   const call_driver::DriverRun run = call_driver::RunDriver(
