@@ -267,8 +267,9 @@ void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureV
   }
   const int32_t offset = (g.y / 2) * 8 + g.x / 2;
   const BlockSize chromaSize{g.width / 2, g.height / 2};
-  InterpolateChromaBlock(srcCb, cStep, blockBuffer + 256 + offset, 8, mvx & 7, mvy & 7, chromaSize);
-  InterpolateChromaBlock(srcCr, cStep, blockBuffer + 320 + offset, 8, mvx & 7, mvy & 7, chromaSize);
+  const uint8_t *const srcChroma[2] = {srcCb, srcCr};
+  uint8_t *const dstChroma[2] = {blockBuffer + 256 + offset, blockBuffer + 320 + offset};
+  InterpolateChromaBlocks(srcChroma, cStep, dstChroma, 8, mvx & 7, mvy & 7, chromaSize);
 }
 
 int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,

@@ -57,6 +57,12 @@ int32_t InterpolateLumaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst,
   return InterpolateLumaBlockEntries[Level()](src, src_step, dst, dst_step, dx, dy, size);
 }
 
+int32_t InterpolateChromaBlocks(const uint8_t *const src[2], int32_t src_step,
+                                uint8_t *const dst[2], int32_t dst_step, int32_t dx, int32_t dy,
+                                BlockSize size) {
+  return InterpolateChromaBlocksEntries[Level()](src, src_step, dst, dst_step, dx, dy, size);
+}
+
 int32_t InterpolateLumaHalfSamples(const uint8_t *src, int32_t src_step, int32_t column_shift,
                                    int32_t row_shift, const HalfSampleBlocks &blocks,
                                    BlockSize size) {

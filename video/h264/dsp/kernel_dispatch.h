@@ -71,3 +71,8 @@ int32_t InterpolateLumaHalfSamples(const uint8_t *src, int32_t src_step, int32_t
 // (width + 1) x (height + 1) samples from src. Widths 0, 2, ..., 14 and even heights are served.
 int32_t InterpolateChromaBlock(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step,
                                int32_t dx, int32_t dy, BlockSize size);
+// InterpolateChromaBlock of both chroma planes at one vector: src[0] into dst[0], src[1] into
+// dst[1], the arguments checked once.
+int32_t InterpolateChromaBlocks(const uint8_t *const src[2], int32_t src_step,
+                                uint8_t *const dst[2], int32_t dst_step, int32_t dx, int32_t dy,
+                                BlockSize size);

@@ -155,15 +155,20 @@ template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
   }
 }
 
-template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
-int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
-                                  int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
+int32_t CheckChromaArguments(const uint8_t *src, const uint8_t *dst, int32_t dx, int32_t dy,
+                             BlockSize size) {
   if (!src || !dst)
     return kKernelNullPointer;
   if (static_cast<uint32_t>(dx | dy) > 7)
     return kKernelOffsetOutOfRange;
   if ((size.width & ~0xE) || (size.height & 1) || size.height < 0)
     return kKernelUnsupportedSize;
+  return kKernelOk;
+}
+
+template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+void InterpolateChroma(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step,
+                       int32_t dx, int32_t dy, BlockSize size) {
   const int32_t slot = (dy != 0) * 2 + (dx != 0);
   if (size.width == 2 || size.width == 4 || size.width == 8) {
     const ChromaInterpParams params{src, src_step, dst, dst_step, dx, dy, size.width, size.height};
@@ -171,6 +176,30 @@ int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t 
   } else {
     InterpolateChromaTiles<kChooseKernel>(src, src_step, dst, dst_step, dx, dy, slot, size);
   }
+}
+
+template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+int32_t InterpolateChromaEntryFor(const uint8_t *src, int32_t src_step, uint8_t *dst,
+                                  int32_t dst_step, int32_t dx, int32_t dy, BlockSize size) {
+  const int32_t result = CheckChromaArguments(src, dst, dx, dy, size);
+  if (result == kKernelOk)
+    InterpolateChroma<kChooseKernel>(src, src_step, dst, dst_step, dx, dy, size);
+  return result;
+}
+
+template <ChromaInterpKernel (*kChooseKernel)(int32_t width, int32_t slot)>
+int32_t InterpolateChromaPairEntryFor(const uint8_t *const src[2], int32_t src_step,
+                                      uint8_t *const dst[2], int32_t dst_step, int32_t dx,
+                                      int32_t dy, BlockSize size) {
+  if (!src || !dst)
+    return kKernelNullPointer;
+  int32_t result = CheckChromaArguments(src[0], dst[0], dx, dy, size);
+  if (result == kKernelOk)
+    result = CheckChromaArguments(src[1], dst[1], dx, dy, size);
+  if (result != kKernelOk)
+    return result;
+  InterpolateChroma<kChooseKernel>(src[0], src_step, dst[0], dst_step, dx, dy, size);
+  InterpolateChroma<kChooseKernel>(src[1], src_step, dst[1], dst_step, dx, dy, size);
   return kKernelOk;
 }
 
@@ -198,6 +227,8 @@ constexpr HalfSampleEntry kHalfSamplesGeneric =
 constexpr HalfSampleEntry kHalfSamplesSsse3 = InterpolateHalfSamplesEntryFor<LumaHalfSamplesSsse3>;
 constexpr InterpEntry kChromaGeneric = InterpolateChromaEntryFor<GenericChromaKernel>;
 constexpr InterpEntry kChromaWidth = InterpolateChromaEntryFor<WidthChromaKernel>;
+constexpr InterpPairEntry kChromaPairGeneric = InterpolateChromaPairEntryFor<GenericChromaKernel>;
+constexpr InterpPairEntry kChromaPairWidth = InterpolateChromaPairEntryFor<WidthChromaKernel>;
 
 } // namespace
 
@@ -230,6 +261,9 @@ const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount] = {
 const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount] = {
     kChromaGeneric, kChromaGeneric, kChromaWidth, kChromaWidth,
     kChromaWidth,   kChromaWidth,   kChromaWidth};
+const InterpPairEntry InterpolateChromaBlocksEntries[kKernelLevelCount] = {
+    kChromaPairGeneric, kChromaPairGeneric, kChromaPairWidth, kChromaPairWidth,
+    kChromaPairWidth,   kChromaPairWidth,   kChromaPairWidth};
 const HalfSampleEntry InterpolateLumaHalfSamplesEntries[kKernelLevelCount] = {
     kHalfSamplesGeneric, kHalfSamplesGeneric, kHalfSamplesSsse3, kHalfSamplesSsse3,
     kHalfSamplesSsse3,   kHalfSamplesSsse3,   kHalfSamplesSsse3};

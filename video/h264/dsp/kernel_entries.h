@@ -16,6 +16,9 @@ using Add4x4Entry = int32_t (*)(const uint8_t *pred, int16_t *coeffs, const int1
 using CopyEntry = int32_t (*)(const uint8_t *src, int32_t src_step, uint8_t *dst, int32_t dst_step);
 using InterpEntry = int32_t (*)(const uint8_t *src, int32_t src_step, uint8_t *dst,
                                 int32_t dst_step, int32_t dx, int32_t dy, BlockSize size);
+using InterpPairEntry = int32_t (*)(const uint8_t *const src[2], int32_t src_step,
+                                    uint8_t *const dst[2], int32_t dst_step, int32_t dx, int32_t dy,
+                                    BlockSize size);
 using HalfSampleEntry = int32_t (*)(const uint8_t *src, int32_t src_step, int32_t column_shift,
                                     int32_t row_shift, const HalfSampleBlocks &blocks,
                                     BlockSize size);
@@ -31,4 +34,5 @@ extern const CopyEntry CopyBlock8x8Entries[kKernelLevelCount];
 extern const CopyEntry CopyBlock16x16Entries[kKernelLevelCount];
 extern const InterpEntry InterpolateLumaBlockEntries[kKernelLevelCount];
 extern const InterpEntry InterpolateChromaBlockEntries[kKernelLevelCount];
+extern const InterpPairEntry InterpolateChromaBlocksEntries[kKernelLevelCount];
 extern const HalfSampleEntry InterpolateLumaHalfSamplesEntries[kKernelLevelCount];

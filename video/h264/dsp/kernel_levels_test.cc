@@ -544,6 +544,23 @@ TEST(KernelLevelsTest, RejectionsLeaveEverythingUntouched) {
        [&](int l) {
          return InterpolateLumaHalfSamplesEntries[l](src, 64, 0, 0, {dst, dst, dst, 64}, {8, 6});
        }},
+      {"chroma pair, null sources", kKernelNullPointer,
+       [&](int l) {
+         uint8_t *const destinations[2] = {dst, dst};
+         return InterpolateChromaBlocksEntries[l](nullptr, 64, destinations, 64, 1, 1, {4, 4});
+       }},
+      {"chroma pair, null second destination", kKernelNullPointer,
+       [&](int l) {
+         const uint8_t *const sources[2] = {src, src};
+         uint8_t *const destinations[2] = {dst, nullptr};
+         return InterpolateChromaBlocksEntries[l](sources, 64, destinations, 64, 1, 1, {4, 4});
+       }},
+      {"chroma pair, odd height", kKernelUnsupportedSize,
+       [&](int l) {
+         const uint8_t *const sources[2] = {src, src};
+         uint8_t *const destinations[2] = {dst, dst};
+         return InterpolateChromaBlocksEntries[l](sources, 64, destinations, 64, 1, 1, {4, 3});
+       }},
       {"chroma, width 3", kKernelUnsupportedSize,
        [&](int l) {
          return InterpolateChromaBlockEntries[l](src, 64, dst, 64, 1, 1, {3, 4});

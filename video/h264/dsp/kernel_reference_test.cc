@@ -164,6 +164,37 @@ TEST(KernelReferenceTest, ChromaInterpolationFollowsTheStandard) {
   EXPECT_EQ(out[0], 128);
 }
 
+// Both planes of the pair, each from its own source, at every level, fraction and a tiled size.
+TEST(KernelReferenceTest, ChromaPairFollowsTheStandard) {
+  std::mt19937 rng(23);
+  AlignedPlane cb(32, 32, 32), cr(32, 32, 32);
+  cb.FillWith([&](int, int) { return rng() & 0xFF; });
+  cr.FillWith([&](int, int) { return rng() & 0xFF; });
+  const uint8_t *const sources[2] = {cb.At(4, 4), cr.At(4, 4)};
+  for (int level : h264_test::RunnableLevels()) {
+    for (BlockSize size : {BlockSize{2, 2}, BlockSize{4, 8}, BlockSize{8, 8}, BlockSize{14, 6}}) {
+      for (int slot = 0; slot < 64; ++slot) {
+        const int dx = slot % 8, dy = slot / 8;
+        uint8_t out[2][16 * 8];
+        std::memset(out, 0xA5, sizeof(out));
+        uint8_t *const destinations[2] = {out[0], out[1]};
+        ASSERT_EQ(
+            InterpolateChromaBlocksEntries[level](sources, 32, destinations, 16, dx, dy, size),
+            kKernelOk);
+        for (int p = 0; p < 2; ++p)
+          for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+              const bool inside = x < size.width && y < size.height;
+              ASSERT_EQ(out[p][16 * y + x],
+                        inside ? ref::ChromaSample(sources[p], 32, x, y, dx, dy) : 0xA5)
+                  << "plane " << p << " level " << level << " dx " << dx << " dy " << dy << " "
+                  << size.width << "x" << size.height << " at " << x << "," << y;
+            }
+      }
+    }
+  }
+}
+
 TEST(KernelReferenceTest, ChromaZeroSizeWritesNothing) {
   uint8_t source[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   uint8_t out[16];

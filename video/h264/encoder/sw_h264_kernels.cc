@@ -112,7 +112,7 @@ void SwH264InterpolateHalfSamples(const uint8_t *ref, int32_t stride, int32_t x_
                              BlockSize{w, h});
 }
 
-void SwH264InterpolateChroma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w,
-                             int32_t h, int32_t dx, int32_t dy) {
-  InterpolateChromaBlock(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});
+void SwH264InterpolateChroma(const uint8_t *const ref[2], int32_t stride, uint8_t *const dst16[2],
+                             int32_t w, int32_t h, int32_t dx, int32_t dy) {
+  InterpolateChromaBlocks(ref, stride, dst16, 16, dx, dy, BlockSize{w, h});
 }

@@ -51,7 +51,8 @@ void SwH264InterpolateLuma(const uint8_t *ref, int32_t stride, uint8_t *dst16, i
 void SwH264InterpolateHalfSamples(const uint8_t *ref, int32_t stride, int32_t x_side,
                                   int32_t y_side, uint8_t *horizontal16, uint8_t *vertical16,
                                   uint8_t *centre16, int32_t w, int32_t h);
-void SwH264InterpolateChroma(const uint8_t *ref, int32_t stride, uint8_t *dst16, int32_t w,
-                             int32_t h, int32_t dx, int32_t dy);
+// Cb and Cr at one vector: ref[p] into the 16-wide dst16[p].
+void SwH264InterpolateChroma(const uint8_t *const ref[2], int32_t stride, uint8_t *const dst16[2],
+                             int32_t w, int32_t h, int32_t dx, int32_t dy);
 
 #endif // VIDEO_H264_ENCODER_SW_H264_KERNELS_H_

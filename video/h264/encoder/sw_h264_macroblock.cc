@@ -1,6 +1,7 @@
 #include "video/h264/encoder/sw_h264_macroblock.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,11 +68,11 @@ void PredictChromaInter(SwH264Layer *l) {
       const uint32_t v = l->mv[k];
       const int32_t cx = 8 * l->mb_x + px / 2, cy = 8 * l->mb_y + py / 2;
       const int32_t vx = MvX(v), vy = MvY(v);
-      for (int p = 0; p < 2; ++p) {
-        const uint8_t *ref = l->slots[0][1 + p] + (cy + (vy >> 3)) * stride + cx + (vx >> 3);
-        SwH264InterpolateChroma(ref, stride, l->pred_work + 8 * p + 16 * (py / 2) + px / 2, pw / 2,
-                                ph / 2, vx & 7, vy & 7);
-      }
+      const ptrdiff_t at = static_cast<ptrdiff_t>(cy + (vy >> 3)) * stride + cx + (vx >> 3);
+      const uint8_t *const ref[2] = {l->slots[0][1] + at, l->slots[0][2] + at};
+      uint8_t *const cb = l->pred_work + 16 * (py / 2) + px / 2;
+      uint8_t *const dst[2] = {cb, cb + 8};
+      SwH264InterpolateChroma(ref, stride, dst, pw / 2, ph / 2, vx & 7, vy & 7);
     }
 }
 
