@@ -2,8 +2,11 @@
 
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace pepper_browser {
 namespace {
@@ -18,6 +21,16 @@ EGLDisplay Display() {
     return found;
   }();
   return display;
+}
+
+// Whole pixels at a time, over a plain pointer, so that the compiler vectorizes the loop.
+void SwapRedAndBlue(uint8_t *pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t pixel;
+    std::memcpy(&pixel, pixels + 4 * i, 4);
+    pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+    std::memcpy(pixels + 4 * i, &pixel, 4);
+  }
 }
 
 } // namespace
@@ -93,15 +106,25 @@ void GlContext::Use(const std::function<void()> &calls) {
 std::vector<uint8_t> GlContext::Present(int *width, int *height) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   std::vector<uint8_t> picture(static_cast<size_t>(width_) * height_ * 4);
+  bool bgra = false;
   Use([&] {
     glFinish();
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    // The surface's own order reads back without the driver converting every pixel.
+    GLint format = 0;
+    GLint type = 0;
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+    glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+    bgra = format == GL_BGRA_EXT && type == GL_UNSIGNED_BYTE;
+    glReadPixels(0, 0, width_, height_, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.data());
   });
   // GL's first row is the bottom one: flipped in place, each frame once.
   const size_t stride = static_cast<size_t>(width_) * 4;
   for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(picture.begin() + top * stride, picture.begin() + (top + 1) * stride,
                      picture.begin() + bottom * stride);
+  if (bgra)
+    SwapRedAndBlue(picture.data(), picture.size() / 4);
   *width = width_;
   *height = height_;
   return picture;
