@@ -1,10 +1,12 @@
-// Runs a socket server's wait, or a thread's own message loop, until a condition holds, bounded by
-// real time so that a fault fails the test instead of hanging it. Test thread only.
+// Runs a socket server's wait, or a thread's own message loop, or only sleeps while other threads
+// work, until a condition holds, bounded by real time so that a fault fails the test instead of
+// hanging it. Test thread only.
 #ifndef TESTING_WAIT_UNTIL_H_
 #define TESTING_WAIT_UNTIL_H_
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "base/socket_server.h"
 #include "base/thread.h"
@@ -37,6 +39,18 @@ inline bool WaitUntil(Thread *thread, const std::function<bool()> &condition,
       return false;
     thread->socketserver()->Wait(1, true);
   }
+}
+
+// The same while the engine's own threads do the work: the calling thread only sleeps between
+// looks.
+inline bool WaitUntil(const std::function<bool()> &condition, int timeout_ms = kGenerousWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 } // namespace talk_base

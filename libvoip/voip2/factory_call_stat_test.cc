@@ -3,12 +3,9 @@
 // engine uploads it to the statistics service. Everything is read back with the standard tools.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libvoip/voip2/config.h"
@@ -16,23 +13,13 @@
 #include "libvoip/voip2/voip2.h"
 #include "testing/stat_service.h"
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 
 namespace voip2 {
 namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr char kPeer[] = "bob@factory.test";
-
-// Looks at `condition` until it holds, within real time: the engine's threads do the work.
-bool Eventually(const std::function<bool()> &condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // The page's side of the engine: call messages go nowhere; the session events are kept.
 class PageHost : public FakeVoipPage {
@@ -112,9 +99,10 @@ TEST_F(FactoryCallStatTest, EndedCallIsKeptInTheBackupFileAndUploadedByTheNextEn
   ASSERT_NE(engine, nullptr);
   engine->CallStart(kPeer, nullptr, nullptr);
   engine->CallStopAll();
-  ASSERT_TRUE(Eventually([&] { return !host_.EndCodes().empty(); }));
+  ASSERT_TRUE(talk_base::WaitUntil([&] { return !host_.EndCodes().empty(); }, kWaitMs));
   const int end_code = host_.EndCodes().front();
-  ASSERT_TRUE(Eventually([&] { return !failing.RequestUris().empty(); })) << failing.Log();
+  ASSERT_TRUE(talk_base::WaitUntil([&] { return !failing.RequestUris().empty(); }, kWaitMs))
+      << failing.Log();
   Voip2::Destroy(engine);
 
   const std::string kept = Backup();
@@ -130,7 +118,8 @@ TEST_F(FactoryCallStatTest, EndedCallIsKeptInTheBackupFileAndUploadedByTheNextEn
   ASSERT_TRUE(service.Start()) << service.Log();
   engine = StartEngine("127.0.0.1:" + std::to_string(service.port()));
   ASSERT_NE(engine, nullptr);
-  ASSERT_TRUE(Eventually([&] { return !service.RequestUris().empty(); })) << service.Log();
+  ASSERT_TRUE(talk_base::WaitUntil([&] { return !service.RequestUris().empty(); }, kWaitMs))
+      << service.Log();
   const talk_base::StatUpload upload =
       talk_base::DecodeStatUpload(service.RequestUris().front(), TELVO_SOURCE_DIR);
   EXPECT_EQ(upload.records, 1u) << upload.decoded;

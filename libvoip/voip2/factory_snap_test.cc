@@ -3,12 +3,9 @@
 // before the snap's "written" status make a file that ffprobe and ffmpeg read.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libvoip/voip2/config.h"
@@ -17,6 +14,7 @@
 #include "testing/ffmpeg_tool.h"
 #include "testing/mp4_file.h"
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 #include "testing/wav_file.h"
 
 namespace voip2 {
@@ -27,16 +25,6 @@ constexpr char kMasksPeer[] = "@Lumo";
 constexpr char kSnapId[] = "factory-snap";
 constexpr int kSnapData = 1;
 constexpr int kSnapWritten = 2;
-
-bool Eventually(const std::function<bool()> &condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 // The page's side: the snap's statuses in order and its pieces placed by offset until the snap
 // is reported written.
@@ -116,13 +104,13 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   engine->StartServiceThread();
   engine->SetDevice(VideoCapturing, "virtual:cam");
   engine->CallStart(kMasksPeer, nullptr, nullptr);
-  ASSERT_TRUE(Eventually([&] { return page.masks_session_seen(); }));
+  ASSERT_TRUE(talk_base::WaitUntil([&] { return page.masks_session_seen(); }, kWaitMs));
 
   engine->SnapStart(kSnapId, false, static_cast<voip::VoipSnapMode>(1), 0);
   // About two seconds: each picture and each AAC frame comes in two pieces (box header, data).
-  EXPECT_TRUE(Eventually([&] { return page.pieces() >= 240; })) << page.pieces();
+  EXPECT_TRUE(talk_base::WaitUntil([&] { return page.pieces() >= 240; }, kWaitMs)) << page.pieces();
   engine->SnapStop(kSnapId, false);
-  ASSERT_TRUE(Eventually([&] { return page.statuses().size() >= 2; }));
+  ASSERT_TRUE(talk_base::WaitUntil([&] { return page.statuses().size() >= 2; }, kWaitMs));
   engine->CallStopAll();
   Voip2::Destroy(engine);
   ASSERT_EQ((std::vector<int>{0, kSnapWritten}), page.statuses()) << "started, then written";
