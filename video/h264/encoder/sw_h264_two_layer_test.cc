@@ -59,6 +59,24 @@ SwH264EncoderConfig TwoLayerConfig(const TwoLayerCase &c) {
   return config;
 }
 
+// The stream of the case's pictures at 2000 bytes each; empty when the encoder fails.
+std::vector<uint8_t> SmallStream(const TwoLayerCase &c, const SwH264EncoderConfig &config) {
+  const int frames = static_cast<int>(c.frame_types.size());
+  const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, frames);
+  TestEncoder encoder(config);
+  if (!encoder.ok())
+    return {};
+  SwH264FrameParams params = {};
+  params.speed = 4;
+  params.target_bytes = 2000;
+  for (int i = 0; i < frames; ++i) {
+    params.frame_type = c.frame_types[i];
+    if (encoder.Encode(video, i, params) != 0)
+      return {};
+  }
+  return encoder.stream();
+}
+
 std::vector<std::vector<uint8_t>> UnitsWhere(const std::vector<std::vector<uint8_t>> &units,
                                              bool (*keep)(const std::vector<uint8_t> &)) {
   std::vector<std::vector<uint8_t>> kept;
@@ -144,18 +162,10 @@ TEST(SwH264TwoLayers, LostFirstSliceOfANewBaseSequence) {
   const TwoLayerCase sizes[] = {{"first", 64, 48, 1, 1, 0, {6, 2}},
                                 {"second", 96, 64, 1, 1, 0, {6, 2}}};
   for (const TwoLayerCase &c : sizes) {
-    const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, 2);
-    TestEncoder encoder(TwoLayerConfig(c));
-    ASSERT_TRUE(encoder.ok());
-    SwH264FrameParams params = {};
-    params.speed = 4;
-    params.target_bytes = 2000;
-    for (int i = 0; i < 2; ++i) {
-      params.frame_type = c.frame_types[i];
-      ASSERT_EQ(0, encoder.Encode(video, i, params));
-    }
+    const std::vector<uint8_t> stream = SmallStream(c, TwoLayerConfig(c));
+    ASSERT_FALSE(stream.empty()) << c.name;
     second_start = units.size();
-    const std::vector<std::vector<uint8_t>> more = SplitNalUnits(encoder.stream());
+    const std::vector<std::vector<uint8_t>> more = SplitNalUnits(stream);
     units.insert(units.end(), more.begin(), more.end());
   }
   auto lost = std::find_if(units.begin() + static_cast<long>(second_start), units.end(),
@@ -170,19 +180,11 @@ TEST(SwH264TwoLayers, LostFirstSliceOfANewBaseSequence) {
 // bytes of the prefix and header extensions and through our decoder's parsers.
 TEST(SwH264TwoLayers, ScalableHeadersCarryTheirFields) {
   const TwoLayerCase c = {"headers", 64, 48, 1, 1, 0, {6, 2}};
-  const std::vector<uint8_t> video = MakeSourceVideo(c.width, c.height, 2);
   SwH264EncoderConfig config = TwoLayerConfig(c);
   config.sps_id = 1;
-  TestEncoder encoder(config);
-  ASSERT_TRUE(encoder.ok());
-  SwH264FrameParams params = {};
-  params.speed = 4;
-  params.target_bytes = 2000;
-  for (int i = 0; i < 2; ++i) {
-    params.frame_type = c.frame_types[i];
-    ASSERT_EQ(0, encoder.Encode(video, i, params));
-  }
-  std::vector<std::vector<uint8_t>> units = SplitNalUnits(encoder.stream());
+  const std::vector<uint8_t> stream = SmallStream(c, config);
+  ASSERT_FALSE(stream.empty());
+  std::vector<std::vector<uint8_t>> units = SplitNalUnits(stream);
   const std::vector<uint8_t> kIdrPrefix = {0x4E, 0xC0, 0x80, 0x17, 0x20};
   const std::vector<uint8_t> kPrefix = {0x4E, 0x80, 0x80, 0x17, 0x10};
   // svc_extension_flag, idr_flag; no_inter_layer_pred_flag 0, dependency_id 1; discardable,
