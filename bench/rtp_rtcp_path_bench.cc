@@ -89,19 +89,24 @@ private:
   SocketPair *pair_;
 };
 
+// One packet into `module`, whose parsed header and payload the bench has no use for.
+void Feed(webrtc::RtpRtcp *module, const uint8_t *data, size_t length, uint32_t arrival_ms) {
+  bool changed = false;
+  webrtc::WebRtcRTPHeader header;
+  const uint8_t *payload = nullptr;
+  uint32_t payload_length = 0;
+  webrtc::NTPTimers timing;
+  bool sender_report = false;
+  module->IncomingPacket(data, static_cast<uint16_t>(length), arrival_ms, &changed, &header,
+                         &payload, &payload_length, &timing, &sender_report);
+}
+
 // The receiver's reports into the sending module, on the one thread both run on.
 class ReportTransport : public webrtc::Transport {
 public:
   int SendPacket(int, const void *, int length) override { return length; }
   int SendRTCPPacket(int, const void *data, int length) override {
-    bool changed = false;
-    webrtc::WebRtcRTPHeader header;
-    const uint8_t *payload = nullptr;
-    uint32_t payload_length = 0;
-    webrtc::NTPTimers timing;
-    bool sender_report = false;
-    sender->IncomingPacket(static_cast<const uint8_t *>(data), static_cast<uint16_t>(length), 0,
-                           &changed, &header, &payload, &payload_length, &timing, &sender_report);
+    Feed(sender, static_cast<const uint8_t *>(data), static_cast<size_t>(length), 0);
     return length;
   }
   webrtc::RtpRtcp *sender = nullptr;
@@ -126,16 +131,8 @@ struct Path {
     const uint32_t arrival_ms = static_cast<uint32_t>(clock.TimeNanos() / 1000000);
     const int64_t waiting = std::min<int64_t>(most, transport.count - received);
     for (size_t length; packets < waiting && (length = pair.Receive(buffer, sizeof(buffer))) > 0;
-         ++packets) {
-      bool changed = false;
-      webrtc::WebRtcRTPHeader header;
-      const uint8_t *payload = nullptr;
-      uint32_t payload_length = 0;
-      webrtc::NTPTimers timing;
-      bool sender_report = false;
-      receive_module->IncomingPacket(buffer, static_cast<uint16_t>(length), arrival_ms, &changed,
-                                     &header, &payload, &payload_length, &timing, &sender_report);
-    }
+         ++packets)
+      Feed(receive_module, buffer, length, arrival_ms);
     received += packets;
     return packets;
   }
