@@ -271,12 +271,17 @@ run_plugin_demo() {
     driver_args+=(--ice-servers "$dir/ice_servers.json" --relay-only)
     echo "--- a call between two Pepper hosts with $(basename "$plugin"), relayed through coturn"
   fi
-  # The scripts talk for four seconds; the demo's call talks for CALL_SECONDS.
+  # The scripts talk for four seconds; the demo's call talks for CALL_SECONDS. The scripts'
+  # microphones make a steady tone; the demo's play a speech-like WAV of that tone instead (their
+  # click train stays theirs).
   local seconds=${CALL_SECONDS:-20}
-  sed "s/^!pause 4000\$/!pause $((seconds * 1000))/" "$ROOT/tools/call_driver/alice.script" \
+  python3 "$ROOT/tools/call_driver/make_mic_wav.py" "$dir/alice_mic.wav" 440
+  python3 "$ROOT/tools/call_driver/make_mic_wav.py" "$dir/bob_mic.wav" 660
+  sed -e "s/^!pause 4000\$/!pause $((seconds * 1000))/" \
+    -e "s|,tone=440,|,file=$dir/alice_mic.wav,|" "$ROOT/tools/call_driver/alice.script" \
     >"$dir/alice.script"
-  sed "s/^!wait \"session_event\":1 20000\$/!wait \"session_event\":1 $(((seconds + 20) * 1000))/" \
-    "$ROOT/tools/call_driver/bob.script" >"$dir/bob.script"
+  sed -e "s/^!wait \"session_event\":1 20000\$/!wait \"session_event\":1 $(((seconds + 20) * 1000))/" \
+    -e "s|,tone=660,|,file=$dir/bob_mic.wav,|" "$ROOT/tools/call_driver/bob.script" >"$dir/bob.script"
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \
     "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir" \
     "$dir/alice.script" "$dir/bob.script" | tee "$dir/pages.jsonl" || status=$?

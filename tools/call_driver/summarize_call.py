@@ -84,13 +84,15 @@ def speaker_summary(path):
     if first is None:
         return dict(summary, heard=False)
     heard = samples[first:]
-    rising = sum(1 for a, b in zip(heard, heard[1:]) if a < 0 <= b)
     rms = math.sqrt(sum(x * x for x in heard) / len(heard))
     block = rate // 100
     blocks = [heard[i:i + block] for i in range(0, len(heard) - block + 1, block)]
-    quiet = sum(1 for b in blocks if max(abs(x) for x in b) < 100)
+    sounding = [b for b in blocks if max(abs(x) for x in b) >= 100]
+    quiet = len(blocks) - len(sounding)
+    # The tone's frequency in the blocks that sound: pauses have no cycles.
+    rising = sum(1 for b in sounding for a, c in zip(b, b[1:]) if a < 0 <= c)
     return dict(summary, heard=True, first_sound_s=round(first / rate, 2),
-                tone_hz=round(rising * rate / len(heard), 1),
+                tone_hz=round(rising * rate / max(1, len(sounding) * (block - 1)), 1),
                 level_dbfs=round(20 * math.log10(max(rms, 1) / 32768), 1),
                 quiet_block_share=round(quiet / max(1, len(blocks)), 3))
 
@@ -318,6 +320,7 @@ def side_summary(work, host, peer, name, lines):
     side_dir = os.path.join(work, "host%d" % host)
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
             "view_picture": view,
+            "microphone_file": speaker_summary(os.path.join(work, "%s_mic.wav" % name)),
             "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
             "audio_delay_ms": click_delay_ms(
                 os.path.join(work, "host%d" % peer, "mic.clock"),
@@ -358,7 +361,7 @@ def describe_speaker(speaker):
     if not speaker["heard"]:
         return "silence for %.1f s" % speaker["seconds"]
     return ("heard %.1f Hz at %.1f dBFS from %.2f s of %.1f s, %.1f%% of 10 ms blocks quiet "
-            "(concealed or lost)"
+            "(paused, concealed or lost)"
             % (speaker["tone_hz"], speaker["level_dbfs"], speaker["first_sound_s"],
                speaker["seconds"], 100 * speaker["quiet_block_share"]))
 
@@ -418,6 +421,15 @@ def main():
         side["audio_codec"] = ", ".join(((side["packets"] or {}).get("audio_sent") or {})
                                         .get("codecs", [])) or None
         side["view_check"] = view_check(checker, side)
+    # The level each speaker played against the level of the file the peer's microphone played.
+    for name, peer in (("alice", "bob"), ("bob", "alice")):
+        heard, sent = sides[name]["speaker"] or {}, sides[peer]["microphone_file"] or {}
+        sides[name]["level_against_sent_db"] = (
+            round(heard["level_dbfs"] - sent["level_dbfs"], 1)
+            if heard.get("heard") and sent.get("heard") else None)
+    summary["received_levels_within_3_db"] = all(
+        side["level_against_sent_db"] is not None and abs(side["level_against_sent_db"]) <= 3
+        for side in sides.values())
     # Each view shows the peer's pattern: its frame number readable, at 30 dB or better.
     summary["views_show_the_peer"] = all(
         side["view_check"] and side["view_check"]["frame_number"] >= 0
@@ -438,7 +450,14 @@ def main():
         reached = ", ".join(e["name"] for e in side["session_events"]) or "none"
         print("  %-5s engine start: %s; session events: %s; SAS: %s; frames saved: %d"
               % (name, side["engine_start"], reached, side["sas"] or "-", side["frames_saved"]))
+        mic = side["microphone_file"]
+        if mic and mic["heard"]:
+            print("        microphone file: %.1f Hz at %.1f dBFS, %.1f%% of 10 ms blocks paused"
+                  % (mic["tone_hz"], mic["level_dbfs"], 100 * mic["quiet_block_share"]))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
+        if side["level_against_sent_db"] is not None:
+            print("        received level: %+.1f dB against the file the peer's microphone played"
+                  % side["level_against_sent_db"])
         delay = side["audio_delay_ms"]
         print("        audio delay: %s (the peer's microphone clicks to this speaker)"
               % ("%d ms" % delay if delay is not None else "no click heard"))
@@ -467,6 +486,8 @@ def main():
     print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
     print("  each view shows the peer's test pattern (frame number, >= 30 dB): %s"
           % summary["views_show_the_peer"])
+    print("  each speaker's level within 3 dB of what the peer's microphone played: %s"
+          % summary["received_levels_within_3_db"])
     print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
           % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
              summary["video_both_ways"], summary["audio_path"]))
