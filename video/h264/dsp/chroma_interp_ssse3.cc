@@ -42,6 +42,8 @@ template <int kWidth, Offset kOffset> void ChromaInterp(const ChromaInterpParams
   const __m128i down = WeightPair(8 - dy, dy);
   const __m128i top = WeightPair((8 - dx) * (8 - dy), dx * (8 - dy));
   const __m128i bottom = WeightPair((8 - dx) * dy, dx * dy);
+  // Every block has an even number of rows.
+#pragma GCC unroll 2
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t *row = source + y * step;
     __m128i out;

@@ -208,6 +208,8 @@ template <int kWidth> void LumaFullSampleCopy(const LumaInterpParams *params) {
   uint8_t *const destination = params->destination;
   const ptrdiff_t destination_step = params->destination_step;
   const int32_t height = params->height;
+  // A skipped or full-sample block is most of what a picture predicts.
+#pragma GCC unroll 4
   for (int32_t y = 0; y < height; ++y)
     StoreRow<kWidth>(destination + y * destination_step, LoadRow<kWidth>(source + y * step));
 }
