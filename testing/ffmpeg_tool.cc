@@ -13,6 +13,12 @@ bool RunFfmpeg(const std::string &arguments) {
   return std::system(command.c_str()) == 0;
 }
 
+bool MakeCameraClip(const std::string &path, int width, int height, int rate) {
+  return RunFfmpeg("-f lavfi -i testsrc2=size=" + std::to_string(width) + "x" +
+                   std::to_string(height) + ":rate=" + std::to_string(rate) +
+                   " -t 1 -pix_fmt yuv420p '" + path + "'");
+}
+
 bool DecodeWithFfmpeg(const std::string &path, std::vector<int16_t> &samples) {
   const std::string raw = path + ".raw";
   if (!RunFfmpeg("-i '" + path + "' -f s16le -c:a pcm_s16le '" + raw + "'"))

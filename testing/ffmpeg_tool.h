@@ -14,6 +14,9 @@ bool FfmpegAvailable();
 // Runs ffmpeg quietly, overwriting its outputs, with `arguments` (quoted by the caller); true
 // when it exits with 0.
 bool RunFfmpeg(const std::string &arguments);
+// One second of ffmpeg's moving "testsrc2" picture at `width` x `height` and `rate` frames a
+// second, written as a Y4M clip for a virtual camera; true when ffmpeg exits with 0.
+bool MakeCameraClip(const std::string &path, int width, int height, int rate);
 // ffmpeg's decoding of the audio file at `path` into interleaved 16-bit samples (written next to
 // it as "<path>.raw"); false when ffmpeg fails.
 bool DecodeWithFfmpeg(const std::string &path, std::vector<int16_t> &samples);

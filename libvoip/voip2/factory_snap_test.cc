@@ -84,9 +84,7 @@ TEST(FactorySnapTest, MasksSessionSnapIsWrittenAndPlays) {
   talk_base::TempFolder folder;
   // A small camera keeps the encoding light under the sanitizers.
   const std::string clip = folder.path() + "camera.y4m";
-  ASSERT_TRUE(testing_media::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=15 -t 1 "
-                                       "-pix_fmt yuv420p '" +
-                                       clip + "'"));
+  ASSERT_TRUE(testing_media::MakeCameraClip(clip, 320, 240, 15));
   setenv("TELVO_AUDIO_CARDS", "off", 1);
   setenv("TELVO_AUDIO_DEVICES",
          "capture,id=mic,name=Microphone,tone=1000,rate=48000,channels=1;"

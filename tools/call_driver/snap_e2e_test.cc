@@ -45,9 +45,7 @@ TEST(SnapE2eTest, PageTakesASnapThatPlays) {
   ASSERT_TRUE(testing_media::FfmpegAvailable());
   talk_base::TempFolder folder;
   const std::string clip = folder.path() + "camera.y4m";
-  ASSERT_TRUE(testing_media::RunFfmpeg("-f lavfi -i testsrc2=size=320x240:rate=15 -t 1 "
-                                       "-pix_fmt yuv420p '" +
-                                       clip + "'"));
+  ASSERT_TRUE(testing_media::MakeCameraClip(clip, 320, 240, 15));
   constexpr int kSnapMs = 2500;
   const std::string script = SnapScript("y4m,id=cam,name=Clip Camera,file=" + clip, kSnapMs);
   const call_driver::DriverRun run = call_driver::RunDriver(
