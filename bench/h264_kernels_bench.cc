@@ -63,6 +63,21 @@ void BM_InterpolateLumaBlock(benchmark::State &state) {
 }
 BENCHMARK(BM_InterpolateLumaBlock)->Args({16, 16})->Args({8, 8})->Args({4, 4});
 
+// The motion search's three half-sample blocks, at each of the four shift pairs.
+void BM_InterpolateLumaHalfSamples(benchmark::State &state) {
+  const BlockSize size{static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))};
+  Planes planes;
+  const HalfSampleBlocks blocks{planes.Out(0, 0), planes.Out(16, 0), planes.Out(32, 0), 64};
+  AgainstLevelZero(state, [&](int32_t level) {
+    for (int k = 0; k < 4; ++k) {
+      InterpolateLumaHalfSamplesEntries[level](planes.At(8 + k, 8), 64, -(k & 1), -(k >> 1), blocks,
+                                               size);
+    }
+    benchmark::DoNotOptimize(planes.destination.data());
+  });
+}
+BENCHMARK(BM_InterpolateLumaHalfSamples)->Args({16, 16})->Args({8, 8});
+
 // Eight offsets, a few in each class (copy, horizontal, vertical, both).
 void BM_InterpolateChromaBlock(benchmark::State &state) {
   const BlockSize size{static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1))};
