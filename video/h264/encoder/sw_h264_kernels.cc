@@ -60,6 +60,40 @@ int32_t SwH264SadBlock(const uint8_t *block, int32_t stride, const uint8_t *bloc
   return h == 16 ? Sad8Wide<16>(block, stride, block16) : Sad8Wide<8>(block, stride, block16);
 }
 
+namespace {
+
+template <int kRows>
+int32_t SadAverage16Wide(const uint8_t *a16, const uint8_t *b16, const uint8_t *block16) {
+  __m128i sad = _mm_setzero_si128();
+  for (int y = 0; y < kRows; ++y) {
+    const __m128i average = _mm_avg_epu8(Load16(a16 + 16 * y), Load16(b16 + 16 * y));
+    sad = _mm_add_epi64(sad, _mm_sad_epu8(average, Load16(block16 + 16 * y)));
+  }
+  return Sum64(sad);
+}
+
+// Two 8-wide rows per register, as in Sad8Wide.
+template <int kRows>
+int32_t SadAverage8Wide(const uint8_t *a16, const uint8_t *b16, const uint8_t *block16) {
+  auto pair = [](const uint8_t *p) { return _mm_unpacklo_epi64(Load8(p), Load8(p + 16)); };
+  __m128i sad = _mm_setzero_si128();
+  for (int y = 0; y < kRows; y += 2) {
+    const __m128i average = _mm_avg_epu8(pair(a16 + 16 * y), pair(b16 + 16 * y));
+    sad = _mm_add_epi64(sad, _mm_sad_epu8(average, pair(block16 + 16 * y)));
+  }
+  return Sum64(sad);
+}
+
+} // namespace
+
+int32_t SwH264SadAverage(const uint8_t *a16, const uint8_t *b16, const uint8_t *block16, int32_t w,
+                         int32_t h) {
+  if (w == 16)
+    return h == 16 ? SadAverage16Wide<16>(a16, b16, block16)
+                   : SadAverage16Wide<8>(a16, b16, block16);
+  return h == 16 ? SadAverage8Wide<16>(a16, b16, block16) : SadAverage8Wide<8>(a16, b16, block16);
+}
+
 void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32_t w, int32_t h) {
   for (int y = 0; y < h; ++y) {
     const __m128i average = _mm_avg_epu8(Load16(a16 + 16 * y), Load16(b16 + 16 * y));

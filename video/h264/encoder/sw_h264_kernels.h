@@ -13,6 +13,10 @@ int32_t SwH264Sad16x16(const uint8_t *block, int32_t stride, const uint8_t *bloc
 // SAD of a w x h block (16 or 8 each) against a 16-wide block.
 int32_t SwH264SadBlock(const uint8_t *block, int32_t stride, const uint8_t *block16, int32_t w,
                        int32_t h);
+// SAD of the average (a + b + 1) >> 1 of two 16-wide w x h blocks (16 or 8 each) against a
+// 16-wide block, without forming the average.
+int32_t SwH264SadAverage(const uint8_t *a16, const uint8_t *b16, const uint8_t *block16, int32_t w,
+                         int32_t h);
 // (a + b + 1) >> 1 over a w x h area of 16-wide blocks (w 8 or 16).
 void SwH264Average(const uint8_t *a16, const uint8_t *b16, uint8_t *dst16, int32_t w, int32_t h);
 // Copies a w x h block (w 8 or 16).

@@ -60,21 +60,28 @@ TEST(SwH264Kernels, SadsMatchTheScalarReference) {
     }
 }
 
+// The average itself, and the SAD of the average against a third block without forming it.
 TEST(SwH264Kernels, AverageMatchesTheScalarReference) {
   for (const int w : {8, 16})
     for (const int h : {8, 16}) {
-      std::vector<uint8_t> a(256), b(256), out(256, 7);
+      std::vector<uint8_t> a(256), b(256), source(256), out(256, 7);
       for (int i = 0; i < 256; ++i) {
         a[i] = RandomSample();
         b[i] = i % 3 ? RandomSample() : 255;
+        source[i] = i % 5 ? RandomSample() : 0;
       }
       SwH264Average(a.data(), b.data(), out.data(), w, h);
+      std::vector<uint8_t> average(256);
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
           const int i = 16 * y + x;
-          const int expected = (x < w && y < h) ? (a[i] + b[i] + 1) >> 1 : 7;
+          average[i] = static_cast<uint8_t>((a[i] + b[i] + 1) >> 1);
+          const int expected = (x < w && y < h) ? average[i] : 7;
           ASSERT_EQ(expected, out[i]) << w << "x" << h << " at " << x << ", " << y;
         }
+      EXPECT_EQ(ScalarSad(average.data(), 16, source.data(), w, h),
+                SwH264SadAverage(a.data(), b.data(), source.data(), w, h))
+          << w << "x" << h;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "video/h264/encoder/sw_h264_bit_writer.h"
 #include "video/h264/encoder/sw_h264_kernels.h"
@@ -200,37 +199,38 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &r, uint32_t *vector, in
       // Half samples are interpolated; quarter samples are the rounded averages of the two
       // nearest full or half samples, which is the standard's quarter-sample value.
       uint8_t *half_a = blocks[1], *half_b = blocks[2], *centre = blocks[3];
-      alignas(16) uint8_t trial[256], kept[256];
-      auto consider = [&](int32_t dx, int32_t dy, const uint8_t *block) {
+      alignas(16) uint8_t kept[256];
+      auto better = [&](int32_t dx, int32_t dy, int32_t sad) {
         const uint32_t candidate = PackMv(cx + dx, cy + dy);
-        const int32_t cost = SwH264SadBlock(block, 16, r.source16, r.w, r.h) +
-                             SwH264MvCost(candidate, r.predictor, r.qp);
+        const int32_t cost = sad + SwH264MvCost(candidate, r.predictor, r.qp);
         if (cost >= best)
-          return;
+          return false;
         best = cost;
         best_vector = candidate;
-        if (block == trial) {
-          memcpy(kept, trial, sizeof(kept));
-          best_block = kept;
-        } else {
-          best_block = block;
-        }
+        return true;
       };
-      auto average = [&](const uint8_t *x, const uint8_t *y) {
-        SwH264Average(x, y, trial, r.w, r.h);
-        return trial;
+      auto consider = [&](int32_t dx, int32_t dy, const uint8_t *block) {
+        if (better(dx, dy, SwH264SadBlock(block, 16, r.source16, r.w, r.h)))
+          best_block = block;
+      };
+      // A quarter sample is costed from its two neighbours and formed only when it wins.
+      auto consider_average = [&](int32_t dx, int32_t dy, const uint8_t *x, const uint8_t *y) {
+        if (!better(dx, dy, SwH264SadAverage(x, y, r.source16, r.w, r.h)))
+          return;
+        SwH264Average(x, y, kept, r.w, r.h);
+        best_block = kept;
       };
       if (horizontal_first)
         SwH264InterpolateHalfSamples(ref, r.stride, ax, by, half_a, half_b, centre, r.w, r.h);
       else
         SwH264InterpolateHalfSamples(ref, r.stride, bx, ay, half_b, half_a, centre, r.w, r.h);
       consider(2 * ax, 2 * ay, half_a);
-      consider(ax, ay, average(blocks[0], half_a));
+      consider_average(ax, ay, blocks[0], half_a);
       consider(2 * bx, 2 * by, half_b);
-      consider(bx, by, average(blocks[0], half_b));
-      consider(ax + bx, ay + by, average(half_a, half_b));
+      consider_average(bx, by, blocks[0], half_b);
+      consider_average(ax + bx, ay + by, half_a, half_b);
       consider(2 * ax + 2 * bx, 2 * ay + 2 * by, centre);
-      consider(2 * ax + bx, 2 * ay + by, average(half_a, centre));
+      consider_average(2 * ax + bx, 2 * ay + by, half_a, centre);
       if (best_block == kept) {
         SwH264CopyBlock(blocks[0], 16, kept, 16, 16, r.h);
         best_block = blocks[0];
