@@ -33,14 +33,19 @@ public:
                                                channels, samples_per_sec, total_delay_ms,
                                                clock_drift, current_mic_level, new_mic_level);
     told_level_ = current_mic_level;
+    if (!told_once_.exchange(true))
+      first_told_level_ = current_mic_level;
     new_mic_level = wanted_;
     return 0;
   }
   uint32_t told_level() const { return told_level_; }
+  uint32_t first_told_level() const { return first_told_level_; }
 
 private:
   const uint32_t wanted_;
   std::atomic<uint32_t> told_level_{0};
+  std::atomic<bool> told_once_{false};
+  std::atomic<uint32_t> first_told_level_{0};
 };
 
 class VirtualDeviceTest : public testing::Test {
@@ -106,7 +111,7 @@ protected:
 
   // With gain control on, the level the engine asks for (`wanted`, on the back-end's volume
   // scale) reaches the microphone as `scalar` through the level writer, and the level reader
-  // tells the engine the microphone's level once a second.
+  // tells the engine the microphone's level once a second, from the first block on.
   void ExpectGainControlSetsAndReadsTheMicrophoneLevel(int layer, uint32_t wanted, float scalar) {
     AddEndpoint("capture,id=agc-mic,tone=440,rate=48000,channels=1,rate=48000,channels=2");
     AddEndpoint("render,id=agc-spk,file=" + Path("agc.wav") + ",rate=48000,channels=1");
@@ -114,10 +119,15 @@ protected:
     CreateModule(layer);
     ASSERT_EQ(0, module_->RegisterAudioCallback(&engine));
     ASSERT_EQ(0, module_->SetAGC(true));
-    ASSERT_EQ(0, module_->InitRecording());
-    ASSERT_EQ(0, module_->StartRecording());
     auto mic = sound_endpoints::EndpointRegistry::Instance().Find("agc-mic");
+    mic->SetVolume(0.6f);
+    ASSERT_EQ(0, module_->InitRecording());
+    uint32_t start_level = 0;
+    ASSERT_EQ(0, module_->MicrophoneVolume(&start_level));
+    ASSERT_NE(0u, start_level);
+    ASSERT_EQ(0, module_->StartRecording());
     EXPECT_TRUE(engine.WaitForBlocks(250, 0)) << "two and a half seconds of blocks";
+    EXPECT_EQ(start_level, engine.first_told_level()) << "the first block's level";
     EXPECT_NEAR(scalar, mic->Volume(), 1e-4);
     EXPECT_EQ(wanted, engine.told_level());
     EXPECT_EQ(0, module_->StopRecording());

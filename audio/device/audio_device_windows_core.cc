@@ -1076,6 +1076,9 @@ int32_t AudioDeviceWindowsCore::StartRecording() {
     return -1;
   if (recording_thread_ || recording_)
     return 0;
+  // The first blocks carry the level too: the reader's first poll is a second away, and a
+  // gain control told level 0 takes the microphone for muted and sets it to its floor.
+  ReadMicLevel();
   {
     CriticalSectionScoped lock(lock_.get());
     if (builtin_aec_enabled_ && !playing_)
@@ -1494,12 +1497,16 @@ int32_t AudioDeviceWindowsCore::DoGetCaptureVolumeThread() {
       return 0;
     if (wait != WAIT_TIMEOUT)
       return -1;
-    uint32_t level = 0;
-    if (AGC() && MicrophoneVolume(&level) == 0) {
-      CriticalSectionScoped lock(lock_.get());
-      read_mic_level_ = level;
-      read_mic_level_pending_ = true;
-    }
+    ReadMicLevel();
+  }
+}
+
+void AudioDeviceWindowsCore::ReadMicLevel() {
+  uint32_t level = 0;
+  if (AGC() && MicrophoneVolume(&level) == 0) {
+    CriticalSectionScoped lock(lock_.get());
+    read_mic_level_ = level;
+    read_mic_level_pending_ = true;
   }
 }
 

@@ -151,6 +151,8 @@ private:
   int32_t DoCaptureThread();
   int32_t DoCaptureThreadPollDMO();
   int32_t DoGetCaptureVolumeThread();
+  // Reads the microphone level for the device buffer to hand over with the next block.
+  void ReadMicLevel();
   void PassMicLevel();
   int32_t DoSetCaptureVolumeThread();
   void *JoinMmcss();

@@ -423,6 +423,9 @@ int32_t AudioDeviceWindowsWave::StartRecording() {
     return -1;
   if (recording_)
     return 0;
+  // The first blocks carry the level too: the reader's first poll is a second away, and a
+  // gain control told level 0 takes the microphone for muted and sets it to its floor.
+  ReadMicLevel();
   return WaitForStart(&start_recording_, recording_started_.get(), false);
 }
 
@@ -1055,12 +1058,16 @@ void AudioDeviceWindowsWave::LevelReader() {
     const uint32_t result = WaitForSingleObject(reader_shutdown_, 1000);
     if (result != WAIT_TIMEOUT)
       return;
-    uint32_t level = 0;
-    if (agc_ && MicrophoneVolume(&level) == 0) {
-      CriticalSectionScoped hold(lock_.get());
-      read_mic_level_ = level;
-      read_mic_level_pending_ = true;
-    }
+    ReadMicLevel();
+  }
+}
+
+void AudioDeviceWindowsWave::ReadMicLevel() {
+  uint32_t level = 0;
+  if (agc_ && MicrophoneVolume(&level) == 0) {
+    CriticalSectionScoped hold(lock_.get());
+    read_mic_level_ = level;
+    read_mic_level_pending_ = true;
   }
 }
 

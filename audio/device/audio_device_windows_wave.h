@@ -133,6 +133,8 @@ private:
   using MixerFlag = int32_t (WaveMixerManager::*)(bool *) const;
   int32_t QueryMixer(bool speaker, MixerFlag flag, bool *available);
   void LevelReader();
+  // Reads the microphone level for the device buffer to hand over with the next block.
+  void ReadMicLevel();
   void LevelWriter();
   // Signals the worker's shutdown and waits up to kLevelWorkerStopMs for it: 0, or -1 when it is
   // still running (it stays joinable).
