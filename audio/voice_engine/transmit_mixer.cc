@@ -84,6 +84,8 @@ int32_t TransmitMixer::ProcessRecordedData(const int16_t *samples, uint32_t samp
                          channels == 2);
   }
   CriticalSectionScoped lock(processing_lock_.get());
+  // A block that gain control does not see proposes no new level: the device's stays.
+  capture_level_ = mic_level;
   codec_rate_ = coding_->SendSampleRate();
   if (GenerateAudioFrame(samples, samples_per_channel, channels, samples_per_sec, codec_rate_) != 0)
     return -1;

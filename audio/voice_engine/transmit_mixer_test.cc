@@ -66,6 +66,7 @@ TEST_F(TransmitMixerTest, NoSendCodecDropsTheBlock) {
   EXPECT_EQ(-1, Capture(16000, 1, 1000));
   EXPECT_EQ(0, mixer_->Level().Duration()) << "nothing metered";
   EXPECT_EQ(0, near_end_.processed);
+  EXPECT_EQ(120u, mixer_->CaptureLevel()) << "the device's level stays";
 }
 
 TEST_F(TransmitMixerTest, CaptureIsConvertedToTheCodecRateAndProcessed) {
