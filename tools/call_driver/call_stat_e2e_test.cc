@@ -4,10 +4,16 @@
 // histograms of the video that side received.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "testing/stat_service.h"
 #include "testing/temp_folder.h"
+#include "testing/wav_file.h"
 #include "tools/call_driver/driver_run_fixture.h"
 
 namespace {
@@ -19,7 +25,8 @@ std::string Page(const std::string &account, int tone, const std::string &call) 
          "!env TELVO_VIDEO_DEVICES=pattern,id=cam,name=Test Camera\n"
          "!env TELVO_AUDIO_DEVICES=capture,id=mic,name=Microphone,tone=" +
          std::to_string(tone) +
-         ",rate=48000,channels=1;render,id=spk,name=Speaker,rate=48000,channels=1\n"
+         ",rate=48000,channels=1;render,id=spk,name=Speaker,file=$DATA/../speaker.wav,"
+         "rate=48000,channels=1\n"
          "!new 160 90\n"
          "{\"instance_type\":\"main\",\"voip_path\":\"$DATA\"}\n"
          "[0,1,\"{\\\"command\\\":\\\"voip_setAccount\\\",\\\"id\\\":\\\"" +
@@ -35,6 +42,37 @@ std::string Page(const std::string &account, int tone, const std::string &call) 
          "!stop_on \"session_event\":13\n"
          "!stop_on \"session_event\":14\n" +
          call;
+}
+
+// An item of the record's audio statistics ("stat_a" what the side played, "stat_b" what it
+// captured and sent after processing); -1 when the record has none.
+long AudioStatItem(const std::string &record, const std::string &group, int item) {
+  const size_t stat = record.find("audio_stat {");
+  const size_t begin = stat == std::string::npos ? stat : record.find(group + " {", stat);
+  if (begin == std::string::npos)
+    return -1;
+  const std::string key = "item_" + std::to_string(item) + ": ";
+  const size_t at = record.find(key, begin);
+  if (at == std::string::npos || at > record.find('}', begin))
+    return -1;
+  return std::atol(record.c_str() + at + key.size());
+}
+
+// The RMS of a speaker file from its first to its last sound.
+double SoundRms(const std::string &wav) {
+  testing_media::WavContent speaker;
+  if (!testing_media::ReadWav(wav, speaker))
+    return 0;
+  const std::vector<int16_t> &s = speaker.samples;
+  auto loud = [](int16_t x) { return std::abs(x) > 100; };
+  const auto first = std::find_if(s.begin(), s.end(), loud);
+  const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+  if (first >= last)
+    return 0;
+  double sum = 0;
+  for (auto it = first; it != last; ++it)
+    sum += double(*it) * *it;
+  return std::sqrt(sum / double(last - first));
 }
 
 const char kAlice[] = "alice@stat.test";
@@ -70,6 +108,7 @@ TEST(CallStatE2eTest, EachSideRecordsTheConnectionAndTheReceivedVideo) {
       int host;
       const char *peer;
     } sides[] = {{1, kBob}, {2, kAlice}};
+    std::map<int, std::string> records;
     for (const Side &side : sides) {
       SCOPED_TRACE(side.host);
       const std::string kept = talk_base::DecodeStatBackup(
@@ -89,6 +128,19 @@ TEST(CallStatE2eTest, EachSideRecordsTheConnectionAndTheReceivedVideo) {
       EXPECT_NE(record.find("type: TYPE_CALL_ENDED"), std::string::npos) << record;
       EXPECT_NE(record.find("name: \"v.Rx.FrameDelta\""), std::string::npos) << record;
       EXPECT_NE(record.find("name: \"v.Rx.FrameSize\""), std::string::npos) << record;
+      records[side.host] = record;
+    }
+    // Each speaker played the peer's tone within 3 dB of the level the peer's processing sent
+    // (its gain control's digital stage may lift the microphone's level).
+    for (const Side &side : sides) {
+      SCOPED_TRACE(side.host);
+      const long sent_rms = AudioStatItem(records[3 - side.host], "stat_b", 5);
+      ASSERT_GT(sent_rms, 0) << records[3 - side.host];
+      const double heard_rms =
+          SoundRms(run.work + "host" + std::to_string(side.host) + "/speaker.wav");
+      ASSERT_GT(heard_rms, 0) << "the speaker played the peer";
+      EXPECT_NEAR(0, 20 * std::log10(heard_rms / double(sent_rms)), 3)
+          << "heard " << heard_rms << ", sent " << sent_rms;
     }
   }
 }

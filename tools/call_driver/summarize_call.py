@@ -214,7 +214,8 @@ def rtp_summary(data_dir):
 def stat_uploads_summary(path):
     """The main fields of each statistics upload the demo's service got (protoc's text, one
     "# upload ID, N records" section each): whose record, the call's result, the connection's
-    candidate kinds, the codecs and the histograms."""
+    candidate kinds, the codecs, the histograms and the RMS of the audio it sent (after its
+    processing) and played."""
     try:
         with open(path, encoding="utf-8", errors="replace") as stream:
             text = stream.read()
@@ -225,15 +226,21 @@ def stat_uploads_summary(path):
         head, _, body = section.partition("\n")
         record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": [],
                   "frames_decoded": 0}
-        codec = histogram = None
+        codec = histogram = audio_group = None
+        in_audio_stat = False
         for line in body.splitlines():
             key, _, value = line.strip().partition(": ")
             value = value.strip('"')
+            if key in ("stat_a {", "stat_b {"):
+                audio_group = key[:6] if in_audio_stat else None
+            elif audio_group and key == "item_5":
+                record[{"stat_a": "played_rms", "stat_b": "sent_rms"}[audio_group]] = int(value)
             if key in ("account", "peer", "result", "local_candidate_type",
                        "remote_candidate_type") and key not in record:
                 record[key] = value
             elif key == "type":
                 record["events"] += 1
+                in_audio_stat = value == "TYPE_AUDIO_STAT"
                 codec = value.replace("TYPE_", "").replace("_CODEC", "").lower() if value.endswith("_CODEC") else None
             elif key == "name":
                 record["histograms"].append(value)
@@ -418,15 +425,22 @@ def main():
     for name, side in sides.items():
         own = [u for u in summary["stat_uploads"] or [] if u.get("account", "").startswith(name)]
         side["video"] = video_summary(side, own[0] if own else None)
+        # The RMS of what the side's processing sent, from its record.
+        side["sent_rms"] = own[0].get("sent_rms") if own else None
         side["audio_codec"] = ", ".join(((side["packets"] or {}).get("audio_sent") or {})
                                         .get("codecs", [])) or None
         side["view_check"] = view_check(checker, side)
-    # The level each speaker played against the level of the file the peer's microphone played.
+    # The level each speaker played against the level the peer's processing sent (its record)
+    # and that of the file the peer's microphone played.
     for name, peer in (("alice", "bob"), ("bob", "alice")):
-        heard, sent = sides[name]["speaker"] or {}, sides[peer]["microphone_file"] or {}
+        heard = sides[name]["speaker"] or {}
+        level = heard.get("level_dbfs") if heard.get("heard") else None
+        sent = sides[peer]["sent_rms"]
         sides[name]["level_against_sent_db"] = (
-            round(heard["level_dbfs"] - sent["level_dbfs"], 1)
-            if heard.get("heard") and sent.get("heard") else None)
+            round(level - 20 * math.log10(sent / 32768), 1) if level is not None and sent else None)
+        mic = sides[peer]["microphone_file"] or {}
+        sides[name]["level_against_microphone_file_db"] = (
+            round(level - mic["level_dbfs"], 1) if level is not None and mic.get("heard") else None)
     summary["received_levels_within_3_db"] = all(
         side["level_against_sent_db"] is not None and abs(side["level_against_sent_db"]) <= 3
         for side in sides.values())
@@ -455,9 +469,10 @@ def main():
             print("        microphone file: %.1f Hz at %.1f dBFS, %.1f%% of 10 ms blocks paused"
                   % (mic["tone_hz"], mic["level_dbfs"], 100 * mic["quiet_block_share"]))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
-        if side["level_against_sent_db"] is not None:
-            print("        received level: %+.1f dB against the file the peer's microphone played"
-                  % side["level_against_sent_db"])
+        print("        received level: %s against what the peer's processing sent, %s against "
+              "the file its microphone played"
+              % tuple("-" if side[key] is None else "%+.1f dB" % side[key]
+                      for key in ("level_against_sent_db", "level_against_microphone_file_db")))
         delay = side["audio_delay_ms"]
         print("        audio delay: %s (the peer's microphone clicks to this speaker)"
               % ("%d ms" % delay if delay is not None else "no click heard"))
@@ -486,7 +501,7 @@ def main():
     print("  secured call with audio and video both ways: %s" % summary["secured_call_with_media"])
     print("  each view shows the peer's test pattern (frame number, >= 30 dB): %s"
           % summary["views_show_the_peer"])
-    print("  each speaker's level within 3 dB of what the peer's microphone played: %s"
+    print("  each speaker's level within 3 dB of what the peer's processing sent: %s"
           % summary["received_levels_within_3_db"])
     print("  audio both ways: %s (heard: %s), video both ways: %s; %s"
           % (summary["audio_both_ways"], summary["audio_heard_both_ways"],
