@@ -441,6 +441,10 @@ def main():
         mic = sides[peer]["microphone_file"] or {}
         sides[name]["level_against_microphone_file_db"] = (
             round(level - mic["level_dbfs"], 1) if level is not None and mic.get("heard") else None)
+        # Quiet blocks the peer's file has no pause for: concealed or lost.
+        sides[name]["quiet_share_beyond_pauses"] = (
+            round(max(0.0, heard["quiet_block_share"] - mic.get("quiet_block_share", 0)), 3)
+            if level is not None else None)
     summary["received_levels_within_3_db"] = all(
         side["level_against_sent_db"] is not None and abs(side["level_against_sent_db"]) <= 3
         for side in sides.values())
@@ -469,6 +473,9 @@ def main():
             print("        microphone file: %.1f Hz at %.1f dBFS, %.1f%% of 10 ms blocks paused"
                   % (mic["tone_hz"], mic["level_dbfs"], 100 * mic["quiet_block_share"]))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
+        if side["quiet_share_beyond_pauses"] is not None:
+            print("        quiet beyond the peer file's pauses: %.1f%% of 10 ms blocks"
+                  % (100 * side["quiet_share_beyond_pauses"]))
         print("        received level: %s against what the peer's processing sent, %s against "
               "the file its microphone played"
               % tuple("-" if side[key] is None else "%+.1f dB" % side[key]
