@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@
 #include "testing/temp_folder.h"
 #include "testing/tshark.h"
 #include "testing/wav_file.h"
+#include "tools/call_driver/audio_record_check.h"
 #include "tools/call_driver/driver_run_fixture.h"
 #include "tools/call_driver/view_check.h"
 #include "tools/call_driver/zrtp_middleman.h"
@@ -54,12 +56,16 @@ constexpr int kDelaySlackMs = 0;
 
 // The tones of the demo scripts' microphones: Alice's, then Bob's.
 constexpr double kTones[] = {440, 660};
+// The scripts' accounts, host 1 first.
+const char *const kAccounts[] = {"alice@telvo.demo", "bob@telvo.demo"};
+
+std::string FileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string ReadScript(const std::string &name) {
-  std::ifstream in(std::string(CALL_SCRIPTS_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return FileBytes(std::string(CALL_SCRIPTS_DIR) + "/" + name);
 }
 
 bool HasSessionEvent(const std::vector<json> &payloads, int code) {
@@ -311,12 +317,14 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     int audio_delay_ms; // the most mouth-to-ear delay of the click train; 0: not checked
     bool vp8;           // both engines set to prefer VP8 over H.264
     int burst_ms;       // everything lost for this long once the media flows; 0: no burst
+    // Statistics published: each speaker's level is checked against what the peer sent.
+    bool published;
   } cases[] = {
-      {"direct", false, 0, 0, 0.02, 250, false, 0},
-      {"direct with VP8", false, 0, 0, 0.02, 250, true, 0},
-      {"through coturn", true, 0, 0, 0.02, 250, false, 0},
-      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false, 0},
-      {"through coturn with a loss burst", true, 0, 0, 0.2, 0, false, 500},
+      {"direct", false, 0, 0, 0.02, 250, false, 0, true},
+      {"direct with VP8", false, 0, 0, 0.02, 250, true, 0, false},
+      {"through coturn", true, 0, 0, 0.02, 250, false, 0, true},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false, 0, false},
+      {"through coturn with a loss burst", true, 0, 0, 0.2, 0, false, 500, false},
   };
   for (const Case &test : cases) {
     if (!shape.only_case.empty() && shape.only_case != test.name)
@@ -359,6 +367,8 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       ASSERT_TRUE(folder.WriteFile("ice_servers.json", TurnServers(address).dump()));
       options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
     }
+    if (test.published)
+      options += std::string(" --stat-service ") + TELVO_SOURCE_DIR;
     const call_driver::DriverRun run = call_driver::RunDriver(
         folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, case_scripts, options);
     ASSERT_EQ(0, run.status) << run.err;
@@ -387,6 +397,18 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                                                  {kTones[0], kTones[1]}));
       EXPECT_LE(QuietShare(speaker), test.quiet_share);
       EXPECT_NEAR(kTones[2 - host], PeakNear(speaker, kTones[2 - host]), 0.02 * kTones[2 - host]);
+      if (test.published) {
+        // Within 3 dB of the level the peer's processing sent (its own record's capture RMS;
+        // gain control lifts the microphone's level a few dB).
+        const std::string peer_record = call_driver::UploadNaming(
+            folder.ReadFile("work/stat_uploads.txt"),
+            std::string("peer: \"") + kAccounts[host - 1] + "\"");
+        const long sent_rms = call_driver::AudioStatItem(peer_record, "stat_b", 5);
+        ASSERT_GT(sent_rms, 0) << peer_record;
+        const double heard_rms = call_driver::SoundRms(side + "speaker.wav");
+        EXPECT_NEAR(0, 20 * std::log10(heard_rms / double(sent_rms)), 3)
+            << "heard " << heard_rms << ", sent " << sent_rms;
+      }
       // The peer's microphone clicks against this speaker, on the clock both hosts share.
       const int delay_ms =
           testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
@@ -413,6 +435,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       for (const auto &entry : std::filesystem::directory_iterator(side + "frames", failed))
         frames.push_back(entry.path().string());
       std::sort(frames.begin(), frames.end());
+      // The view keeps its last picture once the call is over (longer while the statistics are
+      // published): of those, only the first counts.
+      const std::string after_call = FileBytes(frames.empty() ? "" : frames.back());
+      while (frames.size() > 1 && FileBytes(frames[frames.size() - 2]) == after_call)
+        frames.pop_back();
       ASSERT_GT(frames.size(), 10u);
       const call_driver::ViewCheck view =
           call_driver::CheckView(frames[frames.size() - 10], shape.width(), shape.height());

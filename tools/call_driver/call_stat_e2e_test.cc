@@ -4,16 +4,13 @@
 // histograms of the video that side received.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "testing/stat_service.h"
 #include "testing/temp_folder.h"
-#include "testing/wav_file.h"
+#include "tools/call_driver/audio_record_check.h"
 #include "tools/call_driver/driver_run_fixture.h"
 
 namespace {
@@ -42,37 +39,6 @@ std::string Page(const std::string &account, int tone, const std::string &call) 
          "!stop_on \"session_event\":13\n"
          "!stop_on \"session_event\":14\n" +
          call;
-}
-
-// An item of the record's audio statistics ("stat_a" what the side played, "stat_b" what it
-// captured and sent after processing); -1 when the record has none.
-long AudioStatItem(const std::string &record, const std::string &group, int item) {
-  const size_t stat = record.find("audio_stat {");
-  const size_t begin = stat == std::string::npos ? stat : record.find(group + " {", stat);
-  if (begin == std::string::npos)
-    return -1;
-  const std::string key = "item_" + std::to_string(item) + ": ";
-  const size_t at = record.find(key, begin);
-  if (at == std::string::npos || at > record.find('}', begin))
-    return -1;
-  return std::atol(record.c_str() + at + key.size());
-}
-
-// The RMS of a speaker file from its first to its last sound.
-double SoundRms(const std::string &wav) {
-  testing_media::WavContent speaker;
-  if (!testing_media::ReadWav(wav, speaker))
-    return 0;
-  const std::vector<int16_t> &s = speaker.samples;
-  auto loud = [](int16_t x) { return std::abs(x) > 100; };
-  const auto first = std::find_if(s.begin(), s.end(), loud);
-  const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
-  if (first >= last)
-    return 0;
-  double sum = 0;
-  for (auto it = first; it != last; ++it)
-    sum += double(*it) * *it;
-  return std::sqrt(sum / double(last - first));
 }
 
 const char kAlice[] = "alice@stat.test";
@@ -118,10 +84,8 @@ TEST(CallStatE2eTest, EachSideRecordsTheConnectionAndTheReceivedVideo) {
       if (published) {
         EXPECT_EQ(std::string::npos, kept.find(peer)) << kept;
         // The one upload that names this side's peer.
-        const size_t at = uploads.find(peer);
-        ASSERT_NE(std::string::npos, at) << uploads << run.err;
-        const size_t begin = uploads.rfind("# upload ", at);
-        record = uploads.substr(begin, uploads.find("# upload ", at) - begin);
+        record = call_driver::UploadNaming(uploads, peer);
+        ASSERT_NE("", record) << uploads << run.err;
       }
       EXPECT_NE(record.find(peer), std::string::npos) << record;
       EXPECT_NE(record.find("type: TYPE_CONNECTION"), std::string::npos) << record;
@@ -134,10 +98,10 @@ TEST(CallStatE2eTest, EachSideRecordsTheConnectionAndTheReceivedVideo) {
     // (its gain control's digital stage may lift the microphone's level).
     for (const Side &side : sides) {
       SCOPED_TRACE(side.host);
-      const long sent_rms = AudioStatItem(records[3 - side.host], "stat_b", 5);
+      const long sent_rms = call_driver::AudioStatItem(records[3 - side.host], "stat_b", 5);
       ASSERT_GT(sent_rms, 0) << records[3 - side.host];
       const double heard_rms =
-          SoundRms(run.work + "host" + std::to_string(side.host) + "/speaker.wav");
+          call_driver::SoundRms(run.work + "host" + std::to_string(side.host) + "/speaker.wav");
       ASSERT_GT(heard_rms, 0) << "the speaker played the peer";
       EXPECT_NEAR(0, 20 * std::log10(heard_rms / double(sent_rms)), 3)
           << "heard " << heard_rms << ", sent " << sent_rms;
