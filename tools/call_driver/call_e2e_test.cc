@@ -188,6 +188,24 @@ struct CallShape {
   }
 };
 
+// The view pictures a host wrote into `folder`, oldest first.
+std::vector<std::string> ViewPictures(const std::string &folder) {
+  std::vector<std::string> pictures;
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(folder, failed))
+    pictures.push_back(entry.path().string());
+  std::sort(pictures.begin(), pictures.end());
+  return pictures;
+}
+
+// The peer's camera frame number the view picture at `path` shows (-1 when none); the picture
+// must match that frame closely.
+int CameraFrameShown(const std::string &path, const CallShape &shape) {
+  const call_driver::ViewCheck view = call_driver::CheckView(path, shape.width(), shape.height());
+  EXPECT_GE(view.psnr_db, 30) << path;
+  return view.frame_number;
+}
+
 CallShape ShapeFromEnvironment() {
   CallShape shape;
   if (const char *seconds = std::getenv("TELVO_CALL_SECONDS"))
@@ -430,30 +448,22 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       // The engines' payload types: VP8 120, H.264 122.
       EXPECT_EQ(std::set<std::string>{test.vp8 ? "120" : "122"}, capture.video_payload_types);
       // A frame near the end of the call shows the peer's camera.
-      std::vector<std::string> frames;
-      std::error_code failed;
-      for (const auto &entry : std::filesystem::directory_iterator(side + "frames", failed))
-        frames.push_back(entry.path().string());
-      std::sort(frames.begin(), frames.end());
+      std::vector<std::string> frames = ViewPictures(side + "frames");
       // The view keeps its last picture once the call is over (longer while the statistics are
       // published): of those, only the first counts.
       const std::string after_call = FileBytes(frames.empty() ? "" : frames.back());
       while (frames.size() > 1 && FileBytes(frames[frames.size() - 2]) == after_call)
         frames.pop_back();
       ASSERT_GT(frames.size(), 10u);
-      const call_driver::ViewCheck view =
-          call_driver::CheckView(frames[frames.size() - 10], shape.width(), shape.height());
-      EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
-      EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
+      EXPECT_GE(CameraFrameShown(frames[frames.size() - 10], shape), 0)
+          << frames[frames.size() - 10];
       if (test.burst_ms > 0) {
         // After the burst the picture moves again: later pictures show later camera frames.
         int last_number = -1;
         for (const size_t at : {frames.size() * 3 / 4, frames.size() * 7 / 8, frames.size() - 10}) {
-          const call_driver::ViewCheck later =
-              call_driver::CheckView(frames[at], shape.width(), shape.height());
-          EXPECT_GT(later.frame_number, last_number) << frames[at];
-          EXPECT_GE(later.psnr_db, 30) << frames[at];
-          last_number = later.frame_number;
+          const int number = CameraFrameShown(frames[at], shape);
+          EXPECT_GT(number, last_number) << frames[at];
+          last_number = number;
         }
       }
       if (relayed) {
@@ -688,16 +698,9 @@ TEST(CallEndToEndTest, CallGoesOnWithWhatWorks) {
   testing_media::WavContent speaker;
   ASSERT_TRUE(testing_media::ReadWav(run.work + "host2/speaker.wav", speaker));
   EXPECT_EQ(0u, testing_media::LoudSamples(speaker.samples, 300));
-  std::vector<std::string> frames;
-  std::error_code failed;
-  for (const auto &entry : std::filesystem::directory_iterator(run.work + "host2/frames", failed))
-    frames.push_back(entry.path().string());
-  std::sort(frames.begin(), frames.end());
+  const std::vector<std::string> frames = ViewPictures(run.work + "host2/frames");
   ASSERT_GT(frames.size(), 10u);
-  const call_driver::ViewCheck view =
-      call_driver::CheckView(frames[frames.size() - 10], shape.width(), shape.height());
-  EXPECT_GE(view.frame_number, 0) << frames[frames.size() - 10];
-  EXPECT_GE(view.psnr_db, 30) << frames[frames.size() - 10];
+  EXPECT_GE(CameraFrameShown(frames[frames.size() - 10], shape), 0) << frames[frames.size() - 10];
 }
 
 } // namespace
