@@ -459,8 +459,12 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
           << frames[frames.size() - 10];
       if (test.burst_ms > 0) {
         // After the burst the picture moves again: later pictures show later camera frames.
+        // (Positions in increasing order: with under 80 pictures, the tenth from the end comes
+        // before the one at seven eighths.)
         int last_number = -1;
-        for (const size_t at : {frames.size() * 3 / 4, frames.size() * 7 / 8, frames.size() - 10}) {
+        const std::set<size_t> positions{frames.size() * 3 / 4, frames.size() * 7 / 8,
+                                         frames.size() - 10};
+        for (const size_t at : positions) {
           const int number = CameraFrameShown(frames[at], shape);
           EXPECT_GT(number, last_number) << frames[at];
           last_number = number;
