@@ -10,6 +10,7 @@
 
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "libvoip/voip2/fake_voip_page.h"
 #include "libvoip/voip2/voip2_proxy.h"
 
 namespace {
@@ -17,29 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBatch = 256;
-
-class NullHost : public voip2::VoipObserver, public voip2::VoipConnection {
-public:
-  void DeviceListChanged(voip2::DeviceType) override {}
-  void DeviceStatusChanged(voip2::DeviceType, const char *, voip2::DeviceStatus) override {}
-  void AudioDeviceVolumeChanged(voip2::DeviceType, float) override {}
-  void AudioDeviceMuteChanged(voip2::DeviceType, bool) override {}
-  void AudioDeviceSpeakerphoneChanged(bool) override {}
-  void RenderMouseTap(const char *, void *, voip2::MouseTap, voip2::ViewArea) override {}
-  void ButtonPressed(const char *, void *, voip::ButtonType) override {}
-  void MissedCall(const char *, const char *, const char *, unsigned) override {}
-  void SessionEvent(const char *, const char *, const char *, voip2::SessionEvent) override {}
-  void FrameSizeChanged(void *, float) override {}
-  void VideoStreamChanged(const char *, void *, bool) override {}
-  void InterruptByGsmCall(bool) override {}
-  void MinimalBandwidthMode_StateChanged(bool) override {}
-  void CameraPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SnapRecordingStatusChanged(const char *, voip2::SnapRecordingStatus, unsigned, unsigned,
-                                  const unsigned char *, unsigned) override {}
-  void SnapPicture(const unsigned char *, unsigned, unsigned, unsigned) override {}
-  void SendVoipMsg(const char *, voip2::VoipOutgoingMsg, const char *, unsigned,
-                   unsigned) override {}
-};
 
 class CountingHandler : public talk_base::MessageHandler {
 public:
@@ -51,7 +29,7 @@ double Seconds(Clock::duration duration) { return std::chrono::duration<double>(
 
 // The engine's threads run even though it has no components; its operations are carried to
 // "voip.w" all the same.
-std::unique_ptr<voip2::Voip2Proxy> MakeEngine(NullHost *host) {
+std::unique_ptr<voip2::Voip2Proxy> MakeEngine(voip2::FakeVoipPage *host) {
   auto engine = std::make_unique<voip2::Voip2Proxy>(host, host, nullptr, voip2::EngineComponents());
   engine->Init(false, nullptr);
   return engine;
@@ -73,7 +51,7 @@ double BarePostSeconds(int64_t batches) {
 }
 
 void BM_ProxyPostFromForeignThread(benchmark::State &state) {
-  NullHost host;
+  voip2::FakeVoipPage host;
   auto engine = MakeEngine(&host);
   int64_t batches = 0;
   const Clock::time_point start = Clock::now();
@@ -90,7 +68,7 @@ void BM_ProxyPostFromForeignThread(benchmark::State &state) {
 BENCHMARK(BM_ProxyPostFromForeignThread)->UseRealTime();
 
 void BM_ProxySendRoundTrip(benchmark::State &state) {
-  NullHost host;
+  voip2::FakeVoipPage host;
   auto engine = MakeEngine(&host);
   int64_t rounds = 0;
   const Clock::time_point start = Clock::now();
