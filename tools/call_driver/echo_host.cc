@@ -8,12 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tools/call_driver/stand_in_page.h"
+
 int main(int argc, char **argv) {
-  FILE *page = stdout;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--messages")
-      page = std::fopen(argv[i + 1], "w");
-  }
+  FILE *page = OpenPageMessages(argc, argv);
   if (!page)
     return 2;
   for (std::string line; std::getline(std::cin, line);) {

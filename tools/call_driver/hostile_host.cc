@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/call_driver/stand_in_page.h"
+
 namespace {
 
 using nlohmann::json;
@@ -103,11 +105,7 @@ std::vector<json> BrokenAnswers(const json &message, const std::string &peer) {
 } // namespace
 
 int main(int argc, char **argv) {
-  FILE *page = stdout;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--messages")
-      page = std::fopen(argv[i + 1], "w");
-  }
+  FILE *page = OpenPageMessages(argc, argv);
   if (!page)
     return 2;
   std::string account;
