@@ -19,13 +19,34 @@
 
 namespace {
 
-void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
-  const int rate = static_cast<int>(state.range(0));
+// The echo path both runs start from: high-pass and echo cancellation on.
+std::unique_ptr<webrtc::AudioProcessingImpl> MakeModule(int rate) {
   auto module = std::make_unique<webrtc::AudioProcessingImpl>(webrtc::Resampler::Create());
   module->Initialize();
   module->set_sample_rate_hz(rate);
   module->high_pass_filter()->Enable(true, false);
   module->echo_cancellation()->Enable(true);
+  return module;
+}
+
+// One 10 ms block through the module: far-end analysis, then the capture at a 40 ms delay.
+double ModuleBlockSeconds(webrtc::AudioProcessingImpl *module, webrtc::AudioFrame *far_end,
+                          webrtc::AudioFrame *captured) {
+  return SecondsOf([&] {
+    module->AnalyzeFarEndFrame(far_end);
+    module->set_stream_delay_ms(40);
+    module->ProcessCaptureFrame(captured);
+  });
+}
+
+void SetRealTimeFraction(benchmark::State &state, double module_seconds) {
+  state.counters["real_time_fraction"] =
+      module_seconds / (static_cast<double>(state.iterations()) * 0.010);
+}
+
+void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
+  const int rate = static_cast<int>(state.range(0));
+  auto module = MakeModule(rate);
   webrtc::test::BareCoreHarness bare(rate, webrtc::test::BareCoreHarness::Echo::kCanceller);
   webrtc::test::EchoPath path(rate, 40, 0.5);
   double module_seconds = 0, bare_seconds = 0;
@@ -33,11 +54,7 @@ void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
     webrtc::AudioFrame far_end, captured;
     path.Next(&far_end, &captured);
     webrtc::AudioFrame bare_captured = captured;
-    module_seconds += SecondsOf([&] {
-      module->AnalyzeFarEndFrame(&far_end);
-      module->set_stream_delay_ms(40);
-      module->ProcessCaptureFrame(&captured);
-    });
+    module_seconds += ModuleBlockSeconds(module.get(), &far_end, &captured);
     bare_seconds += SecondsOf([&] {
       bare.AnalyzeFarEnd(far_end.data_);
       bare.ProcessCapture(bare_captured.data_, 40);
@@ -46,18 +63,13 @@ void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
     benchmark::DoNotOptimize(bare_captured.data_);
   }
   state.counters["vs_bare_cores"] = bare_seconds / module_seconds;
-  state.counters["real_time_fraction"] =
-      module_seconds / (static_cast<double>(state.iterations()) * 0.010);
+  SetRealTimeFraction(state, module_seconds);
 }
 BENCHMARK(BM_ModuleBlockAgainstBareCores)->Arg(16000)->Arg(32000);
 
 void BM_EverythingOnAgainstBareCores(benchmark::State &state) {
   const int rate = static_cast<int>(state.range(0));
-  auto module = std::make_unique<webrtc::AudioProcessingImpl>(webrtc::Resampler::Create());
-  module->Initialize();
-  module->set_sample_rate_hz(rate);
-  module->high_pass_filter()->Enable(true, false);
-  module->echo_cancellation()->Enable(true);
+  auto module = MakeModule(rate);
   module->noise_suppression()->Enable(true);
   module->gain_control()->set_mode(webrtc::GainControl::kAdaptiveDigital);
   module->gain_control()->Enable(true);
@@ -74,11 +86,7 @@ void BM_EverythingOnAgainstBareCores(benchmark::State &state) {
     webrtc::AudioFrame far_end, captured;
     path.Next(&far_end, &captured);
     webrtc::AudioFrame bare_captured = captured;
-    module_seconds += SecondsOf([&] {
-      module->AnalyzeFarEndFrame(&far_end);
-      module->set_stream_delay_ms(40);
-      module->ProcessCaptureFrame(&captured);
-    });
+    module_seconds += ModuleBlockSeconds(module.get(), &far_end, &captured);
     if (with_bare) {
       bare_seconds += SecondsOf([&] {
         echo.AnalyzeFarEnd(far_end.data_);
@@ -92,8 +100,7 @@ void BM_EverythingOnAgainstBareCores(benchmark::State &state) {
   }
   if (with_bare)
     state.counters["vs_bare_cores"] = bare_seconds / module_seconds;
-  state.counters["real_time_fraction"] =
-      module_seconds / (static_cast<double>(state.iterations()) * 0.010);
+  SetRealTimeFraction(state, module_seconds);
 }
 BENCHMARK(BM_EverythingOnAgainstBareCores)->Arg(16000)->Arg(32000);
 
