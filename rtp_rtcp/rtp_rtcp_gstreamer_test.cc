@@ -178,8 +178,10 @@ std::map<uint32_t, ParsedFrame> ReceiveFrames(UdpSocket &socket, GstPipeline &gs
   receiver.AddReceivePayload("VP8", 120, 90000, 1, 0);
   receiver.AddReceivePayload("H264", 122, 90000, 1, 0);
   std::map<uint32_t, ParsedFrame> frames;
+  // gst-launch may take seconds to start (its plugin registry is built on a first run, and a
+  // loaded machine is slow): wait up to 20 s for the first packet, then 2 s of quiet ends it.
   int idle = 0;
-  while (idle < 10) {
+  while (idle < (frames.empty() ? 100 : 10)) {
     const std::vector<uint8_t> packet = socket.Receive();
     if (packet.empty()) {
       ++idle;
