@@ -406,9 +406,9 @@ void RtpRtcpImpl::ProcessProbe(uint32_t now_ms) {
   }
   uint8_t buffer[kDefaultMaxPacketSize];
   size_t length = 0;
-  if (SizeProber_MakeProbe(size_prober_.get(), now_ms, buffer, &length))
+  if (SizeProber_MakeProbe(size_prober_.get(), now_ms, buffer, sizeof(buffer), &length))
     rtcp_sender_.SendApp(kSizeProbeSubtype, kSizeProbeName, buffer, static_cast<uint16_t>(length));
-  if (SizeProber_MakeAck(size_prober_.get(), now_ms, buffer, &length))
+  if (SizeProber_MakeAck(size_prober_.get(), now_ms, buffer, sizeof(buffer), &length))
     rtcp_sender_.QueueApp(kSizeProbeSubtype, kSizeProbeName, buffer,
                           static_cast<uint16_t>(length));
   if (now_ms - last_size_check_ms_ >= kSizeCheckIntervalMs) {

@@ -13,6 +13,7 @@
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
+#include "rtp_rtcp/size_prober.h"
 #include "testing/fake_clock.h"
 #include "testing/simulated_link.h"
 
@@ -503,8 +504,9 @@ TEST_F(RtpRtcpVideoTest, ReportsLowerTheTargetOnLossAndLetItClimbSlowly) {
                                              targets[i - 1] + 1000))
         << "at " << times[i] - start << " ms";
     EXPECT_GE(times[i] - last_decrease, 5000) << "at " << times[i] - start << " ms";
-    if (last_increase != 0)
+    if (last_increase != 0) {
       EXPECT_GE(times[i] - last_increase, 1000) << "at " << times[i] - start << " ms";
+    }
     last_increase = times[i];
   }
   EXPECT_GT(increases, 0) << "it climbs again once the loss is gone";
@@ -569,6 +571,33 @@ TEST_F(RtpRtcpVideoTest, PacketSizeFollowsThePathsLimit) {
     EXPECT_LE(size, c.high);
     EXPECT_EQ(a_to_b_.Counters().dropped_size, dropped_before_end) << "nothing too large any more";
   }
+}
+
+// A peer that acknowledges sizes we never probed, up to the largest message a prober takes
+// (flags 0x4000, length 8, one size): the module keeps probing its own ladder, every probe fits
+// the probe buffer and one APP packet, and no unprobed size becomes the packet size.
+TEST_F(RtpRtcpVideoTest, AcknowledgedSizeThatWasNeverProbedIsNotBelieved) {
+  std::vector<size_t> probe_lengths;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (IsRtcp(data, length) && data[1] == 204 && (data[0] & 0x1F) == 2)
+      probe_lengths.push_back(length);
+    return false;
+  });
+  a_.module->SetSendingStatus(true);
+  for (uint16_t size : {1342, 1372, 1300}) {
+    SCOPED_TRACE(size);
+    // An APP packet (subtype 2, name 2, length 4 words) around the acknowledgement.
+    std::vector<uint8_t> ack = {0x82, 204, 0, 4, 0xB0, 0xB0, 0xB0, 0xB0, 0, 0, 0, 2};
+    ack.insert(ack.end(), {0, 0, 0x40, 0, 0, 8});
+    ack.insert(ack.end(), {static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)});
+    a_.Receive(ack.data(), ack.size(), static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+    Run(6000);
+    EXPECT_EQ(static_cast<RtpRtcpImpl *>(a_.module)->MaxPacketSize(),
+              RtpRtcpImpl::kDefaultMaxPacketSize);
+  }
+  ASSERT_FALSE(probe_lengths.empty());
+  for (size_t length : probe_lengths)
+    EXPECT_LE(length, 12 + kMaxSizeProbeMessage);
 }
 
 // Feedback mode on both sides; A's "encoder" makes 30 frames a second at the last target and

@@ -1,6 +1,7 @@
 #include "rtp_rtcp/size_prober.h"
 
 #include <algorithm>
+#include <bitset>
 #include <list>
 #include <mutex>
 
@@ -32,6 +33,26 @@ uint16_t Step(uint16_t size) {
   return 50;
 }
 
+// The probe message of `size` bytes of data, or false when it does not fit `capacity`.
+bool WriteProbe(uint16_t size, uint8_t attempt, uint32_t *random_state, uint8_t *buffer,
+                size_t capacity, size_t *length) {
+  if (kProbeHeader + size > capacity)
+    return false;
+  StoreBigEndian32(buffer, kProbeFlag);
+  StoreBigEndian16(buffer + 4, size);
+  buffer[6] = attempt;
+  buffer[7] = buffer[8] = 0;
+  uint8_t *data = buffer + kProbeHeader;
+  for (size_t word = 0; word < size / 4u; ++word) {
+    *random_state = *random_state * 1664525u + 1013904223u;
+    StoreBigEndian32(data + 4 * word, *random_state);
+  }
+  for (size_t i = 0; i < size % 4u; ++i)
+    data[size / 4u * 4 + i] = static_cast<uint8_t>(i + 1);
+  *length = kProbeHeader + size;
+  return true;
+}
+
 } // namespace
 
 struct SizeProber {
@@ -49,6 +70,8 @@ struct SizeProber {
   std::mutex lock;
   std::list<InFlight> in_flight;
   std::list<Waiting> waiting;
+  // Every size a probe went out with since the last reset: only these can be confirmed.
+  std::bitset<kMaxSizeProbeMessage + 1> probed;
   uint32_t last_probe_ms = 0;
   uint32_t last_ack_ms = 0;
   uint16_t confirmed = 0;
@@ -65,6 +88,7 @@ void SizeProber_Reset(SizeProber *prober) {
   std::lock_guard<std::mutex> guard(prober->lock);
   prober->in_flight.clear();
   prober->waiting.clear();
+  prober->probed.reset();
   prober->confirmed = 0;
   prober->retry_ms = kMinRetryMs;
 }
@@ -79,7 +103,8 @@ uint16_t SizeProber_ConfirmedSize(SizeProber *prober) {
   return prober->confirmed;
 }
 
-bool SizeProber_MakeProbe(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, size_t *length) {
+bool SizeProber_MakeProbe(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, size_t capacity,
+                          size_t *length) {
   std::lock_guard<std::mutex> guard(prober->lock);
   SizeProber &p = *prober;
   if (!p.enabled || now_ms - p.last_probe_ms < static_cast<uint32_t>(p.retry_ms))
@@ -87,6 +112,10 @@ bool SizeProber_MakeProbe(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, 
   const uint16_t confirmed = p.confirmed;
   const uint16_t size =
       confirmed == 0 ? kFirstProbeSize : static_cast<uint16_t>(confirmed + Step(confirmed));
+  // The top of the ladder: a larger probe would not fit the buffer, and a peer would ignore it.
+  const size_t largest_message = std::min(capacity, kMaxSizeProbeMessage);
+  if (kProbeHeader + size > largest_message)
+    return false;
   auto entry = std::find_if(p.in_flight.begin(), p.in_flight.end(),
                             [size](const SizeProber::InFlight &f) { return f.size == size; });
   if (entry != p.in_flight.end() && now_ms - entry->sent_ms < kResendSameSizeMs)
@@ -108,31 +137,23 @@ bool SizeProber_MakeProbe(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, 
     entry->attempts = 0;
   }
   ++entry->attempts;
-
-  const uint16_t probe_size = entry->size;
-  StoreBigEndian32(buffer, kProbeFlag);
-  StoreBigEndian16(buffer + 4, probe_size);
-  buffer[6] = static_cast<uint8_t>(entry->attempts);
-  buffer[7] = buffer[8] = 0;
-  uint8_t *data = buffer + kProbeHeader;
-  for (size_t word = 0; word < probe_size / 4u; ++word) {
-    p.random_state = p.random_state * 1664525u + 1013904223u;
-    StoreBigEndian32(data + 4 * word, p.random_state);
-  }
-  for (size_t i = 0; i < probe_size % 4u; ++i)
-    data[probe_size / 4u * 4 + i] = static_cast<uint8_t>(i + 1);
-  *length = kProbeHeader + probe_size;
+  if (!WriteProbe(entry->size, static_cast<uint8_t>(entry->attempts), &p.random_state, buffer,
+                  capacity, length))
+    return false;
+  p.probed.set(entry->size);
   return true;
 }
 
-bool SizeProber_MakeAck(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, size_t *length) {
+bool SizeProber_MakeAck(SizeProber *prober, uint32_t now_ms, uint8_t *buffer, size_t capacity,
+                        size_t *length) {
   std::lock_guard<std::mutex> guard(prober->lock);
   SizeProber &p = *prober;
-  if (p.waiting.empty() || now_ms - p.last_ack_ms < kAckIntervalMs)
+  const size_t largest = std::min(capacity, kMaxAckLength);
+  if (p.waiting.empty() || now_ms - p.last_ack_ms < kAckIntervalMs || largest < kAckHeader + 2)
     return false;
   p.last_ack_ms = now_ms;
   size_t written = kAckHeader;
-  while (!p.waiting.empty() && written + 2 <= kMaxAckLength) {
+  while (!p.waiting.empty() && written + 2 <= largest) {
     StoreBigEndian16(buffer + written, p.waiting.front().size);
     written += 2;
     p.waiting.pop_front();
@@ -165,7 +186,7 @@ void SizeProber_OnMessage(SizeProber *prober, const uint8_t *data, size_t length
     ByteReader sizes(data + kAckHeader, size_field - kAckHeader);
     uint16_t size = 0;
     while (sizes.ReadUInt16(&size)) {
-      if (size > kMaxSizeProbeMessage)
+      if (size > kMaxSizeProbeMessage || !p.probed.test(size))
         continue;
       p.in_flight.remove_if([size](const SizeProber::InFlight &f) { return f.size <= size; });
       if (size > p.confirmed) {
