@@ -126,10 +126,11 @@ void LossyUdpForwarder::Run() {
     }
     while (!held.empty() && held.top().due <= Clock::now()) {
       const Held &next = held.top();
+      // Kept and counted before it leaves, so that whoever receives it sees the count.
       Keep(next.bytes);
+      ++forwarded_;
       sendto(next.from_fd, next.bytes.data(), next.bytes.size(), 0,
              reinterpret_cast<const sockaddr *>(&next.to), sizeof(next.to));
-      ++forwarded_;
       held.pop();
     }
   }
