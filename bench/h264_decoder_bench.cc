@@ -1,7 +1,9 @@
-// Decoding speed of x264 baseline streams (CIF and 720p, made in the run), decoded from memory,
-// as frames per second and as "vs_ffmpeg": ffmpeg's own single-threaded decode time of the same
-// stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster. Both are CPU times,
-// taken in turns and the fastest of each kept, so that a busy machine skews neither side.
+// Decoding speed of x264 baseline streams of camera-like detail and motion (CIF with four
+// references and 720p at 3 Mbit/s, a fast pan and a turning zoom, made in the run), decoded from
+// memory, as frames per second and as "vs_ffmpeg": ffmpeg's own single-threaded decode time of
+// the same stream (-benchmark utime) over ours; 1 is ffmpeg's speed, above 1 faster. Both are
+// CPU times, taken in alternating rounds, and the median round counts, so that a busy machine
+// skews neither side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "video/h264/decoder/detail_video.h"
 #include "video/h264/decoder/sw_h264_decoder.h"
 #include "video/h264/decoder/test_streams.h"
 
@@ -44,26 +47,24 @@ double FfmpegSeconds(const std::string &path) {
   return seconds;
 }
 
-// Pipes the synthetic picture into x264 frame by frame, so that long 720p sources never sit in
-// memory.
-Stream MakeStream(int width, int height, int frames) {
+// Pipes the pictures into x264 one at a time, so that long 720p sources never sit in memory.
+Stream MakeStream(int width, int height, int frames, CameraMotion motion,
+                  const std::string &options) {
   Stream stream;
   char dir[] = "/tmp/h264_bench_XXXXXX";
   if (!mkdtemp(dir))
     return stream;
   const std::string path = std::string(dir) + "/stream.264";
-  const std::string encode = "x264 --quiet --profile baseline --preset fast --threads 1 "
-                             "--bitrate " +
-                             std::to_string(width * height / 100) +
-                             " --demuxer raw --input-csp i420 --input-res " +
+  const std::string encode = "x264 --quiet --profile baseline --preset fast --threads 1 " +
+                             options + " --demuxer raw --input-csp i420 --input-res " +
                              std::to_string(width) + "x" + std::to_string(height) +
                              " --fps 25 -o " + path + " - >/dev/null 2>&1";
   FILE *x264 = popen(encode.c_str(), "w");
   if (!x264)
     return stream;
+  const DetailVideo video(width, height, motion);
   for (int t = 0; t < frames; ++t) {
-    // One frame at a time from the same generator, shifted in time by its variant.
-    const std::vector<uint8_t> frame = MakeSourceVideo(width, height, 1, t);
+    const std::vector<uint8_t> frame = video.Frame(t);
     fwrite(frame.data(), 1, frame.size(), x264);
   }
   if (pclose(x264) != 0)
@@ -111,36 +112,71 @@ int DecodeOnce(std::vector<uint8_t> *scratch, const std::vector<uint8_t> &bytes)
   return pictures;
 }
 
-void BM_Decode(benchmark::State &state, int width, int height, int frames) {
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Clip {
+  int width;
+  int height;
+  int frames;
+  CameraMotion motion;
+  const char *x264Options;
+};
+
+// 720p at 3 Mbit/s; CIF with four reference pictures.
+constexpr Clip kCifPan = {352, 288, 300, CameraMotion::kPan, "--ref 4 --bitrate 600"};
+constexpr Clip kCifZoom = {352, 288, 300, CameraMotion::kZoom, "--ref 4 --bitrate 600"};
+constexpr Clip kHdPan = {1280, 720, 200, CameraMotion::kPan, "--bitrate 3000"};
+constexpr Clip kHdZoom = {1280, 720, 200, CameraMotion::kZoom, "--bitrate 3000"};
+
+// Each iteration is one round: our decoding, then ffmpeg's of the same file. The ratio is the
+// median of the rounds' ratios, so a burst of load on the machine moves one round, not the result.
+void BM_Decode(benchmark::State &state, const Clip &clip) {
   if (!HaveStreamTools()) {
     state.SkipWithError("x264 or ffmpeg missing");
     return;
   }
-  static std::vector<Stream> cache(2);
-  Stream &stream = cache[width > 400 ? 1 : 0];
-  if (stream.bytes.empty())
-    stream = MakeStream(width, height, frames);
+  static std::vector<std::pair<const Clip *, Stream>> made;
+  const Stream *stream = nullptr;
+  for (const auto &entry : made)
+    if (entry.first == &clip)
+      stream = &entry.second;
+  if (!stream) {
+    made.emplace_back(
+        &clip, MakeStream(clip.width, clip.height, clip.frames, clip.motion, clip.x264Options));
+    stream = &made.back().second;
+  }
+  if (stream->bytes.empty()) {
+    state.SkipWithError("x264 made no stream");
+    return;
+  }
   std::vector<uint8_t> scratch;
-  double ours = 1e9;
-  double ffmpeg = 1e9;
+  std::vector<double> ours, ratios;
   int pictures = 0;
   for (auto _ : state) {
     const double start = ThreadCpuSeconds();
-    pictures = DecodeOnce(&scratch, stream.bytes);
-    ours = std::min(ours, ThreadCpuSeconds() - start);
+    pictures = DecodeOnce(&scratch, stream->bytes);
+    const double seconds = ThreadCpuSeconds() - start;
+    ours.push_back(seconds);
     state.PauseTiming();
-    const double theirs = FfmpegSeconds(stream.path);
+    const double theirs = FfmpegSeconds(stream->path);
     if (theirs > 0)
-      ffmpeg = std::min(ffmpeg, theirs);
+      ratios.push_back(theirs / seconds);
     state.ResumeTiming();
   }
-  state.counters["fps"] = pictures / ours;
-  if (ffmpeg < 1e9)
-    state.counters["vs_ffmpeg"] = ffmpeg / ours;
+  state.counters["fps"] = pictures / Median(ours);
+  state.counters["kbps"] = stream->bytes.size() * 8.0 * 25 / clip.frames / 1000;
+  if (!ratios.empty())
+    state.counters["vs_ffmpeg"] = Median(ratios);
 }
 
-BENCHMARK_CAPTURE(BM_Decode, cif, 352, 288, 300)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK_CAPTURE(BM_Decode, hd720, 1280, 720, 200)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Decode, cif_pan, kCifPan)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CAPTURE(BM_Decode, cif_zoom, kCifZoom)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK_CAPTURE(BM_Decode, hd720_pan, kHdPan)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(BM_Decode, hd720_zoom, kHdZoom)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace
 
