@@ -34,43 +34,7 @@ const uint8_t kTc0[52][5] = {
 
 int Clamp51(int v) { return v < 0 ? 0 : v > 51 ? 51 : v; }
 
-bool HasCoefficients(const MacroblockRecord *r, int block) { return r->totalCoeff[block] != 0; }
-
-// Rules 2 and 3 of the inter strength: different pictures or vectors 4 quarter samples apart.
-uint8_t MotionStrength(const MacroblockRecord *p, int bp, const MacroblockRecord *q, int bq) {
-  if (p->refPicture[bp >> 2] != q->refPicture[bq >> 2])
-    return 1;
-  const uint32_t a = p->mv[bp];
-  const uint32_t b = q->mv[bq];
-  return (abs(MvX(a) - MvX(b)) >= 4 || abs(MvY(a) - MvY(b)) >= 4) ? 1 : 0;
-}
-
-uint8_t InterStrength(const MacroblockRecord *p, int bp, const MacroblockRecord *q, int bq) {
-  if (HasCoefficients(p, bp) || HasCoefficients(q, bq))
-    return 2;
-  return MotionStrength(p, bp, q, bq);
-}
-
 bool IntraAtEdge(int32_t code) { return IsIntraMb(code) || code == kMbBaseMode; }
-
-// Strengths of one macroblock edge against neighbour `other`; for the top edge the current blocks
-// of row 0 meet the neighbour's row 3, for the left edge column 0 meets column 3.
-void EdgeStrengths(const MacroblockRecord *r, const MacroblockRecord *other, bool vertical,
-                   uint8_t *out) {
-  // A base-mode macroblock counts as intra at macroblock edges, as the encoder filters them.
-  if (IntraAtEdge(r->mbTypeCode) || IntraAtEdge(other->mbTypeCode)) {
-    memset(out, 4, 4);
-    return;
-  }
-  // Blocks in decoding order: row 0 is 0, 1, 4, 5 and row 3 is 10, 11, 14, 15; column 0 is
-  // 0, 2, 8, 10 and column 3 is 5, 7, 13, 15.
-  static const uint8_t kFirst[2][4] = {{0, 1, 4, 5}, {0, 2, 8, 10}};
-  static const uint8_t kLast[2][4] = {{10, 11, 14, 15}, {5, 7, 13, 15}};
-  const uint8_t *qBlocks = kFirst[vertical];
-  const uint8_t *pBlocks = kLast[vertical];
-  for (int s = 0; s < 4; ++s)
-    out[s] = InterStrength(other, pBlocks[s], r, qBlocks[s]);
-}
 
 // The luma blocks with coefficients as a raster mask, bit 4y + x.
 uint32_t CodedRasterMask(const MacroblockRecord *r) {
@@ -91,6 +55,105 @@ uint32_t Transpose4x4Bits(uint32_t x) {
   return x & 0xFFFF;
 }
 
+// 0xFF for the set bits of a 16-bit mask, byte i for bit i.
+__m128i BitsToBytes(uint32_t mask) {
+  constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+  const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  const __m128i spread = _mm_set_epi64x(static_cast<long long>(((mask >> 8) & 0xFF) * kEveryByte),
+                                        static_cast<long long>((mask & 0xFF) * kEveryByte));
+  return _mm_cmpeq_epi8(_mm_and_si128(spread, bits), bits);
+}
+
+// The vectors of a macroblock's blocks by raster row: lane x of row y is block (x, y).
+struct MotionRows {
+  __m128i row[4];
+};
+
+MotionRows RasterMotion(const MacroblockRecord *r) {
+  auto pair = [r](int n) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r->mv + n)); };
+  return {{_mm_unpacklo_epi64(pair(0), pair(4)), _mm_unpacklo_epi64(pair(2), pair(6)),
+           _mm_unpacklo_epi64(pair(8), pair(12)), _mm_unpacklo_epi64(pair(10), pair(14))}};
+}
+
+MotionRows Transposed(const MotionRows &m) {
+  const __m128i t0 = _mm_unpacklo_epi32(m.row[0], m.row[1]);
+  const __m128i t1 = _mm_unpacklo_epi32(m.row[2], m.row[3]);
+  const __m128i t2 = _mm_unpackhi_epi32(m.row[0], m.row[1]);
+  const __m128i t3 = _mm_unpackhi_epi32(m.row[2], m.row[3]);
+  return {{_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+           _mm_unpackhi_epi64(t2, t3)}};
+}
+
+// Per 32-bit lane, nonzero when the two vectors lie 4 quarter samples or more apart in x or in
+// y. Vectors stay within -8192..8191, so their differences fit in 16 bits.
+__m128i VectorsApart(__m128i a, __m128i b) {
+  const __m128i difference = _mm_sub_epi16(a, b);
+  const __m128i distance =
+      _mm_max_epi16(difference, _mm_sub_epi16(_mm_setzero_si128(), difference));
+  const __m128i apart = _mm_cmpgt_epi16(distance, _mm_set1_epi16(3));
+  return _mm_or_si128(apart, _mm_srli_epi32(apart, 16));
+}
+
+// 1 in byte 4e + s where edge e's segment s joins vectors that lie apart, else 0; `lines` are
+// the rows (for horizontal edges) or columns (vertical) and `before` the neighbour's last one.
+__m128i MotionStrengths(const MotionRows &lines, __m128i before) {
+  const __m128i edges01 =
+      _mm_packs_epi32(VectorsApart(lines.row[0], before), VectorsApart(lines.row[1], lines.row[0]));
+  const __m128i edges23 = _mm_packs_epi32(VectorsApart(lines.row[2], lines.row[1]),
+                                          VectorsApart(lines.row[3], lines.row[2]));
+  return _mm_min_epu8(_mm_packs_epi16(edges01, edges23), _mm_set1_epi8(1));
+}
+
+// Edges 0 and 2 in one direction cross between quarters, whose reference pictures may differ:
+// 1 in the two segments beside each quarter pair that does.
+__m128i ReferenceStrengths(bool edge0First, bool edge0Second, bool edge2First, bool edge2Second) {
+  auto word = [](bool first, bool second) {
+    return static_cast<int32_t>((first ? 0x0101u : 0u) | (second ? 0x01010000u : 0u));
+  };
+  return _mm_set_epi32(0, word(edge2First, edge2Second), 0, word(edge0First, edge0Second));
+}
+
+// Strengths of the 16 segments of one direction for two inter macroblocks: 2 where a block on
+// either side has coefficients, else 1 where the motion or the reference pictures differ.
+__m128i InterStrengths(uint32_t codedEdges, __m128i motion) {
+  const __m128i coded = BitsToBytes(codedEdges);
+  return _mm_or_si128(_mm_and_si128(coded, _mm_set1_epi8(2)), _mm_andnot_si128(coded, motion));
+}
+
+// Rows of coefficient bits (bit 4 row + column) to the coded mask of the edges between them
+// (bit 4 edge + segment); `before` is the neighbour's mask, whose last row meets row 0.
+uint32_t CodedEdges(uint32_t coded, uint32_t before) {
+  return (coded | (coded << 4) | (before >> 12)) & 0xFFFF;
+}
+
+// Inter macroblocks: every segment by the inter rules. Within one partition vectors and
+// references agree, so the motion rule also gives the 0 that P_Skip and the 16x16 halves take.
+void InterMacroblockStrengths(const MacroblockRecord *r, const MacroblockRecord *left,
+                              const MacroblockRecord *above, uint8_t bs[32]) {
+  const MotionRows rows = RasterMotion(r);
+  const MotionRows columns = Transposed(rows);
+  const uint32_t *l = left->mv;
+  const __m128i leftColumn = _mm_set_epi32(static_cast<int32_t>(l[15]), static_cast<int32_t>(l[13]),
+                                           static_cast<int32_t>(l[7]), static_cast<int32_t>(l[5]));
+  const __m128i aboveRow = RasterMotion(above).row[3];
+  const uint8_t *const *refs = r->refPicture;
+  const __m128i verticalMotion = _mm_or_si128(
+      MotionStrengths(columns, leftColumn),
+      ReferenceStrengths(refs[0] != left->refPicture[1], refs[2] != left->refPicture[3],
+                         refs[0] != refs[1], refs[2] != refs[3]));
+  const __m128i horizontalMotion = _mm_or_si128(
+      MotionStrengths(rows, aboveRow),
+      ReferenceStrengths(refs[0] != above->refPicture[2], refs[1] != above->refPicture[3],
+                         refs[0] != refs[2], refs[1] != refs[3]));
+  const uint32_t coded = CodedRasterMask(r);
+  const uint32_t vertical =
+      CodedEdges(Transpose4x4Bits(coded), Transpose4x4Bits(CodedRasterMask(left)));
+  const uint32_t horizontal = CodedEdges(coded, CodedRasterMask(above));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(bs), InterStrengths(vertical, verticalMotion));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(bs + 16),
+                   InterStrengths(horizontal, horizontalMotion));
+}
+
 // Writes `strength` for the set bits of the three inner edges of a mask held as bit 4 edge +
 // segment, and 0 elsewhere.
 void FillInnerEdges(uint32_t mask, uint8_t strength, uint8_t *edges) {
@@ -102,47 +165,33 @@ void FillInnerEdges(uint32_t mask, uint8_t strength, uint8_t *edges) {
 } // namespace
 
 int ComputeBoundaryStrengths(const MacroblockRecord *r, uint8_t bs[32], uint32_t flags) {
-  memset(bs, 0, 32);
-  if (flags & kFilterTop)
-    EdgeStrengths(r, r->neighbourB, false, bs + 16);
-  if (flags & kFilterLeft)
-    EdgeStrengths(r, r->neighbourA, true, bs);
   const int32_t code = r->mbTypeCode;
-  if (IsIntraMb(code)) {
-    memset(bs + 4, 3, 12);
-    memset(bs + 20, 3, 12);
-    return 1;
-  }
-  const uint32_t coded = CodedRasterMask(r);
-  // Inner edge e of a row or column is coded when the block at e or the one before it is.
-  const uint32_t vertical = Transpose4x4Bits((coded | (coded << 1)) & 0xEEEE);
-  const uint32_t horizontal = (coded | (coded << 4)) & 0xFFF0;
-  const uint8_t codedStrength = code == kMbBaseMode ? 1 : 2;
-  if (vertical)
-    FillInnerEdges(vertical, codedStrength, bs);
-  if (horizontal)
-    FillInnerEdges(horizontal, codedStrength, bs + 16);
-  // Only P_16x8, P_8x16 and the 8x8 types have partition edges inside, where uncoded segments
-  // take the motion rules.
-  if (code >= kMbP16x8) {
-    for (int dir = 0; dir < 2; ++dir) {
-      const bool isVertical = dir == 0;
-      if (code == (isVertical ? kMbP16x8 : kMbP8x16))
-        continue;
-      const uint32_t codedEdges = isVertical ? vertical : horizontal;
-      for (int e = 1; e < 4; ++e) {
-        if (code < kMbP8x8 && e != 2)
-          continue;
-        for (int s = 0; s < 4; ++s) {
-          if ((codedEdges >> (4 * e + s)) & 1)
-            continue;
-          const int q = isVertical ? BlockAt(e, s) : BlockAt(s, e);
-          const int p = isVertical ? BlockAt(e - 1, s) : BlockAt(s, e - 1);
-          bs[(isVertical ? 0 : 16) + 4 * e + s] = MotionStrength(r, p, r, q);
-        }
-      }
+  const bool top = flags & kFilterTop;
+  const bool left = flags & kFilterLeft;
+  if (IntraAtEdge(code)) {
+    // A base-mode macroblock counts as intra at macroblock edges, as the encoder filters them;
+    // inside, its coded blocks give 1.
+    memset(bs, 0, 32);
+    if (IsIntraMb(code)) {
+      memset(bs + 4, 3, 12);
+      memset(bs + 20, 3, 12);
+    } else {
+      const uint32_t coded = CodedRasterMask(r);
+      FillInnerEdges(Transpose4x4Bits((coded | (coded << 1)) & 0xEEEE), 1, bs);
+      FillInnerEdges((coded | (coded << 4)) & 0xFFF0, 1, bs + 16);
     }
+  } else {
+    // A missing neighbour's edge is cleared below; the macroblock itself stands in for it.
+    InterMacroblockStrengths(r, left ? r->neighbourA : r, top ? r->neighbourB : r, bs);
   }
+  if (!left)
+    memset(bs, 0, 4);
+  else if (IntraAtEdge(code) || IntraAtEdge(r->neighbourA->mbTypeCode))
+    memset(bs, 4, 4);
+  if (!top)
+    memset(bs + 16, 0, 4);
+  else if (IntraAtEdge(code) || IntraAtEdge(r->neighbourB->mbTypeCode))
+    memset(bs + 16, 4, 4);
   uint64_t words[4];
   memcpy(words, bs, sizeof(words));
   return (words[0] | words[1] | words[2] | words[3]) != 0 ? 1 : 0;
