@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 
 #include "video/h264/decoder/macroblock_reconstruction.h"
 #include "video/h264/dsp/kernel_dispatch.h"
@@ -305,11 +304,10 @@ void DeblockPicture(const CurrentPicture *picture, const MacroblockRecord *recor
       DeblockLumaHorizontalEdges(luma, lumaStep, t.alpha + 2, t.beta + 2, tc0 + 16, bs + 16);
       alignas(16) uint8_t chromaTc0[16] = {0};
       ChromaFilterThresholds(r, &t, chromaTc0, bs, flags);
-      for (uint8_t *plane : {cbPlane, crPlane}) {
-        uint8_t *p = plane + row * w * 64 + column * 8;
-        DeblockChromaVerticalEdges(p, chromaStep, t.alpha, t.beta, chromaTc0, bs);
-        DeblockChromaHorizontalEdges(p, chromaStep, t.alpha + 2, t.beta + 2, chromaTc0 + 8,
-                                     bs + 16);
-      }
+      const uint32_t chromaOffset = row * w * 64 + column * 8;
+      uint8_t *const planes[2] = {cbPlane + chromaOffset, crPlane + chromaOffset};
+      DeblockBothChromaVerticalEdges(planes, chromaStep, t.alpha, t.beta, chromaTc0, bs);
+      DeblockBothChromaHorizontalEdges(planes, chromaStep, t.alpha + 2, t.beta + 2, chromaTc0 + 8,
+                                       bs + 16);
     }
 }

@@ -15,9 +15,18 @@ void DeblockChromaVerticalSse2(uint8_t *pixels, int32_t stride, const uint8_t *a
                                const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
 void DeblockChromaHorizontalSse2(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                  const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+// Both chroma planes at once: planes[0] Cb, planes[1] Cr.
+void DeblockBothChromaVerticalSse2(uint8_t *const planes[2], int32_t stride, const uint8_t *alpha,
+                                   const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+void DeblockBothChromaHorizontalSse2(uint8_t *const planes[2], int32_t stride, const uint8_t *alpha,
+                                     const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
 void DeblockLumaHorizontalSsse3(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                 const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
 void DeblockChromaHorizontalSsse3(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                   const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+
+void DeblockBothChromaHorizontalSsse3(uint8_t *const planes[2], int32_t stride,
+                                      const uint8_t *alpha, const uint8_t *beta, const uint8_t *tc0,
+                                      const uint8_t *bs);
 
 } // namespace h264

@@ -184,27 +184,36 @@ template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s)
   return true;
 }
 
-// The chroma filter of eight lines changes p0 and q0 only; tC is tC0 + 1.
-inline bool FilterChromaLines(EdgeLines &l, const EdgeStrength &s) {
-  const __m128i filter = FilterMask(l, s);
-  if (!Any(filter))
-    return false;
-  const __m128i p1 = Widen<0>(l.p1), p0 = Widen<0>(l.p0);
-  const __m128i q0 = Widen<0>(l.q0), q1 = Widen<0>(l.q1);
+// The chroma filter of one half of the lines, p0 and q0 in 16-bit lanes; tC is tC0 + 1.
+template <int kHalf>
+void ChromaHalf(const EdgeLines &l, const EdgeStrength &s, __m128i strong, __m128i (&out)[2]) {
+  const __m128i p1 = Widen<kHalf>(l.p1), p0 = Widen<kHalf>(l.p0);
+  const __m128i q0 = Widen<kHalf>(l.q0), q1 = Widen<kHalf>(l.q1);
   const __m128i two = _mm_set1_epi16(2);
-  const __m128i delta = Delta(p1, p0, q0, q1, _mm_add_epi16(Widen<0>(s.tc0), _mm_set1_epi16(1)));
-  const __m128i normal_p0 = _mm_add_epi16(p0, delta);
-  const __m128i normal_q0 = _mm_sub_epi16(q0, delta);
+  const __m128i delta =
+      Delta(p1, p0, q0, q1, _mm_add_epi16(Widen<kHalf>(s.tc0), _mm_set1_epi16(1)));
   // (2 p1 + p0 + q1 + 2) >> 2 and (2 q1 + q0 + p1 + 2) >> 2
   const __m128i strong_p0 = _mm_srli_epi16(
       _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
   const __m128i strong_q0 = _mm_srli_epi16(
       _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
+  const __m128i wide_strong = WidenMask<kHalf>(strong);
+  out[0] = Select(wide_strong, strong_p0, _mm_add_epi16(p0, delta));
+  out[1] = Select(wide_strong, strong_q0, _mm_sub_epi16(q0, delta));
+}
+
+// The chroma filter of kHalves * 8 lines changes p0 and q0 only.
+template <int kHalves = 1> bool FilterChromaLines(EdgeLines &l, const EdgeStrength &s) {
+  const __m128i filter = FilterMask(l, s);
+  if (!Any(filter))
+    return false;
   const __m128i strong = _mm_cmpeq_epi8(s.bs, _mm_set1_epi8(4));
-  l.p0 = Select(filter,
-                Select(strong, Pack<1>(strong_p0, strong_p0), Pack<1>(normal_p0, normal_p0)), l.p0);
-  l.q0 = Select(filter,
-                Select(strong, Pack<1>(strong_q0, strong_q0), Pack<1>(normal_q0, normal_q0)), l.q0);
+  __m128i low[2], high[2];
+  ChromaHalf<0>(l, s, strong, low);
+  if constexpr (kHalves == 2)
+    ChromaHalf<1>(l, s, strong, high);
+  l.p0 = Select(filter, Pack<kHalves>(low[0], high[0]), l.p0);
+  l.q0 = Select(filter, Pack<kHalves>(low[1], high[1]), l.q0);
   return true;
 }
 
@@ -230,6 +239,16 @@ inline EdgeStrength ChromaStrength(const uint8_t *alpha, const uint8_t *beta, co
                                    const uint8_t *bs, int edge) {
   return {PerChroma2Lines(bs + 8 * edge), PerChroma2Lines(tc0 + 4 * edge), Bias(alpha[edge]),
           Bias(beta[edge]), Bias((alpha[edge] >> 2) + 2)};
+}
+
+// The same strengths for the lines of both chroma planes: Cb in the lower eight lanes, Cr in the
+// upper.
+inline EdgeStrength BothChromaStrength(const uint8_t *alpha, const uint8_t *beta,
+                                       const uint8_t *tc0, const uint8_t *bs, int edge) {
+  EdgeStrength s = ChromaStrength(alpha, beta, tc0, bs, edge);
+  s.bs = _mm_unpacklo_epi64(s.bs, s.bs);
+  s.tc0 = _mm_unpacklo_epi64(s.tc0, s.tc0);
+  return s;
 }
 
 inline bool AllZero(const uint8_t *bytes) {
@@ -325,6 +344,33 @@ inline void LumaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t *
   }
 }
 
+// p1, p0, q0, q1 of the eight rows across a chroma vertical edge, one byte lane per row in
+// the lower half of each vector; `left` points at p1 of the first row.
+inline EdgeLines LoadAcrossChromaVerticalEdge(const uint8_t *left, ptrdiff_t stride) {
+  __m128i pairs[4];
+  for (int k = 0; k < 4; ++k)
+    pairs[k] =
+        _mm_unpacklo_epi8(LoadRow4(left + 2 * k * stride), LoadRow4(left + (2 * k + 1) * stride));
+  const __m128i top = _mm_unpacklo_epi16(pairs[0], pairs[1]);    // rows 0..3, by column
+  const __m128i bottom = _mm_unpacklo_epi16(pairs[2], pairs[3]); // rows 4..7
+  const __m128i columns01 = _mm_unpacklo_epi32(top, bottom);
+  const __m128i columns23 = _mm_unpackhi_epi32(top, bottom);
+  const __m128i p1 = columns01, q0 = columns23;
+  const __m128i p0 = _mm_unpackhi_epi64(columns01, columns01);
+  const __m128i q1 = _mm_unpackhi_epi64(columns23, columns23);
+  return {p1, p1, p1, p0, q0, q1, q1, q1};
+}
+
+// Writes p0 and q0 of eight rows back from the byte lanes `first` onwards (0 or 8).
+inline void StoreChromaVerticalEdge(const EdgeLines &l, int first, uint8_t *left,
+                                    ptrdiff_t stride) {
+  alignas(16) uint8_t p0_q0[32]; // p0 and q0 of each row
+  _mm_store_si128(reinterpret_cast<__m128i *>(p0_q0), _mm_unpacklo_epi8(l.p0, l.q0));
+  _mm_store_si128(reinterpret_cast<__m128i *>(p0_q0 + 16), _mm_unpackhi_epi8(l.p0, l.q0));
+  for (int y = 0; y < 8; ++y)
+    std::memcpy(left + y * stride + 1, p0_q0 + 2 * (first + y), 2);
+}
+
 // Chroma edges at x = 0 and 4 (luma edges 0 and 2); the filter reads p1..q1 only.
 inline void ChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                 const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
@@ -332,24 +378,29 @@ inline void ChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *
     if (AllZero(bs + 8 * edge))
       continue;
     uint8_t *left = pixels + 4 * edge - 2;
-    auto row = [&](int y) { return left + static_cast<ptrdiff_t>(y) * stride; };
-    __m128i pairs[4];
-    for (int k = 0; k < 4; ++k)
-      pairs[k] = _mm_unpacklo_epi8(LoadRow4(row(2 * k)), LoadRow4(row(2 * k + 1)));
-    const __m128i top = _mm_unpacklo_epi16(pairs[0], pairs[1]);    // rows 0..3, by column
-    const __m128i bottom = _mm_unpacklo_epi16(pairs[2], pairs[3]); // rows 4..7
-    const __m128i columns01 = _mm_unpacklo_epi32(top, bottom);
-    const __m128i columns23 = _mm_unpackhi_epi32(top, bottom);
-    const __m128i p1 = columns01, q0 = columns23;
-    const __m128i p0 = _mm_unpackhi_epi64(columns01, columns01);
-    const __m128i q1 = _mm_unpackhi_epi64(columns23, columns23);
-    EdgeLines lines{p1, p1, p1, p0, q0, q1, q1, q1};
-    if (!FilterChromaLines(lines, ChromaStrength(alpha, beta, tc0, bs, edge)))
+    EdgeLines lines = LoadAcrossChromaVerticalEdge(left, stride);
+    if (FilterChromaLines(lines, ChromaStrength(alpha, beta, tc0, bs, edge)))
+      StoreChromaVerticalEdge(lines, 0, left, stride);
+  }
+}
+
+// The same edges of Cb and Cr at once, sixteen rows in one vector.
+inline void BothChromaVerticalEdges(uint8_t *const planes[2], int32_t stride, const uint8_t *alpha,
+                                    const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+  for (int edge = 0; edge < 2; ++edge) {
+    if (AllZero(bs + 8 * edge))
       continue;
-    alignas(16) uint8_t p0_q0[16]; // p0 and q0 of each row
-    _mm_store_si128(reinterpret_cast<__m128i *>(p0_q0), _mm_unpacklo_epi8(lines.p0, lines.q0));
-    for (int y = 0; y < 8; ++y)
-      std::memcpy(row(y) + 1, p0_q0 + 2 * y, 2);
+    uint8_t *cb = planes[0] + 4 * edge - 2;
+    uint8_t *cr = planes[1] + 4 * edge - 2;
+    const EdgeLines b = LoadAcrossChromaVerticalEdge(cb, stride);
+    const EdgeLines r = LoadAcrossChromaVerticalEdge(cr, stride);
+    const __m128i p1 = _mm_unpacklo_epi64(b.p1, r.p1), q1 = _mm_unpacklo_epi64(b.q1, r.q1);
+    EdgeLines lines{p1, p1, p1, _mm_unpacklo_epi64(b.p0, r.p0), _mm_unpacklo_epi64(b.q0, r.q0),
+                    q1, q1, q1};
+    if (!FilterChromaLines<2>(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
+      continue;
+    StoreChromaVerticalEdge(lines, 0, cb, stride);
+    StoreChromaVerticalEdge(lines, 8, cr, stride);
   }
 }
 
@@ -367,6 +418,30 @@ inline void ChromaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t
       continue;
     StoreRow<8>(row(-1), lines.p0);
     StoreRow<8>(row(0), lines.q0);
+  }
+}
+
+// The same edges of Cb and Cr at once, eight columns of each in one vector.
+inline void BothChromaHorizontalEdges(uint8_t *const planes[2], int32_t stride,
+                                      const uint8_t *alpha, const uint8_t *beta, const uint8_t *tc0,
+                                      const uint8_t *bs) {
+  for (int edge = 0; edge < 2; ++edge) {
+    if (AllZero(bs + 8 * edge))
+      continue;
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(4 * edge) * stride;
+    uint8_t *cb = planes[0] + offset;
+    uint8_t *cr = planes[1] + offset;
+    auto both = [&](int row) {
+      return _mm_unpacklo_epi64(LoadRow8(cb + row * stride), LoadRow8(cr + row * stride));
+    };
+    const __m128i p1 = both(-2), q1 = both(1);
+    EdgeLines lines{p1, p1, p1, both(-1), both(0), q1, q1, q1};
+    if (!FilterChromaLines<2>(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
+      continue;
+    StoreRow<8>(cb - stride, lines.p0);
+    StoreRow<8>(cb, lines.q0);
+    StoreRow<8>(cr - stride, _mm_unpackhi_epi64(lines.p0, lines.p0));
+    StoreRow<8>(cr, _mm_unpackhi_epi64(lines.q0, lines.q0));
   }
 }
 

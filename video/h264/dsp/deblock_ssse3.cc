@@ -14,4 +14,10 @@ void DeblockChromaHorizontalSsse3(uint8_t *pixels, int32_t stride, const uint8_t
   ChromaHorizontalEdges(pixels, stride, alpha, beta, tc0, bs);
 }
 
+void DeblockBothChromaHorizontalSsse3(uint8_t *const planes[2], int32_t stride,
+                                      const uint8_t *alpha, const uint8_t *beta, const uint8_t *tc0,
+                                      const uint8_t *bs) {
+  BothChromaHorizontalEdges(planes, stride, alpha, beta, tc0, bs);
+}
+
 } // namespace h264

@@ -30,6 +30,18 @@ int32_t DeblockChromaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint
   return DeblockChromaHorizontalEdgesEntries[Level()](pixels, stride, alpha, beta, tc0, bs);
 }
 
+int32_t DeblockBothChromaVerticalEdges(uint8_t *const planes[2], int32_t stride,
+                                       const uint8_t *alpha, const uint8_t *beta,
+                                       const uint8_t *tc0, const uint8_t *bs) {
+  return DeblockBothChromaVerticalEdgesEntries[Level()](planes, stride, alpha, beta, tc0, bs);
+}
+
+int32_t DeblockBothChromaHorizontalEdges(uint8_t *const planes[2], int32_t stride,
+                                         const uint8_t *alpha, const uint8_t *beta,
+                                         const uint8_t *tc0, const uint8_t *bs) {
+  return DeblockBothChromaHorizontalEdgesEntries[Level()](planes, stride, alpha, beta, tc0, bs);
+}
+
 int32_t TransformDequantLumaDc(int16_t *block, int32_t qp) {
   return TransformDequantLumaDcEntries[Level()](block, qp);
 }

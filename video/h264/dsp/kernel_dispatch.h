@@ -31,6 +31,14 @@ int32_t DeblockChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_
                                    const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
 int32_t DeblockChromaHorizontalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                      const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+// The chroma operations on Cb (planes[0]) and Cr (planes[1]) at once, which share their
+// thresholds and strengths; each plane as the one-plane operation filters it.
+int32_t DeblockBothChromaVerticalEdges(uint8_t *const planes[2], int32_t stride,
+                                       const uint8_t *alpha, const uint8_t *beta,
+                                       const uint8_t *tc0, const uint8_t *bs);
+int32_t DeblockBothChromaHorizontalEdges(uint8_t *const planes[2], int32_t stride,
+                                         const uint8_t *alpha, const uint8_t *beta,
+                                         const uint8_t *tc0, const uint8_t *bs);
 
 // Intra 16x16 luma DC (8.5.10): 16 values in raster order, transformed and scaled in place.
 int32_t TransformDequantLumaDc(int16_t *block, int32_t qp);

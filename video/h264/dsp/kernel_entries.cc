@@ -27,6 +27,15 @@ int32_t DeblockEntryFor(uint8_t *pixels, int32_t stride, const uint8_t *alpha, c
   return kKernelOk;
 }
 
+template <DeblockBothChromaKernel kKernel>
+int32_t DeblockBothChromaEntryFor(uint8_t *const planes[2], int32_t stride, const uint8_t *alpha,
+                                  const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+  if (!planes || !planes[0] || !planes[1] || !alpha || !beta || !tc0 || !bs)
+    return kKernelNullPointer;
+  kKernel(planes, stride, alpha, beta, tc0, bs);
+  return kKernelOk;
+}
+
 template <void (*kKernel)(int16_t *, int32_t)>
 int32_t DcTransformEntryFor(int16_t *block, int32_t qp) {
   if (!block)
@@ -211,6 +220,12 @@ constexpr DeblockEntry kLumaHorizontalSsse3 = DeblockEntryFor<DeblockLumaHorizon
 constexpr DeblockEntry kChromaVerticalSse2 = DeblockEntryFor<DeblockChromaVerticalSse2>;
 constexpr DeblockEntry kChromaHorizontalSse2 = DeblockEntryFor<DeblockChromaHorizontalSse2>;
 constexpr DeblockEntry kChromaHorizontalSsse3 = DeblockEntryFor<DeblockChromaHorizontalSsse3>;
+constexpr DeblockBothChromaEntry kBothChromaVerticalSse2 =
+    DeblockBothChromaEntryFor<DeblockBothChromaVerticalSse2>;
+constexpr DeblockBothChromaEntry kBothChromaHorizontalSse2 =
+    DeblockBothChromaEntryFor<DeblockBothChromaHorizontalSse2>;
+constexpr DeblockBothChromaEntry kBothChromaHorizontalSsse3 =
+    DeblockBothChromaEntryFor<DeblockBothChromaHorizontalSsse3>;
 constexpr DcTransformEntry kLumaDcSse2 = DcTransformEntryFor<TransformDequantLumaDcSse2>;
 constexpr DcTransformEntry kLumaDcSsse3 = DcTransformEntryFor<TransformDequantLumaDcSsse3>;
 constexpr DcTransformEntry kLumaDcSse41 = DcTransformEntryFor<TransformDequantLumaDcSse41>;
@@ -245,6 +260,14 @@ const DeblockEntry DeblockChromaVerticalEdgesEntries[kKernelLevelCount] = {
 const DeblockEntry DeblockChromaHorizontalEdgesEntries[kKernelLevelCount] = {
     kChromaHorizontalSse2,  kChromaHorizontalSse2,  kChromaHorizontalSsse3, kChromaHorizontalSsse3,
     kChromaHorizontalSsse3, kChromaHorizontalSsse3, kChromaHorizontalSsse3};
+const DeblockBothChromaEntry DeblockBothChromaVerticalEdgesEntries[kKernelLevelCount] = {
+    kBothChromaVerticalSse2, kBothChromaVerticalSse2, kBothChromaVerticalSse2,
+    kBothChromaVerticalSse2, kBothChromaVerticalSse2, kBothChromaVerticalSse2,
+    kBothChromaVerticalSse2};
+const DeblockBothChromaEntry DeblockBothChromaHorizontalEdgesEntries[kKernelLevelCount] = {
+    kBothChromaHorizontalSse2,  kBothChromaHorizontalSse2,  kBothChromaHorizontalSsse3,
+    kBothChromaHorizontalSsse3, kBothChromaHorizontalSsse3, kBothChromaHorizontalSsse3,
+    kBothChromaHorizontalSsse3};
 const DcTransformEntry TransformDequantLumaDcEntries[kKernelLevelCount] = {
     kLumaDcSse2, kLumaDcSse2, kLumaDcSsse3, kLumaDcSsse3, kLumaDcSse41, kLumaDcSse41, kLumaDcSse41};
 const DcTransformEntry TransformDequantChromaDcEntries[kKernelLevelCount] = {

@@ -9,6 +9,9 @@
 
 using DeblockEntry = int32_t (*)(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                                  const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs);
+using DeblockBothChromaEntry = int32_t (*)(uint8_t *const planes[2], int32_t stride,
+                                           const uint8_t *alpha, const uint8_t *beta,
+                                           const uint8_t *tc0, const uint8_t *bs);
 using DcTransformEntry = int32_t (*)(int16_t *block, int32_t qp);
 using Add4x4Entry = int32_t (*)(const uint8_t *pred, int16_t *coeffs, const int16_t *dc,
                                 uint8_t *dst, int32_t pred_step, int32_t dst_step, int32_t qp,
@@ -27,6 +30,8 @@ extern const DeblockEntry DeblockLumaVerticalEdgesEntries[kKernelLevelCount];
 extern const DeblockEntry DeblockLumaHorizontalEdgesEntries[kKernelLevelCount];
 extern const DeblockEntry DeblockChromaVerticalEdgesEntries[kKernelLevelCount];
 extern const DeblockEntry DeblockChromaHorizontalEdgesEntries[kKernelLevelCount];
+extern const DeblockBothChromaEntry DeblockBothChromaVerticalEdgesEntries[kKernelLevelCount];
+extern const DeblockBothChromaEntry DeblockBothChromaHorizontalEdgesEntries[kKernelLevelCount];
 extern const DcTransformEntry TransformDequantLumaDcEntries[kKernelLevelCount];
 extern const DcTransformEntry TransformDequantChromaDcEntries[kKernelLevelCount];
 extern const Add4x4Entry DequantTransformAdd4x4Entries[kKernelLevelCount];

@@ -267,6 +267,54 @@ TEST(KernelLevelsTest, DeblockingMatchesLevelZero) {
   }
 }
 
+// Both chroma planes at once at every level, against the one-plane operation of level 0 on
+// each plane.
+TEST(KernelLevelsTest, BothChromaDeblockingMatchesOnePlaneAtLevelZero) {
+  struct Case {
+    const char *name;
+    const DeblockBothChromaEntry *both;
+    const DeblockEntry *single;
+  };
+  const Case cases[] = {
+      {"DeblockBothChromaVerticalEdges", DeblockBothChromaVerticalEdgesEntries,
+       DeblockChromaVerticalEdgesEntries},
+      {"DeblockBothChromaHorizontalEdges", DeblockBothChromaHorizontalEdgesEntries,
+       DeblockChromaHorizontalEdgesEntries},
+  };
+  std::mt19937 rng(778);
+  for (const Case &op : cases) {
+    for (int level : RunnableLevels()) {
+      for (int trial = 0; trial < 300; ++trial) {
+        const int step = (trial % 3 == 0) ? 32 : (trial % 3 == 1 ? 24 : 64);
+        AlignedPlane cb(24, 24, step), cr(24, 24, step);
+        for (AlignedPlane *plane : {&cb, &cr}) {
+          const int noise = 1 << (trial % 9);
+          const int base = rng() % 256;
+          const int jump = static_cast<int>(rng() % 64) - 32;
+          plane->FillWith([&](int x, int y) {
+            const int v = base + ((x / 4 + y / 4) % 2 ? jump : 0) + static_cast<int>(rng() % noise);
+            return v < 0 ? 0 : (v > 255 ? 255 : v);
+          });
+        }
+        AlignedPlane cbActual = cb, crActual = cr;
+        const DeblockInput in = RandomDeblockInput(rng, trial % 2 == 0);
+        for (AlignedPlane *plane : {&cb, &cr})
+          ASSERT_EQ(op.single[0](plane->At(8, 8), step, in.alpha.data(), in.beta.data(),
+                                 in.tc0.data(), in.bs.data()),
+                    kKernelOk);
+        uint8_t *const planes[2] = {cbActual.At(8, 8), crActual.At(8, 8)};
+        ASSERT_EQ(op.both[level](planes, step, in.alpha.data(), in.beta.data(), in.tc0.data(),
+                                 in.bs.data()),
+                  kKernelOk);
+        ASSERT_TRUE(cb.SameSamples(cbActual))
+            << op.name << " Cb, level " << level << " trial " << trial;
+        ASSERT_TRUE(cr.SameSamples(crActual))
+            << op.name << " Cr, level " << level << " trial " << trial;
+      }
+    }
+  }
+}
+
 // The top-left macroblock of a picture: its left and top edges carry bS 0 and nothing left of
 // or above it may be read. The plane is a heap buffer of exactly the macroblock, so a read
 // before it stops the sanitizer build.
@@ -445,6 +493,17 @@ TEST(KernelLevelsTest, RejectionsLeaveEverythingUntouched) {
       {"chroma horizontal, null tC0", kKernelNullPointer,
        [&](int l) {
          return DeblockChromaHorizontalEdgesEntries[l](mb, 64, thresholds, thresholds, nullptr, bs);
+       }},
+      {"both chroma vertical, null Cr", kKernelNullPointer,
+       [&](int l) {
+         uint8_t *const planes[2] = {mb, nullptr};
+         return DeblockBothChromaVerticalEdgesEntries[l](planes, 64, thresholds, thresholds, tc0,
+                                                         bs);
+       }},
+      {"both chroma horizontal, null planes", kKernelNullPointer,
+       [&](int l) {
+         return DeblockBothChromaHorizontalEdgesEntries[l](nullptr, 64, thresholds, thresholds, tc0,
+                                                           bs);
        }},
       {"luma DC, qp 52", kKernelQpOutOfRange,
        [&](int l) { return TransformDequantLumaDcEntries[l](block, 52); }},

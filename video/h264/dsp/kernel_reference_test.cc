@@ -412,6 +412,52 @@ TEST(KernelReferenceTest, DeblockingFollowsTheStandard) {
   }
 }
 
+// Cb and Cr at once, each plane with its own content and the shared strengths, against the
+// reference on each plane alone.
+TEST(KernelReferenceTest, BothChromaDeblockingFollowsTheStandard) {
+  struct Case {
+    const char *name;
+    const DeblockBothChromaEntry *entries;
+    bool vertical;
+  };
+  const Case cases[] = {
+      {"both chroma vertical", DeblockBothChromaVerticalEdgesEntries, true},
+      {"both chroma horizontal", DeblockBothChromaHorizontalEdgesEntries, false},
+  };
+  std::mt19937 rng(27);
+  for (const Case &c : cases) {
+    for (int trial = 0; trial < 400; ++trial) {
+      AlignedPlane cb(24, 24, 24), cr(24, 24, 24);
+      for (AlignedPlane *plane : {&cb, &cr}) {
+        const int noise = 1 + static_cast<int>(rng() % 24);
+        const int base = static_cast<int>(rng() % 200);
+        plane->FillWith([&](int x, int y) {
+          return base + ((x / 4 + y / 4) % 2) * static_cast<int>(rng() % 40) +
+                 static_cast<int>(rng() % noise);
+        });
+      }
+      AlignedPlane cbActual = cb, crActual = cr;
+      uint8_t alpha[2], beta[2], tc0[16], bs[16];
+      for (int i = 0; i < 2; ++i) {
+        alpha[i] = rng() % 64;
+        beta[i] = rng() % 19;
+      }
+      for (int i = 0; i < 16; ++i) {
+        tc0[i] = rng() % 26;
+        bs[i] = rng() % 4;
+      }
+      if (trial % 2)
+        bs[0] = bs[1] = bs[2] = bs[3] = 4;
+      ReferenceDeblock(cb, 8, c.vertical, alpha, beta, tc0, bs);
+      ReferenceDeblock(cr, 8, c.vertical, alpha, beta, tc0, bs);
+      uint8_t *const planes[2] = {cbActual.At(8, 8), crActual.At(8, 8)};
+      ASSERT_EQ(c.entries[kLevel0](planes, 24, alpha, beta, tc0, bs), kKernelOk);
+      ASSERT_TRUE(cb.SameSamples(cbActual)) << c.name << " Cb, trial " << trial;
+      ASSERT_TRUE(cr.SameSamples(crActual)) << c.name << " Cr, trial " << trial;
+    }
+  }
+}
+
 // One line of luma across the left macroblock edge: p3..p0 | q0..q3 at columns 12..19.
 struct LumaLineCase {
   const char *name;
