@@ -100,7 +100,7 @@ int SkipBits(RbspReader *reader, uint32_t n) {
 
 int IsByteAligned(const RbspReader *reader) { return reader->bitOffset == 0 ? 1 : 0; }
 
-uint32_t ReadUe(RbspReader *reader, uint32_t *value) {
+uint32_t ReadUeChecked(RbspReader *reader, uint32_t *value) {
   uint64_t codeNum = 0;
   if (ReadCodeNum(reader, &codeNum))
     return 1;
@@ -112,7 +112,7 @@ uint32_t ReadUe(RbspReader *reader, uint32_t *value) {
   return 0;
 }
 
-uint32_t ReadSe(RbspReader *reader, int32_t *value) {
+uint32_t ReadSeChecked(RbspReader *reader, int32_t *value) {
   uint64_t codeNum = 0;
   if (ReadCodeNum(reader, &codeNum))
     return 1;

@@ -4,6 +4,7 @@
 #define VIDEO_H264_DECODER_RBSP_READER_H_
 
 #include <cstdint>
+#include <cstring>
 
 struct RbspReader {
   uint8_t *start; // the NAL unit header byte, the first byte read
@@ -22,8 +23,48 @@ uint32_t ReadBits(RbspReader *reader, uint32_t n);
 uint32_t PeekBits32(const RbspReader *reader);
 int SkipBits(RbspReader *reader, uint32_t n);
 int IsByteAligned(const RbspReader *reader);
-uint32_t ReadUe(RbspReader *reader, uint32_t *value);
-uint32_t ReadSe(RbspReader *reader, int32_t *value);
+// ue(v) and se(v) of any length, with every check; ReadUe and ReadSe below take the common
+// short codes inline and leave the rest to these.
+uint32_t ReadUeChecked(RbspReader *reader, uint32_t *value);
+uint32_t ReadSeChecked(RbspReader *reader, int32_t *value);
+
+// An Exp-Golomb code of fewer than 16 leading zeros while 8 bytes of the payload remain: one
+// load, no bounds checks. False, with nothing read, otherwise.
+inline bool ReadShortCodeNum(RbspReader *reader, uint32_t *codeNum) {
+  const uint32_t consumed = reader->bitsConsumed;
+  if (uint64_t{consumed} + 64 > uint64_t{8} * reader->length)
+    return false;
+  uint64_t word;
+  memcpy(&word, reader->cursor, sizeof(word));
+  word = __builtin_bswap64(word) << reader->bitOffset;
+  const uint32_t zeros = static_cast<uint32_t>(__builtin_clzll(word | 1));
+  if (zeros >= 16)
+    return false;
+  const uint32_t bits = 2 * zeros + 1;
+  *codeNum = static_cast<uint32_t>(word >> (64 - bits)) - 1;
+  reader->bitsConsumed = consumed + bits;
+  reader->cursor = reader->start + (reader->bitsConsumed >> 3);
+  reader->bitOffset = reader->bitsConsumed & 7;
+  return true;
+}
+
+inline uint32_t ReadUe(RbspReader *reader, uint32_t *value) {
+  uint32_t codeNum;
+  if (!ReadShortCodeNum(reader, &codeNum))
+    return ReadUeChecked(reader, value);
+  *value = codeNum;
+  return 0;
+}
+
+inline uint32_t ReadSe(RbspReader *reader, int32_t *value) {
+  uint32_t codeNum;
+  if (!ReadShortCodeNum(reader, &codeNum))
+    return ReadSeChecked(reader, value);
+  // (k + 1) / 2 for odd k, -(k / 2) for even k.
+  const int32_t half = static_cast<int32_t>((codeNum + 1) >> 1);
+  *value = codeNum & 1 ? half : -half;
+  return 0;
+}
 // coded_block_pattern through Table 9-4 (chroma formats 1 and 2).
 uint32_t ReadMe(RbspReader *reader, uint32_t *value, int isIntra);
 uint32_t ReadTe(RbspReader *reader, uint32_t *value, uint32_t rangeAboveOne);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "video/h264/decoder/bitstream_composer.h"
 
 namespace {
@@ -43,6 +46,40 @@ TEST(RbspReaderTest, ReadsPastTheEndFail) {
   EXPECT_EQ(ReadBits(&reader, 17), 0xFFFFFFFFu);
   EXPECT_EQ(RemainingBits(&reader), 0u);
   EXPECT_NE(SkipBits(&reader, 1), 0);
+}
+
+// The inline short-code path against the checked reads on long runs of random codes, so that
+// both paths meet every length and the last bytes of the payload.
+TEST(RbspReaderTest, ShortCodesReadAsTheCheckedPathReadsThem) {
+  std::mt19937 random(9);
+  for (int trial = 0; trial < 200; ++trial) {
+    BitstreamComposer composer;
+    const int codes = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < codes; ++i) {
+      const int zeros = static_cast<int>(random() % 20);
+      const uint32_t ue = (1u << zeros) - 1 + (zeros ? random() % (1u << zeros) : 0);
+      composer.Ue(ue);
+    }
+    composer.Trailing();
+    std::vector<uint8_t> bytes = composer.Bytes();
+    RbspReader fast, checked;
+    ResetReader(&fast, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    ResetReader(&checked, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    for (int i = 0; i <= codes; ++i) { // one read past the codes hits the end
+      if (i % 2) {
+        uint32_t a = 0, b = 0;
+        ASSERT_EQ(ReadUe(&fast, &a), ReadUeChecked(&checked, &b)) << trial << " code " << i;
+        ASSERT_EQ(a, b) << trial << " code " << i;
+      } else {
+        int32_t a = 0, b = 0;
+        ASSERT_EQ(ReadSe(&fast, &a), ReadSeChecked(&checked, &b)) << trial << " code " << i;
+        ASSERT_EQ(a, b) << trial << " code " << i;
+      }
+      ASSERT_EQ(fast.bitsConsumed, checked.bitsConsumed) << trial << " code " << i;
+      ASSERT_EQ(fast.cursor, checked.cursor) << trial << " code " << i;
+      ASSERT_EQ(fast.bitOffset, checked.bitOffset) << trial << " code " << i;
+    }
+  }
 }
 
 } // namespace
