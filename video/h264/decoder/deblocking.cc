@@ -208,39 +208,55 @@ void SetEdgeThresholds(Thresholds *t, int slot, int qp, const MacroblockRecord *
   t->beta[slot] = kBeta[Clamp51(qp + r->filterOffsetB)];
 }
 
-// tC0 of four segments at `bsOffset` with indexA from `qp`; the kernels skip an edge whose
-// strengths are all 0 and read no tC0 for it.
-void SetTc0(uint8_t *tc0, const uint8_t *bs, int qp, const MacroblockRecord *r) {
-  uint32_t strengths;
-  memcpy(&strengths, bs, sizeof(strengths));
-  if (strengths == 0)
-    return;
-  const uint8_t *row = kTc0[Clamp51(qp + r->filterOffsetA)];
-  for (int s = 0; s < 4; ++s)
-    tc0[s] = row[bs[s]];
+const uint8_t *Tc0Row(int qp, const MacroblockRecord *r) {
+  return kTc0[Clamp51(qp + r->filterOffsetA)];
 }
+
+// tC0 of 16 strengths, each group of four from its own table row; bS 0 and 4 give 0, which
+// the kernels never read.
+__m128i LookUpTc0(__m128i strengths, const uint8_t *const rows[4]) {
+  __m128i tc0 = _mm_setzero_si128();
+  for (int bs = 1; bs <= 3; ++bs) {
+    auto group = [&](int g) { return static_cast<int32_t>(rows[g][bs] * 0x01010101u); };
+    const __m128i values = _mm_set_epi32(group(3), group(2), group(1), group(0));
+    tc0 = _mm_or_si128(
+        tc0,
+        _mm_and_si128(_mm_cmpeq_epi8(strengths, _mm_set1_epi8(static_cast<char>(bs))), values));
+  }
+  return tc0;
+}
+
+// Thresholds of a macroblock edge whose neighbour has another QP: the average QP's.
+int EdgeQp(int qp, int otherQp) { return (qp + otherQp + 1) >> 1; }
 
 void LumaFilterThresholds(const MacroblockRecord *r, Thresholds *t, uint8_t tc0[32],
                           const uint8_t bs[32], uint32_t flags) {
   const int qp = r->qp;
   for (int slot = 0; slot < 4; ++slot)
     SetEdgeThresholds(t, slot, qp, r);
-  for (int i = 0; i < 32; i += 4)
-    SetTc0(tc0 + i, bs + i, qp, r);
+  const uint8_t *inner = Tc0Row(qp, r);
+  const uint8_t *top = inner, *left = inner;
   if (!(flags & kFilterTop)) {
     t->alpha[2] = t->beta[2] = 0;
   } else if (r->neighbourB->qp != qp) {
-    const int av = (qp + r->neighbourB->qp + 1) >> 1;
+    const int av = EdgeQp(qp, r->neighbourB->qp);
     SetEdgeThresholds(t, 2, av, r);
-    SetTc0(tc0 + 16, bs + 16, av, r);
+    top = Tc0Row(av, r);
   }
   if (!(flags & kFilterLeft)) {
     t->alpha[0] = t->beta[0] = 0;
   } else if (r->neighbourA->qp != qp) {
-    const int av = (qp + r->neighbourA->qp + 1) >> 1;
+    const int av = EdgeQp(qp, r->neighbourA->qp);
     SetEdgeThresholds(t, 0, av, r);
-    SetTc0(tc0, bs, av, r);
+    left = Tc0Row(av, r);
   }
+  const uint8_t *const verticalRows[4] = {left, inner, inner, inner};
+  const uint8_t *const horizontalRows[4] = {top, inner, inner, inner};
+  _mm_store_si128(reinterpret_cast<__m128i *>(tc0),
+                  LookUpTc0(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bs)), verticalRows));
+  _mm_store_si128(
+      reinterpret_cast<__m128i *>(tc0 + 16),
+      LookUpTc0(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bs + 16)), horizontalRows));
 }
 
 void ChromaFilterThresholds(const MacroblockRecord *r, Thresholds *t, uint8_t tc0[16],
@@ -249,24 +265,30 @@ void ChromaFilterThresholds(const MacroblockRecord *r, Thresholds *t, uint8_t tc
   const int qpc = ChromaQp(r->qp, offset);
   for (int slot = 0; slot < 4; ++slot)
     SetEdgeThresholds(t, slot, qpc, r);
-  SetTc0(tc0, bs, qpc, r);
-  SetTc0(tc0 + 4, bs + 8, qpc, r);
-  SetTc0(tc0 + 8, bs + 16, qpc, r);
-  SetTc0(tc0 + 12, bs + 24, qpc, r);
+  const uint8_t *inner = Tc0Row(qpc, r);
+  const uint8_t *top = inner, *left = inner;
   if (!(flags & kFilterTop)) {
     t->alpha[2] = 0;
   } else if (r->neighbourB->qp != r->qp) {
-    const int av = (qpc + ChromaQp(r->neighbourB->qp, offset) + 1) >> 1;
+    const int av = EdgeQp(qpc, ChromaQp(r->neighbourB->qp, offset));
     SetEdgeThresholds(t, 2, av, r);
-    SetTc0(tc0 + 8, bs + 16, av, r);
+    top = Tc0Row(av, r);
   }
   if (!(flags & kFilterLeft)) {
     t->alpha[0] = 0;
   } else if (r->neighbourA->qp != r->qp) {
-    const int av = (qpc + ChromaQp(r->neighbourA->qp, offset) + 1) >> 1;
+    const int av = EdgeQp(qpc, ChromaQp(r->neighbourA->qp, offset));
     SetEdgeThresholds(t, 0, av, r);
-    SetTc0(tc0, bs, av, r);
+    left = Tc0Row(av, r);
   }
+  // The chroma edges are the luma edges 0 and 2 of each direction.
+  uint32_t edges[8];
+  memcpy(edges, bs, sizeof(edges));
+  const __m128i strengths =
+      _mm_set_epi32(static_cast<int32_t>(edges[6]), static_cast<int32_t>(edges[4]),
+                    static_cast<int32_t>(edges[2]), static_cast<int32_t>(edges[0]));
+  const uint8_t *const rows[4] = {left, inner, top, inner};
+  _mm_store_si128(reinterpret_cast<__m128i *>(tc0), LookUpTc0(strengths, rows));
 }
 
 } // namespace
@@ -297,12 +319,12 @@ void DeblockPicture(const CurrentPicture *picture, const MacroblockRecord *recor
       if (!ComputeBoundaryStrengths(r, bs, flags))
         continue;
       Thresholds t;
-      alignas(16) uint8_t tc0[32] = {0};
+      alignas(16) uint8_t tc0[32];
       LumaFilterThresholds(r, &t, tc0, bs, flags);
       uint8_t *luma = picture->buffer + row * w * 256 + column * 16;
       DeblockLumaVerticalEdges(luma, lumaStep, t.alpha, t.beta, tc0, bs);
       DeblockLumaHorizontalEdges(luma, lumaStep, t.alpha + 2, t.beta + 2, tc0 + 16, bs + 16);
-      alignas(16) uint8_t chromaTc0[16] = {0};
+      alignas(16) uint8_t chromaTc0[16];
       ChromaFilterThresholds(r, &t, chromaTc0, bs, flags);
       const uint32_t chromaOffset = row * w * 64 + column * 8;
       uint8_t *const planes[2] = {cbPlane + chromaOffset, crPlane + chromaOffset};

@@ -85,6 +85,9 @@ const InteropCase kCases[] = {
     {"DeblockOffsets", 176, 144, 12, "--qp 32 --deblock 3:-2"},
     {"ChromaQpOffset", 176, 144, 12, "--qp 30 --chroma-qp-offset 5"},
     {"FourReferencesNoMixedRefs", 176, 144, 12, "--qp 26 --weightp 0 --ref 4 --no-mixed-refs"},
+    // QPs that change from macroblock to macroblock: edges between them filter at the average.
+    {"QpVariesAcrossEdges", 176, 144, 12,
+     "--crf 30 --aq-mode 2 --aq-strength 2 --chroma-qp-offset 3"},
 };
 
 INSTANTIATE_TEST_SUITE_P(X264Streams, SwH264DecoderInteropTest, testing::ValuesIn(kCases),
