@@ -103,14 +103,15 @@ std::string FirstDifference(const std::vector<uint8_t> &a, const std::vector<uin
   return "none";
 }
 
-std::vector<uint8_t> MakeLavfiVideo(const std::string &source, int width, int height,
-                                    int frames) {
+std::vector<uint8_t> MakeLavfiVideo(const std::string &source, int width, int height, int frames) {
   char folder[] = "/tmp/h264_lavfi_XXXXXX";
   if (!mkdtemp(folder))
     return {};
   const std::string dir = folder;
-  const std::string command = "ffmpeg -nostdin -v error -f lavfi -i " + source +
-                              "=size=" + std::to_string(width) + "x" + std::to_string(height) +
+  // A source may bring options of its own ("cellauto=random_seed=1").
+  const char *joint = source.find('=') == std::string::npos ? "=" : ":";
+  const std::string command = "ffmpeg -nostdin -v error -f lavfi -i " + source + joint +
+                              "size=" + std::to_string(width) + "x" + std::to_string(height) +
                               ":rate=25 -frames:v " + std::to_string(frames) +
                               " -pix_fmt yuv420p -f rawvideo -y " + dir + "/out.yuv";
   std::vector<uint8_t> video;

@@ -40,8 +40,8 @@ private:
   std::vector<uint8_t> last_output_;
 };
 
-// `frames` I420 pictures of one of ffmpeg's lavfi sources ("testsrc2", "mandelbrot", ...) at the
-// given size; empty when ffmpeg fails.
+// `frames` I420 pictures of one of ffmpeg's lavfi sources ("testsrc2", "mandelbrot", ...), with
+// or without options of its own, at the given size; empty when ffmpeg fails.
 std::vector<uint8_t> MakeLavfiVideo(const std::string &source, int width, int height, int frames);
 
 // The syntax elements ffmpeg's trace_headers filter (a black box) reads from the stream, in order,

@@ -52,15 +52,32 @@ struct SwH264QuantRecord {
   int32_t quad_limit[3];
 };
 
+// What pictures of one kind cost: log2 of the bits per macroblock at QP 26 and the QPs per halving
+// of the bits, both in 1/256, learned from the pictures coded so far.
+struct SwH264RateModel {
+  int32_t learned;
+  int32_t level;
+  int32_t slope;
+  int32_t last_qp;   // 256 x the mean QP of the last picture of this kind
+  int32_t last_bits; // 256 x log2 of its bits per macroblock
+};
+
+enum SwH264PictureKind : int32_t { kPicturePredicted, kPictureIntra, kPictureOtherReference };
+
 struct SwH264RateState {
-  int32_t fullness;
+  int32_t fullness;   // the buffer of buffer_bytes: clamped, paid back with filler
   int32_t average_qp; // 256 x the running average
-  int32_t model_offset;
-  int32_t recovery_offset;
   int32_t picture_target;
   int64_t mb_error;
   int32_t stability;
+  // Bits above the per-picture drain, never clamped to the buffer (kept with buffer control off
+  // too), and the level the targets steer it towards.
+  int32_t steering_fullness;
   int32_t planned_level;
+  int32_t mb_control;        // the QP follows the bits macroblock by macroblock in this picture
+  int32_t first_mb;          // raster index the macroblock pace counts from (a slice's first)
+  int32_t qp_sum;            // QPs of the macroblocks coded under macroblock control
+  SwH264RateModel models[3]; // by SwH264PictureKind
 };
 
 // Macroblock work area (scratch); 16-wide buffers.
@@ -107,8 +124,8 @@ struct SwH264Layer {
   SwH264Planes current;
   uint8_t *slots[9][3]; // reference slot 0 and long-term slots 1..n, padded
   int32_t slot_stride[3];
-  uint8_t *copy[3];     // internal padded copy (copy_input)
-  uint8_t *denoised[3]; // denoiser's picture
+  uint8_t *copy[3];       // internal padded copy (copy_input)
+  uint8_t *denoised[3];   // denoiser's picture
   uint8_t *base_input[3]; // base layer: its input picture, also its current picture
   uint8_t long_term_valid[9];
   int32_t slot0_short_term; // slot 0 holds a short-term picture no marking has removed

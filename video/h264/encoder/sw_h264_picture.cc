@@ -74,6 +74,7 @@ void EncodeSlicesOnPool(SwH264Layer *layer, int32_t frame_type, int32_t ref_slot
     context.mb_index = layer->mbw * first_row;
     context.end_row = end_row;
     context.rate.picture_target = layer->rate.picture_target / n;
+    context.rate.first_mb = context.mb_index;
     SwH264PlaceScratch(&context, area);
     area = next_area(area);
     jobs[i] = SliceJob{&context, frame_type, ref_slot, store_slot, pps_id, nal_type};
@@ -83,6 +84,7 @@ void EncodeSlicesOnPool(SwH264Layer *layer, int32_t frame_type, int32_t ref_slot
   layer->config.run_jobs(layer->config.pool, RunSliceJob, job_pointers, n);
   for (int32_t i = 0; i < n; ++i) {
     const SwH264Layer &context = contexts[i];
+    layer->rate.qp_sum += context.rate.qp_sum;
     if (context.output_overflow ||
         layer->output_capacity - layer->output_length < context.output_length) {
       layer->output_overflow = 1;
@@ -153,7 +155,7 @@ void SwH264EncodeSliceRange(SwH264Layer *context, int32_t frame_type, int32_t re
     }
     SwH264EncodeMacroblock(context, nal_type);
     context->mb_index += 1;
-    if (context->config.mb_rate_control)
+    if (context->rate.mb_control)
       SwH264RateControlMbUpdate(context);
     context->mb_x += 1;
     if (context->mb_x == context->mbw) {

@@ -1,5 +1,6 @@
-// Rate control: the picture QP rules on a bare layer record, filler payback, and over a long
-// moving sequence the bytes against the target and the buffer against its size.
+// Rate control: the picture QP rules on a bare layer record, filler payback, over a long moving
+// sequence the bytes against the target and the buffer against its size, the rate of every
+// second on textures that change in every picture, and bits that fall as the QP rises.
 #include "video/h264/encoder/sw_h264_rate_control.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
 #include "video/h264/encoder/sw_h264_picture.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
+#include "video/h264/encoder/texture_clips.h"
 
 namespace {
 
@@ -131,6 +134,103 @@ TEST(SwH264RateControl, LongSequenceMeetsTheTargetAndTheBuffer) {
   EXPECT_GT(ratio, 0.95);
   EXPECT_LT(ratio, 1.05);
   EXPECT_LE(run.most_fullness, 8 * buffer);
+}
+
+constexpr int kWidth = 176, kHeight = 144, kPicturesPerSecond = 25;
+
+struct RateCase {
+  const char *name;
+  TextureKind kind;
+  int target_bytes;
+  int slices;
+};
+
+// With buffer control off, QP 10..51: after the first second every second of pictures lands
+// within 15 % of its budget, and the key frame within ten pictures' budget.
+TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
+  const RateCase cases[] = {
+      {"automaton, 600 bytes", TextureKind::kAutomaton, 600, 1},
+      {"automaton, 1500 bytes", TextureKind::kAutomaton, 1500, 1},
+      {"automaton on four slices", TextureKind::kAutomaton, 1000, 4},
+      {"noise, 600 bytes", TextureKind::kNoise, 600, 1},
+      {"noise, 1500 bytes", TextureKind::kNoise, 1500, 1},
+      {"pan, 600 bytes", TextureKind::kPan, 600, 1},
+      {"pan, 1500 bytes", TextureKind::kPan, 1500, 1},
+  };
+  constexpr int kPictures = 3 * kPicturesPerSecond;
+  for (const RateCase &c : cases) {
+    const std::vector<uint8_t> video = MakeTextureClip(c.kind, kWidth, kHeight, kPictures);
+    SwH264EncoderConfig config = {};
+    config.width = kWidth;
+    config.height = kHeight;
+    config.layer_count = 1;
+    config.key_interval = 250;
+    SwH264ThreadPool *pool = nullptr;
+    if (c.slices > 1) {
+      pool = SwH264ThreadPoolCreate(c.slices);
+      ASSERT_NE(pool, nullptr);
+      config.thread_count = c.slices;
+      config.pool = pool;
+      config.run_jobs = SwH264ThreadPoolRun;
+    }
+    TestEncoder encoder(config);
+    ASSERT_TRUE(encoder.ok()) << c.name;
+    SwH264FrameParams params = {};
+    params.speed = 5;
+    params.target_bytes = c.target_bytes;
+    std::vector<int64_t> sizes;
+    for (int i = 0; i < kPictures; ++i) {
+      ASSERT_EQ(0, encoder.Encode(video, i, params)) << c.name;
+      sizes.push_back(static_cast<int64_t>(encoder.last_output().size()));
+    }
+    if (pool)
+      SwH264ThreadPoolDestroy(pool, c.slices);
+    EXPECT_LE(sizes[0], 10 * c.target_bytes) << c.name << ": key frame";
+    for (int start = kPicturesPerSecond; start + kPicturesPerSecond <= kPictures; ++start) {
+      int64_t window = 0;
+      for (int i = start; i < start + kPicturesPerSecond; ++i)
+        window += sizes[static_cast<size_t>(i)];
+      const double ratio = static_cast<double>(window) / (kPicturesPerSecond * c.target_bytes);
+      EXPECT_GT(ratio, 0.85) << c.name << ": the second from picture " << start;
+      EXPECT_LT(ratio, 1.15) << c.name << ": the second from picture " << start;
+    }
+  }
+}
+
+// Fixed QPs over the top of the range: a higher QP never costs more bits, nor buys a better
+// picture (QPs 41 to 49 used to skip nearly every macroblock and freeze the picture).
+TEST(SwH264RateControl, HigherQpCostsNoMoreAndLooksNoBetter) {
+  constexpr int kPictures = 8;
+  const std::vector<uint8_t> video =
+      MakeTextureClip(TextureKind::kAutomaton, kWidth, kHeight, kPictures);
+  int64_t previous_bytes = 0;
+  double previous_psnr = 0;
+  for (int qp = 36; qp <= 51; ++qp) {
+    SwH264EncoderConfig config = {};
+    config.width = kWidth;
+    config.height = kHeight;
+    config.layer_count = 1;
+    TestEncoder encoder(config);
+    SwH264FrameParams params = {};
+    params.speed = 5;
+    params.target_bytes = 500;
+    params.qp_min = params.qp_max = qp;
+    int64_t predicted_bytes = 0;
+    for (int i = 0; i < kPictures; ++i) {
+      ASSERT_EQ(0, encoder.Encode(video, i, params));
+      if (i > 0)
+        predicted_bytes += static_cast<int64_t>(encoder.last_output().size());
+    }
+    const double psnr = Psnr(video, encoder.reconstruction());
+    if (qp > 36) {
+      EXPECT_LE(predicted_bytes, previous_bytes * 21 / 20) << "QP " << qp;
+      EXPECT_LE(psnr, previous_psnr + 0.5) << "QP " << qp;
+    }
+    EXPECT_GT(predicted_bytes, 30 * (kPictures - 1))
+        << "QP " << qp << ": pictures coded, not frozen";
+    previous_bytes = predicted_bytes;
+    previous_psnr = psnr;
+  }
 }
 
 } // namespace
