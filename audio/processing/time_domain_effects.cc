@@ -1,7 +1,6 @@
 #include "audio/processing/time_domain_effects.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -10,19 +9,6 @@
 namespace webrtc {
 
 namespace {
-
-// Every chorus in the process walks on one random sequence; atomic so that choruses on
-// different threads share it without a data race.
-std::atomic<uint32_t> chorus_random_state{0};
-
-float NextChorusRandom() {
-  uint32_t state = chorus_random_state.load(std::memory_order_relaxed);
-  uint32_t next;
-  do {
-    next = state * 69069u + 1234567u;
-  } while (!chorus_random_state.compare_exchange_weak(state, next, std::memory_order_relaxed));
-  return static_cast<float>(next * (1.0 / 4294967296.0));
-}
 
 // The enhancer's and exciter's high-pass corner.
 float HarmonicsCorner(int fs) { return fs / 2 - std::min(0.5f * (fs / 2), 4500.0f); }
@@ -36,13 +22,18 @@ int SweptFilterStages(int fs) {
   return stages;
 }
 
+float ChorusEffect::NextRandom() {
+  random_state_ = random_state_ * 69069u + 1234567u;
+  return static_cast<float>(random_state_ * (1.0 / 4294967296.0));
+}
+
 float ChorusEffect::Run(float v, int fs) {
   line_.Write(v);
   const float depth = fs * 0.005f;
   const float offsets[4] = {0.01f, fs * 0.005f + 0.01f, fs * 0.01f + 0.01f, fs * 0.015f + 0.01f};
   float sum = 0;
   for (int k = 0; k < 4; ++k) {
-    const float u = NextChorusRandom();
+    const float u = NextRandom();
     walk_[k] = std::clamp(walk_[k] + (2 * u - 1) * 0.0001f, -1.0f, 1.0f);
     sum += line_.Read((walk_[k] + 1) * 0.5f * depth + offsets[k]);
   }

@@ -1,21 +1,27 @@
 // The sample-by-sample voice effects. Each takes one sample as a float of full scale 1 at a
 // sample rate in Hz and answers one sample; its memory starts at rest when constructed. Owned by
-// one effect slot on the capture (or recording) thread; only the chorus shares one random walk
-// across the process.
+// one effect slot on the capture (or recording) thread.
 #ifndef AUDIO_PROCESSING_TIME_DOMAIN_EFFECTS_H_
 #define AUDIO_PROCESSING_TIME_DOMAIN_EFFECTS_H_
+
+#include <cstdint>
 
 #include "audio/processing/effect_blocks.h"
 
 namespace webrtc {
 
+// Four taps whose delays wander on a random walk of the chorus's own, so that one call's effect
+// never depends on another's.
 class ChorusEffect {
 public:
   float Run(float v, int fs);
 
 private:
+  float NextRandom();
+
   DelayLine line_;
   float walk_[4] = {};
+  uint32_t random_state_ = 0;
 };
 
 // Echo and slapback: the input repeated once after a fixed delay.

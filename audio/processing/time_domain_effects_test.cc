@@ -171,6 +171,41 @@ TEST(TimeDomainEffectsTest, TremoloOfSilenceIsSilentAndALoudToneSwingsMoreAsTheE
   EXPECT_LT(late_period.first, 0.1 * dry);
 }
 
+std::vector<float> Noise(int length) {
+  std::vector<float> samples(length);
+  uint32_t state = 7;
+  for (float &s : samples) {
+    state = state * 1103515245u + 12345u;
+    s = static_cast<int16_t>(state >> 16) / 32768.0f;
+  }
+  return samples;
+}
+
+// One chorus's output depends on its input alone, never on what other choruses have run.
+TEST(TimeDomainEffectsTest, ChorusesWalkIndependently) {
+  const int rate = 16000;
+  const std::vector<float> input = Noise(rate);
+  std::vector<float> alone;
+  ChorusEffect first;
+  for (float v : input)
+    alone.push_back(first.Run(v, rate));
+
+  struct Case {
+    const char *name;
+    int others;
+  };
+  for (const Case &c : {Case{"after another chorus ran", 0}, Case{"beside one other", 1},
+                        Case{"beside three others", 3}}) {
+    ChorusEffect chorus;
+    std::vector<ChorusEffect> others(c.others);
+    for (size_t i = 0; i < input.size(); ++i) {
+      for (ChorusEffect &other : others)
+        other.Run(input[i], rate);
+      ASSERT_EQ(alone[i], chorus.Run(input[i], rate)) << c.name << " sample " << i;
+    }
+  }
+}
+
 TEST(TimeDomainEffectsTest, EveryEffectStaysBoundedOnLoudNoise) {
   for (int kind = kEffectChorus; kind <= kEffectWahWah; ++kind) {
     for (int rate : {8000, 16000, 32000, 48000}) {

@@ -57,7 +57,6 @@ TEST(VoiceEffectProcessTest, SecondCallReturnsTheHopOfPaddingFirst) {
     ASSERT_EQ(second_in[i - 128] / 2, second[i]) << "second call, sample " << i;
 }
 
-// The chorus is left out: it walks on a process-wide sequence, so two runs differ.
 TEST(VoiceEffectProcessTest, LongCallsGoInPiecesTheQueueHolds) {
   const int32_t kinds[3] = {kEffectEcho, kEffectFlanger, kEffectMoorerReverb};
   auto whole = std::make_unique<VoiceEffectState>();
@@ -150,7 +149,7 @@ TEST(VoiceEffectProcessTest, RateChangeRestartsOnlyTheLeveller) {
     ASSERT_EQ(0, second[i]) << i;
 }
 
-// Choruses on two threads share one random walk; it must not be a data race.
+// Choruses on two threads at once, each on its own random walk.
 TEST(VoiceEffectProcessTest, ChorusesOnTwoThreads) {
   auto run = [] {
     AudioEffectContext context;
