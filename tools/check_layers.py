@@ -2,7 +2,8 @@
 """Checks every quoted include of the tree against the layer table (cmake/layers.txt).
 
 Fails on an include the table does not allow, on production code that includes test code, on a
-test that includes another subsystem's test code (shared doubles live in testing/), on a table
+test that includes another subsystem's test code (shared doubles live in testing/, or are test
+libraries the table names, which any test above them may include), on a table
 that names a folder before it is listed, and on a circle between two folders.
 Usage: check_layers.py [--root DIR] [--table FILE]
 """
@@ -21,6 +22,7 @@ class Table:
         self.order = []  # folders, lowest first
         self.names = {}  # folder -> the folders it names
         self.test_patterns = []
+        self.test_libraries = []
         self.test_folders = []
         self.errors = []
         with open(path, encoding='utf-8') as lines:
@@ -32,6 +34,9 @@ class Table:
                 folder, named = folder.strip(), rest.split()
                 if folder == 'tests':
                     self.test_patterns = named
+                    continue
+                if folder == 'test libraries':
+                    self.test_libraries += named
                     continue
                 if folder == 'tests include':
                     self.test_folders = named
@@ -67,7 +72,11 @@ class Table:
 
     def is_test(self, path):
         name = os.path.basename(path)
-        return any(fnmatch.fnmatch(name, pattern) for pattern in self.test_patterns)
+        return (any(fnmatch.fnmatch(name, pattern) for pattern in self.test_patterns) or
+                self.is_test_library(path))
+
+    def is_test_library(self, path):
+        return any(fnmatch.fnmatch(path, pattern) for pattern in self.test_libraries)
 
 
 def source_files(root):
@@ -130,6 +139,9 @@ def check(root, table_path):
             if table.is_test(included) and not table.may_include(folder, '*'):
                 if not test:
                     errors.append(f'{where}: production code includes test code')
+                elif table.is_test_library(included):
+                    if not table.may_include(folder, other, test):
+                        errors.append(f'{where}: {folder} may not include {other}')
                 elif other != folder and other not in table.test_allowed:
                     errors.append(f'{where}: a test includes the test code of {other}')
             elif not table.may_include(folder, other, test):

@@ -12,6 +12,7 @@ import check_layers  # noqa: E402
 REAL_TABLE = os.path.join(os.path.dirname(HERE), 'cmake', 'layers.txt')
 
 SMALL_TABLE = '''tests: *_test.cc fake_*
+test libraries: media/record_maker.*
 tests include: testing
 base:
 media: base
@@ -48,6 +49,15 @@ CASES = [
     ('a test includes another subsystem\'s double', SMALL_TABLE,
      {'rtp_rtcp/rtp_test.cc': ['media/fake_record.h']},
      'a test includes the test code of media'),
+    ('a test above a test library includes it', SMALL_TABLE,
+     {'rtp_rtcp/rtp_test.cc': ['media/record_maker.h'], 'media/record_maker.cc': ['base/x.h']},
+     None),
+    ('production code includes a test library', SMALL_TABLE,
+     {'rtp_rtcp/rtp.cc': ['media/record_maker.h']},
+     'production code includes test code'),
+    ('a test below a test library may not include it', SMALL_TABLE,
+     {'base/thread_test.cc': ['media/record_maker.h']},
+     'base may not include media'),
     ('a test still keeps to its layer', SMALL_TABLE,
      {'media/record_test.cc': ['rtp_rtcp/rtp.h']},
      'media may not include rtp_rtcp'),
