@@ -1,8 +1,14 @@
 #include "testing/ffmpeg_tool.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace testing_media {
 
@@ -11,6 +17,36 @@ bool FfmpegAvailable() { return std::system("ffmpeg -version >/dev/null 2>&1") =
 bool RunFfmpeg(const std::string &arguments) {
   const std::string command = "ffmpeg -nostdin -v error -y " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
+}
+
+FfmpegProcess::FfmpegProcess(const std::string &arguments) {
+  const std::string command = "exec ffmpeg -nostdin -v error -y " + arguments + " >/dev/null 2>&1";
+  pid_ = fork();
+  if (pid_ == 0) {
+    execlp("sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+}
+
+FfmpegProcess::~FfmpegProcess() { Wait(0); }
+
+bool FfmpegProcess::Wait(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pid_ > 0) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool MakeCameraClip(const std::string &path, int width, int height, int rate) {

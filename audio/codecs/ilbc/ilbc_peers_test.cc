@@ -12,8 +12,10 @@
 #include "audio/codecs/ilbc/ilbc_interface.h"
 #include "audio/codecs/peer_files.h"
 #include "testing/ffmpeg_tool.h"
+#include "testing/gstreamer_pipeline.h"
 #include "testing/temp_folder.h"
 #include "testing/test_signals.h"
+#include "testing/udp_loopback_socket.h"
 
 namespace webrtc {
 namespace {
@@ -116,6 +118,21 @@ std::vector<Signal> Signals() {
   };
 }
 
+// An RTP packet (RFC 3550) of payload type 102 carrying `bytes` bytes of frames (RFC 3952).
+std::vector<uint8_t> RtpPacket(uint16_t sequence, uint32_t timestamp, const uint8_t *frames,
+                               size_t bytes) {
+  constexpr uint32_t kSsrc = 0x1B2C3D4E;
+  std::vector<uint8_t> packet = {0x80, static_cast<uint8_t>(sequence == 0 ? 0x80 | 102 : 102)};
+  for (int shift : {8, 0})
+    packet.push_back(static_cast<uint8_t>(sequence >> shift));
+  for (uint32_t word : {timestamp, kSsrc}) {
+    for (int shift : {24, 16, 8, 0})
+      packet.push_back(static_cast<uint8_t>(word >> shift));
+  }
+  packet.insert(packet.end(), frames, frames + bytes);
+  return packet;
+}
+
 class IlbcPeersTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -156,6 +173,44 @@ TEST_F(IlbcPeersTest, StoredStreamsDecodeAlikeWithFfmpeg) {
       EXPECT_GT(unenhanced, signal.min_unenhanced_snr_db) << what;
       EXPECT_GT(enhanced, signal.min_enhanced_snr_db) << what;
     }
+  }
+}
+
+// Our RTP packets of one frame each, received by ffmpeg as the SDP of RFC 3952 describes them.
+// (ffmpeg plays only the first frame of a packet of several, so those are left to our own
+// jitter buffer's tests.)
+TEST_F(IlbcPeersTest, RtpPacketsDescribedByAnSdpDecodeAlikeWithFfmpeg) {
+  const std::vector<int16_t> input = AfterSilence(test::MakeSignal(test::Talker(9000), 8000, 2));
+  for (const Mode &mode : {k20Ms, k30Ms}) {
+    const std::string what = std::to_string(mode.frame_ms) + " ms";
+    const std::vector<uint8_t> stream = Encode(mode, input);
+    const uint16_t port = talk_base::FreeUdpPort();
+    const std::string sdp = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=ilbc\r\nc=IN IP4 127.0.0.1\r\n"
+                            "t=0 0\r\nm=audio " +
+                            std::to_string(port) +
+                            " RTP/AVP 102\r\na=rtpmap:102 iLBC/8000\r\na=fmtp:102 mode=" +
+                            std::to_string(mode.frame_ms) + "\r\n";
+    ASSERT_TRUE(folder_.WriteFile("stream.sdp", sdp));
+    const size_t frames = stream.size() / mode.bytes;
+    // ffmpeg ends after the audio of all but the last two frames, not waiting for more.
+    const double seconds = double(frames - 2) * mode.samples / 8000;
+    testing_media::FfmpegProcess ffmpeg("-protocol_whitelist file,udp,rtp -i '" +
+                                        Path("stream.sdp") + "' -t " + std::to_string(seconds) +
+                                        " -c:a pcm_s16le -f s16le '" + Path("rtp.s16") + "'");
+    ASSERT_TRUE(talk_base::WaitForUdpPort(port)) << what;
+    talk_base::UdpLoopbackSocket socket;
+    for (size_t f = 0; f < frames; ++f) {
+      const std::vector<uint8_t> packet =
+          RtpPacket(static_cast<uint16_t>(f), static_cast<uint32_t>(f * mode.samples),
+                    stream.data() + f * mode.bytes, mode.bytes);
+      socket.SendTo(port, packet.data(), packet.size());
+    }
+    ASSERT_TRUE(ffmpeg.Wait(20000)) << what;
+    const std::vector<int16_t> theirs = peer_files::FromS16Le(folder_.ReadFile("rtp.s16"));
+    ASSERT_GE(theirs.size(), (frames - 3) * mode.samples) << what;
+    const double snr = Snr(DecodeUnenhanced(mode, stream), theirs, 0);
+    RecordProperty(what + " rtp snr_db", std::to_string(snr));
+    EXPECT_GT(snr, 23) << what; // as the stored talker
   }
 }
 
