@@ -66,7 +66,7 @@ std::vector<Arrival> MakeCall(bool opus) {
     arrival.header.sequence_number = static_cast<uint16_t>(i);
     arrival.header.timestamp = static_cast<uint32_t>(i * samples_per_packet);
     arrival.header.ssrc = 0x1234;
-    arrival.payload.assign(payload, payload + std::max(bytes, 0));
+    arrival.payload = std::vector<uint8_t>(payload, payload + std::max(bytes, 0));
     call.push_back(arrival);
   }
   if (encoder != nullptr)

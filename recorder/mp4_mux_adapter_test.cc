@@ -1,5 +1,6 @@
 #include "recorder/mp4_mux_adapter.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ public:
     done.Bit(1);
     while (done.used_ % 8)
       done.Bit(0);
-    std::vector<uint8_t> unit = {0, 0, 0, 1};
-    unit.insert(unit.end(), done.bytes_.begin(), done.bytes_.end());
+    std::vector<uint8_t> unit(4 + done.bytes_.size());
+    unit[3] = 1;
+    std::copy(done.bytes_.begin(), done.bytes_.end(), unit.begin() + 4);
     return unit;
   }
 

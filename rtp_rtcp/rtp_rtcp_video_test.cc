@@ -113,8 +113,8 @@ struct Party {
 
 class RtpRtcpVideoTest : public ::testing::Test {
 protected:
-  RtpRtcpVideoTest() : a_to_b_(&thread_, 7), b_to_a_(&thread_, 8), a_(&thread_, &a_to_b_),
-                       b_(&thread_, &b_to_a_) {
+  RtpRtcpVideoTest()
+      : a_to_b_(&thread_, 7), b_to_a_(&thread_, 8), a_(&thread_, &a_to_b_), b_(&thread_, &b_to_a_) {
     test::LinkConditions path;
     path.delay_ms = 10;
     a_to_b_.SetConditions(path);
@@ -230,7 +230,8 @@ TEST_F(RtpRtcpVideoTest, FewLossesInOneReportCountAsNone) {
       std::vector<uint8_t> report = {0x81, 201, 0, 7, 0x0B, 0x0B, 0x0B, 0x0B};
       for (int shift = 24; shift >= 0; shift -= 8)
         report.push_back(static_cast<uint8_t>(ssrc >> shift));
-      report.insert(report.end(), {c.fraction_lost, 0, 0, static_cast<uint8_t>(2 * round + 2), 0, 0});
+      report.insert(report.end(),
+                    {c.fraction_lost, 0, 0, static_cast<uint8_t>(2 * round + 2), 0, 0});
       report.push_back(static_cast<uint8_t>(highest >> 8));
       report.push_back(static_cast<uint8_t>(highest));
       report.resize(report.size() + 12, 0); // jitter, LSR, DLSR
@@ -394,8 +395,7 @@ TEST_F(RtpRtcpVideoTest, ProbeIsAnsweredLittleEndianAndStopsOnceAnswered) {
   const std::vector<uint8_t> answer = {0xCD, 0xAB, 0, 0};
   ASSERT_FALSE(b_.rtcp.probes.empty());
   EXPECT_EQ(b_.rtcp.probes.front(), question);
-  EXPECT_NE(std::find(a_.rtcp.probes.begin(), a_.rtcp.probes.end(), answer),
-            a_.rtcp.probes.end());
+  EXPECT_NE(std::find(a_.rtcp.probes.begin(), a_.rtcp.probes.end(), answer), a_.rtcp.probes.end());
   const size_t asked = std::count(b_.rtcp.probes.begin(), b_.rtcp.probes.end(), question);
   Run(5000);
   EXPECT_EQ(std::count(b_.rtcp.probes.begin(), b_.rtcp.probes.end(), question), asked)

@@ -114,8 +114,9 @@ TEST_F(NoiseSuppressionImplTest, EachLevelLowersTheNoiseFloorAndKeepsTheTalker) 
     const test::CaptureRun run = RunCapture(*module_, input, c.rate, 1);
     EXPECT_GT(NoiseFloorDb(input, c.rate) - NoiseFloorDb(run.output, c.rate), c.min_reduction_db);
     EXPECT_NEAR(TalkerDb(talker, c.rate), TalkerDb(run.output, c.rate), 2.0);
-    if (c.rate != 32000) // the bare reference has no band split
+    if (c.rate != 32000) { // the bare reference has no band split
       EXPECT_EQ(BareSuppression(input, c.rate, c.level), run.output);
+    }
     ASSERT_EQ(0, noise_->Enable(false));
   }
 }

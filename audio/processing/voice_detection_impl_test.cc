@@ -88,10 +88,12 @@ TEST_F(VoiceDetectionImplTest, DecisionsFollowTalkAndPauses) {
     const test::CaptureRun run = RunCapture(*module_, input, 16000, 1);
     for (size_t block = 0; block < run.activity.size(); ++block) {
       const size_t phase = block % 100;
-      if (phase < 50 && phase % 25 >= 3 && phase % 25 < 10)
+      if (phase < 50 && phase % 25 >= 3 && phase % 25 < 10) {
         EXPECT_EQ(AudioFrame::kVadActive, run.activity[block]) << "speech block " << block;
-      if (phase >= 80)
+      }
+      if (phase >= 80) {
         EXPECT_EQ(AudioFrame::kVadPassive, run.activity[block]) << "pause block " << block;
+      }
     }
   }
 }

@@ -1,6 +1,6 @@
-// ffmpeg as a real RTP sender of PCMU, G.722 and libopus: its packets reach a socket of the test, pass a
-// relay that loses, delays and reorders some of them (seeded), are parsed by our RTP parser and
-// play through the built-in decoding module on a clock scripted from their arrival times.
+// ffmpeg as a real RTP sender of PCMU, G.722 and libopus: its packets reach a socket of the test,
+// pass a relay that loses, delays and reorders some of them (seeded), are parsed by our RTP parser
+// and play through the built-in decoding module on a clock scripted from their arrival times.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -123,7 +123,7 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
     int payload_type;
     int rate_hz;
     uint32_t timestamp_step; // per 20 ms packet
-    size_t payload_bytes; // 0: variable
+    size_t payload_bytes;    // 0: variable
   };
   const std::vector<Codec> codecs = {
       {"PCMU", "-ar 8000 -ac 1 -c:a pcm_mulaw -af aresample=8000,asetnsamples=160", 0, 8000, 160,
@@ -167,8 +167,9 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
       ParseRtpHeader(media[i - 1].packet.data(), media[i - 1].packet.size(), &previous);
       ParseRtpHeader(media[i].packet.data(), media[i].packet.size(), &header);
       EXPECT_EQ(codec.timestamp_step, header.timestamp - previous.timestamp) << i;
-      if (codec.payload_bytes != 0)
+      if (codec.payload_bytes != 0) {
         EXPECT_EQ(codec.payload_bytes, media[i].packet.size() - header.header_length) << i;
+      }
     }
 
     for (const RelayRow &row : rows) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 struct KernelEvent {
-  bool manual_reset;
+  explicit KernelEvent(bool manual) : manual_reset(manual) {}
+  const bool manual_reset;
   bool set = false;
   // The conditions of the threads waiting on this event, under EventLock.
   std::vector<std::condition_variable *> waiters;
@@ -25,7 +26,7 @@ std::mutex &EventLock() {
 
 } // namespace
 
-HANDLE CreateEvent(bool manual_reset) { return new KernelEvent{manual_reset}; }
+HANDLE CreateEvent(bool manual_reset) { return new KernelEvent(manual_reset); }
 
 void CloseHandle(HANDLE event) { delete event; }
 

@@ -138,8 +138,9 @@ TEST_F(InputManagerTest, FindsDevicesByIndexPrefixAndExactId) {
     int kind = -1;
     EXPECT_EQ(c.in_a_list, manager.FindDeviceList(c.text.c_str(), &kind) != nullptr);
     EXPECT_EQ(c.exact, manager.FindCaptureDevice(c.text.c_str(), &kind));
-    if (c.in_a_list)
+    if (c.in_a_list) {
       EXPECT_EQ(kCaptureDeviceCamera, kind);
+    }
   }
   EXPECT_EQ(nullptr, manager.FindDeviceList(nullptr));
   EXPECT_FALSE(manager.FindCaptureDevice(nullptr, nullptr));

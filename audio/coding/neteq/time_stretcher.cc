@@ -237,7 +237,9 @@ int SlowDown(TimeStretchState &state, int16_t *samples, int count, int max_out, 
     intake = std::min(count, kSlowDownIntake - state.held);
     Append(state, samples, intake);
     const PeriodEstimate estimate = FindPeriod(state.history, rate_hz);
-    const int period = estimate.period;
+    // The search keeps to kMaxPeriodSamples; the clamp lets the compiler see that the copy below
+    // fits `repeated`.
+    const int period = std::clamp(estimate.period, 1, kMaxPeriodSamples);
     state.last_period = static_cast<int16_t>(period);
     state.similarity = estimate.similarity;
     if (!loud_onset && StretchAllowed(state, period, kQuietThreshold, rate_hz)) {

@@ -99,6 +99,39 @@ TEST(TimeStretcherTest, SlowDownRepeatsOnePeriodOnceWhileItIsHeld) {
   EXPECT_LE(LargestStep(stretcher.output()), LargestStep(Tone(100, 8000, kRate, 0, 80)) + 2);
 }
 
+// The pitch search keeps to kMaxPeriodSamples at every rate, also for tones whose period is
+// longer, so a slow-down repeats at most that many samples: the copy it repeats from holds no
+// more (under AddressSanitizer a longer one reads past it).
+TEST(TimeStretcherTest, SlowDownRepeatsAtMostTheLongestPeriodAtAnyRate) {
+  struct Case {
+    int rate;
+    double hz;
+  };
+  const Case cases[] = {{8000, 20},  {16000, 30},    {32000, 40},
+                        {48000, 50}, {48000, 109.1}, {48000, 2000}};
+  for (const Case &test : cases) {
+    SCOPED_TRACE(std::to_string(test.rate) + " Hz, tone " + std::to_string(test.hz));
+    Stretcher stretcher;
+    const int block = test.rate / 100;
+    stretcher.PlayTone(TimeStretchMode::kNormal, 20, test.hz, 8000, test.rate, block);
+    int repeated = 0;
+    for (int i = 0; i < 10; ++i) {
+      const int held_before = stretcher.state().held;
+      const int fed_before = stretcher.fed();
+      // Output as long as the input: whatever a repetition adds stays held.
+      stretcher.PlayTone(TimeStretchMode::kSlowDown, 1, test.hz, 8000, test.rate, block, block);
+      const int added = stretcher.state().held - held_before;
+      EXPECT_EQ(block, stretcher.fed() - fed_before);
+      EXPECT_GE(added, 0);
+      EXPECT_LE(added, webrtc::neteq::kMaxPeriodSamples);
+      EXPECT_LE(stretcher.state().last_period, webrtc::neteq::kMaxPeriodSamples);
+      repeated += added;
+    }
+    EXPECT_GT(repeated, 0);
+    EXPECT_LE(stretcher.state().held, webrtc::neteq::kHistorySamples);
+  }
+}
+
 TEST(TimeStretcherTest, AccelerateSkipsLoudOnsetsUnlessFast) {
   struct Case {
     std::string name;
