@@ -2,11 +2,18 @@
 # One entry point for building, testing and running the project on Debian 12.
 #   ./dev.sh demo [direct] [soft] [vp8]  install what is missing, build Release, run the demo (the
 #                                 call through the demo's coturn, or direct; with telvo_soft;
-#                                 with VP8 video)
+#                                 with VP8 video); exits 1 when a check of its summary fails
 #   ./dev.sh test [stage...]      install, build and run every test; stages: asan tsan fuzz node
 #                                 release
 #   ./dev.sh bench                build Release and run the benchmarks
 #   ./dev.sh tsan                 the ThreadSanitizer stage alone (same as: test tsan)
+# Settings (environment variables):
+#   JOBS=N             parallel compile and test jobs (default: the number of processors)
+#   BUILD_DIR=DIR      where the build trees and the demo's results go (default: ./build)
+#   CALL_SECONDS=N     how long the demo's call talks (default: 20)
+#   FUZZ_SECONDS=N     how long each fuzz target runs in "test fuzz" (default: 30)
+#   REALTIME_JOBS=N    tests that keep time with the wall clock run after the rest, N at a time
+#                      (default: 3)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -186,6 +193,7 @@ start_turn() {
   password=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
   (
     umask 077
+    # simple-log: the log keeps the name given (coturn adds the date to it otherwise).
     cat >"$dir/turnserver.conf" <<EOF_CONF
 listening-ip=127.0.0.1
 listening-port=$port
@@ -198,6 +206,7 @@ no-tls
 no-dtls
 no-cli
 no-stdout-log
+simple-log
 log-file=$dir/turn.log
 pidfile=$dir/turn.pid
 userdb=$dir/turndb
@@ -230,15 +239,40 @@ stop_turn() {
   fi
 }
 
+# The demo's driver runs in the background so that an interrupt reaches the script at once: the
+# driver ends its hosts on SIGTERM, and coturn is stopped.
+DRIVER_PID=
+stop_demo() {
+  trap - INT TERM
+  if [ -n "$DRIVER_PID" ]; then
+    kill -TERM "$DRIVER_PID" 2>/dev/null || true
+    wait "$DRIVER_PID" 2>/dev/null || true
+  fi
+  stop_turn
+  echo
+  echo "demo interrupted: the hosts, coturn and the call driver are stopped" >&2
+  exit 130
+}
+
+# run_driver ARGS...: the call driver with ARGS, its output on standard output; its status. Not
+# in a subshell of its own, so that stop_demo knows the driver.
+run_driver() {
+  "$BUILD/release/tools/call_driver/call_driver" "$@" &
+  DRIVER_PID=$!
+  local status=0
+  wait "$DRIVER_PID" || status=$?
+  DRIVER_PID=
+  return "$status"
+}
+
 # Alice's page takes a 5-second snap of her camera and microphone in the masks session before the
 # call; the pieces it gets are kept in $1/snap/pages.jsonl (summarize_snap.py makes $1/snap.mp4).
 take_demo_snap() {
   local dir=$1 plugin=$2
   mkdir -p "$dir/snap"
   echo "--- Alice's 5-second masks snap with $(basename "$plugin")"
-  "$BUILD/release/tools/call_driver/call_driver" --no-frames \
-    "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir/snap" \
-    "$ROOT/tools/call_driver/snap.script" >"$dir/snap/pages.jsonl" ||
+  run_driver --no-frames "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" \
+    "$dir/snap" "$ROOT/tools/call_driver/snap.script" >"$dir/snap/pages.jsonl" ||
     echo "the snap's driver ended with status $?"
 }
 
@@ -246,17 +280,10 @@ take_demo_snap() {
 # with the signalling carried between them; the call is given the demo's own coturn and only its
 # relayed candidates, so that the media runs through it (mode "direct": no relay); prints what
 # each page received and a summary (with the statistics each side published to the driver's
-# local service), also written to build/demo/summary.json.
+# local service), also written to build/demo/summary.json. Exits 1 when the driver failed or a
+# check of the summary does not hold.
 run_plugin_demo() {
-  local dir=$BUILD/demo status=0 direct=false plugin=telvo/telvo_gl.so arg
-  for arg in "$@"; do
-    case "$arg" in
-    direct) direct=true ;;
-    soft) plugin=telvo/soft/telvo_soft.so ;;
-    # Both engines put VP8 before H.264 (the hosts inherit the setting).
-    vp8) export TELVO_ENGINE_SETTINGS='{"video.force_codec": "vp8"}' ;;
-    esac
-  done
+  local dir=$BUILD/demo status=0 direct=$1 plugin=$2
   # The hosts publish their call statistics to the driver's local service.
   local driver_args=(--stat-service "$ROOT")
   rm -rf "$dir"
@@ -282,25 +309,68 @@ run_plugin_demo() {
     >"$dir/alice.script"
   sed -e "s/^!wait \"session_event\":1 20000\$/!wait \"session_event\":1 $(((seconds + 20) * 1000))/" \
     -e "s|,tone=660,|,file=$dir/bob_mic.wav,|" "$ROOT/tools/call_driver/bob.script" >"$dir/bob.script"
+  # What each page received, shown as it comes.
   "$BUILD/release/tools/call_driver/call_driver" "${driver_args[@]}" \
     "$BUILD/release/tools/pepper_host/pepper_host" "$BUILD/release/$plugin" "$dir" \
-    "$dir/alice.script" "$dir/bob.script" | tee "$dir/pages.jsonl" || status=$?
+    "$dir/alice.script" "$dir/bob.script" >"$dir/pages.jsonl" &
+  DRIVER_PID=$!
+  tail -n +1 -f --pid="$DRIVER_PID" "$dir/pages.jsonl" &
+  local tail_pid=$!
+  wait "$DRIVER_PID" || status=$?
+  DRIVER_PID=
+  wait "$tail_pid" || true
   stop_turn
   echo "(each host's log, data folder and frames: $dir/host1/, $dir/host2/)"
   python3 "$ROOT/tools/call_driver/summarize_call.py" "$dir" "$dir/pages.jsonl" "$dir/summary.json" \
     "$BUILD/release/tools/call_driver/call_view_check"
   python3 "$ROOT/tools/call_driver/summarize_snap.py" "$dir/snap/pages.jsonl" "$dir/snap.mp4" \
     "$dir/summary.json" 5
-  [ "$status" -eq 0 ] || echo "the call driver ended with status $status"
+  local verdict=0
+  python3 "$ROOT/tools/call_driver/demo_verdict.py" "$dir/summary.json" || verdict=1
+  if [ "$status" -ne 0 ]; then
+    echo "the call driver ended with status $status"
+    verdict=1
+  fi
+  return "$verdict"
+}
+
+# The words ./dev.sh demo takes, exactly as written.
+demo_usage() {
+  echo "usage: ./dev.sh demo [direct] [soft] [vp8]" >&2
 }
 
 run_demo() {
+  local direct=false plugin=telvo/telvo_gl.so arg
+  for arg in "$@"; do
+    case "$arg" in
+    direct) direct=true ;;
+    soft) plugin=telvo/soft/telvo_soft.so ;;
+    # Both engines put VP8 before H.264 (the hosts inherit the setting).
+    vp8) export TELVO_ENGINE_SETTINGS='{"video.force_codec": "vp8"}' ;;
+    *)
+      echo "unknown demo word: $arg" >&2
+      demo_usage
+      exit 2
+      ;;
+    esac
+  done
+  # One demo at a time in a clone: they share the build tree and the results folder.
+  mkdir -p "$BUILD"
+  exec 9>"$BUILD/demo.lock"
+  if ! flock -n 9; then
+    echo "another demo is running in this clone (results in $BUILD/demo/); wait for it to end" >&2
+    exit 1
+  fi
+  trap stop_demo INT TERM
+  echo "the previous demo's results in $BUILD/demo/ are replaced by this run's"
   # Only what the demo runs.
   build_release telvo_demo call_driver call_view_check pepper_host telvo_gl telvo_soft
   stage "demo"
   "$BUILD/release/tools/demo/telvo_demo"
-  run_plugin_demo "$@"
+  local verdict=0
+  run_plugin_demo "$direct" "$plugin" || verdict=$?
   stage_done "demo"
+  return "$verdict"
 }
 
 main() {
@@ -311,7 +381,13 @@ main() {
   case "$cmd" in
   demo)
     install_packages
-    run_demo "$@"
+    local verdict=0
+    run_demo "$@" || verdict=$?
+    if [ "$verdict" -ne 0 ]; then
+      echo
+      echo "=== the demo failed (status $verdict) after $(($(date +%s) - started)) s"
+      exit "$verdict"
+    fi
     ;;
   test)
     install_packages
@@ -339,7 +415,8 @@ main() {
     run_bench
     ;;
   *)
-    sed -n '2,9p' "$0"
+    # The header comment above is the usage.
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 2
     ;;
   esac

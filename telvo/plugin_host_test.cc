@@ -76,6 +76,19 @@ std::string Envelope(int kind, int seq, const nlohmann::json &payload) {
   return nlohmann::json::array({kind, seq, payload.dump()}).dump();
 }
 
+TEST(PluginHostTest, HelpExplainsEveryOptionAndIsNoError) {
+  talk_base::TempFolder folder;
+  const int status = std::system(
+      (std::string(PEPPER_HOST_PATH) + " --help >" + folder.path() + "help.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  const std::string help = folder.ReadFile("help.txt");
+  for (const char *option : {"--messages FILE", "--frames DIR", "--without INTERFACE", "--no-core",
+                             "--no-3d", "--help", "!new", "!use", "!to", "!view", "!value", "!wait",
+                             "!lose", "!destroy", "PLUGIN [SCRIPT|-]"})
+    EXPECT_NE(std::string::npos, help.find(option)) << option << "\n" << help;
+}
+
 TEST(PluginHostTest, InitializationFailsWithoutTheCoreInterface) {
   const HostRun run = RunHost(kMain, "--no-core");
   EXPECT_EQ(3, run.status) << run.err;

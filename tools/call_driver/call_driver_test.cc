@@ -2,15 +2,23 @@
 // signalling carried between the hosts (held until the peer's host has its account), every page
 // line shown with its host's number. The signalling runs through a stand-in host that echoes
 // what it gets; the real host with the plugin shows the plumbing around it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 #include "tools/call_driver/driver_run_fixture.h"
 
 namespace {
@@ -168,6 +176,101 @@ TEST(CallDriverTest, PluginRunsInTwoHostsSideBySide) {
     const std::string log = folder.ReadFile("work/host" + std::to_string(host) + "/plugin.log");
     EXPECT_NE(std::string::npos, log.find("VoipWrapper init")) << log;
     EXPECT_NE(std::string::npos, log.find("0 vars and 1 resources left")) << log;
+  }
+}
+
+TEST(CallDriverTest, FailedHostShowsTheEndOfItsLogAndNoEmptyFolderStays) {
+  talk_base::TempFolder folder;
+  // Host 1 fails the way a host that cannot load its plugin does; host 2 ends well.
+  const DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, ECHO_HOST_PATH, TELVO_GL_PATH,
+      {"fail 2 15 cannot open shared object file: No such file or directory\n", "one\n"},
+      "--no-frames");
+  EXPECT_EQ(1, run.status);
+  const std::string log = run.work + "host1/plugin.log";
+  EXPECT_NE(std::string::npos, run.err.find("host 1 ended with 2; the end of its log (" + log))
+      << run.err;
+  EXPECT_NE(std::string::npos,
+            run.err.find("  cannot open shared object file: No such file or directory"))
+      << run.err;
+  // The last ten lines of the log: the message and the nine lines before it.
+  EXPECT_NE(std::string::npos, run.err.find("  log line 7\n")) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("  log line 6\n")) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("host 2 ended")) << run.err;
+  // Without frames or data, each host's folder keeps only its log.
+  for (const std::string host : {"host1/", "host2/"}) {
+    EXPECT_TRUE(std::filesystem::exists(run.work + host + "plugin.log")) << host;
+    EXPECT_FALSE(std::filesystem::exists(run.work + host + "frames")) << host;
+    EXPECT_FALSE(std::filesystem::exists(run.work + host + "data")) << host;
+  }
+}
+
+TEST(CallDriverTest, HelpExplainsEveryOptionAndIsNoError) {
+  talk_base::TempFolder folder;
+  const std::string out = folder.path() + "help.txt";
+  const int status = std::system((std::string(CALL_DRIVER_PATH) + " --help >" + out).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  const std::string help = folder.ReadFile("help.txt");
+  for (const char *option : {"--ice-servers FILE", "--relay-only", "--no-frames",
+                             "--zrtp-hashes HASHES", "--stat-service", "--help", "!env", "!host",
+                             "!wait", "!pause", "!stop_on", "HOST PLUGIN WORK_DIR SCRIPT"})
+    EXPECT_NE(std::string::npos, help.find(option)) << option << "\n" << help;
+}
+
+// An interrupt ends the driver at once: it ends hosts that would not end by themselves and
+// exits with 130, as a shell shows a program that SIGINT ended.
+TEST(CallDriverTest, InterruptEndsTheHostsAndTheDriverAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    talk_base::TempFolder folder;
+    ASSERT_TRUE(folder.WriteFile("script1.txt", "pid\nhold\n"));
+    ASSERT_TRUE(folder.WriteFile("script2.txt", "pid\n!pause 600000\n"));
+    const std::string work = folder.path() + "work";
+    const std::string script1 = folder.path() + "script1.txt";
+    const std::string script2 = folder.path() + "script2.txt";
+    const std::string out = folder.path() + "out.txt";
+    std::vector<std::string> args = {CALL_DRIVER_PATH, ECHO_HOST_PATH, TELVO_GL_PATH, work,
+                                     script1,          script2};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t driver = -1;
+    ASSERT_EQ(0, posix_spawn(&driver, CALL_DRIVER_PATH, &actions, nullptr, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::vector<pid_t> hosts;
+    ASSERT_TRUE(talk_base::WaitUntil([&] {
+      hosts.clear();
+      std::istringstream lines(folder.ReadFile("out.txt"));
+      for (std::string line; std::getline(lines, line);) {
+        const json parsed = json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed["payload"].value("command", "") == "pid")
+          hosts.push_back(parsed["payload"].value("value", 0));
+      }
+      return hosts.size() == 2;
+    }));
+    kill(driver, signal);
+    int status = 0;
+    const bool ended =
+        talk_base::WaitUntil([&] { return waitpid(driver, &status, WNOHANG) == driver; });
+    if (!ended) {
+      kill(driver, SIGKILL);
+      waitpid(driver, &status, 0);
+    }
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(130, WEXITSTATUS(status));
+    for (const pid_t host : hosts) {
+      errno = 0;
+      EXPECT_EQ(-1, kill(host, 0)) << "host " << host << " still runs";
+      EXPECT_EQ(ESRCH, errno);
+    }
   }
 }
 

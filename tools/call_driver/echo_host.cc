@@ -1,12 +1,18 @@
 // A stand-in host for the driver's tests: reads script lines from standard input and writes each
 // back to its page as an "echo" message, except that "emit LINE" writes LINE itself as the page
-// line and "env NAME" answers an "env" message with the variable's value. Takes the host's
-// arguments; only --messages FILE is used.
+// line, "env NAME" answers an "env" message with the variable's value, "pid" a "pid" message with
+// the host's process id, "hold" stops reading and waits for a signal to end it, and "fail STATUS
+// LINES TEXT" writes LINES numbered lines and then TEXT to its log (standard output) and ends
+// with STATUS. Takes the host's arguments; only --messages FILE
+// is used.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "tools/call_driver/stand_in_page.h"
 
@@ -18,7 +24,25 @@ int main(int argc, char **argv) {
     const std::string emit = "emit ";
     const std::string env = "env ";
     nlohmann::json payload = {{"command", "echo"}, {"line", line}};
-    if (line.compare(0, env.size(), env) == 0) {
+    if (line.rfind("fail ", 0) == 0) {
+      std::istringstream words(line.substr(5));
+      int status = 1;
+      int lines = 0;
+      std::string text;
+      words >> status >> lines >> std::ws;
+      std::getline(words, text);
+      for (int n = 1; n <= lines; ++n)
+        std::printf("log line %d\n", n);
+      std::printf("%s\n", text.c_str());
+      return status;
+    }
+    if (line == "hold") {
+      for (;;)
+        pause();
+    }
+    if (line == "pid") {
+      payload = {{"command", "pid"}, {"value", static_cast<int>(getpid())}};
+    } else if (line.compare(0, env.size(), env) == 0) {
       const char *value = std::getenv(line.substr(env.size()).c_str());
       payload = {{"command", "env"}, {"value", value ? value : ""}};
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +105,11 @@ bool HostProcess::Send(const std::string &line) {
 }
 
 void HostProcess::CloseInput() { CloseFd(&input_fd_); }
+
+void HostProcess::Terminate() {
+  if (pid_ > 0)
+    kill(pid_, SIGTERM);
+}
 
 void HostProcess::ReadLines(std::vector<std::string> *lines) {
   if (messages_fd_ < 0)

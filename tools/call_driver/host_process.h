@@ -27,6 +27,8 @@ public:
   bool Send(const std::string &line);
   // The host ends its script, and then itself.
   void CloseInput();
+  // Asks a running host to end at once (SIGTERM); Wait then reaps it.
+  void Terminate();
 
   // The host's process id while it runs, -1 before it started.
   pid_t pid() const { return pid_; }

@@ -1,28 +1,10 @@
 // The call demo's driver: runs one Pepper host per script (the engine is process-wide, so each
 // side of a call needs a process of its own), plays each script into its host and carries the
 // signalling between them as the messenger's service would. Prints every page message, tagged
-// with its host's number, one JSON line each.
-//   call_driver [--ice-servers FILE [--relay-only]] [--no-frames] [--zrtp-hashes HASHES]
-//               [--stat-service SOURCE_DIR] HOST PLUGIN WORK_DIR SCRIPT...
-// FILE holds the "ice_servers" list (JSON) that the driver hands each new call and answers each
-// host's relay configuration request with; without it the answer names no server and the call
-// goes direct. --relay-only carries only relayed candidates, so that the media runs through them.
-// --no-frames keeps the views' frames unsaved (they cost the host most of its time).
-// --zrtp-hashes plays a middleman's service: HASHES (a JSON object) gives each account named in it
-// a ZRTP Hello hash in place of its peer's, and HASHES.seen gets the hashes the accounts signalled.
-// --stat-service starts a local statistics service for the hosts' engines to publish to and
-// writes each upload it got, decoded with the schemas under SOURCE_DIR, to
-// WORK_DIR/stat_uploads.txt.
-// Script lines are those of the host; "$DATA" stands for the host's data folder; "!env NAME=VALUE"
-// lines at the top of a script set a variable of that host's environment, and "!host PATH" there
-// has another program play that side. The driver
-// itself runs "!wait TEXT [MS]" (the host's page has had a message holding TEXT since the last
-// wait matched; MS: 10000), so that signalling still flows while a script waits, "!pause MS"
-// (the call goes on for MS), and
-// "!stop_on TEXT" (from then on, a page message holding TEXT ends the script). Host N keeps its
-// data, frames (PNG), log and CPU time by thread (cpu.json, read as the scripts end) in
-// WORK_DIR/hostN/.
+// with its host's number, one JSON line each. kUsage below is the reference of its options and
+// of the script directives it runs itself.
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +21,7 @@
 
 #include "testing/stat_service.h"
 #include "tools/call_driver/host_process.h"
+#include "tools/call_driver/log_tail.h"
 #include "tools/call_driver/process_cpu.h"
 #include "tools/call_driver/signal_relay.h"
 
@@ -48,6 +31,60 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultWaitMs = 10000;
 constexpr int kStatUploadWaitMs = 8000;
+// Lines of a failed host's log shown with its status.
+constexpr size_t kLogTailLines = 10;
+// The status of a driver that an interrupt ended, as a shell gives a process SIGINT ended.
+constexpr int kInterruptedStatus = 130;
+
+constexpr const char *kUsage = R"(usage: call_driver [OPTION]... HOST PLUGIN WORK_DIR SCRIPT...
+Runs the Pepper host HOST with the plugin PLUGIN once per SCRIPT, plays each script into its host
+and carries the call signalling between the hosts as the messenger's service would. Prints every
+message a host's page received as one JSON line with the host's number ("host": N). Host N keeps
+its data folder, view frames (PNG), log (plugin.log) and CPU time by thread (cpu.json) in
+WORK_DIR/hostN/.
+
+Options:
+  --ice-servers FILE      FILE holds the "ice_servers" list (JSON) handed to each new call and
+                          given in answer to each relay configuration request; without it the
+                          answer names no server and the call goes direct
+  --relay-only            carry only relayed candidates, so that the media runs through the relay
+  --no-frames             save no view frames (they cost the host most of its time)
+  --zrtp-hashes HASHES    play a middleman's service: HASHES (a JSON object file) gives each
+                          account named in it a ZRTP Hello hash in place of its peer's;
+                          HASHES.seen gets the hashes the accounts signalled
+  --stat-service SRC_DIR  start a local statistics service for the hosts' engines to publish to
+                          (TELVO_STAT_HOST is set for them) and write each upload, decoded with
+                          the schemas under SRC_DIR, to WORK_DIR/stat_uploads.txt
+  --help                  print this text and exit
+
+Script lines go to the host as they stand (tools/pepper_host/script_runner.h); "$DATA" stands
+for the host's data folder. At a script's top:
+  !env NAME=VALUE         sets a variable of that host's environment
+  !host PATH              another host program plays that side
+The driver runs these itself, so that signalling keeps flowing while a script waits:
+  !wait TEXT [MS]         waits until the host's page got a message holding TEXT since the last
+                          wait matched (MS: 10000); a wait that times out ends its script
+  !pause MS               lets the call go on for MS
+  !stop_on TEXT           from then on, a page message holding TEXT ends the script
+
+Exits 0 when every script ran to its end and every host ended with 0; 1 when a wait timed out
+or a host failed (the last lines of its log are shown); 2 on bad arguments; 130 when SIGINT or
+SIGTERM ended it (its hosts are ended first).
+)";
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// SIGINT and SIGTERM end the driver and its hosts at once; the handler only marks it, and the
+// blocking waits return early.
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = &OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 struct Side {
   size_t index = 0;
@@ -290,6 +327,29 @@ void WriteStatUploads(const talk_base::StatService &service, const std::string &
                uris.size(), decoded, path.c_str());
 }
 
+// Removes the host folders a run left empty (no frames saved, no data written), deepest first;
+// folders with anything in them stay.
+class EmptyFolderSweep {
+public:
+  EmptyFolderSweep() = default;
+  EmptyFolderSweep(const EmptyFolderSweep &) = delete;
+  EmptyFolderSweep &operator=(const EmptyFolderSweep &) = delete;
+  ~EmptyFolderSweep() {
+    for (const std::string &dir : dirs_) {
+      for (const std::string &folder : {dir + "frames", dir + "data", dir}) {
+        std::error_code failed;
+        if (std::filesystem::is_directory(folder, failed) &&
+            std::filesystem::is_empty(folder, failed))
+          std::filesystem::remove(folder, failed);
+      }
+    }
+  }
+  void Add(const std::string &dir) { dirs_.push_back(dir); }
+
+private:
+  std::vector<std::string> dirs_;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -300,6 +360,10 @@ int main(int argc, char **argv) {
   int first = 1;
   for (;;) {
     const std::string option = first < argc ? argv[first] : "";
+    if (option == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (option == "--stat-service" && first + 1 < argc) {
       stat_schemas = argv[first + 1];
       first += 2;
@@ -333,13 +397,12 @@ int main(int argc, char **argv) {
     first += 2;
   }
   if (argc - first < 4) {
-    std::fprintf(stderr, "usage: call_driver [--ice-servers FILE [--relay-only]] [--no-frames] "
-                         "[--zrtp-hashes HASHES] [--stat-service SOURCE_DIR] HOST PLUGIN WORK_DIR "
-                         "SCRIPT...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   // A host that ended early must not end the driver through its closed input.
   std::signal(SIGPIPE, SIG_IGN);
+  CatchInterrupts();
   const std::string host = argv[first];
   const std::string plugin = argv[first + 1];
   const std::string work = std::string(argv[first + 2]) + "/";
@@ -353,6 +416,8 @@ int main(int argc, char **argv) {
     const std::string host = "127.0.0.1:" + std::to_string(stat_service.port());
     setenv("TELVO_STAT_HOST", host.c_str(), 1);
   }
+  // Declared before the sides, so that it runs once their hosts have ended.
+  EmptyFolderSweep sweep;
   std::vector<std::unique_ptr<Side>> sides;
   for (int i = first + 3; i < argc; ++i) {
     auto side = std::make_unique<Side>();
@@ -362,8 +427,9 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "call_driver: cannot read %s\n", argv[i]);
       return 2;
     }
+    sweep.Add(side->dir);
     std::error_code failed;
-    std::filesystem::create_directories(side->dir + "frames", failed);
+    std::filesystem::create_directories(side->dir + (frames ? "frames" : ""), failed);
     const ScriptHeader header = TakeHeader(&side->script, side->dir + "data");
     const std::string &program = header.host.empty() ? host : header.host;
     if (!side->host.Start(program, plugin, frames ? side->dir + "frames" : "",
@@ -386,7 +452,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   size_t seen_hashes = 0;
-  for (;;) {
+  while (!interrupted) {
     bool all_done = true;
     for (auto &side : sides) {
       Advance(side.get(), &relay, &status);
@@ -402,24 +468,36 @@ int main(int argc, char **argv) {
   // An engine publishes a call's record a moment after the call ended: the hosts stay until
   // each sent one (or a few seconds passed).
   const auto uploads_due = Clock::now() + std::chrono::milliseconds(kStatUploadWaitMs);
-  while (!stat_schemas.empty() && stat_service.RequestUris().size() < sides.size() &&
-         Clock::now() < uploads_due) {
+  while (!interrupted && !stat_schemas.empty() &&
+         stat_service.RequestUris().size() < sides.size() && Clock::now() < uploads_due) {
     if (!Pump(sides, &relay, 100, true))
       break;
   }
   // The scripts are through: what each host used so far, then the hosts end theirs and shut
   // down; what they still write is shown.
   for (auto &side : sides) {
-    WriteCpu(*side);
+    if (!interrupted)
+      WriteCpu(*side);
     side->host.CloseInput();
   }
-  while (Pump(sides, &relay, -1, false)) {
+  while (!interrupted && Pump(sides, &relay, -1, false)) {
+  }
+  if (interrupted) {
+    std::fprintf(stderr, "call_driver: interrupted; the hosts are ended\n");
+    for (auto &side : sides)
+      side->host.Terminate();
+    for (auto &side : sides)
+      side->host.Wait();
+    return kInterruptedStatus;
   }
   for (auto &side : sides) {
     const int exit_status = side->host.Wait();
     if (exit_status != 0) {
-      std::fprintf(stderr, "call_driver: host %zu ended with %d (log: %splugin.log)\n",
+      std::fprintf(stderr,
+                   "call_driver: host %zu ended with %d; the end of its log (%splugin.log):\n",
                    side->index + 1, exit_status, side->dir.c_str());
+      for (const std::string &line : call_driver::LogTail(side->dir + "plugin.log", kLogTailLines))
+        std::fprintf(stderr, "  %s\n", line.c_str());
       status = 1;
     }
   }

@@ -99,6 +99,7 @@ def summarize(page_lines, mp4_out, snap_seconds):
         parts[-1] += " (%sboth %g s long)" % ("" if summary["length_right"] else "not ",
                                                 snap_seconds)
     clean = not probe_errors and not summary["decode_errors"]
+    summary["read_cleanly"] = clean
     verdict = ("ffprobe and ffmpeg read it cleanly" if clean
                else "errors: " + (probe_errors or summary["decode_errors"]))
     summary["line"] = "%s; %s" % (" + ".join(parts) or "no tracks", verdict)

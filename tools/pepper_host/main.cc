@@ -1,8 +1,7 @@
 // A Pepper host for the plugin on Linux: loads a plugin library, offers it the host interfaces
 // (3D contexts through headless EGL), plays a script of page messages into its instances and
-// writes every message the plugin posts to the page as one JSON line.
-//   pepper_host [--no-core] [--no-3d] [--without INTERFACE]... [--frames DIR] [--messages FILE]
-//               PLUGIN [SCRIPT|-]
+// writes every message the plugin posts to the page as one JSON line. kUsage below is the
+// reference of its options.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,9 +16,42 @@
 
 namespace {
 
+constexpr const char *kUsage = R"(usage: pepper_host [OPTION]... PLUGIN [SCRIPT|-]
+Loads the Pepper plugin library PLUGIN (telvo_gl.so or telvo_soft.so), offers it the host's
+interfaces and plays SCRIPT (standard input when it is - or not given) into its instances as a
+page would. Every message the plugin posts to the page is written as one JSON line:
+{"instance":N,"kind":K,"seq":S,"payload":{...}} for a bridge envelope, {"instance":N,"message":V}
+for any other value. The host's own lines and the plugin's log go to standard output.
+
+Options:
+  --messages FILE       write the page's messages to FILE instead of standard output
+  --frames DIR          save every frame the plugin presents to a view as a PNG file in DIR
+  --without INTERFACE   withhold a host interface from the plugin, e.g. "PPB_Graphics3D;1.0"
+  --no-core             withhold "PPB_Core;1.0" (the plugin then refuses to start)
+  --no-3d               offer no 3D contexts
+  --help                print this text and exit
+
+Script lines (tools/pepper_host/script_runner.h has the whole reference):
+  a plain line          posted to the current instance as a string, as it stands: first the
+                        JSON object {"instance_type":...,"voip_path":...}, then bridge
+                        envelopes [kind, seq, "payload"] (doc/page-protocol.md)
+  !new [W H]            creates an instance with a view of W by H (640 by 360; 0 0: none)
+  !use N                makes the N-th created instance current
+  !to N LINE            posts LINE to the N-th created instance
+  !view W H             changes the current instance's view
+  !value JSON           posts a value that is not a string
+  !wait TEXT [MS]       waits until a posted message's text holds TEXT (MS: 10000); the text is
+                        the envelope as posted, in which the payload's quotes are escaped
+  !lose                 reports the current instance's 3D context as lost
+  !destroy              destroys the current instance
+  # ...                 a comment
+
+Exits 0 when the script ran to its end, 1 when a wait timed out or an instance was refused, 2 on
+bad arguments or a plugin that cannot be loaded, 3 when the plugin's initialisation failed.
+)";
+
 int Usage() {
-  std::fprintf(stderr, "usage: pepper_host [--no-core] [--no-3d] [--without INTERFACE]... "
-                       "[--frames DIR] [--messages FILE] PLUGIN [SCRIPT|-]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -36,6 +68,10 @@ int main(int argc, char **argv) {
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--no-core") {
       options.withheld.insert(PPB_CORE_INTERFACE_1_0);
     } else if (arg == "--no-3d") {
