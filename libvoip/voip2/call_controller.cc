@@ -22,12 +22,6 @@ constexpr int32_t kSoundTransportReady = 1;
 constexpr int32_t kSoundPeerRinging = 2;
 constexpr int32_t kSoundIncoming = 3;
 
-// Session events of the call flow.
-constexpr int32_t kEventOutgoingStarted = 0; // 1 with local video
-constexpr int32_t kEventAccepted = 4;        // 5 with remote video
-constexpr int32_t kEventWeAccepted = 6;      // 7 with local video
-constexpr int32_t kEventNoGroupSupport = 48;
-
 // Layout modes and peer states.
 constexpr int kLayoutOutgoing = 0;
 constexpr int kLayoutMask = 7;

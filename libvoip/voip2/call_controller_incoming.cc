@@ -12,7 +12,6 @@
 namespace voip2 {
 namespace {
 
-constexpr int32_t kEventIncoming = 2; // 3 with video offered
 constexpr int kLayoutIncoming = 3;
 constexpr int kLayoutIncomingGroup = 5;
 constexpr int32_t kSoundIncoming = 3;

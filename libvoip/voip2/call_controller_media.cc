@@ -123,7 +123,6 @@ void CallController::ApplyMediaUpdate(SessionState_t &session, const MediaStateU
 
 void CallController::ReportCameraStopped() {
   thread_checker_.Check(__func__);
-  constexpr int32_t kEventCameraStopped = 49;
   for (const auto &entry : sessions_) {
     const SessionState_t &session = static_cast<const SessionState_t &>(*entry.second);
     if (session.state() == kSessionActive)

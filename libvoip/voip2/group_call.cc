@@ -14,9 +14,6 @@
 namespace voip2 {
 namespace {
 
-constexpr int32_t kEventMemberSession = 8; // 9 with video
-constexpr int32_t kEventMembersChanged = 47;
-constexpr int32_t kEventNoGroupSupport = 48;
 constexpr int kLayoutConnected = 7;
 constexpr int kLayoutConnecting = 6;
 

@@ -1,4 +1,5 @@
 // How a call session ended: the value is both the session event and the statistics end reason.
+// The text after each value names it for a reader (the demo's summary prints it after "ended: ").
 // Plain values, usable on any thread.
 #ifndef LIBVOIP_VOIP2_SESSION_END_CODE_H_
 #define LIBVOIP_VOIP2_SESSION_END_CODE_H_
@@ -8,21 +9,22 @@
 namespace voip2 {
 
 enum SessionEndCode : int32_t {
-  kEndPeerDeclined = 128, // also: removed from the group call, replaced by a new invite
-  kEndHandledElsewhere = 129,
-  kEndPeerBusy = 130,
-  kEndPeerDeclinedOther = 131,
-  kEndAcceptTimeout = 132,
-  kEndRingTimeout = 133,
-  kEndMemberConfirmTimeout = 134,
-  kEndAllocationFailed = 135,
-  kEndFirstConnectTimeout = 136,
-  kEndReconnectTimeout = 137,
-  kEndCreateFailed = 138,
-  kEndMediaSetupFailed = 139,
-  kEndSignalingFailed = 140,
-  kEndLocalBusy = 141,
-  kEndLocalHangup = 142,
+  // Also when the peer removed us from its group call or a new invite replaced the session.
+  kEndPeerDeclined = 128,         // peer declined or hung up
+  kEndHandledElsewhere = 129,     // handled on another device
+  kEndPeerBusy = 130,             // peer busy
+  kEndPeerDeclinedOther = 131,    // peer declined (incompatible, no hardware or an error)
+  kEndAcceptTimeout = 132,        // no answer in time
+  kEndRingTimeout = 133,          // not answered here in time
+  kEndMemberConfirmTimeout = 134, // group member did not confirm in time
+  kEndAllocationFailed = 135,     // relay allocation failed
+  kEndFirstConnectTimeout = 136,  // first connection timed out
+  kEndReconnectTimeout = 137,     // reconnection timed out
+  kEndCreateFailed = 138,         // create failed
+  kEndMediaSetupFailed = 139,     // media setup failed
+  kEndSignalingFailed = 140,      // signalling failed
+  kEndLocalBusy = 141,            // we declined as busy
+  kEndLocalHangup = 142,          // local hang-up
 };
 
 // The decline reasons a peer's decline carries.

@@ -9,17 +9,17 @@ bool ZrtpUsable(voip::ZrtpSession::ZrtpState state) {
 }
 
 // Events for path states 1, 2, 3 follow each other; any other state has the fourth.
-SessionEvent PathEvent(MediaSessionEvent first, voip::ConnectionState state) {
+SessionEvent PathEvent(SessionEvent first, voip::ConnectionState state) {
   const int32_t offset = state >= 1 && state <= 3 ? state - 1 : 3;
   return static_cast<SessionEvent>(first + offset);
 }
 
 SessionEvent ZrtpEvent(voip::ZrtpSession::ZrtpState state) {
   if (state == voip::ZrtpSession::kZrtpSecure)
-    return static_cast<SessionEvent>(kEventZrtpSecure);
-  if (state == 10)
-    return static_cast<SessionEvent>(kEventZrtpState10);
-  return static_cast<SessionEvent>(kEventZrtpOther);
+    return kEventZrtpSecure;
+  if (state == voip::ZrtpSession::kZrtpNotSupported)
+    return kEventZrtpNotSupported;
+  return kEventZrtpNotSecure;
 }
 
 // ZRTP state 2 is a passing step and reports nothing.
@@ -61,8 +61,7 @@ MediaStateUpdate SessionMediaState::Update(const PeerMediaValues &next, bool act
     update.connected_changed = true;
     update.change_count = ++change_count_;
     update.arm_reconnect_timer = !connected;
-    update.events.push_back(
-        static_cast<SessionEvent>(connected ? kEventMediaConnected : kEventMediaDisconnected));
+    update.events.push_back(connected ? kEventMediaConnected : kEventMediaDisconnected);
   }
 
   const bool zrtp_changed = next.zrtp != old.zrtp;
@@ -73,22 +72,20 @@ MediaStateUpdate SessionMediaState::Update(const PeerMediaValues &next, bool act
   if (next.audio_path != old.audio_path || zrtp_changed) {
     update.playout_changed = true;
     update.playout_on = next.audio_path != voip::kConnectionStateInitial && usable;
-    update.events.push_back(PathEvent(kEventAudioPathState1, next.audio_path));
+    update.events.push_back(PathEvent(kEventAudioPathDown, next.audio_path));
   }
   if (next.video_path != old.video_path || zrtp_changed) {
     update.video_receive_changed = true;
     update.video_receive_on = next.video_path != voip::kConnectionStateInitial && usable;
-    update.events.push_back(PathEvent(kEventVideoPathState1, next.video_path));
+    update.events.push_back(PathEvent(kEventVideoPathDown, next.video_path));
   }
   if (next.remote_audio != old.remote_audio || !announced_) {
     update.remote_audio_reported = true;
-    update.events.push_back(
-        static_cast<SessionEvent>(next.remote_audio ? kEventRemoteAudioOn : kEventRemoteAudioOff));
+    update.events.push_back(next.remote_audio ? kEventRemoteAudioOn : kEventRemoteAudioOff);
   }
   if (update.connected_changed || next.remote_video != old.remote_video || !announced_) {
     update.remote_video_reported = true;
-    update.events.push_back(
-        static_cast<SessionEvent>(next.remote_video ? kEventRemoteVideoOn : kEventRemoteVideoOff));
+    update.events.push_back(next.remote_video ? kEventRemoteVideoOn : kEventRemoteVideoOff);
   }
   announced_ = true;
   update.sound_state = SoundState();

@@ -13,22 +13,6 @@
 
 namespace voip2 {
 
-// Session event codes of the media state; end codes live in session_end_code.h.
-enum MediaSessionEvent : int32_t {
-  kEventMediaDisconnected = 20,
-  kEventMediaConnected = 21,
-  kEventAudioPathState1 = 22, // 23, 24 for states 2, 3; 25 for any other
-  kEventVideoPathState1 = 26, // 27, 28 for states 2, 3; 29 for any other
-  kEventZrtpSecure = 30,
-  kEventZrtpState10 = 31,
-  kEventZrtpOther = 32,
-  kEventRemoteAudioOn = 40,
-  kEventRemoteAudioOff = 41,
-  kEventRemoteVideoOn = 42,
-  kEventRemoteVideoOff = 43,
-  kEventQualityGood = 44, // 45, 46 for qualities 1, 2
-};
-
 // Sound states the media state asks for the peer.
 enum MediaSoundState : int32_t {
   kSoundConnected = 4,

@@ -11,6 +11,7 @@
 
 #include "base/proxy_type.h"
 #include "libvoip/voip2/protocol/message_kinds.h"
+#include "libvoip/voip2/session_end_code.h"
 #include "media/audio_effect.h"
 #include "recorder/snap_mode.h"
 #include "render/window_types.h"
@@ -49,7 +50,47 @@ enum DeviceStatus : int32_t {
   kDeviceStatusCameraStopped = 4,
 };
 
-enum SessionEvent : int32_t {};
+// What a call session reports through VoipObserver::SessionEvent: the page gets the number as
+// "session_event". The numbers are fixed; the text after each value names it for a reader (the
+// demo's summary prints it). Values of a pair differ by one: the second is the one with video
+// (on). From 128 on the event is the session's end code: SessionEndCode (session_end_code.h).
+enum SessionEvent : int32_t {
+  kEventOutgoingStarted = 0,      // calling (audio)
+  kEventOutgoingStartedVideo = 1, // calling with video
+  kEventIncoming = 2,             // ringing (audio)
+  kEventIncomingVideo = 3,        // ringing with video
+  kEventAccepted = 4,             // accepted, no remote video
+  kEventAcceptedVideo = 5,        // accepted with remote video
+  kEventWeAccepted = 6,           // we accepted (audio)
+  kEventWeAcceptedVideo = 7,      // we accepted with video
+  kEventMemberSession = 8,        // group member joined (audio)
+  kEventMemberSessionVideo = 9,   // group member joined with video
+  kEventMediaDisconnected = 20,   // media disconnected
+  kEventMediaConnected = 21,      // media connected
+  // A path's state: down (not connected), direct over UDP, direct over TCP, relayed.
+  kEventAudioPathDown = 22,    // audio path down
+  kEventAudioPathUdp = 23,     // audio path direct UDP
+  kEventAudioPathTcp = 24,     // audio path direct TCP
+  kEventAudioPathRelayed = 25, // audio path relayed
+  kEventVideoPathDown = 26,    // video path down
+  kEventVideoPathUdp = 27,     // video path direct UDP
+  kEventVideoPathTcp = 28,     // video path direct TCP
+  kEventVideoPathRelayed = 29, // video path relayed
+  kEventZrtpSecure = 30,       // ZRTP secure
+  kEventZrtpNotSupported = 31, // ZRTP not supported by the peer: media in the clear
+  kEventZrtpNotSecure = 32,    // ZRTP not secure
+  kEventRemoteAudioOn = 40,    // remote audio on
+  kEventRemoteAudioOff = 41,   // remote audio off
+  kEventRemoteVideoOn = 42,    // remote video on
+  kEventRemoteVideoOff = 43,   // remote video off
+  kEventQualityGood = 44,      // connection quality good
+  kEventQualityMedium = 45,    // connection quality medium
+  kEventQualityPoor = 46,      // connection quality poor
+  kEventMembersChanged = 47,   // the ringing group call's members changed
+  kEventNoGroupSupport = 48,   // the peer cannot take part in group calls
+  kEventCameraStopped = 49,    // the engine stopped the camera
+};
+
 enum SoundEvent : int32_t {};
 enum SnapRecordingStatus : int32_t {};
 enum VideoDeviceFlashFlags : int32_t {};

@@ -9,6 +9,7 @@ import glob
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,39 +19,60 @@ import plot_audio
 
 START_OK = "successfully initialized Voip2 instance"
 START_FAILED = "Failed to initialize voip"
-# Session events with a name of their own; the ones from 128 on end the session.
-EVENT_NAMES = {
-    0: "calling (audio)",
-    1: "calling with video",
-    2: "ringing (audio)",
-    3: "ringing with video",
-    4: "accepted, no remote video",
-    5: "accepted with remote video",
-    6: "we accepted (audio)",
-    7: "we accepted with video",
-    22: "audio path down",
-    23: "audio path direct UDP",
-    24: "audio path direct TCP",
-    25: "audio path relayed",
-    26: "video path down",
-    27: "video path direct UDP",
-    28: "video path direct TCP",
-    29: "video path relayed",
-    20: "media disconnected",
-    21: "media connected",
-    30: "ZRTP secure",
-    40: "remote audio on",
-    41: "remote audio off",
-    42: "remote video on",
-    43: "remote video off",
-    128: "ended: peer declined or hung up",
-    135: "ended: relay allocation failed",
-    136: "ended: first connection timed out",
-    138: "ended: create failed",
-    139: "ended: media setup failed",
-    140: "ended: signalling failed",
-    142: "ended: local hang-up",
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
+# The engine's headers name the session events: SessionEvent, and from 128 on SessionEndCode.
+EVENT_ENUMS = (("libvoip/voip2/voip_types.h", "SessionEvent", ""),
+               ("libvoip/voip2/session_end_code.h", "SessionEndCode", "ended: "))
+ENUMERATOR = re.compile(r"^\s*(k\w+)\s*=\s*(\d+),\s*//\s*(.+?)\s*$")
+# Why the engine reports an event it reported already (the same code again).
+REPEAT_REASONS = {
+    "kEventAudioPath": "again as ZRTP's state changed",
+    "kEventVideoPath": "again as ZRTP's state changed",
+    "kEventRemoteVideo": "again as the media connected or disconnected",
 }
+
+
+def read_session_events(root=SOURCE_DIR):
+    """The session events the engine's headers name: {code: (enumerator, text)}, each enumerator
+    with the text of its comment ("ended: " before those of the end codes)."""
+    events = {}
+    for header, enum, prefix in EVENT_ENUMS:
+        with open(os.path.join(root, header), encoding="utf-8") as stream:
+            inside = False
+            for line in stream:
+                if line.startswith("enum %s " % enum):
+                    inside = True
+                elif inside and line.startswith("};"):
+                    break
+                elif inside:
+                    match = ENUMERATOR.match(line)
+                    if match:
+                        events[int(match.group(2))] = (match.group(1), prefix + match.group(3))
+    return events
+
+
+SESSION_EVENTS = read_session_events()
+EVENT_CODES = {name: code for code, (name, _) in SESSION_EVENTS.items()}
+
+
+def name_events(codes):
+    """The session events of a page, in order, each with its name and, when the same code came
+    before, why the engine reported it again."""
+    events, seen = [], set()
+    for code in codes:
+        enumerator, text = SESSION_EVENTS.get(code, ("", "event %s" % code))
+        event = {"code": code, "name": text}
+        if code in seen:
+            reason = next((why for prefix, why in REPEAT_REASONS.items()
+                           if enumerator.startswith(prefix)), "again")
+            event["repeated"] = reason
+        seen.add(code)
+        events.append(event)
+    return events
+
+
+def describe_event(event):
+    return "%s (%s)" % (event["name"], event["repeated"]) if "repeated" in event else event["name"]
 
 
 def read_lines(path):
@@ -155,6 +177,13 @@ def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
 CODEC_NAMES = {"audio": {"69": "Opus 32 kHz", "121": "Opus 16 kHz", "0": "PCMU", "8": "PCMA",
                          "9": "G.722", "127": "RED"},
                "video": {"120": "VP8", "122": "H.264"}}
+# The statistics record's numbered values (call_rec.proto): the call's result is ZRTP's last
+# state; a connection's candidate kinds are the audio and the video path's states.
+RESULT_NAMES = {"RESULT_0": "ZRTP never ran", "RESULT_1": "ZRTP secure",
+                "RESULT_10": "the peer has no ZRTP", "RESULT_11": "ZRTP not secured"}
+CANDIDATE_KIND_NAMES = {"CANDIDATE_KIND_1": "not connected", "CANDIDATE_KIND_2": "direct UDP",
+                        "CANDIDATE_KIND_3": "direct TCP", "CANDIDATE_KIND_RELAY": "relayed",
+                        "CANDIDATE_KIND_TURN": "relayed through TURN"}
 CAPTURE_FIELDS = ["frame.comment", "udp.length", "rtp.p_type", "rtp.marker", "frame.time_epoch",
                   "h264.pic_width_in_mbs_minus1", "h264.pic_height_in_map_units_minus1",
                   "h264.frame_crop_right_offset", "h264.frame_crop_bottom_offset",
@@ -235,8 +264,11 @@ def stat_uploads_summary(path):
                 audio_group = key[:6] if in_audio_stat else None
             elif audio_group and key == "item_5":
                 record[{"stat_a": "played_rms", "stat_b": "sent_rms"}[audio_group]] = int(value)
-            if key in ("account", "peer", "result", "local_candidate_type",
+            if key in ("account", "peer", "local_candidate_type",
                        "remote_candidate_type") and key not in record:
+                record[key] = value
+            elif key == "result":
+                # ZRTP's last state.
                 record[key] = value
             elif key == "type":
                 record["events"] += 1
@@ -259,16 +291,24 @@ def stat_uploads_summary(path):
     return uploads
 
 
+def describe_codec(codec):
+    name = CODEC_NAMES.get(codec["media"], {}).get(codec["payload_type"])
+    text = "%s %s (PT %s)" % (codec["media"], name or "payload type", codec["payload_type"])
+    if "video_param_1" in codec:
+        return text + " %dx%d" % (codec["video_param_1"], codec["video_param_2"])
+    # An audio codec's rate is its sampling rate, which its name already says.
+    return text if name or "rate_value" not in codec else text + " %s Hz" % codec["rate_value"]
+
+
 def describe_upload(upload):
-    codecs = ", ".join(
-        "%s PT %s%s" % (c["media"], c["payload_type"],
-                        " %dx%d" % (c["video_param_1"], c["video_param_2"])
-                        if "video_param_1" in c else " %s" % c.get("rate_value", ""))
-        for c in upload["codecs"])
-    return ("%s's record of the call with %s: %s, %d events, connection %s/%s, %s; histograms %s"
-            % (upload.get("account", "?"), upload.get("peer", "?"), upload.get("result", "-"),
-               upload["events"], upload.get("local_candidate_type", "-"),
-               upload.get("remote_candidate_type", "-"), codecs or "no codec",
+    codecs = ", ".join(describe_codec(c) for c in upload["codecs"])
+    paths = "audio %s, video %s" % tuple(
+        CANDIDATE_KIND_NAMES.get(upload.get(key), upload.get(key, "-"))
+        for key in ("local_candidate_type", "remote_candidate_type"))
+    return ("%s's record of the call with %s: %s, %d events; connection: %s; %s; histograms %s"
+            % (upload.get("account", "?"), upload.get("peer", "?"),
+               RESULT_NAMES.get(upload.get("result"), upload.get("result", "no result")),
+               upload["events"], paths, codecs or "no codec",
                ", ".join(upload["histograms"]) or "none"))
 
 
@@ -299,16 +339,16 @@ def side_summary(work, host, peer, name, lines):
         start = "ok"
     else:
         start = "unknown"
-    events, sas = [], None
+    codes, sas = [], None
     for line in lines:
         if line.get("host") != host or not isinstance(line.get("payload"), dict):
             continue
         payload = line["payload"]
         if payload.get("command") == "voip_sessionEvent":
-            code = payload.get("session_event")
-            events.append({"code": code, "name": EVENT_NAMES.get(code, "event %s" % code)})
+            codes.append(payload.get("session_event"))
         if line.get("kind") == 2 and "sas" in payload:
             sas = payload["sas"]
+    events = name_events(codes)
     frames_dir = os.path.join(work, "host%d" % host, "frames")
     saved = sorted(os.listdir(frames_dir)) if os.path.isdir(frames_dir) else []
     frames = len(saved)
@@ -353,13 +393,14 @@ def video_summary(side, upload):
 
 
 def describe_video(video):
-    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s (view drew %d "
-            "pictures); %s fps received"
+    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s; %s fps received; "
+            "the view drew %d pictures (at the pace of the page's swaps, showing a frame again "
+            "until the next one came)"
             % (video["codec"] or "no codec", video["resolution_sent"] or "-",
                video["resolution_received"] or "-", video["frames_sent"],
                video["frames_received"],
                "-" if video["frames_decoded"] is None else video["frames_decoded"],
-               video["view_pictures_drawn"], video["received_fps"] or "-"))
+               video["received_fps"] or "-", video["view_pictures_drawn"]))
 
 
 def describe_speaker(speaker):
@@ -410,16 +451,17 @@ def main():
                    for side in sides.values())
     summary = {
         "sides": sides,
-        "media_connected": 21 in codes,
-        "zrtp_secure": 30 in codes,
+        "media_connected": EVENT_CODES["kEventMediaConnected"] in codes,
+        "zrtp_secure": EVENT_CODES["kEventZrtpSecure"] in codes,
         "sas_equal": bool(sides["alice"]["sas"]) and sides["alice"]["sas"] == sides["bob"]["sas"],
         "audio_both_ways": both_ways("audio"),
         "audio_heard_both_ways": all((side["speaker"] or {}).get("heard", False)
                                      for side in sides.values()),
         "video_both_ways": both_ways("video"),
         # The last state Alice's audio path reported.
-        "audio_path": EVENT_NAMES[([22] + [e["code"] for e in sides["alice"]["session_events"]
-                                           if 22 <= e["code"] <= 25])[-1]],
+        "audio_path": ([SESSION_EVENTS[EVENT_CODES["kEventAudioPathDown"]][1]]
+                       + [e["name"] for e in sides["alice"]["session_events"]
+                          if SESSION_EVENTS.get(e["code"], ("",))[0].startswith("kEventAudioPath")])[-1],
     }
     summary["stat_uploads"] = stat_uploads_summary(os.path.join(work, "stat_uploads.txt"))
     for name, side in sides.items():
@@ -465,13 +507,17 @@ def main():
         stream.write("\n")
     print("call summary (%s):" % out)
     for name, side in sides.items():
-        reached = ", ".join(e["name"] for e in side["session_events"]) or "none"
+        reached = ", ".join(describe_event(e) for e in side["session_events"]) or "none"
         print("  %-5s engine start: %s; session events: %s; SAS: %s; frames saved: %d"
               % (name, side["engine_start"], reached, side["sas"] or "-", side["frames_saved"]))
         mic = side["microphone_file"]
         if mic and mic["heard"]:
-            print("        microphone file: %.1f Hz at %.1f dBFS, %.1f%% of 10 ms blocks paused"
-                  % (mic["tone_hz"], mic["level_dbfs"], 100 * mic["quiet_block_share"]))
+            call_s = (sides["bob" if name == "alice" else "alice"]["speaker"] or {}).get("seconds")
+            looped = (", played in a loop through the %.1f s call" % call_s
+                      if call_s and call_s > mic["seconds"] else "")
+            print("        microphone file: %.1f Hz at %.1f dBFS, %.1f%% of 10 ms blocks paused; "
+                  "%.1f s long%s" % (mic["tone_hz"], mic["level_dbfs"],
+                                     100 * mic["quiet_block_share"], mic["seconds"], looped))
         print("        speaker: %s" % describe_speaker(side["speaker"]))
         if side["quiet_share_beyond_pauses"] is not None:
             print("        quiet beyond the peer file's pauses: %.1f%% of 10 ms blocks"

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""The demo's verdict: it fails on any check of the summary that does not hold."""
+"""The demo summary's names and verdict: session events named from the engine's headers, repeats
+explained, the statistics record's numbered values named, and a verdict that fails on any check
+that does not hold."""
 import json
 import os
 import subprocess
@@ -8,6 +10,51 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import summarize_call  # noqa: E402
+
+
+class SessionEventNamesTest(unittest.TestCase):
+    def test_every_event_the_engine_names_has_a_text(self):
+        events = summarize_call.SESSION_EVENTS
+        for code, name in ((0, "kEventOutgoingStarted"), (21, "kEventMediaConnected"),
+                           (30, "kEventZrtpSecure"), (49, "kEventCameraStopped"),
+                           (128, "kEndPeerDeclined"), (142, "kEndLocalHangup")):
+            self.assertEqual(name, events[code][0], code)
+        self.assertTrue(all(text for _, text in events.values()))
+        self.assertTrue(all(events[code][1].startswith("ended: ") for code in range(128, 143)))
+
+    def test_repeated_events_say_why_they_came_again(self):
+        cases = [
+            ([25, 30, 25], [None, None, "again as ZRTP's state changed"]),
+            ([29, 29], [None, "again as ZRTP's state changed"]),
+            ([42, 21, 42], [None, None, "again as the media connected or disconnected"]),
+            ([40, 40], [None, "again"]),
+            ([1, 142], [None, None]),
+        ]
+        for codes, reasons in cases:
+            events = summarize_call.name_events(codes)
+            self.assertEqual(reasons, [e.get("repeated") for e in events], codes)
+        self.assertEqual("event 77", summarize_call.name_events([77])[0]["name"])
+
+
+class UploadDescriptionTest(unittest.TestCase):
+    def test_numbered_values_of_the_record_are_named(self):
+        upload = {"account": "a", "peer": "b", "result": "RESULT_1", "events": 3,
+                  "local_candidate_type": "CANDIDATE_KIND_TURN",
+                  "remote_candidate_type": "CANDIDATE_KIND_2", "histograms": [],
+                  "codecs": [{"media": "video", "payload_type": "122", "video_param_1": 640,
+                              "video_param_2": 360},
+                             {"media": "audio", "payload_type": "69", "rate_value": 32000},
+                             {"media": "audio", "payload_type": "55", "rate_value": 8000}]}
+        text = summarize_call.describe_upload(upload)
+        for part in ("ZRTP secure", "audio relayed through TURN, video direct UDP",
+                     "video H.264 (PT 122) 640x360", "audio Opus 32 kHz (PT 69)",
+                     "audio payload type (PT 55) 8000 Hz"):
+            self.assertIn(part, text)
+        for raw in ("RESULT_1", "CANDIDATE_KIND"):
+            self.assertNotIn(raw, text)
 
 
 class DemoVerdictTest(unittest.TestCase):
