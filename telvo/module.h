@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "libvoip/voip2/voip2.h"
 #include "platform/pepper/module.h"
@@ -48,18 +49,16 @@ public:
   NaclBridge *bridge() const { return bridge_.get(); }
   VoipWrapper *voip_wrapper() const { return voipWrapper_.get(); }
 
+  // The names of the commands the table runs, page and test commands alike, in table order.
+  static std::vector<std::string> CommandNames();
+
 private:
+  // The page command table (module_commands.cc): one function per command.
+  friend class CommandTable;
+
   // Runs a page message's command; the reason when it failed or is unknown, else empty.
   std::string RunCommand(const nlohmann::json &data, bool expectsReply,
                          const ReplyFunction &answer);
-  // The command table's two halves; false for a command that is not theirs. answer is empty
-  // unless the page expects a reply. Failures are thrown.
-  bool HandleTestCommand(const std::string &command, const nlohmann::json &data,
-                         const ReplyFunction &answer);
-  bool HandlePageCommand(const std::string &command, const nlohmann::json &data, bool expectsReply,
-                         const ReplyFunction &answer);
-  void AnswerDeviceList(voip2::DeviceType type, const ReplyFunction &answer);
-  voip2::DeviceType ReadDeviceType(const nlohmann::json &data, bool quote_name) const;
   voip2::Voip2 &Engine() const;
   MyInstance &RegisteredInstance(int type) const;
   MyInstance *FindInstance(int type) const;

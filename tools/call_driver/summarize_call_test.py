@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The demo summary's names and verdict: session events named from the engine's headers, repeats
-explained, the statistics record's numbered values named, and a verdict that fails on any check
-that does not hold."""
+"""The demo summary's names and verdict: session events named from the engine's headers (and the
+page protocol document's table agreeing with them), repeats explained, the statistics record's
+numbered values named, and a verdict that fails on any check that does not hold."""
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -14,9 +15,11 @@ sys.path.insert(0, HERE)
 
 import summarize_call  # noqa: E402
 
+DOCUMENT = os.path.join(summarize_call.SOURCE_DIR, "doc", "page-protocol.md")
+
 
 class SessionEventNamesTest(unittest.TestCase):
-    def test_every_event_the_engine_names_has_a_text(self):
+    def test_every_event_the_engine_names_has_a_text_and_the_document_lists_them_all(self):
         events = summarize_call.SESSION_EVENTS
         for code, name in ((0, "kEventOutgoingStarted"), (21, "kEventMediaConnected"),
                            (30, "kEventZrtpSecure"), (49, "kEventCameraStopped"),
@@ -24,6 +27,14 @@ class SessionEventNamesTest(unittest.TestCase):
             self.assertEqual(name, events[code][0], code)
         self.assertTrue(all(text for _, text in events.values()))
         self.assertTrue(all(events[code][1].startswith("ended: ") for code in range(128, 143)))
+        row = re.compile(r"^\| (\d+) \| `(k\w+)` \| (.+) \|$")
+        documented = {}
+        with open(DOCUMENT, encoding="utf-8") as stream:
+            for line in stream:
+                match = row.match(line.strip())
+                if match:
+                    documented[int(match.group(1))] = (match.group(2), match.group(3))
+        self.assertEqual(events, documented)
 
     def test_repeated_events_say_why_they_came_again(self):
         cases = [
