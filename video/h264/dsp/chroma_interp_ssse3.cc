@@ -42,6 +42,8 @@ template <int kWidth, Offset kOffset> void ChromaInterp(const ChromaInterpParams
   const __m128i down = WeightPair(8 - dy, dy);
   const __m128i top = WeightPair((8 - dx) * (8 - dy), dx * (8 - dy));
   const __m128i bottom = WeightPair((8 - dx) * dy, dx * dy);
+  // The lower pairs of one output row are the upper pairs of the next.
+  __m128i upper_pairs = kOffset == Offset::kBoth ? Pairs<kWidth>(source, 1) : _mm_setzero_si128();
   // Every block has an even number of rows.
 #pragma GCC unroll 2
   for (int32_t y = 0; y < height; ++y) {
@@ -55,9 +57,11 @@ template <int kWidth, Offset kOffset> void ChromaInterp(const ChromaInterpParams
       out = RoundToBytes(_mm_maddubs_epi16(Pairs<kWidth>(row, step), down), 3);
     } else {
       // Every partial sum is at most 64 * 255, so the 16-bit additions cannot overflow.
-      const __m128i upper = _mm_maddubs_epi16(Pairs<kWidth>(row, 1), top);
-      const __m128i lower = _mm_maddubs_epi16(Pairs<kWidth>(row + step, 1), bottom);
-      out = RoundToBytes(_mm_add_epi16(upper, lower), 6);
+      const __m128i lower_pairs = Pairs<kWidth>(row + step, 1);
+      out = RoundToBytes(_mm_add_epi16(_mm_maddubs_epi16(upper_pairs, top),
+                                       _mm_maddubs_epi16(lower_pairs, bottom)),
+                         6);
+      upper_pairs = lower_pairs;
     }
     StoreRow<kWidth>(destination + y * destination_step, out);
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "video/h264/dsp/simd_rows.h"
 
@@ -95,26 +96,75 @@ template <int kWidth> __m128i RoundHalfSample(const Lanes<kWidth> &sums) {
     return _mm_packus_epi16(low, low);
 }
 
-// The vertical half samples of columns 0..W-1 below p (the standard's h), from rows -2..3: the
-// byte multiply-add on the interleaved rows (-2, -1), (0, 1) and (2, 3).
-template <int kWidth> __m128i VerticalHalfSamples(const uint8_t *p, ptrdiff_t step) {
+// Rows interleaved byte by byte, as the vertical byte multiply-add takes them: one vector for
+// widths 4 and 8, the lower and upper halves for 16.
+template <int kWidth> Lanes<kWidth> Interleaved(__m128i upper, __m128i lower) {
+  Lanes<kWidth> pairs;
+  pairs.v[0] = _mm_unpacklo_epi8(upper, lower);
+  if constexpr (kWidth == 16)
+    pairs.v[1] = _mm_unpackhi_epi8(upper, lower);
+  return pairs;
+}
+
+// The standard's h of one output row from the interleaved rows (-2, -1), (0, 1) and (2, 3).
+template <int kWidth>
+__m128i VerticalSixTap(const Lanes<kWidth> &outer_above, const Lanes<kWidth> &centre_pairs,
+                       const Lanes<kWidth> &outer_below) {
   const __m128i outer_left = _mm_set1_epi16(static_cast<int16_t>(0xFB01));
   const __m128i centre = _mm_set1_epi16(0x1414);
   const __m128i outer_right = _mm_set1_epi16(0x01FB);
-  const __m128i r0 = LoadRow<kWidth>(p - 2 * step), r1 = LoadRow<kWidth>(p - step);
-  const __m128i r2 = LoadRow<kWidth>(p), r3 = LoadRow<kWidth>(p + step);
-  const __m128i r4 = LoadRow<kWidth>(p + 2 * step), r5 = LoadRow<kWidth>(p + 3 * step);
-  auto sums = [&](__m128i (*interleave)(__m128i, __m128i)) {
-    return _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(interleave(r0, r1), outer_left),
-                                       _mm_maddubs_epi16(interleave(r2, r3), centre)),
-                         _mm_maddubs_epi16(interleave(r4, r5), outer_right));
-  };
-  Lanes<kWidth> all;
-  all.v[0] = sums([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); });
-  if constexpr (kWidth == 16)
-    all.v[1] = sums([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
-  return RoundHalfSample<kWidth>(all);
+  Lanes<kWidth> sums;
+  for (int i = 0; i < Lanes<kWidth>::kCount; ++i)
+    sums.v[i] = _mm_add_epi16(_mm_add_epi16(_mm_maddubs_epi16(outer_above.v[i], outer_left),
+                                            _mm_maddubs_epi16(centre_pairs.v[i], centre)),
+                              _mm_maddubs_epi16(outer_below.v[i], outer_right));
+  return RoundHalfSample<kWidth>(sums);
 }
+
+// The vertical half samples of columns 0..W-1 below p (the standard's h), from rows -2..3.
+template <int kWidth> __m128i VerticalHalfSamples(const uint8_t *p, ptrdiff_t step) {
+  auto row = [&](int r) { return LoadRow<kWidth>(p + r * step); };
+  return VerticalSixTap<kWidth>(Interleaved<kWidth>(row(-2), row(-1)),
+                                Interleaved<kWidth>(row(0), row(1)),
+                                Interleaved<kWidth>(row(2), row(3)));
+}
+
+// The vertical half samples of consecutive rows from the row at p down: each source row is
+// loaded and each pair of rows interleaved once, where a row on its own takes six and three.
+template <int kWidth> class VerticalHalfSampleRows {
+public:
+  VerticalHalfSampleRows(const uint8_t *p, ptrdiff_t step) : next_(p + 3 * step), step_(step) {
+    __m128i rows[5];
+    for (int r = 0; r < 5; ++r)
+      rows[r] = LoadRow<kWidth>(p + (r - 2) * step);
+    for (int k = 0; k < 4; ++k)
+      pairs_[k] = Interleaved<kWidth>(rows[k], rows[k + 1]);
+    last_ = rows[4];
+  }
+  __m128i Next() {
+    const __m128i row = LoadRow<kWidth>(next_);
+    next_ += step_;
+    pairs_[4] = Interleaved<kWidth>(last_, row);
+    last_ = row;
+    const __m128i out = VerticalSixTap<kWidth>(pairs_[0], pairs_[2], pairs_[4]);
+    for (int k = 0; k < 4; ++k)
+      pairs_[k] = pairs_[k + 1];
+    return out;
+  }
+
+private:
+  const uint8_t *next_;
+  ptrdiff_t step_;
+  Lanes<kWidth> pairs_[5]; // rows (y - 2, y - 1) to (y + 2, y + 3) for output row y
+  __m128i last_;
+};
+
+// Stands in for the rows above in blocks that take no vertical half samples and must not read
+// rows above or below them.
+struct NoVerticalRows {
+  NoVerticalRows(const uint8_t *, ptrdiff_t) {}
+  __m128i Next() { return _mm_setzero_si128(); }
+};
 
 // (T(S0..S5) + 512) >> 10 of eight columns in 16-bit lanes, as floor divisions by 4, 4 and 64
 // of X - 5Y + 20Z with X = S0 + S5, Y = S1 + S4 and Z = S2 + S3. Only t - Y + Z can leave the
@@ -159,6 +209,10 @@ void LumaInterp(const LumaInterpParams *params) {
   const ptrdiff_t destination_step = params->destination_step;
   const int32_t height = params->height;
 
+  constexpr bool kUsesM = kFirst == Sample::kHalfM || kSecond == Sample::kHalfM;
+  constexpr bool kUsesH = kFirst == Sample::kHalfH || kSecond == Sample::kHalfH;
+  using VerticalRows =
+      std::conditional_t<kUsesH || kUsesM, VerticalHalfSampleRows<kWidth>, NoVerticalRows>;
   SumRows<kWidth> scratch;
   for (int32_t pass = 0; pass < height; pass += kRowsPerPass) {
     const int32_t rows = height - pass < kRowsPerPass ? height - pass : kRowsPerPass;
@@ -167,6 +221,8 @@ void LumaInterp(const LumaInterpParams *params) {
       for (int r = 0; r < rows + 5; ++r)
         scratch.rows[r] = HorizontalSums<kWidth>(top + (r - 2) * step);
     }
+    // A block takes h or m, never both; its rows come one per output row, in order.
+    VerticalRows vertical(top + (kUsesM ? 1 : 0), step);
     for (int32_t y = 0; y < rows; ++y) {
       const uint8_t *row = top + y * step;
       auto sample = [&](Sample which) -> __m128i {
@@ -184,9 +240,8 @@ void LumaInterp(const LumaInterpParams *params) {
           return RoundHalfSample<kWidth>(kUsesJ ? scratch.rows[y + 3]
                                                 : HorizontalSums<kWidth>(row + step));
         case Sample::kHalfH:
-          return VerticalHalfSamples<kWidth>(row, step);
         case Sample::kHalfM:
-          return VerticalHalfSamples<kWidth>(row + 1, step);
+          return vertical.Next();
         case Sample::kJ:
           return CentreSamples<kWidth>(scratch, y);
         case Sample::kNone:
