@@ -310,9 +310,117 @@ inline void StoreAcrossVerticalEdge(const EdgeLines &l, uint8_t *left, ptrdiff_t
   }
 }
 
+// Transposes sixteen vectors of sixteen bytes in place: four rounds of interleaving vector i
+// with vector i + 8.
+inline void Transpose16x16(__m128i (&v)[16]) {
+  for (int round = 0; round < 4; ++round) {
+    __m128i out[16];
+    for (int i = 0; i < 8; ++i) {
+      out[2 * i] = _mm_unpacklo_epi8(v[i], v[i + 8]);
+      out[2 * i + 1] = _mm_unpackhi_epi8(v[i], v[i + 8]);
+    }
+    for (int i = 0; i < 16; ++i)
+      v[i] = out[i];
+  }
+}
+
+// The four columns of sixteen rows at `left`, one vector per column.
+inline void LoadFourColumns(const uint8_t *left, ptrdiff_t stride, __m128i (&columns)[4]) {
+  __m128i pairs[8]; // rows 2k and 2k + 1, interleaved
+  for (int k = 0; k < 8; ++k)
+    pairs[k] =
+        _mm_unpacklo_epi8(LoadRow4(left + 2 * k * stride), LoadRow4(left + (2 * k + 1) * stride));
+  __m128i quads[4]; // rows 4j..4j + 3, four bytes per column
+  for (int j = 0; j < 4; ++j)
+    quads[j] = _mm_unpacklo_epi16(pairs[2 * j], pairs[2 * j + 1]);
+  const __m128i top01 = _mm_unpacklo_epi32(quads[0], quads[1]); // columns 0, 1 of rows 0..7
+  const __m128i top23 = _mm_unpackhi_epi32(quads[0], quads[1]);
+  const __m128i bottom01 = _mm_unpacklo_epi32(quads[2], quads[3]);
+  const __m128i bottom23 = _mm_unpackhi_epi32(quads[2], quads[3]);
+  columns[0] = _mm_unpacklo_epi64(top01, bottom01);
+  columns[1] = _mm_unpackhi_epi64(top01, bottom01);
+  columns[2] = _mm_unpacklo_epi64(top23, bottom23);
+  columns[3] = _mm_unpackhi_epi64(top23, bottom23);
+}
+
+// The inverse of LoadFourColumns.
+inline void StoreFourColumns(const __m128i (&columns)[4], uint8_t *left, ptrdiff_t stride) {
+  const __m128i top01 = _mm_unpacklo_epi8(columns[0], columns[1]); // rows 0..7
+  const __m128i bottom01 = _mm_unpackhi_epi8(columns[0], columns[1]);
+  const __m128i top23 = _mm_unpacklo_epi8(columns[2], columns[3]);
+  const __m128i bottom23 = _mm_unpackhi_epi8(columns[2], columns[3]);
+  const __m128i quads[4] = {_mm_unpacklo_epi16(top01, top23), _mm_unpackhi_epi16(top01, top23),
+                            _mm_unpacklo_epi16(bottom01, bottom23),
+                            _mm_unpackhi_epi16(bottom01, bottom23)};
+  for (int j = 0; j < 4; ++j)
+    for (int r = 0; r < 4; ++r) {
+      const int32_t row = _mm_cvtsi128_si32(r == 0   ? quads[j]
+                                            : r == 1 ? _mm_srli_si128(quads[j], 4)
+                                            : r == 2 ? _mm_srli_si128(quads[j], 8)
+                                                     : _mm_srli_si128(quads[j], 12));
+      std::memcpy(left + (4 * j + r) * stride, &row, sizeof(row));
+    }
+}
+
+// All four vertical luma edges on one transposed copy of the macroblock and the four columns
+// left of it, for macroblocks that filter three edges or more: two transposes in all, where
+// each edge on its own takes two of eight columns.
+inline void LumaVerticalEdgesTransposed(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
+                                        const uint8_t *beta, const uint8_t *tc0,
+                                        const uint8_t *bs) {
+  const bool left_edge = !AllZero(bs); // else the columns left may lie outside the picture
+  __m128i columns[20];                 // columns[c + 4] is column c
+  __m128i left[4];
+  if (left_edge) {
+    LoadFourColumns(pixels - 4, stride, left);
+    for (int c = 0; c < 4; ++c)
+      columns[c] = left[c];
+  }
+  __m128i block[16];
+  for (int r = 0; r < 16; ++r)
+    block[r] = LoadRow16(pixels + static_cast<ptrdiff_t>(r) * stride);
+  Transpose16x16(block);
+  for (int c = 0; c < 16; ++c)
+    columns[4 + c] = block[c];
+  bool filtered = false, left_filtered = false;
+  for (int edge = 0; edge < 4; ++edge) {
+    if (AllZero(bs + 4 * edge))
+      continue;
+    __m128i *at = columns + 4 * edge;
+    EdgeLines lines{at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7]};
+    if (!FilterLumaLines<2>(lines, LumaStrength(alpha, beta, tc0, bs, edge)))
+      continue;
+    at[1] = lines.p2;
+    at[2] = lines.p1;
+    at[3] = lines.p0;
+    at[4] = lines.q0;
+    at[5] = lines.q1;
+    at[6] = lines.q2;
+    filtered = true;
+    left_filtered |= edge == 0;
+  }
+  if (left_filtered) {
+    for (int c = 0; c < 4; ++c)
+      left[c] = columns[c];
+    StoreFourColumns(left, pixels - 4, stride);
+  }
+  if (!filtered)
+    return;
+  for (int c = 0; c < 16; ++c)
+    block[c] = columns[4 + c];
+  Transpose16x16(block);
+  for (int r = 0; r < 16; ++r)
+    StoreRow<16>(pixels + static_cast<ptrdiff_t>(r) * stride, block[r]);
+}
+
 // Luma edges at x = 0, 4, 8, 12.
 inline void LumaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *alpha,
                               const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+  int active = 0;
+  for (int edge = 0; edge < 4; ++edge)
+    active += AllZero(bs + 4 * edge) ? 0 : 1;
+  if (active >= 3)
+    return LumaVerticalEdgesTransposed(pixels, stride, alpha, beta, tc0, bs);
   for (int edge = 0; edge < 4; ++edge) {
     if (AllZero(bs + 4 * edge))
       continue; // the p side may lie outside the picture

@@ -226,6 +226,10 @@ DeblockInput RandomDeblockInput(std::mt19937 &rng, bool strong_edge0) {
   }
   if (strong_edge0)
     in.bs[0] = in.bs[1] = in.bs[2] = in.bs[3] = 4;
+  // Luma macroblocks with one or two edges to filter take another path than those with more.
+  if (rng() % 3 == 0)
+    for (int i = 4 + 4 * static_cast<int>(rng() % 2); i < 16; i += 8)
+      in.bs[i] = in.bs[i + 1] = in.bs[i + 2] = in.bs[i + 3] = 0;
   return in;
 }
 

@@ -403,6 +403,10 @@ TEST(KernelReferenceTest, DeblockingFollowsTheStandard) {
       }
       if (trial % 2)
         bs[0] = bs[1] = bs[2] = bs[3] = 4;
+      // Macroblocks with one or two edges to filter take another path than those with more.
+      if (trial % 3 == 2)
+        for (int i = 4 + 4 * static_cast<int>(rng() % 2); i < 16; i += 8)
+          bs[i] = bs[i + 1] = bs[i + 2] = bs[i + 3] = 0;
       ReferenceDeblock(expected, c.block, c.vertical, alpha, beta, tc0, bs);
       ASSERT_EQ(
           c.entries[kLevel0](actual.At(c.block, c.block), actual.step(), alpha, beta, tc0, bs),
