@@ -1,5 +1,6 @@
 #include "audio/codecs/ilbc/codebook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -37,14 +38,15 @@ Codebook::Codebook(const float *memory, int memory_length, int length)
 
 const float *Codebook::FilteredMemory() {
   if (!filtered_ready_) {
-    for (int n = 0; n < memory_length_; ++n) {
-      float sum = 0;
-      for (int tap = 0; tap < kExpansionTaps; ++tap) {
-        const int at = n + kExpansionDelay - tap;
-        if (at >= 0 && at < memory_length_)
-          sum += kCodebookExpansionFilter[tap] * memory_[at];
-      }
-      filtered_[n] = sum;
+    // The memory between zeros, filtered tap by tap: each output sums in the same order.
+    float padded[kExpansionTaps + kCodebookMemory] = {};
+    float *const memory = padded + kExpansionTaps - 1 - kExpansionDelay;
+    std::memcpy(memory, memory_, sizeof(float) * memory_length_);
+    std::fill(filtered_, filtered_ + memory_length_, 0.0f);
+    for (int tap = 0; tap < kExpansionTaps; ++tap) {
+      const float *source = memory + kExpansionDelay - tap;
+      for (int n = 0; n < memory_length_; ++n)
+        filtered_[n] += kCodebookExpansionFilter[tap] * source[n];
     }
     filtered_ready_ = true;
   }

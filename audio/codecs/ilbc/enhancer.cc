@@ -68,12 +68,12 @@ float Refine(const float *buffer, int center, float estimate, float *segment) {
   const int search_end =
       std::min(rounded + kSlop, Enhancer::kBufferSamples - Enhancer::kBlockSamples - 1);
   const int count = std::max(search_end - search_start + 1, 1);
-  float correlation[kMaxCorrelations];
-  for (int i = 0; i < count; ++i) {
-    float sum = 0;
-    for (int j = 0; j < Enhancer::kBlockSamples; ++j)
-      sum += buffer[search_start + i + j] * buffer[center + j];
-    correlation[i] = sum;
+  // Sample by sample for all candidates at once: each keeps its own sum in the same order.
+  float correlation[kMaxCorrelations] = {};
+  for (int j = 0; j < Enhancer::kBlockSamples; ++j) {
+    const float at_center = buffer[center + j];
+    for (int i = 0; i < count; ++i)
+      correlation[i] += buffer[search_start + i + j] * at_center;
   }
   // Up-sampled correlations, zero beyond the ends; short rows use the filters' middle taps.
   const int half = count < kFilterTaps ? count / 2 : kFilterHalf;
@@ -103,11 +103,11 @@ float Refine(const float *buffer, int center, float estimate, float *segment) {
     const int at = first + i;
     samples[i] = at >= 0 && at < Enhancer::kBufferSamples ? buffer[at] : 0.0f;
   }
-  for (int i = 0; i < Enhancer::kBlockSamples; ++i) {
-    float sum = 0;
-    for (int j = 0; j < kFilterTaps; ++j)
-      sum += samples[i + j] * Phase(fraction)[j];
-    segment[i] = sum;
+  const float *taps = Phase(fraction);
+  std::fill(segment, segment + Enhancer::kBlockSamples, 0.0f);
+  for (int j = 0; j < kFilterTaps; ++j) {
+    for (int i = 0; i < Enhancer::kBlockSamples; ++i)
+      segment[i] += samples[i + j] * taps[j];
   }
   return static_cast<float>(search_start) + static_cast<float>(best) / kUpsampling + 1.0f;
 }
@@ -182,18 +182,28 @@ void Enhancer::EstimatePitch(const FrameShape &shape) {
     last += kEnhancerDownsamplingFilter[j] * input[length + 1 - j];
   downsampled[produced] = last;
 
+  constexpr int kLags = kMaxDownsampledLag - kMinDownsampledLag;
   for (int block = 0; block < new_blocks; ++block) {
     const float *target = downsampled + kDownsampledStart + block * kHalfBlock;
-    int lag = kMinDownsampledLag;
-    float best = Correlation(target, target - lag, kHalfBlock);
-    for (int candidate = kMinDownsampledLag + 1; candidate < kMaxDownsampledLag; ++candidate) {
-      const float value = Correlation(target, target - candidate, kHalfBlock);
-      if (value > best) {
-        best = value;
-        lag = candidate;
+    // All lags at once, sample by sample: each lag keeps its own sums in the same order.
+    float cross[kLags] = {}, energy[kLags] = {};
+    for (int i = 0; i < kHalfBlock; ++i) {
+      const float *lagged = target + i - kMinDownsampledLag;
+      for (int k = 0; k < kLags; ++k) {
+        cross[k] += target[i] * lagged[-k];
+        energy[k] += lagged[-k] * lagged[-k];
       }
     }
-    periods_[older_blocks + block] = static_cast<float>(2 * lag);
+    int best_k = 0;
+    float best = 0;
+    for (int k = 0; k < kLags; ++k) {
+      const float value = cross[k] > 0 ? cross[k] * cross[k] / energy[k] : 0.0f;
+      if (k == 0 || value > best) {
+        best = value;
+        best_k = k;
+      }
+    }
+    periods_[older_blocks + block] = static_cast<float>(2 * (kMinDownsampledLag + best_k));
   }
 }
 

@@ -26,9 +26,10 @@ void AnalysisFilter(const float *in, const float *a, int length, float *out, flo
 }
 
 void AllPoleInPlace(float *signal, const float *a, int length) {
+  // The oldest terms first: only the last step waits for the previous output.
   for (int n = 0; n < length; ++n) {
     float sum = signal[n];
-    for (int k = 1; k <= kLpcOrder; ++k)
+    for (int k = kLpcOrder; k >= 1; --k)
       sum -= a[k] * signal[n - k];
     signal[n] = sum;
   }
