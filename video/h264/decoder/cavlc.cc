@@ -24,7 +24,11 @@ void Advance(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
   *bitOffset = total & 7;
 }
 
-int NcClass(int nC) { return nC < 2 ? 0 : nC < 4 ? 1 : nC < 8 ? 2 : 3; }
+// The coeff_token table of nC 0..16.
+int NcClass(int nC) {
+  static const uint8_t kClass[17] = {0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+  return kClass[nC];
+}
 
 } // namespace
 
@@ -161,30 +165,34 @@ const DecodeTables kDecodeTables = LoadDecodeTables();
 
 namespace {
 
-// nC of a block (9.2.1) from the records of the left and above macroblocks, null when not
-// available, and the counts of the current one so far.
-int PredictCount(const MacroblockRecord *left, const MacroblockRecord *above, int block,
-                 const uint8_t *counts) {
+// Where the counts of a block's neighbours left and above come from, by the neighbour's
+// selector: the macroblock left (0), the one above (1) or the current one so far
+// (kSelectCurrent). A macroblock not available gives counts of 64.
+struct CountSources {
+  const uint8_t *bySelector[kSelectCurrent + 1];
+};
+
+struct UnavailableCounts {
+  uint8_t counts[kCountSlots];
+  UnavailableCounts() { memset(counts, 64, sizeof(counts)); }
+};
+const UnavailableCounts kUnavailableCounts;
+
+CountSources SourcesOf(const MacroblockRecord *left, const MacroblockRecord *above,
+                       const uint8_t *counts) {
+  const uint8_t *none = kUnavailableCounts.counts;
+  return {{left ? left->totalCoeff : none, above ? above->totalCoeff : none, none, none, counts}};
+}
+
+// nC of a block (9.2.1). Counts are at most 16, so a sum of two available ones stays at most 32;
+// one count of 64 leaves the other in the low five bits, two leave 0. No branch: which
+// neighbours exist changes from block to block.
+int PredictCount(const CountSources &sources, int block) {
   const NeighbourBlockTables &tables = *kDecodeTables.neighbours;
   const NeighbourBlock a = tables.left[block];
   const NeighbourBlock b = tables.above[block];
-  int sum = 0;
-  int available = 0;
-  if (a.selector == kSelectCurrent) {
-    sum += counts[a.block];
-    ++available;
-  } else if (a.selector == 0 && left) {
-    sum += left->totalCoeff[a.block];
-    ++available;
-  }
-  if (b.selector == kSelectCurrent) {
-    sum += counts[b.block];
-    ++available;
-  } else if (b.selector == 1 && above) {
-    sum += above->totalCoeff[b.block];
-    ++available;
-  }
-  return available == 2 ? (sum + 1) >> 1 : sum;
+  const int sum = sources.bySelector[a.selector][a.block] + sources.bySelector[b.selector][b.block];
+  return sum <= 34 ? (sum + 1) >> 1 : sum & 31;
 }
 
 const MacroblockRecord *AvailableOrNull(const MacroblockRecord *record,
@@ -195,8 +203,9 @@ const MacroblockRecord *AvailableOrNull(const MacroblockRecord *record,
 } // namespace
 
 int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
-  return PredictCount(AvailableOrNull(record, record->neighbourA),
-                      AvailableOrNull(record, record->neighbourB), block, counts);
+  return PredictCount(SourcesOf(AvailableOrNull(record, record->neighbourA),
+                                AvailableOrNull(record, record->neighbourB), counts),
+                      block);
 }
 
 namespace {
@@ -275,21 +284,20 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
   // Each coefficient is written as soon as its run_before is known; the lowest-frequency one
   // takes the zeros left.
   const uint8_t *order = maxNumCoeff == 4 ? kChromaDcOrder : kZigZag4x4;
+  // The last entry's flag is set after the loop, and the wide flag by arithmetic: branches on
+  // them would go either way from block to block.
   uint8_t *out = *output;
+  uint8_t *last = out;
   for (int i = 0; i < totalCoeff; ++i) {
     if (position < 0)
       return -2;
     const int32_t level = levels[i];
-    uint8_t flags = order[position];
-    const bool wide = level < -128 || level > 127;
-    if (wide)
-      flags |= kPackedWideLevel;
-    if (i == totalCoeff - 1)
-      flags |= kPackedLastEntry;
-    out[0] = flags;
+    const uint32_t wide = static_cast<uint32_t>(level + 128) >> 8 != 0;
+    last = out;
+    out[0] = static_cast<uint8_t>(order[position] | (wide * kPackedWideLevel));
     out[1] = static_cast<uint8_t>(level & 0xFF);
     out[2] = static_cast<uint8_t>((level >> 8) & 0xFF);
-    out += wide ? 3 : 2;
+    out += 2 + wide;
     int run = 0;
     if (zerosLeft > 0 && i < totalCoeff - 1) {
       if (bits->count < 11)
@@ -309,6 +317,7 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
     }
     position -= run + 1;
   }
+  *last |= kPackedLastEntry;
   *output = out;
   return 0;
 }
@@ -354,13 +363,15 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
     reader->cursor += consumed < copied ? consumed : copied;
     return result || consumed > copied ? 1 : 0;
   };
-  const MacroblockRecord *left = AvailableOrNull(record, record->neighbourA);
-  const MacroblockRecord *above = AvailableOrNull(record, record->neighbourB);
-  auto block = [&](int slot, int nCBlock, int selector, int maxNumCoeff) {
+  const CountSources sources = SourcesOf(AvailableOrNull(record, record->neighbourA),
+                                         AvailableOrNull(record, record->neighbourB), counts);
+  // Inlined where it is used, so that the read position stays in registers across the blocks.
+  auto block = [&](int slot, int nCBlock, int selector, int maxNumCoeff)
+      __attribute__((always_inline)) {
     if (failed)
       return;
     if (selector < 0)
-      selector = NcClass(PredictCount(left, above, nCBlock, counts));
+      selector = NcClass(PredictCount(sources, nCBlock));
     BitCursor at = bits; // a local copy stays in registers
     if (DecodeBlock(&at, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
         (at.Position(base) >> 3) > copied)
@@ -390,16 +401,16 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
 void UnpackCoefficients16(const uint8_t **packed, int16_t out[16]) {
   memset(out, 0, 16 * sizeof(int16_t));
   const uint8_t *p = *packed;
+  // Both readings of an entry are made and one kept: a branch on the width would go either way.
+  // The wide one may read a byte past the list, still inside the coefficient area, which holds at
+  // most 384 entries in its 1296 bytes.
   for (;;) {
-    const uint8_t flags = *p++;
-    int16_t level;
-    if (flags & kPackedWideLevel) {
-      level = static_cast<int16_t>(p[0] | (p[1] << 8));
-      p += 2;
-    } else {
-      level = static_cast<int8_t>(*p++);
-    }
-    out[flags & 15] = level;
+    const uint8_t flags = p[0];
+    const uint32_t wide = (flags & kPackedWideLevel) != 0;
+    const int16_t narrowLevel = static_cast<int8_t>(p[1]);
+    const int16_t wideLevel = static_cast<int16_t>(p[1] | (p[2] << 8));
+    out[flags & 15] = wide ? wideLevel : narrowLevel;
+    p += 2 + wide;
     if (flags & kPackedLastEntry)
       break;
   }

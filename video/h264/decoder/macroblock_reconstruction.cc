@@ -1,5 +1,7 @@
 #include "video/h264/decoder/macroblock_reconstruction.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "video/h264/decoder/cavlc.h"
@@ -42,6 +44,14 @@ bool BlockAvailable(MacroblockRecord *record, NeighbourBlock n, int constrained)
   if (n.selector == kSelectCurrent)
     return true;
   return IntraAvailable(record, GetNeighbourMb(record, n.selector), constrained);
+}
+
+// Bit n set for each luma block n with coefficients: a loop over the set bits skips the others
+// without a branch per block, whose way would change from block to block.
+uint32_t CodedLumaBlocks(const uint8_t *counts) {
+  const __m128i zero = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(counts)),
+                                      _mm_setzero_si128());
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(zero)) & 0xFFFF;
 }
 
 void AddResidual4x4(uint8_t *block, int32_t step, const uint8_t **coefficients, int32_t qp,
@@ -260,10 +270,11 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
     if (ReconstructIntra16x16(record, buffer, constrainedIntraPred, parsed, &coefficients, picture))
       return 1;
   } else {
-    for (int n = 0; n < 16; ++n)
-      if (parsed->totalCoeff[n])
-        AddResidual4x4(buffer->samples + 64 * BlockY(n) + 4 * BlockX(n), 16, &coefficients, *qp,
-                       parsed->totalCoeff[n], nullptr);
+    for (uint32_t coded = CodedLumaBlocks(parsed->totalCoeff); coded; coded &= coded - 1) {
+      const int n = __builtin_ctz(coded);
+      AddResidual4x4(buffer->samples + 64 * BlockY(n) + 4 * BlockX(n), 16, &coefficients, *qp,
+                     parsed->totalCoeff[n], nullptr);
+    }
   }
   ReconstructChromaResidual(record, parsed, buffer, &coefficients);
   if (record->decodeCount <= 1)
