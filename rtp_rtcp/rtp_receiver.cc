@@ -162,10 +162,9 @@ bool RTPReceiver::CheckPayloadType(const WebRtcRTPHeader &header, const uint8_t 
 
 bool RTPReceiver::IsRetransmission(const WebRtcRTPHeader &header, uint16_t rtt_ms,
                                    uint32_t now_ms) const {
-  if (InOrder(header.sequence_number))
+  // Without a round trip there is no telling a resend from a reordered packet: reordered.
+  if (InOrder(header.sequence_number) || rtt_ms == 0)
     return false;
-  if (rtt_ms == 0)
-    return true;
   // The timestamp step in ms at the stream's own clock rate.
   const int32_t units_per_ms = audio_ ? std::max(1, StreamFrequency() / 1000) : 90;
   const int64_t timestamp_step_ms =
@@ -180,13 +179,22 @@ void RTPReceiver::UpdateStatistics(const WebRtcRTPHeader &header, size_t payload
   const uint32_t arrival = NtpToRtp(static_cast<uint32_t>(ntp >> 32), static_cast<uint32_t>(ntp),
                                     static_cast<uint32_t>(StreamFrequency()));
   s.received_bytes += static_cast<uint32_t>(payload_length);
-  if (s.highest_sequence == 0 && s.cycles == 0) {
+  if (!s.started) {
+    s.started = true;
     s.base_sequence = s.highest_sequence = header.sequence_number;
     s.received_packets = 1;
     s.last_arrival_rtp = arrival;
     return;
   }
-  if (InOrder(header.sequence_number)) {
+  const bool in_order = InOrder(header.sequence_number);
+  const uint16_t before_base = static_cast<uint16_t>(s.base_sequence - header.sequence_number);
+  if (!in_order && !s.reported && before_base > 0 && before_base <= kLateWindow) {
+    // The stream began before its first arrival: a reordered start is neither loss nor surplus.
+    if (header.sequence_number > s.base_sequence)
+      ++s.cycles; // the start lies before the wrap, the highest after it
+    s.base_sequence = header.sequence_number;
+  }
+  if (in_order) {
     ++s.received_packets;
     if (header.sequence_number < s.highest_sequence)
       ++s.cycles;
@@ -270,7 +278,7 @@ int32_t RTPReceiver::ReceivePacket(WebRtcRTPHeader *header, const uint8_t *packe
 
 int32_t RTPReceiver::ReportFigures(ReceiveReportFigures *figures) {
   Statistics &s = statistics_;
-  if (s.base_sequence == 0 && s.received_bytes == 0)
+  if (!s.started)
     return -1;
   if (!s.reported)
     s.reported_highest = static_cast<uint16_t>(s.base_sequence - 1);

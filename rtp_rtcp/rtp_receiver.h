@@ -67,6 +67,8 @@ public:
 
 private:
   struct Statistics {
+    // A packet arrived since the last reset.
+    bool started = false;
     uint32_t last_ssrc = 0;
     uint32_t jitter_q4 = 0;
     int32_t cumulative_lost = 0;

@@ -190,13 +190,46 @@ TEST_F(RtpReceiverTest, LateOutOfOrderPacketCountsAsRetransmission) {
     bool retransmitted;
   } cases[] = {
       {"500 ms late with rtt 100", 100, 500, true},
-      {"just after the last with rtt 0", 0, 1, true},
+      {"just after the last before a round trip is known", 0, 1, false},
+      {"500 ms late before a round trip is known", 0, 500, false},
   };
   for (const Case &c : cases) {
     const uint32_t before = receiver_.RetransmittedPackets();
     fake_clock_.AdvanceTimeMillis(c.late_ms);
     ASSERT_EQ(Receive(Packet(100, 100 * 1800u), c.rtt_ms), 0) << c.name;
     EXPECT_EQ(receiver_.RetransmittedPackets() - before, c.retransmitted ? 1u : 0u) << c.name;
+  }
+}
+
+// A stream whose first packets arrive out of order: the earliest number becomes the stream's
+// base, so the first report counts no loss (not -1) and no retransmission.
+TEST_F(RtpReceiverTest, FirstPacketsOutOfOrderAreNeitherLossNorRetransmission) {
+  struct Case {
+    const char *name;
+    std::vector<uint16_t> arrivals;
+    uint32_t extended_highest;
+    int32_t lost;
+  } cases[] = {
+      {"first two swapped", {101, 100}, 101, 0},
+      {"third first", {102, 100, 101}, 102, 0},
+      {"swapped across the wrap", {0, 65535, 1}, 0x10001, 0},
+      {"swapped, one lost after", {101, 100, 103}, 103, 1},
+      {"in order from 0", {0, 1, 2}, 2, 0},
+  };
+  for (const Case &c : cases) {
+    receiver_.ResetReceiver();
+    receiver_.AddReceivePayload("VP8", kVp8, 90000, 1, 0);
+    for (uint16_t sequence : c.arrivals) {
+      fake_clock_.AdvanceTimeMillis(1);
+      ASSERT_EQ(Receive(Packet(sequence, static_cast<uint16_t>(sequence - 100) * 3000u)), 0)
+          << c.name;
+    }
+    ReceiveReportFigures figures;
+    ASSERT_EQ(receiver_.ReportFigures(&figures), 0) << c.name;
+    EXPECT_EQ(figures.cumulative_lost, c.lost) << c.name;
+    EXPECT_EQ(figures.extended_highest_sequence, c.extended_highest) << c.name;
+    EXPECT_EQ(receiver_.RetransmittedPackets(), 0u) << c.name;
+    EXPECT_EQ(receiver_.ReceivedPackets(), c.arrivals.size()) << c.name;
   }
 }
 

@@ -288,7 +288,16 @@ int32_t VCMJitterBuffer::BuildNackList(uint16_t *nack_list) {
 }
 
 bool VCMJitterBuffer::KeyFrameWanted() const {
-  return waiting_for_start_ && (frame_list_.empty() || !IsStartFrame(*frame_list_.front()));
+  if (!waiting_for_start_)
+    return false;
+  if (frame_list_.empty())
+    return true;
+  // A picture whose first packet is still to come may yet turn out a key frame (the stream's
+  // start reordered), unless a later picture arrived meanwhile.
+  const VCMFrameBuffer &oldest = *frame_list_.front();
+  if (!oldest.HaveFirstPacket() && frame_list_.size() == 1)
+    return false;
+  return !IsStartFrame(oldest);
 }
 
 VCMJitterBuffer::Outcome VCMJitterBuffer::InsertInto(const VideoPacket &packet, int64_t now_ms) {

@@ -181,6 +181,44 @@ TEST_F(JitterBufferTest, BeforeAnythingDecodedTheNumberBeforeAHeadlessFrameIsAsk
   EXPECT_EQ(TakeCompleteTimestamps(), std::vector<uint32_t>({1000}));
 }
 
+// Only the first packet of a VP8 picture says whether it is a key frame: before it arrives the
+// picture is no reason to ask for one, unless a later picture came while it was missing.
+TEST_F(JitterBufferTest, StartOfTheStreamArrivingSecondWantsNoKeyFrame) {
+  struct Case {
+    const char *name;
+    std::vector<Sent> arrivals;
+    bool key_frame_wanted_at_last;
+    size_t complete;
+  } cases[] = {
+      {"key frame's two packets swapped",
+       {{11, 3000, false, true}, {10, 3000, true, false, kVideoFrameKey}},
+       false,
+       1},
+      {"key frame's last packet first",
+       {{12, 3000, false, true}, {10, 3000, true, false, kVideoFrameKey}, {11, 3000, false, false}},
+       false,
+       1},
+      {"a later picture while the start is missing",
+       {{11, 3000, false, true}, {12, 6000, true, true}},
+       true,
+       0},
+      {"a delta frame's start", {{10, 3000, true, false}}, true, 0},
+  };
+  for (const Case &c : cases) {
+    buffer_.Flush(now_ms_);
+    for (size_t i = 0; i < c.arrivals.size(); ++i) {
+      Insert(c.arrivals[i]);
+      if (i + 1 < c.arrivals.size()) {
+        EXPECT_FALSE(key_frame_wanted_) << c.name << ", packet " << i;
+      }
+    }
+    EXPECT_EQ(key_frame_wanted_, c.key_frame_wanted_at_last) << c.name;
+    EXPECT_EQ(complete_.size(), c.complete) << c.name;
+    TakeCompleteTimestamps();
+    now_ms_ += 1000;
+  }
+}
+
 TEST_F(JitterBufferTest, MoreThanThreeHundredOldPacketsFlushAndWantAKeyFrame) {
   InsertFrame(1000, 90000, kVideoFrameKey, 0);
   TakeCompleteTimestamps();

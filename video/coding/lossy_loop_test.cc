@@ -251,6 +251,13 @@ int KeyFramesFrom(const LoopResult &result, uint32_t from) {
   return count;
 }
 
+// The pictures' PSNR of the same call without losses.
+std::map<uint32_t, double> CleanRunPsnr(int32_t codec, uint32_t frames) {
+  auto never = [](uint32_t, int) { return false; };
+  LossyLoop loop(codec, frames, never, never);
+  return loop.Run().psnr;
+}
+
 TEST(LossyLoopTest, EveryFrameTheLossLeavesDecodableRendersInOrder) {
   struct Case {
     const char *name;
@@ -265,14 +272,15 @@ TEST(LossyLoopTest, EveryFrameTheLossLeavesDecodableRendersInOrder) {
       {"VP8 frame lost: a key frame", kVideoCodecVP8, 60, {{9, 1}}, 20, true},
       // The acknowledged key frame's reference is refreshed after ten seconds.
       {"VP8 frame lost before the refresh", kVideoCodecVP8, 320, {}, 296, false},
+      // After the key frame, odd frames are droppable and even ones references.
       {"H.264 packets re-sent for the NACK list",
        kVideoCodecH264,
        45,
-       {{9, 1}, {31, 0}},
+       {{10, 1}, {32, 0}},
        -1,
        false},
-      {"H.264 droppable frame lost", kVideoCodecH264, 45, {}, 20, false},
-      {"H.264 reference frame lost: a key frame", kVideoCodecH264, 60, {}, 21, true},
+      {"H.264 droppable frame lost", kVideoCodecH264, 45, {}, 21, false},
+      {"H.264 reference frame lost: a key frame", kVideoCodecH264, 60, {}, 22, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,16 +292,23 @@ TEST(LossyLoopTest, EveryFrameTheLossLeavesDecodableRendersInOrder) {
       return false;
     };
     auto lost_always = [&](uint32_t frame, int) { return static_cast<int>(frame) == c.lost_frame; };
+    // One loop at a time: each installs its own clock and thread.
+    const std::map<uint32_t, double> clean = CleanRunPsnr(c.codec, c.frames);
     LossyLoop loop(c.codec, c.frames, lost_once, lost_always);
     const LoopResult result = loop.Run();
     ASSERT_EQ(result.sent_types.size(), c.frames);
     EXPECT_EQ(result.rendered, Decodable(result, c.lost_frame));
-    for (const auto &entry : result.psnr)
-      EXPECT_GT(entry.second, 25) << "frame " << entry.first << " from a wrong reference";
+    // A picture from a wrong reference falls far below the same picture of a loss-free run; a
+    // few pictures after the pattern's jumps are below 25 dB in both.
+    for (const auto &entry : result.psnr) {
+      const auto same = clean.find(entry.first);
+      const double floor = same == clean.end() ? 25 : std::min(25.0, same->second - 2);
+      EXPECT_GT(entry.second, floor) << "frame " << entry.first << " from a wrong reference";
+    }
     EXPECT_GE(result.resent, static_cast<int>(c.lost_once.size()));
-    // Frames 0 and 1 are key frames: the first packet asks for one before anything decoded.
-    EXPECT_EQ(KeyFramesFrom(result, 2) > 0, c.key_frame_after_loss);
-    EXPECT_EQ(result.key_requests > 1, c.key_frame_after_loss);
+    // Only a loss asks for a key frame: a start that the link reorders needs none.
+    EXPECT_EQ(KeyFramesFrom(result, 1) > 0, c.key_frame_after_loss);
+    EXPECT_EQ(result.key_requests > 0, c.key_frame_after_loss);
     EXPECT_GT(result.acks, 0) << "key frames are acknowledged";
     // The decoder never sees a frame past a gap, so a loss alone asks for no slice-loss report.
     EXPECT_EQ(result.slice_losses, 0);
