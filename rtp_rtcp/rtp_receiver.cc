@@ -60,6 +60,8 @@ int32_t RTPReceiver::AddReceivePayload(const char *name, uint8_t payload_type, i
                                        uint8_t channels, int32_t rate) {
   if (name == nullptr || IsReservedPayloadType(payload_type))
     return -1;
+  if (audio_ && !RTPReceiverAudio::StreamFormat(name, &frequency, &channels))
+    return -1;
   auto registered = payloads_.find(payload_type);
   if (registered != payloads_.end()) {
     RtpPayload &payload = *registered->second;

@@ -38,7 +38,8 @@ public:
   void ResetReceiver();
 
   // Payload types RFC 5761 keeps for RTCP are refused, as are names the audio or video parser
-  // does not take and a second registration that does not match the first.
+  // does not take, audio of several channels other than Opus, and a second registration that
+  // does not match the first. Audio streams are clocked as RTP stamps them (G.722 at 8000 Hz).
   int32_t AddReceivePayload(const char *name, uint8_t payload_type, int32_t frequency,
                             uint8_t channels, int32_t rate);
 

@@ -21,6 +21,13 @@ public:
   RTPReceiverAudio() = default;
   virtual ~RTPReceiverAudio() = default;
 
+  // The RTP clock and channel count an audio registration stands for: G.722's clock runs at
+  // 8000 Hz whatever its sampling rate (RFC 3551) and the "opus-uwb" entry's at 48000; an Opus
+  // description always names 2 channels (RFC 7587) while its packets decode in mono or stereo,
+  // so it is one stream to the parser. False for several channels of any other codec, which the
+  // parser would refuse packet by packet.
+  static bool StreamFormat(const char *name, int32_t *frequency, uint8_t *channels);
+
   // A registry record for an audio payload; null for a name over 31 characters or a comfort
   // noise rate other than 8, 16 or 32 kHz. Names beginning with "telephone-event" or "cn" make
   // the type the events' or that rate's comfort-noise type.

@@ -284,6 +284,47 @@ TEST_F(AudioRtpReceiverTest, RegistrationRules) {
   EXPECT_EQ(payload_length_, 160u);
 }
 
+// An audio registration clocks its stream as RTP stamps it and delivers every packet it counts:
+// 20 ms packets arriving every 20 ms show no jitter. Several channels of a codec whose payloads
+// the parser cannot deliver are refused at registration, so their packets count nowhere.
+TEST_F(AudioRtpReceiverTest, RegisteredAudioIsClockedAndDeliveredAsRtpStampsIt) {
+  struct Case {
+    const char *name;
+    const char *payload_name;
+    uint8_t payload_type;
+    int32_t frequency;
+    uint8_t channels;
+    uint32_t timestamp_step; // per 20 ms
+    bool registered;
+  } cases[] = {
+      {"PCMU", "PCMU", kPcmu, 8000, 1, 160, true},
+      {"G.722 at its sampling rate", "G722", 9, 16000, 1, 160, true},
+      {"opus-uwb at 32000 Hz", "opus-uwb", 69, 32000, 1, 960, true},
+      {"Opus as RFC 7587 describes it", "opus", 111, 48000, 2, 960, true},
+      {"stereo G.722", "G722", 119, 16000, 2, 160, false},
+      {"stereo L16", "L16", 11, 16000, 2, 320, false},
+  };
+  for (const Case &c : cases) {
+    receiver_.ResetReceiver();
+    ASSERT_EQ(
+        receiver_.AddReceivePayload(c.payload_name, c.payload_type, c.frequency, c.channels, 0),
+        c.registered ? 0 : -1)
+        << c.name;
+    for (uint16_t sequence = 0; sequence < 50; ++sequence) {
+      fake_clock_.AdvanceTimeMillis(20);
+      const int32_t result = Receive(Packet(sequence, sequence * c.timestamp_step, c.payload_type));
+      ASSERT_EQ(result, c.registered ? 0 : -1) << c.name;
+      EXPECT_EQ(payload_length_, c.registered ? 160u : 0u) << c.name;
+    }
+    ReceiveReportFigures figures;
+    ASSERT_EQ(receiver_.ReportFigures(&figures), c.registered ? 0 : -1) << c.name;
+    EXPECT_EQ(receiver_.ReceivedPackets(), c.registered ? 50u : 0u) << c.name;
+    if (c.registered) {
+      EXPECT_LE(figures.jitter, 1u) << c.name;
+    }
+  }
+}
+
 TEST_F(RtpReceiverTest, VideoRegistryTakesOnlyH264AndVp8) {
   EXPECT_EQ(receiver_.AddReceivePayload("ULPFEC", 100, 90000, 1, 0), -1);
   EXPECT_EQ(receiver_.AddReceivePayload("H264", 122, 90000, 1, 0), 0);

@@ -1,6 +1,7 @@
 // ffmpeg as a real RTP sender of PCMU, G.722 and libopus: its packets reach a socket of the test,
 // pass a relay that loses, delays and reorders some of them (seeded), are parsed by our RTP parser
-// and play through the built-in decoding module on a clock scripted from their arrival times.
+// and play through the built-in decoding module on a clock scripted from their arrival times; and
+// they pass our RTP receiver, which must read their timestamps at the sender's clock.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,8 +19,11 @@
 #include <vector>
 
 #include "audio/coding/audio_decoding_module.h"
+#include "base/real_time_clock.h"
 #include "media/audio_frame.h"
+#include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_utility.h"
+#include "testing/fake_clock.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
@@ -114,6 +118,31 @@ double ToneLevel(const std::vector<int16_t> &samples, int rate, double frequency
   return 2 * std::hypot(s, c) / static_cast<double>(samples.size());
 }
 
+// The RTP packets ffmpeg sends of the tone file with the given encoder arguments, in their order
+// of arrival (its RTCP on the same port left out).
+void SendWithFfmpeg(const std::string &tone, const std::string &arguments,
+                    std::vector<Received> *media) {
+  UdpReceiver receiver;
+  std::atomic<bool> sending{true};
+  bool sent = false;
+  std::thread sender([&] {
+    sent = testing_media::RunFfmpeg("-re -i '" + tone + "' " + arguments +
+                                    " -f rtp 'rtp://127.0.0.1:" + std::to_string(receiver.port()) +
+                                    "?pkt_size=172'");
+    sending = false;
+  });
+  const std::vector<Received> received = receiver.ReceiveWhile(sending);
+  sender.join();
+  ASSERT_TRUE(sent);
+  ASSERT_GT(received.size(), 80u);
+  for (const Received &packet : received) {
+    WebRtcRTPHeader header;
+    ASSERT_TRUE(ParseRtpHeader(packet.packet.data(), packet.packet.size(), &header));
+    if (header.payload_type < 72 || header.payload_type > 76)
+      media->push_back(packet);
+  }
+}
+
 TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
   if (!testing_media::FfmpegAvailable())
     GTEST_SKIP() << "ffmpeg is not installed (package ffmpeg)";
@@ -138,29 +167,14 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
   ASSERT_TRUE(testing_media::WriteToneWav(tone, 16000, 1, 1000, 8000, 2000));
   for (const Codec &codec : codecs) {
     SCOPED_TRACE(codec.name);
-    UdpReceiver receiver;
-    std::atomic<bool> sending{true};
-    bool sent = false;
-    std::thread sender([&] {
-      sent = testing_media::RunFfmpeg(
-          "-re -i '" + tone + "' " + codec.arguments +
-          " -f rtp 'rtp://127.0.0.1:" + std::to_string(receiver.port()) + "?pkt_size=172'");
-      sending = false;
-    });
-    const std::vector<Received> received = receiver.ReceiveWhile(sending);
-    sender.join();
-    ASSERT_TRUE(sent);
-    ASSERT_GT(received.size(), 80u);
+    std::vector<Received> media;
+    ASSERT_NO_FATAL_FAILURE(SendWithFfmpeg(tone, codec.arguments, &media));
 
     // ffmpeg's stream as we expect it before judging our output.
-    std::vector<Received> media;
-    for (const Received &packet : received) {
+    for (const Received &packet : media) {
       WebRtcRTPHeader header;
-      ASSERT_TRUE(ParseRtpHeader(packet.packet.data(), packet.packet.size(), &header));
-      if (header.payload_type >= 72 && header.payload_type <= 76)
-        continue; // RTCP on the same port
+      ParseRtpHeader(packet.packet.data(), packet.packet.size(), &header);
       EXPECT_EQ(codec.payload_type, header.payload_type);
-      media.push_back(packet);
     }
     for (size_t i = 1; i + 1 < media.size(); ++i) {
       WebRtcRTPHeader previous, header;
@@ -211,6 +225,73 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
         largest_step = std::max(largest_step, std::abs(played[n] - played[n - 1]));
       EXPECT_LE(largest_step, 2 * 8000 * 2 * kPi * 1000 / codec.rate_hz);
     }
+  }
+}
+
+// ffmpeg's packets as another sender stamps them, through our RTP receiver registered as that
+// sender describes them, arriving at the pace their timestamps give at the codec's RTP clock
+// (RFC 3551, RFC 7587): every payload is delivered whole and the receiver reports no jitter,
+// since it reads the timestamps at the sender's clock.
+TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPassTheRtpReceiverOnTheSendersClock) {
+  if (!testing_media::FfmpegAvailable())
+    GTEST_SKIP() << "ffmpeg is not installed (package ffmpeg)";
+  struct Codec {
+    std::string name;
+    std::string arguments;
+    const char *payload_name;
+    uint8_t payload_type;
+    int32_t frequency;
+    uint8_t channels;
+    uint32_t rtp_clock_hz;
+  };
+  const std::vector<Codec> codecs = {
+      {"PCMU", "-ar 8000 -ac 1 -c:a pcm_mulaw -af aresample=8000,asetnsamples=160", "PCMU", 0, 8000,
+       1, 8000},
+      {"G722", "-ar 16000 -ac 1 -c:a g722 -af asetnsamples=320", "G722", 9, 16000, 1, 8000},
+      // Constant rate keeps every packet within the muxer's payload size.
+      {"stereo Opus", "-ar 48000 -ac 2 -c:a libopus -b:a 32k -vbr off -payload_type 111", "opus",
+       111, 48000, 2, 48000},
+  };
+  talk_base::TempFolder folder;
+  const std::string tone = folder.path() + "tone.wav";
+  ASSERT_TRUE(testing_media::WriteToneWav(tone, 16000, 1, 1000, 8000, 2000));
+  for (const Codec &codec : codecs) {
+    SCOPED_TRACE(codec.name);
+    std::vector<Received> media;
+    ASSERT_NO_FATAL_FAILURE(SendWithFfmpeg(tone, codec.arguments, &media));
+
+    talk_base::ScopedFakeClock process_clock;
+    RealTimeClock clock(1700000000ll * 1000000);
+    RTPReceiver receiver(true, &clock);
+    ASSERT_EQ(0, receiver.AddReceivePayload(codec.payload_name, codec.payload_type, codec.frequency,
+                                            codec.channels, 0));
+    uint32_t now_ms = 1000;
+    uint32_t previous_timestamp = 0;
+    for (size_t i = 0; i < media.size(); ++i) {
+      const std::vector<uint8_t> &packet = media[i].packet;
+      WebRtcRTPHeader header;
+      ASSERT_TRUE(ParseRtpHeader(packet.data(), packet.size(), &header));
+      if (i > 0) {
+        const uint32_t step_ms =
+            (header.timestamp - previous_timestamp) * 1000 / codec.rtp_clock_hz;
+        process_clock.AdvanceTimeMillis(step_ms);
+        now_ms += step_ms;
+      }
+      previous_timestamp = header.timestamp;
+      bool ssrc_changed = false, payload_changed = false;
+      const uint8_t *payload = nullptr;
+      size_t payload_length = 0;
+      ASSERT_EQ(0, receiver.ReceivePacket(
+                       &header, packet.data(), static_cast<uint16_t>(packet.size()), 0, now_ms,
+                       &ssrc_changed, &payload_changed, &payload, &payload_length));
+      EXPECT_EQ(packet.size() - header.header_length, payload_length) << "packet " << i;
+    }
+    ReceiveReportFigures figures;
+    ASSERT_EQ(0, receiver.ReportFigures(&figures));
+    EXPECT_EQ(media.size(), receiver.ReceivedPackets());
+    EXPECT_EQ(0, figures.cumulative_lost);
+    // Arrival times in RTP units come from the NTP fraction, truncated: a unit either way.
+    EXPECT_LE(figures.jitter, 1u);
   }
 }
 
