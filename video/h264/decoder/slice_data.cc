@@ -1,12 +1,28 @@
 #include "video/h264/decoder/slice_data.h"
 
+#include <emmintrin.h>
+
 #include <cstddef>
-#include <cstring>
+#include <utility>
 
 #include "video/h264/decoder/cavlc.h"
 #include "video/h264/decoder/macroblock_reconstruction.h"
 
 namespace {
+
+// Zeroes kSize bytes (16 or more) with straight-line vector stores, the last one overlapping:
+// for the few hundred bytes of a macroblock's fields the string instruction that memset (or a
+// loop) becomes costs several times as much.
+template <size_t... kBlocks> void StoreZeros(uint8_t *bytes, std::index_sequence<kBlocks...>) {
+  (_mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + 16 * kBlocks), _mm_setzero_si128()), ...);
+}
+
+template <size_t kSize> void ClearBytes(void *start) {
+  static_assert(kSize >= 16, "one vector at least");
+  uint8_t *bytes = static_cast<uint8_t *>(start);
+  StoreZeros(bytes, std::make_index_sequence<kSize / 16>());
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(bytes + kSize - 16), _mm_setzero_si128());
+}
 
 uint32_t ReadRefIdx(RbspReader *reader, int32_t *refIdx, uint32_t numRefIdxActive) {
   uint32_t value = 0;
@@ -85,9 +101,9 @@ int ParseSubMbPred(RbspReader *reader, ParsedMacroblock *parsed, int32_t code,
 }
 
 void ClearMbPred(ParsedMacroblock *parsed) {
-  const size_t begin = offsetof(ParsedMacroblock, prevIntra4x4PredModeFlag);
-  const size_t end = offsetof(ParsedMacroblock, subMbType);
-  memset(reinterpret_cast<uint8_t *>(parsed) + begin, 0, end - begin);
+  constexpr size_t begin = offsetof(ParsedMacroblock, prevIntra4x4PredModeFlag);
+  constexpr size_t end = offsetof(ParsedMacroblock, subMbType);
+  ClearBytes<end - begin>(reinterpret_cast<uint8_t *>(parsed) + begin);
   parsed->mbTypeCode = kMbPSkip;
 }
 
@@ -97,8 +113,8 @@ int ParseMacroblockLayer(RbspReader *reader, ParsedMacroblock *parsed, Macrobloc
                          uint32_t sliceType, uint32_t numRefIdxActive, uint32_t baseModeFlag) {
   // Everything but the coefficient list and the PCM samples, which are only read as far as this
   // macroblock writes them: clearing their 3 KB for every macroblock would cost more than the rest.
-  memset(parsed, 0, offsetof(ParsedMacroblock, coefficients));
-  memset(parsed->totalCoeff, 0, sizeof(parsed->totalCoeff));
+  ClearBytes<offsetof(ParsedMacroblock, coefficients)>(parsed);
+  ClearBytes<sizeof(parsed->totalCoeff)>(parsed->totalCoeff);
   int32_t code = kMbBaseMode;
   if (!baseModeFlag) {
     uint32_t mbType = 0;
