@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "audio/codecs/decoder_functions.h"
 #include "audio/codecs/g711.h"
 #include "audio/codecs/g722.h"
 #include "audio/coding/acm_g722.h"
@@ -117,6 +119,7 @@ TEST(ACMCodecWrappersTest, EveryCodedRowRoundTripsThroughItsDecoderDefinition) {
       {8, kDecoderPcma, 30},
       {9, kDecoderPcmuStereo, 15},
       {10, kDecoderPcmaStereo, 30},
+      {11, kDecoderIlbc, 15},
       {12, kDecoderG722, 20},
       {13, kDecoderG722Stereo, 20},
       {14, kDecoderG729, 10},
@@ -244,8 +247,8 @@ TEST(ACMCodecWrappersTest, PacketsNeedAFrameAndAnEncoder) {
     int row;
     bool encodes_after_release;
   };
-  const Case cases[] = {{1, false},  {7, false},  {8, true},  {12, false},
-                        {14, false}, {15, false}, {17, false}};
+  const Case cases[] = {{1, false},  {7, false},  {8, true},   {11, false},
+                        {12, false}, {14, false}, {15, false}, {17, false}};
   for (const Case &c : cases) {
     const CodecDescription desc = RowCodec(c.row);
     auto codec = MakeCodecWrapper(desc, -1);
@@ -285,7 +288,7 @@ TEST(ACMCodecWrappersTest, FactoryRowsAndMissingCodecs) {
       {"G729", 8000, 1, 14},      {"opus", 16000, 1, 15},  {"opus", 48000, 1, -1},
       {"OPUS-UWB", 32000, 1, 16}, {"speex", 16000, 1, 18}, {"speex", 32000, 1, -1},
       {"L16", 32000, 2, 6},       {"l16", 44100, 1, -1},   {"telephone-event", 8000, 1, 22},
-      {"RED", 8000, 1, 23},       {"ISAC", 16000, 1, -1},  {"ILBC", 8000, 1, -1},
+      {"RED", 8000, 1, 23},       {"ISAC", 16000, 1, -1},  {"ILBC", 8000, 1, 11},
       {"G7221", 16000, 1, -1},    {"gsm", 8000, 1, -1},
   };
   for (const Case &c : cases) {
@@ -378,6 +381,70 @@ TEST(ACMCodecWrappersTest, PcmuChannelWithoutStateUsesThePlainEncoder) {
         ASSERT_EQ(plain[k], payload[2 * k]) << "channel 0 byte " << k;
     }
   }
+}
+
+// iLBC packet sizes choose the frame length on the coding side; the decoding side takes every
+// frame by its length whatever mode its init entries set, and may state no packet size.
+TEST(ACMCodecWrappersTest, IlbcPacketSizesAndFrameLengths) {
+  struct Case {
+    int pacsize;
+    int packet_bytes; // -1: the encoder refuses the size
+    bool decoder_accepts;
+  };
+  const Case cases[] = {{160, 38, true},  {320, 76, true}, {240, 50, true}, {480, 100, true},
+                        {400, -1, false}, {80, -1, false}, {0, -1, true}};
+  for (const Case &c : cases) {
+    CodecDescription desc = RowCodec(11);
+    desc.pacsize = c.pacsize;
+    auto encoder = MakeCodecWrapper(desc, -1);
+    ASSERT_TRUE(encoder);
+    if (c.packet_bytes < 0) {
+      EXPECT_EQ(-1, encoder->SetupEncoder(desc)) << c.pacsize;
+    } else {
+      ASSERT_EQ(0, encoder->SetupEncoder(desc)) << c.pacsize;
+      const std::vector<Packet> packets = EncodeTone(*encoder, desc, 96);
+      ASSERT_FALSE(packets.empty()) << c.pacsize;
+      for (const Packet &packet : packets)
+        ASSERT_EQ(static_cast<size_t>(c.packet_bytes), packet.bytes.size()) << c.pacsize;
+    }
+    auto decoder = MakeCodecWrapper(desc, 0);
+    EXPECT_EQ(c.decoder_accepts, decoder->SetupDecoder(desc)) << c.pacsize;
+    ACMDecoderDef def;
+    EXPECT_EQ(c.decoder_accepts ? 0 : -1, decoder->DecoderDefinition(def, desc)) << c.pacsize;
+  }
+
+  // Coded 20 and 30 ms frames through a decoder set to 20 ms, then re-initialised to 30 ms.
+  std::vector<uint8_t> frames[2];
+  for (int k = 0; k < 2; ++k) {
+    CodecDescription desc = RowCodec(11);
+    desc.pacsize = k == 0 ? 160 : 240;
+    auto encoder = MakeCodecWrapper(desc, -1);
+    ASSERT_EQ(0, encoder->SetupEncoder(desc));
+    frames[k] = EncodeTone(*encoder, desc, 6).at(0).bytes;
+  }
+  auto decoder = MakeCodecWrapper(RowCodec(11), 0);
+  ASSERT_TRUE(decoder->SetupDecoder(RowCodec(11)));
+  ACMDecoderDef def;
+  ASSERT_EQ(0, decoder->DecoderDefinition(def, RowCodec(11)));
+  EXPECT_EQ(kDecoderIlbc, def.kind);
+  EXPECT_EQ(8000, def.sampling_rate_hz);
+  std::vector<int16_t> samples(kMaxDecodedSamples);
+  int16_t speech = 0;
+  for (bool after_init : {false, true}) {
+    if (after_init) {
+      ASSERT_EQ(0, def.init(def.instance));
+    }
+    for (const auto &[frame, expected] :
+         {std::make_pair(&frames[1], 240), std::make_pair(&frames[0], 160),
+          std::make_pair(&frames[1], 240)}) {
+      const auto length = static_cast<int16_t>(frame->size());
+      EXPECT_EQ(expected, def.decoded_samples(def.instance, frame->data(), length));
+      EXPECT_EQ(expected, def.decode(def.instance, frame->data(), length, samples.data(), &speech))
+          << frame->size() << " bytes, after init " << after_init;
+    }
+  }
+  // The loss entry leaves the concealment to the decoding side.
+  EXPECT_EQ(0, def.conceal(def.instance, samples.data(), 1));
 }
 
 TEST(ACMCodecWrappersTest, G722StereoInterleavesNibbles) {

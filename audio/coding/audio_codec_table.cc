@@ -38,7 +38,6 @@ constexpr AudioCodecRow kRows[kAudioCodecRowCount] = {
 };
 
 constexpr int kIsacRow = 0;
-constexpr int kIlbcRow = 11;
 
 // Case-insensitive, reading at most the record's 32 characters of either name.
 bool SameName(const char *name, const char *other) {
@@ -90,7 +89,7 @@ int CodecChannelSupport(int row) {
 }
 
 bool IsCodecBuilt(int row) {
-  return CodecRow(row) != nullptr && row != kIsacRow && row != kIlbcRow;
+  return CodecRow(row) != nullptr && row != kIsacRow;
 }
 
 int FindCodecRow(const char *name, int sampling_rate, int channels) {

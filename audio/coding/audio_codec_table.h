@@ -32,8 +32,8 @@ const AudioCodecRow *CodecRow(int row);
 int CodecSampleRate(int row);
 int CodecBasicBlockSamples(int row);
 int CodecChannelSupport(int row);
-// Whether the row's codec is built in this program: iSAC and iLBC are not, so their rows are
-// never offered or sent, though they keep their numbers.
+// Whether the row's codec is built in this program: iSAC is not, so its row is never offered or
+// sent, though it keeps its number.
 bool IsCodecBuilt(int row);
 
 // The first row named `name` (any case, at most 32 characters read) with `channels` channels at

@@ -97,7 +97,7 @@ TEST(AudioCodecTableTest, RowQueries) {
   };
   const Case cases[] = {
       {-1, nullptr, 0, -1, -1, -1, false}, {0, "ISAC", 103, 16000, 0, 1, false},
-      {4, "L16", 109, 8000, 0, 2, true},   {11, "ILBC", 102, 8000, 0, 1, false},
+      {4, "L16", 109, 8000, 0, 2, true},   {11, "ILBC", 102, 8000, 0, 1, true},
       {12, "G722", 9, 16000, 0, 2, true},  {16, "opus-uwb", 69, 32000, 320, 1, true},
       {21, "CN", 99, 32000, 960, 1, true}, {22, "telephone-event", 97, 8000, 240, 1, true},
       {23, "red", 127, 8000, 0, 1, true},  {24, nullptr, 0, -1, -1, -1, false},

@@ -46,7 +46,12 @@ TEST(AudioCodingModuleTest, SendCodecRegistration) {
   EXPECT_EQ(-1, module->SetSendCodec(codec));
   EXPECT_EQ(-1, module->SendSampleRate()) << "no failure registers a codec";
   EXPECT_EQ(-1, module->SetSendCodec(RowCodec(0))) << "iSAC is not built";
-  EXPECT_EQ(-1, module->SetSendCodec(RowCodec(11))) << "iLBC is not built";
+  codec = RowCodec(11);
+  codec.rate = 15200;
+  EXPECT_EQ(-1, module->SetSendCodec(codec)) << "iLBC 240 at 15200";
+  EXPECT_EQ(-1, module->SendSampleRate()) << "no failure registers a codec";
+  ASSERT_EQ(0, module->SetSendCodec(RowCodec(11)));
+  EXPECT_EQ(8000, module->SendSampleRate());
 
   ASSERT_EQ(0, module->SetSendCodec(RowCodec(15)));
   EXPECT_EQ(16000, module->SendSampleRate());

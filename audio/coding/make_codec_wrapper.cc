@@ -6,6 +6,7 @@
 #include "audio/coding/acm_dtmf_playout.h"
 #include "audio/coding/acm_g722.h"
 #include "audio/coding/acm_g729.h"
+#include "audio/coding/acm_ilbc.h"
 #include "audio/coding/acm_opus.h"
 #include "audio/coding/acm_pcm16b.h"
 #include "audio/coding/acm_pcma.h"
@@ -50,6 +51,8 @@ std::unique_ptr<ACMGenericCodec> MakeForName(const CodecDescription &codec) {
     return Make<ACMG722>(mono ? 12 : 13);
   if (Named(codec, "CN"))
     return Make<ACMCNG>(RowByRate(codec.plfreq, 19, 20, 21));
+  if (Named(codec, "ILBC"))
+    return Make<ACMILBC>(11);
   if (Named(codec, "G729"))
     return Make<ACMG729>(14);
   if (Named(codec, "opus"))
@@ -65,7 +68,7 @@ std::unique_ptr<ACMGenericCodec> MakeForName(const CodecDescription &codec) {
     return Make<ACMDTMFPlayout>(22);
   if (Named(codec, "red"))
     return Make<ACMRED>(23);
-  // "ISAC", "ILBC", "G7221" and any other name.
+  // "ISAC", "G7221" and any other name.
   return nullptr;
 }
 

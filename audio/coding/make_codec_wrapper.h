@@ -11,7 +11,7 @@ namespace webrtc {
 
 // A new wrapper for the description's name (any case), channels and rate, or null: for a name
 // with no wrapper here, a rate the codec lacks, and the codecs this build does not have (iSAC,
-// iLBC, G.722.1).
+// G.722.1).
 std::unique_ptr<ACMGenericCodec> MakeCodecWrapper(const CodecDescription &codec, int owner_id);
 
 } // namespace webrtc

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/codecs/g722.h"
+#include "audio/codecs/ilbc/ilbc_interface.h"
 #include "audio/codecs/opus_interface.h"
 #include "audio/codecs/pcm16b.h"
 #include "audio/coding/red_payload.h"
@@ -22,6 +25,7 @@ constexpr int kG722PayloadType = 9;
 constexpr int kOpusUwbPayloadType = 69;
 constexpr int kCnPayloadType = 13;
 constexpr int kOpusPayloadType = 121;
+constexpr int kIlbcPayloadType = 102;
 constexpr uint32_t kSsrc = 0xABCD;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -102,13 +106,15 @@ public:
     output_.insert(output_.end(), samples, samples + count);
     now_ms_ += 10;
   }
-  // Sends `packets` (one per 20 ms, null entries are lost) and pulls throughout, then `tail_ms`.
-  void Play(const std::vector<const Packet *> &packets, int samples_per_pull, int tail_ms = 400) {
+  // Sends `packets` (one per `packet_ms`, null entries are lost) and pulls throughout, then
+  // `tail_ms`.
+  void Play(const std::vector<const Packet *> &packets, int samples_per_pull, int tail_ms = 400,
+            int packet_ms = 20) {
     for (const Packet *packet : packets) {
       if (packet != nullptr)
         Insert(*packet);
-      Pull(samples_per_pull);
-      Pull(samples_per_pull);
+      for (int t = 0; t < packet_ms; t += 10)
+        Pull(samples_per_pull);
     }
     for (int t = 0; t < tail_ms; t += 10)
       Pull(samples_per_pull);
@@ -389,6 +395,102 @@ TEST(WebRtcNetEQTest, IlbcFrameSplitByLength) {
     EXPECT_EQ(FrameSplitBytes(-1, test.length), test.expected) << test.length;
   EXPECT_EQ(FrameSplitBytes(10, 33), 10);
   EXPECT_EQ(FrameSplitBytes(0, 33), 33);
+}
+
+// iLBC packets of `frames` frames of `frame_ms` each, coding the test signal from its start.
+std::vector<Packet> IlbcStream(int frame_ms, int frames, int count) {
+  std::unique_ptr<IlbcEncInst, void (*)(IlbcEncInst *)> encoder(Ilbc_CreateEnc(), Ilbc_FreeEnc);
+  EXPECT_EQ(0, Ilbc_EncoderInit(encoder.get(), static_cast<int16_t>(frame_ms)));
+  const int samples = frame_ms * 8 * frames;
+  std::vector<Packet> packets(count);
+  for (int i = 0; i < count; ++i) {
+    std::vector<int16_t> signal(samples);
+    for (int n = 0; n < samples; ++n)
+      signal[n] = TestSignal(i * samples + n);
+    Packet &packet = packets[i];
+    packet.header.payload_type = kIlbcPayloadType;
+    packet.header.sequence_number = static_cast<uint16_t>(i);
+    packet.header.timestamp = static_cast<uint32_t>(i * samples);
+    packet.header.ssrc = kSsrc;
+    packet.payload.resize(kIlbc30MsFrameBytes * frames);
+    const int16_t bytes = Ilbc_Encode(encoder.get(), signal.data(), static_cast<int16_t>(samples),
+                                      packet.payload.data());
+    EXPECT_GT(bytes, 0);
+    packet.payload.resize(std::max<int16_t>(bytes, 0));
+  }
+  return packets;
+}
+
+double RmsFrom(const std::vector<int16_t> &samples, size_t begin) {
+  double sum = 0;
+  for (size_t n = begin; n < samples.size(); ++n)
+    sum += double(samples[n]) * samples[n];
+  return std::sqrt(sum / std::max<size_t>(samples.size() - begin, 1));
+}
+
+// Real iLBC packets of one and several frames of either length, split by their length and
+// decoded: the signal plays at its level with hardly any concealment.
+TEST(WebRtcNetEQTest, IlbcPacketsOfOneAndSeveralFramesPlay) {
+  struct Case {
+    int frame_ms;
+    int frames;
+  };
+  const double signal_rms = std::sqrt((6000.0 * 6000 + 2000.0 * 2000) / 2);
+  for (const Case &c : {Case{20, 1}, Case{20, 2}, Case{30, 1}, Case{30, 2}, Case{30, 3}}) {
+    const std::string name = std::to_string(c.frames) + " x " + std::to_string(c.frame_ms) + " ms";
+    NetEqRun run;
+    const std::vector<Packet> packets =
+        IlbcStream(c.frame_ms, c.frames, 2400 / (c.frame_ms * c.frames));
+    run.Play(Pointers(packets), 80, 200, c.frame_ms * c.frames);
+    EXPECT_EQ(0u, run.neteq().dropped_payloads()) << name;
+    const AudioConcealmeantStatistics concealment = run.Concealment();
+    EXPECT_GT(concealment.normal_ms, 2000u) << name;
+    EXPECT_LT(concealment.concealed_ms, 400u) << name;
+    const double rms = RmsFrom(run.output(), 1600);
+    EXPECT_NEAR(20 * std::log10(rms / signal_rms), 0, 3) << name;
+  }
+}
+
+// Lost iLBC packets: the codec's loss entry only forgets its enhancer's history and gives no
+// samples, so the jitter buffer conceals in their place; the stream plays on at its level.
+TEST(WebRtcNetEQTest, LostIlbcPacketsAreConcealedByTheJitterBuffer) {
+  const double signal_rms = std::sqrt((6000.0 * 6000 + 2000.0 * 2000) / 2);
+  const std::vector<Packet> packets = IlbcStream(20, 1, 150);
+  std::vector<const Packet *> sent = Pointers(packets);
+  for (size_t i = 20; i < sent.size(); i += 10)
+    sent[i] = nullptr;
+  NetEqRun run;
+  run.Play(sent, 80, 0);
+  EXPECT_EQ(0u, run.neteq().dropped_payloads());
+  EXPECT_GE(run.Concealment().concealed_ms, 13u * 20);
+  EXPECT_NEAR(20 * std::log10(RmsFrom(run.output(), 1600) / signal_rms), 0, 3);
+}
+
+// Random bytes in iLBC packets of every kind of length: the lengths that are whole frames decode
+// to some audio, the others are dropped and counted, and every pull still gives 10 ms.
+TEST(WebRtcNetEQTest, IlbcPayloadsOfRandomBytesNeverBreakThePlayout) {
+  struct Case {
+    int length;
+    bool whole_frames;
+  };
+  const Case cases[] = {{38, true},   {50, true},    {76, true},  {100, true},  {150, true},
+                        {456, true},  {600, true},   {190, true}, {101, false}, {1, false},
+                        {37, false},  {39, false},   {49, false}, {51, false},  {457, false},
+                        {601, false}, {1900, false}, {88, false}};
+  std::vector<Packet> packets = IlbcStream(20, 1, 5 * std::size(cases) + 10);
+  std::srand(42);
+  int wrong_lengths = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    Packet &packet = packets[5 * k + 3];
+    packet.payload.resize(cases[k].length);
+    for (uint8_t &byte : packet.payload)
+      byte = static_cast<uint8_t>(std::rand());
+    wrong_lengths += cases[k].whole_frames ? 0 : 1;
+  }
+  NetEqRun run;
+  run.Play(Pointers(packets), 80);
+  EXPECT_EQ(static_cast<uint32_t>(wrong_lengths), run.neteq().dropped_payloads());
+  EXPECT_GT(run.Concealment().normal_ms, 1000u);
 }
 
 TEST(RedPayloadTest, MalformedPayloadsAreRefused) {

@@ -237,14 +237,14 @@ TEST_F(EngineTest, SendCodecChecks) {
   EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base_->LastError());
 }
 
-// Rows whose codec is not built (iSAC, iLBC) are answered like rows outside the table.
+// Rows whose codec is not built (iSAC) are answered like rows outside the table.
 TEST_F(EngineTest, GetCodecOffersOnlyBuiltRows) {
   struct Case {
     int index;
     const char *name;
   };
   const Case cases[] = {{-1, nullptr}, {0, nullptr}, {1, "L16"},  {7, "PCMU"},
-                        {11, nullptr}, {15, "opus"}, {23, "red"}, {24, nullptr}};
+                        {11, "ILBC"},  {15, "opus"}, {23, "red"}, {24, nullptr}};
   for (const Case &c : cases) {
     VoiceCodec row;
     if (c.name == nullptr) {

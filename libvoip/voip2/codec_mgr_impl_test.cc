@@ -159,8 +159,8 @@ TEST(CodecMgrFormats, DefaultVideoFormatFollowsProcessorPower) {
   EXPECT_EQ(30u, GetHdCaptureFormat().fps);
 }
 
-// Over the real voice engine: the rows whose codec this build lacks (iSAC, iLBC) are never
-// offered, so the preference lists never name them.
+// Over the real voice engine: the row whose codec this build lacks (iSAC) is never offered, so
+// the preference lists never name it; iLBC closes the list.
 TEST_F(CodecMgrTest, RealEngineNeverOffersTheCodecsThisBuildLacks) {
   webrtc::test::RegisteredMediaModules modules;
   webrtc::VoiceEngine *engine = webrtc::VoiceEngine::Create(nullptr, nullptr);
@@ -170,7 +170,7 @@ TEST_F(CodecMgrTest, RealEngineNeverOffersTheCodecsThisBuildLacks) {
     ASSERT_TRUE(voe);
     CodecMgrImpl mgr(&observer_, voe.get(), &vie_, &out_, EnvWithPower(2000));
     EXPECT_EQ((std::vector<std::string>{"opus-uwb", "opus", "speex-wb", "speex", "g729", "pcma",
-                                        "pcmu", "g722"}),
+                                        "pcmu", "g722", "ilbc"}),
               out_.audio);
   }
   EXPECT_TRUE(webrtc::VoiceEngine::Delete(engine, false));
