@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -93,6 +93,7 @@ struct Capture {
   size_t video_frames_sent = 0;
   size_t video_frames_received = 0;
   std::set<std::string> video_payload_types;
+  std::set<std::string> audio_payload_types;
   std::set<std::string> remote_addresses;
 };
 
@@ -112,7 +113,10 @@ Capture ReadCapture(const std::string &data_dir) {
       if (parts.size() != 4)
         continue;
       const bool received = parts[0].find(" src:") != std::string::npos;
-      capture.audio_received += received && parts[0].find("type:audio") != std::string::npos;
+      const bool audio = parts[0].find("type:audio") != std::string::npos;
+      capture.audio_received += received && audio;
+      if (received && audio && !parts[1].empty())
+        capture.audio_payload_types.insert(parts[1]);
       if (parts[0].find("type:video") != std::string::npos) {
         capture.video_received += received;
         (received ? capture.video_frames_received : capture.video_frames_sent) += parts[2] == "1";
@@ -334,15 +338,19 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     double quiet_share; // the most of the heard audio that may be silent
     int audio_delay_ms; // the most mouth-to-ear delay of the click train; 0: not checked
     bool vp8;           // both engines set to prefer VP8 over H.264
+    bool ilbc;          // both engines set to send iLBC (payload type 102)
     int burst_ms;       // everything lost for this long once the media flows; 0: no burst
     // Statistics published: each speaker's level is checked against what the peer sent.
     bool published;
   } cases[] = {
-      {"direct", false, 0, 0, 0.02, 250, false, 0, true},
-      {"direct with VP8", false, 0, 0, 0.02, 250, true, 0, false},
-      {"through coturn", true, 0, 0, 0.02, 250, false, 0, true},
-      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false, 0, false},
-      {"through coturn with a loss burst", true, 0, 0, 0.2, 0, false, 500, false},
+      {"direct", false, 0, 0, 0.02, 250, false, false, 0, true},
+      {"direct with VP8", false, 0, 0, 0.02, 250, true, false, 0, false},
+      {"direct with iLBC", false, 0, 0, 0.02, 250, false, true, 0, true},
+      {"through coturn", true, 0, 0, 0.02, 250, false, false, 0, true},
+      {"through coturn over a lossy path", true, 0.025, 50, 0.15, 0, false, false, 0, false},
+      {"through coturn over a lossy path with iLBC", true, 0.025, 50, 0.15, 0, false, true, 0,
+       false},
+      {"through coturn with a loss burst", true, 0, 0, 0.2, 0, false, false, 500, false},
   };
   for (const Case &test : cases) {
     if (!shape.only_case.empty() && shape.only_case != test.name)
@@ -351,9 +359,14 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
     const auto started = std::chrono::steady_clock::now();
     const bool relayed = test.relayed;
     std::vector<std::string> case_scripts = scripts;
+    std::string settings;
+    if (test.vp8)
+      settings = "\"video.force_codec\":\"vp8\"";
+    if (test.ilbc)
+      settings += std::string(settings.empty() ? "" : ",") + "\"audio.force_codec\":\"ilbc\"";
     for (std::string &script : case_scripts) {
-      if (test.vp8)
-        script = "!env TELVO_ENGINE_SETTINGS={\"video.force_codec\":\"vp8\"}\n" + script;
+      if (!settings.empty())
+        script = "!env TELVO_ENGINE_SETTINGS={" + settings + "}\n" + script;
     }
     // A burst comes about a second into the media; the call talks on four seconds past it.
     LossBurst burst(400, test.burst_ms);
@@ -418,9 +431,9 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       if (test.published) {
         // Within 3 dB of the level the peer's processing sent (its own record's capture RMS;
         // gain control lifts the microphone's level a few dB).
-        const std::string peer_record = call_driver::UploadNaming(
-            folder.ReadFile("work/stat_uploads.txt"),
-            std::string("peer: \"") + kAccounts[host - 1] + "\"");
+        const std::string peer_record =
+            call_driver::UploadNaming(folder.ReadFile("work/stat_uploads.txt"),
+                                      std::string("peer: \"") + kAccounts[host - 1] + "\"");
         const long sent_rms = call_driver::AudioStatItem(peer_record, "stat_b", 5);
         ASSERT_GT(sent_rms, 0) << peer_record;
         const double heard_rms = call_driver::SoundRms(side + "speaker.wav");
@@ -447,6 +460,9 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       EXPECT_GE(capture.video_frames_received, 0.8 * peer.video_frames_sent);
       // The engines' payload types: VP8 120, H.264 122.
       EXPECT_EQ(std::set<std::string>{test.vp8 ? "120" : "122"}, capture.video_payload_types);
+      if (test.ilbc) {
+        EXPECT_EQ(std::set<std::string>{"102"}, capture.audio_payload_types);
+      }
       // A frame near the end of the call shows the peer's camera.
       std::vector<std::string> frames = ViewPictures(side + "frames");
       // The view keeps its last picture once the call is over (longer while the statistics are
