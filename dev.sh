@@ -158,17 +158,29 @@ run_release_e2e() {
   stage_done "release end-to-end calls"
 }
 
+# Each benchmark's ratios are said in words as it ends (its raw output also stays in
+# $BUILD/bench/NAME.json), and a table of them all against their targets ends the run.
 run_bench() {
   build_release
   stage "benchmarks"
-  local bench
+  local bench name results=$BUILD/bench
+  rm -rf "$results"
+  mkdir -p "$results"
   for bench in "$BUILD"/release/bench/*_bench; do
     [ -x "$bench" ] || continue
-    echo "--- $(basename "$bench")"
-    "$bench"
+    name=$(basename "$bench")
+    echo "--- $name"
+    "$bench" --benchmark_out="$results/$name.json" --benchmark_out_format=json ||
+      echo "$name ended with status $?"
+    if [ -s "$results/$name.json" ]; then
+      python3 "$ROOT/bench/summarize_bench.py" "$results/$name.json"
+    fi
   done
   echo "--- namecase flex"
   TELVO_BUILD_DIR=$BUILD/release node "$ROOT/bench/namecase_flex_bench.js"
+  echo
+  echo "--- every ratio against its target"
+  python3 "$ROOT/bench/summarize_bench.py" "$results"/*.json
   stage_done "benchmarks"
 }
 

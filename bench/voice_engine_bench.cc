@@ -32,10 +32,10 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The run's CPU time over the real time its blocks cover, in words (a counter would print a
-// share of a few thousandths with the unit prefix "m").
+// The run's CPU time over the real time its blocks cover, also in words.
 void ReportRealTimeShare(benchmark::State &state, double cpu_seconds) {
   const double share = cpu_seconds / (kBlockSeconds * static_cast<double>(state.iterations()));
+  state.counters["real_time_fraction"] = share;
   char label[64];
   std::snprintf(label, sizeof(label), "%.2f%% of real time", 100 * share);
   state.SetLabel(label);
