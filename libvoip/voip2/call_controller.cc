@@ -20,7 +20,6 @@ SessionState_t &As(SessionBase &session) { return static_cast<SessionState_t &>(
 constexpr int32_t kSoundCalling = 0;
 constexpr int32_t kSoundTransportReady = 1;
 constexpr int32_t kSoundPeerRinging = 2;
-constexpr int32_t kSoundIncoming = 3;
 
 // Layout modes and peer states.
 constexpr int kLayoutOutgoing = 0;

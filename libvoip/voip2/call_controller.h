@@ -22,7 +22,7 @@
 
 namespace voip2 {
 
-class CallController : private GroupCallHost, private IncomingCallHandler {
+class CallController final : private GroupCallHost, private IncomingCallHandler {
 public:
   explicit CallController(CallEnvironment environment);
   // Ends every session with code 142, as a stop-all does.

@@ -13,7 +13,7 @@ constexpr int32_t kAckRepeats = 3;
 VideoStreamDecoder::VideoStreamDecoder(int32_t channel_id, VideoStreamDecoderObserver *observer,
                                        talk_base::Thread *decoder_thread,
                                        VideoDecoderFactory *factory)
-    : channel_id_(channel_id), jitter_buffer_(std::make_unique<VCMJitterBuffer>(channel_id)),
+    : jitter_buffer_(std::make_unique<VCMJitterBuffer>(channel_id)),
       observer_(observer), lock_(CriticalSectionWrapper::CreateCriticalSection()),
       decoder_(std::make_unique<VCMGenericDecoder>(this, decoder_thread, factory)) {}
 

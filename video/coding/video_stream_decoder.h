@@ -54,7 +54,6 @@ public:
   void SetDecoderReady(bool ready) override;
 
 private:
-  const int32_t channel_id_;
   std::unique_ptr<VCMJitterBuffer> jitter_buffer_;
   VideoStreamDecoderObserver *const observer_;
   bool decoder_ready_ = false;
