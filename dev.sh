@@ -305,7 +305,8 @@ run_plugin_demo() {
   if $direct; then
     echo "--- a direct call between two Pepper hosts with $(basename "$plugin")"
   else
-    start_turn "$dir"
+    # This function runs in a condition, where set -e does not act.
+    start_turn "$dir" || return 1
     trap stop_turn EXIT
     driver_args+=(--ice-servers "$dir/ice_servers.json" --relay-only)
     echo "--- a call between two Pepper hosts with $(basename "$plugin"), relayed through coturn"
@@ -382,7 +383,11 @@ run_demo() {
   local verdict=0
   run_plugin_demo "$direct" "$plugin" || verdict=$?
   stage_done "demo"
-  return "$verdict"
+  if [ "$verdict" -ne 0 ]; then
+    echo
+    echo "=== the demo failed (status $verdict)"
+    exit "$verdict"
+  fi
 }
 
 main() {
@@ -393,13 +398,8 @@ main() {
   case "$cmd" in
   demo)
     install_packages
-    local verdict=0
-    run_demo "$@" || verdict=$?
-    if [ "$verdict" -ne 0 ]; then
-      echo
-      echo "=== the demo failed (status $verdict) after $(($(date +%s) - started)) s"
-      exit "$verdict"
-    fi
+    # Not in a condition: a failed build must still end the script (set -e).
+    run_demo "$@"
     ;;
   test)
     install_packages
