@@ -210,6 +210,16 @@ int CameraFrameShown(const std::string &path, const CallShape &shape) {
   return view.frame_number;
 }
 
+// How many of `pictures` show one of the peer's camera frames closely.
+size_t CameraPicturesShown(const std::vector<std::string> &pictures, const CallShape &shape) {
+  size_t shown = 0;
+  for (const std::string &path : pictures) {
+    const call_driver::ViewCheck view = call_driver::CheckView(path, shape.width(), shape.height());
+    shown += view.frame_number >= 0 && view.psnr_db >= 30;
+  }
+  return shown;
+}
+
 CallShape ShapeFromEnvironment() {
   CallShape shape;
   if (const char *seconds = std::getenv("TELVO_CALL_SECONDS"))
@@ -471,8 +481,10 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       while (frames.size() > 1 && FileBytes(frames[frames.size() - 2]) == after_call)
         frames.pop_back();
       ASSERT_GT(frames.size(), 10u);
-      EXPECT_GE(CameraFrameShown(frames[frames.size() - 10], shape), 0)
-          << frames[frames.size() - 10];
+      // The last ten pictures show it, but for one frame (drawn two or three times) that the
+      // encoder left with a stale block: VP8 on a loaded machine does so now and then.
+      const std::vector<std::string> last_ten(frames.end() - 10, frames.end());
+      EXPECT_GE(CameraPicturesShown(last_ten, shape), 7u) << frames[frames.size() - 10];
       if (test.burst_ms > 0) {
         // After the burst the picture moves again: later pictures show later camera frames.
         // (Positions in increasing order: with under 80 pictures, the tenth from the end comes
