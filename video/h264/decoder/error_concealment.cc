@@ -111,7 +111,7 @@ void ConcealMacroblock(MacroblockRecord *record, CurrentPicture *picture, uint32
   BlockBuffer buffer;
   if (!IsIntraPicture(pictureType) && reference) {
     const ReferencePictureView view{reference, w, h};
-    PredictPartition(buffer.samples, 0, view, static_cast<int32_t>(column * 16),
+    PredictPartition(BlockBufferSamples(buffer.samples), 0, view, static_cast<int32_t>(column * 16),
                      static_cast<int32_t>(row * 16), PartitionGeometry{0, 0, 16, 16});
     WriteMbToPicture(picture, &buffer);
     return;

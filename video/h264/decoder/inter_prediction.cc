@@ -213,8 +213,9 @@ void CopyClampedBlock(const uint8_t *plane, uint8_t *dst, int32_t x, int32_t y, 
   }
 }
 
-void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureView &reference,
-                      int32_t mbX, int32_t mbY, const PartitionGeometry &g) {
+void PredictPartition(const MacroblockSamples &target, uint32_t mv,
+                      const ReferencePictureView &reference, int32_t mbX, int32_t mbY,
+                      const PartitionGeometry &g) {
   alignas(16) uint8_t temp[32 * 21 > 2 * 16 * 9 ? 32 * 21 : 2 * 16 * 9];
   const int32_t mvx = MvX(mv);
   const int32_t mvy = MvY(mv);
@@ -240,8 +241,8 @@ void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureV
     src = temp + (dy ? 2 * areaW : 0) + (dx ? 2 : 0);
     srcStep = areaW;
   }
-  InterpolateLumaBlock(src, srcStep, blockBuffer + g.y * 16 + g.x, 16, dx, dy,
-                       BlockSize{g.width, g.height});
+  InterpolateLumaBlock(src, srcStep, target.luma + g.y * target.lumaStep + g.x, target.lumaStep, dx,
+                       dy, BlockSize{g.width, g.height});
 
   const int32_t cw = width / 2;
   const int32_t ch = height / 2;
@@ -265,16 +266,17 @@ void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureV
     srcCr = temp + areaCw * areaCh;
     cStep = areaCw;
   }
-  const int32_t offset = (g.y / 2) * 8 + g.x / 2;
+  const int32_t offset = (g.y / 2) * target.chromaStep + g.x / 2;
   const BlockSize chromaSize{g.width / 2, g.height / 2};
   const uint8_t *const srcChroma[2] = {srcCb, srcCr};
-  uint8_t *const dstChroma[2] = {blockBuffer + 256 + offset, blockBuffer + 320 + offset};
-  InterpolateChromaBlocks(srcChroma, cStep, dstChroma, 8, mvx & 7, mvy & 7, chromaSize);
+  uint8_t *const dstChroma[2] = {target.cb + offset, target.cr + offset};
+  InterpolateChromaBlocks(srcChroma, cStep, dstChroma, target.chromaStep, mvx & 7, mvy & 7,
+                          chromaSize);
 }
 
 int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
                            const DecodedPictureBuffer *dpb, uint32_t mbAddr,
-                           const CurrentPicture *picture, uint8_t *blockBuffer) {
+                           const CurrentPicture *picture, const MacroblockSamples &target) {
   if (DeriveMotion(record, parsed, dpb))
     return 1;
   const ReferencePictureView view0{nullptr, picture->widthMbs, picture->heightMbs};
@@ -284,7 +286,7 @@ int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *par
   auto predict = [&](int block, PartitionGeometry g) {
     ReferencePictureView view = view0;
     view.planes = record->refPicture[block >> 2];
-    PredictPartition(blockBuffer, record->mv[block], view, mbX, mbY, g);
+    PredictPartition(target, record->mv[block], view, mbX, mbY, g);
   };
   switch (parsed->mbTypeCode) {
   case kMbPSkip:

@@ -1,5 +1,5 @@
 // Motion vector prediction (ITU-T H.264 8.4.1) and motion-compensated prediction of P
-// macroblocks into the block buffer. Decoder thread only.
+// macroblocks into a block buffer or the picture. Decoder thread only.
 #ifndef VIDEO_H264_DECODER_INTER_PREDICTION_H_
 #define VIDEO_H264_DECODER_INTER_PREDICTION_H_
 
@@ -22,13 +22,29 @@ struct PartitionGeometry {
   int32_t height;
 };
 
-// 0, or 1 when a motion vector is out of range or a reference picture is missing.
+// Where a macroblock's samples go: its top-left luma, Cb and Cr samples and the steps.
+struct MacroblockSamples {
+  uint8_t *luma;
+  int32_t lumaStep;
+  uint8_t *cb;
+  uint8_t *cr;
+  int32_t chromaStep;
+};
+
+// A block buffer of 16x16 luma (step 16), then 8x8 Cb and 8x8 Cr (step 8).
+inline MacroblockSamples BlockBufferSamples(uint8_t *samples) {
+  return {samples, 16, samples + 256, samples + 320, 8};
+}
+
+// 0, or 1 when a motion vector is out of range or a reference picture is missing; then nothing
+// is written.
 int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
                            const DecodedPictureBuffer *dpb, uint32_t mbAddr,
-                           const CurrentPicture *picture, uint8_t *blockBuffer);
-// Luma, Cb and Cr prediction of one partition into the block buffer.
-void PredictPartition(uint8_t *blockBuffer, uint32_t mv, const ReferencePictureView &reference,
-                      int32_t mbX, int32_t mbY, const PartitionGeometry &geometry);
+                           const CurrentPicture *picture, const MacroblockSamples &target);
+// Luma, Cb and Cr prediction of one partition.
+void PredictPartition(const MacroblockSamples &target, uint32_t mv,
+                      const ReferencePictureView &reference, int32_t mbX, int32_t mbY,
+                      const PartitionGeometry &geometry);
 // Copies a block of a plane whose coordinates are clamped to the plane (8.4.2.2 reference
 // sample clipping).
 void CopyClampedBlock(const uint8_t *plane, uint8_t *dst, int32_t x, int32_t y, int32_t planeWidth,

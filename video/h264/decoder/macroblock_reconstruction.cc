@@ -127,7 +127,7 @@ int RunIntraChromaPrediction(MacroblockRecord *record, uint8_t *chromaBuffer,
 }
 
 void ReconstructChromaResidual(const MacroblockRecord *record, const ParsedMacroblock *parsed,
-                               BlockBuffer *buffer, const uint8_t **coefficients) {
+                               const MacroblockSamples &target, const uint8_t **coefficients) {
   const int32_t qpc = ChromaQp(record->qp, record->chromaQpIndexOffset);
   alignas(16) int16_t dc[8] = {0};
   for (int plane = 0; plane < 2; ++plane)
@@ -135,14 +135,14 @@ void ReconstructChromaResidual(const MacroblockRecord *record, const ParsedMacro
       UnpackCoefficients4(coefficients, dc + 4 * plane);
       TransformDequantChromaDc(dc + 4 * plane, qpc);
     }
-  static const int kOffsets[4] = {0, 4, 32, 36};
+  const int32_t step = target.chromaStep;
   for (int b = 16; b < 24; ++b) {
     const int i = b - 16;
     const int count = parsed->totalCoeff[b];
     if (count == 0 && dc[i] == 0)
       continue;
-    uint8_t *block = buffer->samples + 256 + 64 * (i >> 2) + kOffsets[i & 3];
-    AddResidual4x4(block, 8, coefficients, qpc, count, &dc[i]);
+    uint8_t *block = (i < 4 ? target.cb : target.cr) + 4 * step * ((i >> 1) & 1) + 4 * (i & 1);
+    AddResidual4x4(block, step, coefficients, qpc, count, &dc[i]);
   }
 }
 
@@ -159,6 +159,10 @@ int ReconstructIntra4x4(MacroblockRecord *record, BlockBuffer *buffer, int const
   }
   return RunIntraChromaPrediction(record, buffer->samples + 256, picture,
                                   static_cast<uint32_t>(parsed->intraChromaPredMode), constrained);
+}
+
+MacroblockSamples PictureSamples(const CurrentPicture *picture) {
+  return {picture->luma, LumaStep(picture), picture->cb, picture->cr, ChromaStep(picture)};
 }
 
 int ReconstructIntra16x16(MacroblockRecord *record, BlockBuffer *buffer, int constrained,
@@ -221,6 +225,12 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
   record->mbTypeCode = parsed->mbTypeCode;
   PointAtMb(picture, mbAddr);
   const int32_t code = parsed->mbTypeCode;
+  // An inter macroblock decoded for the first time is predicted and reconstructed in the picture
+  // itself, which saves the copy; a repeated decoding (of a redundant slice) leaves the picture
+  // as it is, and the rest work in the buffer.
+  const bool inPicture = code != kMbBaseMode && IsInterClass(code) && record->decodeCount <= 1;
+  const MacroblockSamples target =
+      inPicture ? PictureSamples(picture) : BlockBufferSamples(buffer->samples);
   if (code == kMbIPcm) {
     record->qp = 0;
     memset(record->totalCoeff, 16, 24);
@@ -243,13 +253,11 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
     memset(record->mv, 0, sizeof(record->mv));
     CopyPictureMbToBuffer(picture, buffer);
   } else if (IsInterClass(code)) {
-    if (PredictInterMacroblock(record, parsed, dpb, mbAddr, picture, buffer->samples))
+    if (PredictInterMacroblock(record, parsed, dpb, mbAddr, picture, target))
       return 1;
     if (code == kMbPSkip) {
       memset(record->totalCoeff, 0, kCountSlots);
       record->qp = *qp;
-      if (record->decodeCount <= 1)
-        WriteMbToPicture(picture, buffer);
       return 0;
     }
   }
@@ -272,12 +280,12 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
   } else {
     for (uint32_t coded = CodedLumaBlocks(parsed->totalCoeff); coded; coded &= coded - 1) {
       const int n = __builtin_ctz(coded);
-      AddResidual4x4(buffer->samples + 64 * BlockY(n) + 4 * BlockX(n), 16, &coefficients, *qp,
-                     parsed->totalCoeff[n], nullptr);
+      AddResidual4x4(target.luma + 4 * target.lumaStep * BlockY(n) + 4 * BlockX(n), target.lumaStep,
+                     &coefficients, *qp, parsed->totalCoeff[n], nullptr);
     }
   }
-  ReconstructChromaResidual(record, parsed, buffer, &coefficients);
-  if (record->decodeCount <= 1)
+  ReconstructChromaResidual(record, parsed, target, &coefficients);
+  if (!inPicture && record->decodeCount <= 1)
     WriteMbToPicture(picture, buffer);
   return 0;
 }

@@ -1,6 +1,6 @@
-// Turns one parsed macroblock into samples: intra or inter prediction in the block buffer, the
-// residual of every coded block, and the finished macroblock written into the picture. Decoder
-// thread only.
+// Turns one parsed macroblock into samples: intra or inter prediction in the block buffer (or,
+// for inter macroblocks, in the picture), the residual of every coded block, and the finished
+// macroblock written into the picture. Decoder thread only.
 #ifndef VIDEO_H264_DECODER_MACROBLOCK_RECONSTRUCTION_H_
 #define VIDEO_H264_DECODER_MACROBLOCK_RECONSTRUCTION_H_
 
