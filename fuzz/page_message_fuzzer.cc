@@ -15,6 +15,7 @@ MyInstance *NoInstance(PP_Instance) { return nullptr; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static MyModule *module = new MyModule(&NoInstance);
-  module->bridge()->HandleText(std::string(reinterpret_cast<const char *>(data), size));
+  // From no instance: a call's reply is dropped (and logged), never kept.
+  module->bridge()->HandleText(std::string(reinterpret_cast<const char *>(data), size), nullptr);
   return 0;
 }

@@ -14,12 +14,12 @@ MyInstance::~MyInstance() {
   MyModule *module = MyModule::Get();
   if (!module)
     return;
-  if (type_ == kMain) {
-    module->bridge()->DetachInstance();
+  // The engine ends with the main instance the bridge serves; an earlier main instance of the
+  // page takes neither with it.
+  if (type_ == kMain && module->bridge()->DetachInstance(this))
     module->DestroyVoip();
-  }
   if (type_ != 0)
-    module->UnregisterInstance(type_);
+    module->UnregisterInstance(type_, this);
 }
 
 voip2::Voip2 *MyInstance::Engine() {
@@ -115,7 +115,7 @@ void MyInstance::HandleMessage(const pp::Var &message) {
   if (type_ != kMain)
     return;
   if (MyModule *module = MyModule::Get())
-    module->bridge()->HandleMessage(message);
+    module->bridge()->HandleMessage(message, this);
 }
 
 void MyInstance::HandleFirstMessage(const pp::Var &message) {
@@ -129,6 +129,8 @@ void MyInstance::HandleFirstMessage(const pp::Var &message) {
     TELVO_ERROR("[MyInstance::HandleMessage] json payload parser error: %s", error.c_str());
     return;
   }
+  if (AnswerCallBeforeRole(object))
+    return;
   const std::string instance_type = GetJsonString(object, "instance_type");
   MyModule *module = MyModule::Get();
   if (!module)
@@ -150,6 +152,24 @@ void MyInstance::HandleFirstMessage(const pp::Var &message) {
     SetRole(kSecondary);
     module->RegisterInstance(kSecondary, this);
   }
+}
+
+bool MyInstance::AnswerCallBeforeRole(const nlohmann::json &message) {
+  int32_t kind = 0;
+  int32_t seq = 0;
+  std::string payload;
+  std::string error;
+  if (!NaclBridge::ReadEnvelope(message, &kind, &seq, &payload, &error) || kind != kCall)
+    return false;
+  // The page waits for the call's answer; a page that keeps calling is logged once.
+  if (!loggedCallBeforeRole_) {
+    loggedCallBeforeRole_ = true;
+    TELVO_ERROR("[MyInstance::HandleMessage] a call before the instance has a role (seq %d): "
+                "answered that there is no engine",
+                seq);
+  }
+  PostToPage(NaclBridge::Frame({{"error", "no engine"}}, seq, kReply));
+  return true;
 }
 
 void MyInstance::SetRole(int type) {

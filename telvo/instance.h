@@ -5,6 +5,7 @@
 #ifndef TELVO_INSTANCE_H_
 #define TELVO_INSTANCE_H_
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "libvoip/voip2/voip2.h"
@@ -91,9 +92,13 @@ private:
   bool PageClearMayRetry(int32_t result);
   static void CallOnMainThreadAtNextRefresh(const pp::CompletionCallback &callback);
   void HandleFirstMessage(const pp::Var &message);
+  // A call (a bridge envelope) where a first message was due: answered here, as the instance
+  // has no engine. False for anything else.
+  bool AnswerCallBeforeRole(const nlohmann::json &message);
   void SetRole(int type);
 
   int type_ = 0;
+  bool loggedCallBeforeRole_ = false;
   voip2::WindowSettings settings_;
   bool windowAdded_ = false;
   void *view_ = nullptr;

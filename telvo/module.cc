@@ -36,7 +36,10 @@ void MyModule::DestroyVoip() { voipWrapper_.reset(); }
 
 void MyModule::RegisterInstance(int type, MyInstance *instance) { instances_[type] = instance; }
 
-void MyModule::UnregisterInstance(int type) { instances_.erase(type); }
+void MyModule::UnregisterInstance(int type, MyInstance *instance) {
+  if (FindInstance(type) == instance)
+    instances_.erase(type);
+}
 
 MyInstance *MyModule::FindInstance(int type) const {
   auto found = instances_.find(type);

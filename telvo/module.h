@@ -35,7 +35,8 @@ public:
   void InitVoip(const std::string &path);
   void DestroyVoip();
   void RegisterInstance(int type, MyInstance *instance);
-  void UnregisterInstance(int type);
+  // Only while the instance is the one registered for its type.
+  void UnregisterInstance(int type, MyInstance *instance);
 
   void OnViewAdded(int type);
   void OnViewRemoved(int type);

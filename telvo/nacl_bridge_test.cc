@@ -52,8 +52,8 @@ TEST_F(NaclBridgeTest, SequenceRunsToTheLimitThenStartsAgainAtZero) {
 TEST_F(NaclBridgeTest, CallsGetAReplyWithTheirSeqAndTheCountGoesOn) {
   bridge_.AttachInstance(&page_);
   bridge_.PostMessage({{"first", true}});
-  bridge_.HandleText(R"([1,77,"{\"n\":5}"])");
-  bridge_.HandleText(R"([0,78,"{}"])");
+  bridge_.HandleText(R"([1,77,"{\"n\":5}"])", &page_);
+  bridge_.HandleText(R"([0,78,"{}"])", &page_);
   bridge_.CallPage({{"command", "x"}});
   const std::vector<std::string> expected = {R"([0,1,"{\"first\":true}"])",
                                              R"([2,77,"{\"answer\":5}"])",
@@ -65,7 +65,7 @@ TEST_F(NaclBridgeTest, CallsGetAReplyWithTheirSeqAndTheCountGoesOn) {
 }
 
 TEST_F(NaclBridgeTest, RepliesFromThePageReachOnReply) {
-  bridge_.HandleText(R"([2,12,"{\"ok\":1}"])");
+  bridge_.HandleText(R"([2,12,"{\"ok\":1}"])", &page_);
   ASSERT_EQ(1u, listener_.replies.size());
   EXPECT_EQ(12, listener_.replies[0].first);
   EXPECT_EQ(nlohmann::json({{"ok", 1}}), listener_.replies[0].second);
@@ -77,7 +77,7 @@ TEST_F(NaclBridgeTest, MessagesWaitForAnInstanceAndKeepTheirOrder) {
   bridge_.PostMessage({{"n", 2}});
   bridge_.AttachInstance(&page_);
   bridge_.PostMessage({{"n", 3}});
-  bridge_.DetachInstance();
+  EXPECT_TRUE(bridge_.DetachInstance(&page_));
   bridge_.PostMessage({{"n", 4}});
   ASSERT_EQ(3u, page_.posted.size());
   EXPECT_EQ(R"([0,1,"{\"n\":1}"])", page_.posted[0]);
@@ -87,10 +87,48 @@ TEST_F(NaclBridgeTest, MessagesWaitForAnInstanceAndKeepTheirOrder) {
   EXPECT_EQ(std::vector<std::string>{R"([0,4,"{\"n\":4}"])"}, second.posted);
 }
 
+// Two main instances: the bridge serves the later one; a reply goes to the instance that made
+// the call, and to nobody once that one is gone (never into the queue for a later instance).
+TEST_F(NaclBridgeTest, RepliesGoToTheCallingInstanceAndOnlyTheServedOneDetaches) {
+  struct KeepingListener : NaclBridgeListener {
+    void OnMessage(const nlohmann::json &, bool, const ReplyFunction &reply) override {
+      kept.push_back(reply);
+    }
+    void OnReply(const nlohmann::json &, int32_t) override {}
+    std::vector<ReplyFunction> kept;
+  } keeping;
+  bridge_.SetListener(&keeping);
+  RecordingPage earlier;
+  bridge_.AttachInstance(&earlier);
+  bridge_.AttachInstance(&page_);
+  bridge_.HandleText(R"([1,5,"{}"])", &earlier);
+  bridge_.HandleText(R"([1,6,"{}"])", &page_);
+  bridge_.HandleText(R"([1,7,"{}"])", &earlier);
+  bridge_.HandleText(R"([1,8,"[]"])", &earlier); // refused, still answered
+  ASSERT_EQ(3u, keeping.kept.size());
+  keeping.kept[1]({{"to", "page"}});
+  keeping.kept[0]({{"to", "earlier"}});
+  EXPECT_FALSE(bridge_.DetachInstance(&earlier)) << "the bridge does not serve it";
+  keeping.kept[2]({{"to", "nobody"}});
+  bridge_.PostMessage({{"event", 1}});
+  EXPECT_EQ((std::vector<std::string>{R"([2,8,"{\"error\":\"the payload is not an object\"}"])",
+                                      R"([2,5,"{\"to\":\"earlier\"}"])"}),
+            earlier.posted);
+  EXPECT_EQ((std::vector<std::string>{R"([2,6,"{\"to\":\"page\"}"])", R"([0,1,"{\"event\":1}"])"}),
+            page_.posted);
+  EXPECT_TRUE(bridge_.DetachInstance(&page_));
+  keeping.kept[1]({{"to", "page, gone"}});
+  bridge_.PostMessage({{"event", 2}});
+  RecordingPage later;
+  bridge_.AttachInstance(&later);
+  EXPECT_EQ(std::vector<std::string>{R"([0,2,"{\"event\":2}"])"}, later.posted);
+  EXPECT_EQ(2u, page_.posted.size());
+}
+
 TEST_F(NaclBridgeTest, FaultyEnvelopesReachNoListener) {
   for (const char *text : {"", "{}", "[0,1]", "[0,1,\"{}\",4]", "[\"0\",1,\"{}\"]", "[0,1,{}]",
                            "[0,1,\"{\"]", "[0,1,\"[]\"]", "[4,1,\"{}\"]"}) {
-    bridge_.HandleText(text);
+    bridge_.HandleText(text, &page_);
   }
   EXPECT_TRUE(listener_.messages.empty());
   EXPECT_TRUE(listener_.replies.empty());

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,19 +116,116 @@ TEST(PluginHostTest, MainInstanceAnswersCallsWithTheCallsSequenceNumber) {
 
 TEST(PluginHostTest, SecondaryInstanceIgnoresLaterMessages) {
   const std::string call = Envelope(1, 7, {{"command", "reply_something"}});
-  // "Main" is no role: the second instance takes the next line as another first message.
+  // "Main" is no role: the second instance has none yet when the call comes, and answers it
+  // that there is no engine; the role comes with the next first message.
   const HostRun run =
       RunHost(std::string("{\"instance_type\":\"secondary\"}\n") + call + "\n" +
               "!new\n{\"instance_type\":\"Main\"}\n" + call + "\n" + kMain + "\n" + call + "\n");
   ASSERT_EQ(0, run.status) << run.err;
-  ASSERT_EQ(1u, run.messages.size());
-  EXPECT_EQ(2, run.messages[0]["instance"]);
-  EXPECT_EQ(7, run.messages[0]["seq"]);
+  ASSERT_EQ(2u, run.messages.size());
+  for (const auto &message : run.messages) {
+    EXPECT_EQ(2, message["instance"]);
+    EXPECT_EQ(7, message["seq"]);
+  }
+  EXPECT_EQ(nlohmann::json({{"error", "no engine"}}), run.messages[0]["payload"]);
+  EXPECT_EQ("this is reply from nacl", run.messages[1]["payload"]["text"]);
   // Only the main instance's bridge echoes what it got.
   size_t echoes = 0;
   for (size_t at = 0; (at = run.out.find("reply_something", at)) != std::string::npos; ++at)
     ++echoes;
   EXPECT_EQ(1u, echoes) << run.out;
+}
+
+// The replies (kind 2) the page got: which instance, to which call, with what.
+struct Reply {
+  int instance;
+  int seq;
+  nlohmann::json payload;
+  bool operator==(const Reply &other) const {
+    return instance == other.instance && seq == other.seq && payload == other.payload;
+  }
+};
+
+std::ostream &operator<<(std::ostream &out, const Reply &reply) {
+  return out << "{instance " << reply.instance << ", seq " << reply.seq << ", "
+             << reply.payload.dump() << "}";
+}
+
+std::vector<Reply> RepliesOf(const HostRun &run) {
+  std::vector<Reply> replies;
+  for (const auto &message : run.messages) {
+    if (message.value("kind", -1) == 2)
+      replies.push_back({message["instance"], message["seq"], message["payload"]});
+  }
+  return replies;
+}
+
+std::string Call(int seq, const char *command) {
+  return Envelope(1, seq, {{"command", command}}) + "\n";
+}
+
+// Main instances of one page created and destroyed in any order: each call is answered once, to
+// the instance that made it, never to one created later; the engine lives as long as the main
+// instance the bridge serves (the latest), and an earlier one's going changes nothing for it.
+TEST(PluginHostTest, EachInstanceGetsTheRepliesToItsOwnCalls) {
+  const nlohmann::json unmuted = {{"muted", false}};
+  const nlohmann::json no_engine = {{"error", "no engine"}};
+  const std::string main = std::string(kMain) + "\n";
+  const std::string secondary = "{\"instance_type\":\"secondary\"}\n";
+  const std::string two_mains = "!new\n" + main + "!new\n" + main;
+  struct Case {
+    const char *name;
+    std::string script;
+    std::vector<Reply> replies;
+  };
+  const Case cases[] = {
+      {"calls on both",
+       two_mains + "!to 1 " + Call(11, "voip_isMicMuted") + "!to 2 " + Call(21, "voip_isMicMuted"),
+       {{1, 11, unmuted}, {2, 21, unmuted}}},
+      {"the earlier one goes",
+       two_mains + "!use 1\n!destroy\n!use 2\n" + Call(21, "voip_isMicMuted"),
+       {{2, 21, unmuted}}},
+      {"the later one goes",
+       two_mains + "!destroy\n!use 1\n" + Call(11, "voip_isMicMuted"),
+       {{1, 11, no_engine}}},
+      {"both go, then a third comes",
+       two_mains + "!use 1\n!destroy\n!use 2\n" + Call(21, "voip_isMicMuted") + "!destroy\n!new\n" +
+           main + Call(31, "voip_isMicMuted"),
+       {{2, 21, unmuted}, {3, 31, unmuted}}},
+      {"the later goes, then a third comes",
+       two_mains + "!destroy\n!use 1\n" + Call(11, "voip_isMicMuted") + "!new\n" + main + "!to 1 " +
+           Call(12, "voip_isMicMuted") + "!use 3\n" + Call(31, "voip_isMicMuted"),
+       {{1, 11, no_engine}, {1, 12, unmuted}, {3, 31, unmuted}}},
+      {"the earlier of two secondary instances goes",
+       "!new\n" + secondary + "!new\n" + secondary + "!use 1\n!destroy\n!new\n" + main +
+           Call(31, "voip_secondaryWindowAdd"),
+       {{3, 31, nlohmann::json::object()}}},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    const HostRun run = RunHost(test.script);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(test.replies, RepliesOf(run));
+  }
+}
+
+// A call that comes while the instance has no role yet (its first message was refused) is
+// answered that there is no engine; the log says so once, however many come.
+TEST(PluginHostTest, CallsBeforeTheRoleAreAnsweredThatThereIsNoEngine) {
+  const HostRun run =
+      RunHost("!new\n{\"instance_type\":\"Main\"}\n" + Call(5, "reply_something") +
+              Call(6, "voip_isMicMuted") + Envelope(0, 7, {{"command", "voip_callStop"}}) + "\n" +
+              kMain + "\n" + Call(8, "voip_isMicMuted"));
+  ASSERT_EQ(0, run.status) << run.err;
+  const nlohmann::json no_engine = {{"error", "no engine"}};
+  const std::vector<Reply> expected = {
+      {1, 5, no_engine}, {1, 6, no_engine}, {1, 8, {{"muted", false}}}};
+  EXPECT_EQ(expected, RepliesOf(run));
+  size_t logged = 0;
+  for (size_t at = 0;
+       (at = run.err.find("before the instance has a role", at)) != std::string::npos; ++at)
+    ++logged;
+  EXPECT_EQ(1u, logged) << run.err;
 }
 
 TEST(PluginHostTest, EventsWaitForTheMainInstanceAndArriveInOrder) {
