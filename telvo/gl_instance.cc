@@ -2,6 +2,7 @@
 
 #include "platform/pepper/gles2_binding.h"
 #include "platform/pepper/module.h"
+#include "render/gl_gate.h"
 #include "telvo/log.h"
 #include "telvo/module.h"
 
@@ -27,8 +28,7 @@ GlInstance::~GlInstance() {
     RemoveWindow();
   callbackFactory_.CancelAll();
   CancelRemoval();
-  view_.context = nullptr;
-  context_.reset();
+  DropContext();
   drawLoop_.reset();
   if (--live_instances == 0)
     glTerminatePPAPI();
@@ -100,10 +100,14 @@ void GlInstance::InitGL(int32_t) {
   }
   if (!BindGraphics(*context))
     TELVO_ERROR("[%d] binding the context failed", type());
-  context_ = std::move(context);
-  drawSize_ = size_;
+  {
+    // After a loss the view may be drawing (into nothing) meanwhile.
+    std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
+    context_ = std::move(context);
+    drawSize_ = size_;
+    view_.context = context_.get();
+  }
   glSetCurrentContextPPAPI(context_->pp_resource());
-  view_.context = context_.get();
   TELVO_LOG("[%d] GL context initialized", type());
 }
 
@@ -117,6 +121,7 @@ void GlInstance::ResizeBuffersInDrawingThreadContext(int32_t result) {
   if (result != 0)
     TELVO_ERROR("ResizeBuffersInDrawingThreadContext: result = %d", result);
   TELVO_LOG("GlInstance::ResizeBuffersInDrawingThreadContext");
+  std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
   if (context_) {
     context_->ResizeBuffers(size_.width(), size_.height());
     drawSize_ = size_;
@@ -185,9 +190,14 @@ void GlInstance::GLClearDone(int32_t result) {
     TELVO_ERROR("GLClearDone: result = %d", result);
 }
 
-void GlInstance::Graphics3DContextLost() {
+void GlInstance::DropContext() {
+  std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
   view_.context = nullptr;
   context_.reset();
+}
+
+void GlInstance::Graphics3DContextLost() {
+  DropContext();
   if (pp::Module *module = pp::Module::Get()) {
     pp::CompletionCallback rebuild = callbackFactory_.NewCallback(&GlInstance::InitGL);
     module->core()->CallOnMainThread(0, rebuild.pp_completion_callback(), 0);

@@ -42,6 +42,8 @@ private:
   void OnRoleSet() override;
   void ReleaseDrawing() override;
   void InitGL(int32_t result);
+  // Lets go of the context once no view draws into it (a draw holds the GL gate throughout).
+  void DropContext();
 
   pp::Size size_;
   // The size the context's buffers have, which the drawing side draws at: changed only on the

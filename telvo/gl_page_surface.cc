@@ -12,26 +12,29 @@ std::unique_ptr<PageSurface> MakeGlPageSurface(void *handle) {
 
 } // namespace
 
+// The context and the size are read under the gate, which the instance holds while it drops
+// a lost context or puts in a new one: a draw keeps the context it began with to its end.
 bool GlPageSurface::RunWithCurrentContext(const std::function<void()> &work) {
-  if (view_->context == nullptr || view_->context->is_null()) {
+  std::lock_guard<std::recursive_mutex> gate(GlGate());
+  pp::Graphics3D *context = view_->context;
+  if (context == nullptr || context->is_null()) {
     return false;
   }
-  std::lock_guard<std::recursive_mutex> gate(GlGate());
-  glSetCurrentContextPPAPI(view_->context->pp_resource());
+  glSetCurrentContextPPAPI(context->pp_resource());
   work();
   return true;
 }
 
 void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool,
                          const std::function<void(const pp::Size &)> &render) {
-  pp::Graphics3D *context = view_->context;
-  if (context == nullptr || context->is_null()) {
-    scheduler.PostContextLost();
-    return;
-  }
-  const pp::Size size = *view_->size;
   {
     std::lock_guard<std::recursive_mutex> gate(GlGate());
+    pp::Graphics3D *context = view_->context;
+    if (context == nullptr || context->is_null()) {
+      scheduler.PostContextLost();
+      return;
+    }
+    const pp::Size size = *view_->size;
     glSetCurrentContextPPAPI(context->pp_resource());
     render(size);
     if (!stopped) {

@@ -101,12 +101,14 @@ protected:
     }
     return payloads;
   }
-  // Runs the host's main loop until the condition holds or a generous time has passed.
-  bool RunUntil(const std::function<bool()> &done) {
+  // Runs the host's main loop until the condition holds or a generous time has passed; the
+  // condition is checked every poll_ms (0: between any two pieces of the loop's work).
+  bool RunUntil(const std::function<bool()> &done, int64_t poll_ms = 1) {
     struct Poll {
       std::function<bool()> done;
       std::chrono::steady_clock::time_point deadline;
       pepper_browser::HostMessageLoop *loop;
+      int64_t poll_ms;
       bool met = false;
       static void Check(void *self, int32_t result) {
         auto *poll = static_cast<Poll *>(self);
@@ -116,12 +118,12 @@ protected:
           poll->met = poll->done();
           poll->loop->PostQuit(false);
         } else {
-          poll->loop->PostWork(PP_CompletionCallback{&Check, poll, 0}, 1, PP_OK);
+          poll->loop->PostWork(PP_CompletionCallback{&Check, poll, 0}, poll->poll_ms, PP_OK);
         }
       }
     };
     Poll poll{done, std::chrono::steady_clock::now() + std::chrono::seconds(10),
-              browser_.main_loop().get()};
+              browser_.main_loop().get(), poll_ms};
     poll.loop->PostWork(PP_CompletionCallback{&Poll::Check, &poll, 0}, 0, PP_OK);
     poll.loop->Run();
     return poll.met;

@@ -502,4 +502,44 @@ TEST_F(PluginTest, LostContextIsRebuiltOnTheMainThread) {
   EXPECT_EQ(expected, TakePayloads());
 }
 
+// The host loses the views' contexts again and again, each time just after a picture was shown,
+// when the drawing side is at its next frame: the loss waits for a draw in progress, and every
+// view goes on handing frames to the page from its new context.
+TEST_F(PluginTest, ContextsLostAgainAndAgainWhileTheViewsDraw) {
+  // ThreadSanitizer keeps as taken a lock that Mesa's JIT takes for each new context, and stops
+  // at 64 of them on one thread: fewer rounds there.
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRounds = 12;
+#else
+  constexpr int kRounds = 60;
+#endif
+  StartMain();
+  Create(kSecondaryId, 200, 100);
+  Post(kSecondaryId, R"({"instance_type":"secondary"})");
+  Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+  Send(0, 3, {{"command", "voip_secondaryWindowAdd"}});
+  ASSERT_EQ(2u, renderer_.Windows());
+  const auto *client =
+      static_cast<const PPP_Graphics3D_1_0 *>(PPP_GetInterface(PPP_GRAPHICS_3D_INTERFACE_1_0));
+  for (int round = 0; round < kRounds; ++round) {
+    for (PP_Instance id : {kMainId, kSecondaryId}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", instance " + std::to_string(id));
+      const PP_Resource lost = browser_.BoundContext(id);
+      const int shown = browser_.presenter().Presented(id);
+      ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(id) > shown; }));
+      ASSERT_TRUE(browser_.LoseContext(id));
+      client->Graphics3DContextLost(id);
+      ASSERT_TRUE(RunUntil([&] {
+        const PP_Resource bound = browser_.BoundContext(id);
+        return bound != 0 && bound != lost && browser_.presenter().Presented(id) > shown + 1;
+      }));
+    }
+  }
+  Send(0, 4, {{"command", "voip_mainWindowRemove"}});
+  Send(0, 5, {{"command", "voip_secondaryWindowRemove"}});
+  EXPECT_TRUE(RunUntil([&] { return TimesReceived("voip_viewRemoved") == 2; }));
+  EXPECT_EQ(0u, renderer_.Windows());
+  EXPECT_EQ(0, renderer_.stops_failed);
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 // The record through which an instance hands its view to the engine: the engine keeps its
 // address as the window's identity, and the renderer's drawing thread reads it. The instance
-// owns it; `type`, `context`, `drawLoop` and `size` change on the main thread, `removePending`
-// and `removeCallback` only on the drawing thread.
+// owns it; `type` and `drawLoop` change on the main thread, `context` and the size it points at
+// only under the GL gate (a draw holds it from reading them to the swap), `removePending` and
+// `removeCallback` only on the drawing thread.
 #ifndef TELVO_VIEW_HANDLE_H_
 #define TELVO_VIEW_HANDLE_H_
 

@@ -5,6 +5,7 @@
 
 #include <EGL/egl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ public:
   // Finishes drawing and returns the picture, top row first, RGBA.
   std::vector<uint8_t> Present(int *width, int *height);
 
-  bool lost = false;
+  // Set by the host when it loses the context, read by whichever thread uses it.
+  std::atomic<bool> lost{false};
 
 private:
   GlContext(EGLDisplay display, EGLConfig config, EGLContext context);

@@ -1,8 +1,8 @@
 // The record through which an instance of the software build hands its view to the engine: the
 // engine keeps its address as the window's identity, and the render view's drawing thread reads
-// it. The instance owns it. `graphics`, the EGL objects and the size change on the main thread
-// while the drawing side does not draw (before it starts, or while it is paused for a resize);
-// the flags and callbacks are handed over as the removal and resize steps say.
+// it. The instance owns it. `graphics` and the EGL objects change on the main thread under the
+// GL gate, which a draw holds from reading them to handing its frame over; the flags and
+// callbacks are handed over as the removal and resize steps say.
 #ifndef TELVO_SOFT_PAGE_VIEW_HANDLE_H_
 #define TELVO_SOFT_PAGE_VIEW_HANDLE_H_
 

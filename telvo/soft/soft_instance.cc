@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/pepper/image_data.h"
+#include "render/gl_gate.h"
 #include "telvo/log.h"
 #include "telvo/module.h"
 
@@ -115,6 +116,7 @@ void SoftInstance::SetUpEGL() {
 }
 
 void SoftInstance::DestroySurface() {
+  std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
   if (eglSurface_ != EGL_NO_SURFACE)
     eglDestroySurface(eglDisplay_, eglSurface_);
   eglSurface_ = EGL_NO_SURFACE;
@@ -124,6 +126,8 @@ void SoftInstance::DestroySurface() {
 void SoftInstance::ResizeEGLSurfaceAndGraphics2D(int32_t result) {
   if (result != 0)
     TELVO_LOG("[%d] ResizeEGLSurfaceAndGraphics2D: result = %d", type(), result);
+  // Both surfaces change at once for a draw.
+  std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
   DestroySurface();
   eglSurface_ = CreatePbuffer(eglDisplay_, eglConfig_, size_);
   if (eglSurface_ == EGL_NO_SURFACE)
@@ -137,6 +141,7 @@ void SoftInstance::RecreateGraphics2D(int32_t result) {
     TELVO_LOG("[%d] RecreateGraphics2D: result = %d", type(), result);
   // A host that refuses the surface leaves the view without one: the drawing side then waits
   // for it instead of the plugin ending the host's process.
+  std::lock_guard<std::recursive_mutex> gate(webrtc::GlGate());
   view_.graphics = nullptr;
   graphics_ = std::make_unique<pp::Graphics2D>(this, size_, true);
   if (graphics_->is_null()) {

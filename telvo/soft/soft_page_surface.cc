@@ -32,10 +32,10 @@ bool SoftPageSurface::MakeCurrent() const {
 }
 
 bool SoftPageSurface::RunWithCurrentContext(const std::function<void()> &work) {
+  std::lock_guard<std::recursive_mutex> gate(GlGate());
   if (page_->eglContext == EGL_NO_CONTEXT) {
     return false;
   }
-  std::lock_guard<std::recursive_mutex> gate(GlGate());
   // A surfaceless context is enough to delete GL objects.
   const EGLSurface surface = page_->eglSurface;
   if (eglMakeCurrent(page_->eglDisplay, surface, surface, page_->eglContext) != EGL_TRUE) {
@@ -116,16 +116,17 @@ void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing
     scheduler.PostFrameDone();
     return;
   }
-  if (page_->graphics == nullptr || page_->graphics->is_null()) {
-    scheduler.PostContextLost();
-    return;
-  }
-  // Frames take the size of the 2D surface they go to, which changes only at a resize
-  // hand-over, while this side is paused.
-  size_ = page_->graphics->size();
   bool presented = false;
   {
+    // The instance re-makes the surfaces under the gate too: a resize that a removal overtook
+    // can come while this side draws.
     std::lock_guard<std::recursive_mutex> gate(GlGate());
+    if (page_->graphics == nullptr || page_->graphics->is_null()) {
+      scheduler.PostContextLost();
+      return;
+    }
+    // Frames take the size of the 2D surface they go to.
+    size_ = page_->graphics->size();
     if (MakeCurrent()) {
       if (!stopped && EnsureTarget()) {
         gl::Viewport(0, 0, size_.width(), size_.height());

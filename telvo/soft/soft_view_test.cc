@@ -108,6 +108,40 @@ TEST_F(SoftViewTest, ResizeDuringTheRemovalWaitsForTheNextView) {
   ASSERT_TRUE(RunUntil([&] { return LastShownIs(640, 480); }));
 }
 
+// A view change whose resize the drawing side has handed to the main thread, overtaken by the
+// view's removal: the drawing side, stopped, steps on while the main thread re-makes the
+// surfaces, and neither meets a surface the other is replacing.
+TEST_F(SoftViewTest, ResizeOvertakenByTheRemovalKeepsTheSurfacesWhole) {
+  constexpr int kRounds = 40;
+  AddDrawnView();
+  const auto &view = *static_cast<PageViewHandle *>(renderer_.last_window);
+  int overtaken = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int resized = TimesReceived("voip_resizeDone");
+    const int removed = TimesReceived("voip_viewRemoved");
+    // Large surfaces: re-making them takes the main thread a while.
+    ChangeView(kMainId, round % 2 ? 1280 : 1920, round % 2 ? 720 : 1080);
+    // Checked between any two pieces of the main loop's work: the resize's main-thread step is
+    // seen queued, or it has run.
+    bool handed_over = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          handed_over = view.resizePending && view.resizeCallback == nullptr;
+          return handed_over || TimesReceived("voip_resizeDone") > resized;
+        },
+        0));
+    overtaken += handed_over;
+    Send(0, 100 + 2 * round, {{"command", "voip_mainWindowRemove"}});
+    ASSERT_TRUE(RunUntil([&] { return TimesReceived("voip_viewRemoved") > removed; }));
+    const int presented = browser_.presenter().Presented(kMainId);
+    Send(0, 101 + 2 * round, {{"command", "voip_mainWindowAdd"}});
+    ASSERT_TRUE(RunUntil([&] { return browser_.presenter().Presented(kMainId) > presented + 1; }));
+  }
+  EXPECT_GT(overtaken, 0) << "no resize was overtaken";
+  EXPECT_EQ(0, renderer_.stops_failed);
+}
+
 // As in the 3D build: the instance may go at any point of its view's removal.
 TEST_F(SoftViewTest, InstanceDestroyedDuringItsViewsRemovalDropsTheWindowOnce) {
   StartMain();
