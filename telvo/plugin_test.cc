@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "telvo/plugin_fixture.h"
+#include "telvo/random_lifetimes_fixture.h"
 #include "telvo/test_render_windows.h"
 #include "telvo/view_handle.h"
 #include "telvo/voip_wrapper.h"
@@ -541,5 +542,14 @@ TEST_F(PluginTest, ContextsLostAgainAndAgainWhileTheViewsDraw) {
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_EQ(0, renderer_.stops_failed);
 }
+
+// Instances, views and contexts of the 3D build living and going in random orders, one seed a
+// case: the plugin keeps to the model of random_lifetimes_fixture.h at every step.
+class PluginLifetimeTest : public RandomLifetimes,
+                           public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(PluginLifetimeTest, KeepsToTheModel) { RunRandomLifetimes(GetParam(), 100); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PluginLifetimeTest, ::testing::Range(1u, 9u));
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "telvo/plugin_fixture.h"
+#include "telvo/random_lifetimes_fixture.h"
 #include "telvo/soft/page_view_handle.h"
 #include "telvo/test_render_windows.h"
 
@@ -160,5 +161,13 @@ TEST_F(SoftViewTest, InstanceDestroyedWithItsViewAddedHasTheWindowRemovedFirst) 
   EXPECT_EQ(0u, renderer_.Windows());
   EXPECT_EQ(0, renderer_.stops_failed);
 }
+
+// Instances, views and contexts of the software build living and going in random orders, one seed a
+// case: the plugin keeps to the model of random_lifetimes_fixture.h at every step.
+class SoftLifetimeTest : public RandomLifetimes, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SoftLifetimeTest, KeepsToTheModel) { RunRandomLifetimes(GetParam(), 100); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SoftLifetimeTest, ::testing::Range(1u, 9u));
 
 } // namespace
