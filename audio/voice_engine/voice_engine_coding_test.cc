@@ -205,11 +205,11 @@ TEST(VoiceEngineCodingTest, UnbuiltRowsAreRefusedAsSendCodecs) {
   ASSERT_EQ(0, base->Init(false));
   PayloadCollector far_end;
   ASSERT_EQ(0, base->CreateChannel(&far_end));
-  for (int row : {0, 11}) {
-    EXPECT_EQ(-1, codecs->SetSendCodec(CodecRow(row)->codec, false)) << row;
-    EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base->LastError()) << row;
-  }
-  EXPECT_EQ(0, codecs->SetSendCodec(CodecRow(12)->codec, false));
+  // iSAC is the row left unbuilt.
+  EXPECT_EQ(-1, codecs->SetSendCodec(CodecRow(0)->codec, false));
+  EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base->LastError());
+  for (int row : {11, 12})
+    EXPECT_EQ(0, codecs->SetSendCodec(CodecRow(row)->codec, false)) << row;
   ASSERT_EQ(0, base->DeleteChannel(0));
   base->Release();
   codecs->Release();
