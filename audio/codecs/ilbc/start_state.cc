@@ -46,7 +46,7 @@ int Nearest(const float *levels, int count, float value) {
 
 void DecodeStartState(int scale_index, const int *indices, const float *a, int length, float *out) {
   const float level = std::pow(10.0f, kStateMaxLevels[scale_index]) / kScaledPeak;
-  float reversed[kMaxStateShortSamples];
+  float reversed[kMaxStateShortSamples] = {};
   for (int k = 0; k < length; ++k)
     reversed[k] = level * kStateQuantizer[indices[length - 1 - k]];
   float filtered[2 * kMaxStateShortSamples];
