@@ -12,6 +12,10 @@ constexpr int64_t kMissingFlushIntervalMs = 101;
 constexpr int32_t kMaxMissingBeforeFlush = 20;
 constexpr int32_t kOldestFrameSlackMs = 300;
 constexpr int32_t kDecodeGapSlackMs = 500;
+// How long a droppable frame missing packets holds up the frames after it: a re-send comes a
+// feedback interval and a round trip after the loss, and the render side holds pictures a
+// little longer while packets are being lost.
+constexpr int32_t kDroppableFrameWaitMs = 150;
 constexpr uint32_t kRtpTicksPerMs = 90;
 
 uint16_t Previous(int32_t sequence_number) { return static_cast<uint16_t>(sequence_number - 1); }
@@ -195,7 +199,7 @@ bool VCMJitterBuffer::PictureIdFollows(int32_t picture_id, int step) const {
   return picture_id == ((last_decoded_picture_id_ + step) & mask);
 }
 
-VCMFrameBuffer *VCMJitterBuffer::NextDecodableFrame() const {
+VCMFrameBuffer *VCMJitterBuffer::NextDecodableFrame(int64_t now_ms) const {
   if (frame_list_.empty())
     return nullptr;
   auto it = frame_list_.begin();
@@ -212,11 +216,15 @@ VCMFrameBuffer *VCMJitterBuffer::NextDecodableFrame() const {
     return nullptr;
   if (candidate->LowSequenceNumber() == static_cast<uint16_t>(last_decoded_sequence_number_ + 1))
     return candidate;
-  // A gap is allowed only where the sender marked the frame it skips as droppable.
+  // A gap is allowed only where the sender marked the frame it skips as droppable, and only
+  // once the packets it misses have had the time a re-send takes: skipped, the frame is lost.
   const bool skips_droppable_frame =
       !last_decoded_layer_frame_ && candidate->previous_layer_flag != 0 &&
       candidate->layer_flag == 0 && PictureIdFollows(candidate->picture_id, 2);
-  return skips_droppable_frame ? candidate : nullptr;
+  const int64_t waited_ms = now_ms - frame_list_.front()->arrival_time_ms;
+  const bool waited_for_resends =
+      waited_ms >= jitter_stats_.report().largest_spread_ms + kDroppableFrameWaitMs;
+  return skips_droppable_frame && waited_for_resends ? candidate : nullptr;
 }
 
 void VCMJitterBuffer::TakeFrame(VCMFrameBuffer *frame) {
@@ -231,7 +239,7 @@ void VCMJitterBuffer::TakeFrame(VCMFrameBuffer *frame) {
   DropFramesNotLaterThan(frame->timestamp);
 }
 
-VCMFrameBuffer *VCMJitterBuffer::TakeDecodableFrame() {
+VCMFrameBuffer *VCMJitterBuffer::TakeDecodableFrame(int64_t now_ms) {
   VCMFrameBuffer *frame = nullptr;
   if (waiting_for_start_) {
     frame = RecycleUntilUsable(kStateIncomplete | kStateComplete);
@@ -239,7 +247,7 @@ VCMFrameBuffer *VCMJitterBuffer::TakeDecodableFrame() {
       return nullptr;
     waiting_for_start_ = false;
   } else {
-    frame = NextDecodableFrame();
+    frame = NextDecodableFrame(now_ms);
     if (frame == nullptr)
       return nullptr;
   }
@@ -386,7 +394,7 @@ void VCMJitterBuffer::InsertPacket(const uint8_t *payload, size_t size,
   }
 
   while (Decoded()) {
-    VCMFrameBuffer *frame = TakeDecodableFrame();
+    VCMFrameBuffer *frame = TakeDecodableFrame(now_ms);
     if (frame == nullptr)
       break;
     complete_frames->push_back(frame);

@@ -66,8 +66,8 @@ private:
   void DropFramesBefore(VCMFrameBuffer *frame);
   VCMFrameBuffer *RecycleUntilUsable(int32_t states);
   bool RecycleUntilKey(bool flush);
-  VCMFrameBuffer *TakeDecodableFrame();
-  VCMFrameBuffer *NextDecodableFrame() const;
+  VCMFrameBuffer *TakeDecodableFrame(int64_t now_ms);
+  VCMFrameBuffer *NextDecodableFrame(int64_t now_ms) const;
   bool PictureIdFollows(int32_t picture_id, int step) const;
   void TakeFrame(VCMFrameBuffer *frame);
   int32_t MissingCount() const;

@@ -112,7 +112,8 @@ TEST_F(JitterBufferTest, FramesComeOutInTimestampOrderAcrossTheWraps) {
 TEST_F(JitterBufferTest, DecodabilityAfterAGap) {
   InsertFrame(100, 1000, kVideoFrameKey, 10);
   TakeCompleteTimestamps();
-  // Picture 11 (packet 101) is lost; picture 12 follows a droppable frame.
+  // Picture 11 (packet 101) is lost; picture 12 follows a droppable frame. A packet of the next
+  // frame comes once a re-send of 101 would have come.
   struct Case {
     const char *name;
     uint8_t previous_layer_flag;
@@ -130,6 +131,7 @@ TEST_F(JitterBufferTest, DecodabilityAfterAGap) {
     bool key;
     int32_t count;
     std::vector<VCMFrameBuffer *> complete;
+    int64_t now_ms = 1000;
     auto insert = [&](uint16_t sequence_number, uint32_t timestamp, int32_t type, int16_t id,
                       uint8_t layer_flag, uint8_t previous) {
       WebRtcRTPHeader header;
@@ -144,13 +146,86 @@ TEST_F(JitterBufferTest, DecodabilityAfterAGap) {
       header.codec_header.extension_flags[0] = layer_flag;
       header.codec_header.extension_flags[1] = previous;
       const uint8_t bytes[4] = {1, 2, 3, 4};
-      buffer.InsertPacket(bytes, sizeof(bytes), header, 1000, &key, nack_, &count, &complete);
+      buffer.InsertPacket(bytes, sizeof(bytes), header, now_ms, &key, nack_, &count, &complete);
     };
     insert(100, 1000, kVideoFrameKey, 10, 0, 0);
     ASSERT_EQ(complete.size(), 1u);
     insert(102, 3000, kVideoFrameDelta, c.picture_id, c.layer_flag, c.previous_layer_flag);
-    EXPECT_EQ(complete.size(), c.decoded ? 2u : 1u) << c.name;
+    EXPECT_EQ(complete.size(), 1u) << c.name << ": a re-send of 101 may still come";
+    now_ms += 200;
+    insert(103, 6000, kVideoFrameDelta, static_cast<int16_t>(c.picture_id + 1), 0, 0);
+    const bool decoded = std::any_of(complete.begin(), complete.end(),
+                                     [](const VCMFrameBuffer *f) { return f->timestamp == 3000; });
+    EXPECT_EQ(decoded, c.decoded) << c.name;
     buffer.ReturnFrames(complete);
+  }
+}
+
+// A droppable frame that misses a packet holds up the frame after it while the packet's re-send
+// may come: decoded when it does, skipped once the wait is over.
+TEST_F(JitterBufferTest, DroppableFrameMissingAPacketWaitsForItsResend) {
+  struct Case {
+    const char *name;
+    int resend_after_ms; // after the droppable frame's first packet; 0: never
+    std::vector<uint32_t> decoded_before_resend;
+    std::vector<uint32_t> decoded_after;
+  } cases[] = {
+      {"the re-send comes 100 ms later", 100, {}, {4000, 7000, 10000}},
+      {"the re-send comes after the frame was given up", 400, {}, {7000, 10000}},
+      {"no re-send", 0, {}, {7000, 10000}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    VCMJitterBuffer buffer(1);
+    std::vector<VCMFrameBuffer *> complete;
+    int64_t now_ms = 1000;
+    auto insert = [&](const Sent &sent) {
+      WebRtcRTPHeader header;
+      header.payload_type = kVp8PayloadType;
+      header.sequence_number = sent.sequence_number;
+      header.timestamp = sent.timestamp;
+      header.marker_bit = sent.marker;
+      header.codec_header.codec = kRtpVideoVp8;
+      header.codec_header.start_of_picture = sent.first;
+      header.codec_header.frame_type = sent.frame_type;
+      header.codec_header.picture_id = sent.picture_id;
+      header.codec_header.extension_flags[0] = sent.layer_flag;
+      header.codec_header.extension_flags[1] = sent.previous_layer_flag;
+      const uint8_t bytes[4] = {1, 2, 3, 4};
+      bool key = false;
+      int32_t count = 0;
+      buffer.InsertPacket(bytes, sizeof(bytes), header, now_ms, &key, nack_, &count, &complete);
+    };
+    auto decoded = [&] {
+      std::vector<uint32_t> timestamps;
+      for (VCMFrameBuffer *frame : complete)
+        timestamps.push_back(frame->timestamp);
+      buffer.ReturnFrames(complete);
+      complete.clear();
+      return timestamps;
+    };
+    insert({10, 1000, true, true, kVideoFrameKey, 1});
+    ASSERT_EQ(decoded(), std::vector<uint32_t>({1000}));
+    // Picture 2 is droppable and loses its second packet (12); picture 3 skips it.
+    insert({11, 4000, true, false, kVideoFrameDelta, 2, 1, 0});
+    now_ms += 33;
+    insert({13, 7000, true, true, kVideoFrameDelta, 3, 0, 1});
+    now_ms += 33;
+    insert({14, 10000, true, true, kVideoFrameDelta, 4, 0, 0});
+    EXPECT_EQ(decoded(), c.decoded_before_resend);
+    now_ms = 1000 + 100;
+    insert({15, 13000, true, false, kVideoFrameDelta, 5, 0, 0});
+    if (c.resend_after_ms == 100)
+      insert({12, 4000, false, true, kVideoFrameDelta, 2, 1, 0});
+    now_ms = 1000 + 300;
+    insert({16, 13000, false, false, kVideoFrameDelta, 5, 0, 0});
+    if (c.resend_after_ms == 400) {
+      now_ms = 1000 + 400;
+      insert({12, 4000, false, true, kVideoFrameDelta, 2, 1, 0});
+    }
+    std::vector<uint32_t> after = decoded();
+    after.erase(std::remove(after.begin(), after.end(), 13000u), after.end());
+    EXPECT_EQ(after, c.decoded_after);
   }
 }
 
