@@ -176,7 +176,8 @@ void UpdateBurstRate(FeedbackSender &s) {
     int32_t oldest_size = head->size;
     int32_t earliest = head->arrival_ms, latest = head->arrival_ms;
     while (back + length < kFeedbackRing) {
-      const FeedbackSender::Entry *older = acknowledged(static_cast<uint16_t>(head_sequence - length));
+      const FeedbackSender::Entry *older =
+          acknowledged(static_cast<uint16_t>(head_sequence - length));
       if (older == nullptr || head->first_send_ms - older->first_send_ms > 1)
         break;
       bytes += older->size;
@@ -292,7 +293,8 @@ void RateTracker_Update(RateTracker *tracker, int32_t bytes, uint32_t now_ms) {
   t.rate = static_cast<int32_t>(std::min(std::max(t.rate + t.gain * error, 0.0), 2e9));
   const int64_t m = static_cast<int64_t>(std::min(std::max(error, -1e9), 1e9));
   t.error = static_cast<int32_t>(t.error + (m - t.error) / 8);
-  t.absolute_error = static_cast<int32_t>(t.absolute_error + (std::llabs(m) - t.absolute_error) / 8);
+  t.absolute_error =
+      static_cast<int32_t>(t.absolute_error + (std::llabs(m) - t.absolute_error) / 8);
   const float ratio = std::fabs(static_cast<float>(t.error) / (t.absolute_error + 1e-6f));
   t.gain = Clampf(t.gain + 0.1f * (0.01f * ratio - t.gain), 0.001f, 0.25f);
   t.bytes = bytes;
@@ -416,9 +418,9 @@ int32_t FeedbackSender_PickResends(FeedbackSender *sender, uint16_t *list, int32
   s.waiting = false;
   if (!s.any_sent || list == nullptr)
     return 0;
-  const uint32_t patience =
-      static_cast<uint32_t>(std::min(std::max(s.interval_ms, 25.0f * InFlightPackets(s)), 1500.0f)) +
-      200;
+  const uint32_t patience = static_cast<uint32_t>(std::min(
+                                std::max(s.interval_ms, 25.0f * InFlightPackets(s)), 1500.0f)) +
+                            200;
   const bool give_up = s.feedback_seen && s.give_up != kNoGiveUp;
   for (int back = kFeedbackRing - 1; back >= 0; --back) {
     const uint16_t sequence = static_cast<uint16_t>(s.last_sequence - back);
@@ -431,11 +433,12 @@ int32_t FeedbackSender_PickResends(FeedbackSender *sender, uint16_t *list, int32
     }
     if (count >= max)
       continue;
-    const bool pick =
-        !entry->sent ||
-        (entry->resends == 0 && s.acknowledged_any &&
-         static_cast<int32_t>(s.highest_acknowledged_send_ms - entry->last_send_ms) > 20) ||
-        now_ms - entry->last_send_ms > patience;
+    // A packet sent well after this one's last send has arrived: that send is lost, a re-send
+    // as much as the first, and waiting out the patience would leave its frame behind.
+    const bool later_one_arrived =
+        s.acknowledged_any &&
+        static_cast<int32_t>(s.highest_acknowledged_send_ms - entry->last_send_ms) > 20;
+    const bool pick = !entry->sent || later_one_arrived || now_ms - entry->last_send_ms > patience;
     if (pick)
       list[count++] = sequence;
   }

@@ -130,6 +130,40 @@ TEST_F(FeedbackSenderTest, AcknowledgesGivesUpAndPicksResends) {
   EXPECT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 5000), 0);
 }
 
+// A re-send that is lost as well is picked again as soon as the feedback shows a packet sent
+// well after it arrived, not only once its patience (300 ms and more) has run out.
+TEST_F(FeedbackSenderTest, LostResendIsPickedAgainWhenALaterPacketArrives) {
+  struct Case {
+    const char *name;
+    std::vector<uint16_t> arrived_after_resend; // besides 0..9 without 5
+    bool picked;
+  } cases[] = {
+      {"a packet sent 30 ms after the re-send arrived", {10, 11}, true},
+      {"only a packet sent 10 ms after the re-send arrived", {10}, false},
+      {"the re-send arrived", {5, 10, 11}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    sender_ = std::make_unique<FeedbackSender>();
+    FeedbackSender_Init(sender_.get(), 100, 300);
+    Send(0, 9);
+    Feedback({0, 1, 2, 3, 4, 6, 7, 8, 9}, kNoGiveUp, kNow + 150);
+    uint16_t picks[256];
+    ASSERT_EQ(FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 150), 1);
+    ASSERT_EQ(picks[0], 5);
+    FeedbackSender_OnResendResult(sender_.get(), 5, kNow + 150, 1);
+    FeedbackSender_OnSent(sender_.get(), 10, 1000, kNow + 160);
+    FeedbackSender_OnSent(sender_.get(), 11, 1000, kNow + 180);
+    std::vector<uint16_t> arrived = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    arrived.insert(arrived.end(), c.arrived_after_resend.begin(), c.arrived_after_resend.end());
+    Feedback(arrived, kNoGiveUp, kNow + 230);
+    const int32_t count = FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 230);
+    EXPECT_EQ(count, c.picked ? 1 : 0);
+    if (c.picked && count == 1)
+      EXPECT_EQ(picks[0], 5);
+  }
+}
+
 TEST_F(FeedbackSenderTest, RefusesImpossibleMessagesWithoutTouchingTheRecord) {
   Send(0, 3);
   struct Case {
@@ -192,8 +226,9 @@ TEST_F(FeedbackSenderTest, GateOpensForFewPacketsInFlight) {
   sender_->target_kbps = 25;
   Send(7, 40);
   EXPECT_FALSE(FeedbackSender_MaySend(sender_.get())) << "34 KB in flight at 25 kbit/s";
-  Feedback(std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
+  Feedback(std::vector<uint16_t>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                 24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
            kNoGiveUp, kNow + 400);
   EXPECT_TRUE(FeedbackSender_MaySend(sender_.get()));
 }
