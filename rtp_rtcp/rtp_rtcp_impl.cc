@@ -34,7 +34,7 @@ constexpr uint8_t kFeedbackSubtype = 3;
 constexpr float kFeedbackStartIntervalMs = 100;
 constexpr int32_t kFeedbackStartKbps = 300;
 constexpr uint16_t kFeedbackResendSpacingMs = 20;
-constexpr uint32_t kKeyFrameFeedbackMs = 1999;
+constexpr uint32_t kFastFeedbackSpanMs = 1999;
 constexpr uint32_t kSlowFeedbackMs = 100;
 constexpr uint32_t kFastFeedbackMs = 50;
 constexpr uint32_t kMediaQuietMs = 4;
@@ -56,7 +56,8 @@ RtpRtcpImpl::RtpRtcpImpl(int32_t id, bool audio, RtpRtcpMgrImpl *manager)
     : owner_(talk_base::Thread::Current()), clock_(Clock::GetRealTimeClock()), id_(id),
       audio_(audio), manager_(manager), rtp_sender_(id, audio, clock_),
       rtp_receiver_(audio, clock_), rtcp_sender_(id, audio, clock_, &rtp_sender_, &rtp_receiver_),
-      rtcp_receiver_(clock_, &rtcp_sender_), rate_control_(RateControl_Create(id), RateControl_Free),
+      rtcp_receiver_(clock_, &rtcp_sender_),
+      rate_control_(RateControl_Create(id), RateControl_Free),
       size_prober_(SizeProber_Create(), SizeProber_Free),
       feedback_sender_(std::make_unique<FeedbackSender>()),
       feedback_log_(std::make_unique<FeedbackLog>()),
@@ -194,8 +195,8 @@ int32_t RtpRtcpImpl::SendFeedback(const VideoStreamState *state, uint8_t payload
     else if (state->send_slice_loss)
       rtcp_sender_.SendRTCP(kRtcpSli);
     if (state->picture_id_to_ack >= 0)
-      result = rtcp_sender_.SendRTCP(kRtcpRpsi, 0, nullptr, 0, state->picture_id_to_ack,
-                                     payload_type);
+      result =
+          rtcp_sender_.SendRTCP(kRtcpRpsi, 0, nullptr, 0, state->picture_id_to_ack, payload_type);
     else
       result = state->picture_id_to_ack;
     if (state->missing_count <= 0)
@@ -315,16 +316,18 @@ void RtpRtcpImpl::ProcessFeedback(uint32_t now_ms) {
   if (audio_ || feedback_mode_ != kFeedbackMode)
     return;
   const uint32_t since_report = now_ms - last_feedback_ms_;
-  const bool due = now_ms - last_key_frame_arrival_ms_ > kKeyFrameFeedbackMs
-                       ? since_report >= kSlowFeedbackMs
-                       : (now_ms - last_media_arrival_ms_ > kMediaQuietMs ||
-                          since_report >= kFastFeedbackMs);
+  // Soon after a key frame or a gap in the numbers the peer hears at once what is missing, so
+  // that its re-sends come while the frame can still be shown.
+  const bool fast = now_ms - last_key_frame_arrival_ms_ <= kFastFeedbackSpanMs ||
+                    (gap_seen_ && now_ms - last_gap_ms_ <= kFastFeedbackSpanMs);
+  const bool due =
+      fast ? (now_ms - last_media_arrival_ms_ > kMediaQuietMs || since_report >= kFastFeedbackMs)
+           : since_report >= kSlowFeedbackMs;
   if (!due)
     return;
   uint8_t message[kMaxFeedbackMessage];
-  const uint16_t value = last_decoded_sequence_ < 0
-                             ? kNoGiveUp
-                             : static_cast<uint16_t>(last_decoded_sequence_);
+  const uint16_t value =
+      last_decoded_sequence_ < 0 ? kNoGiveUp : static_cast<uint16_t>(last_decoded_sequence_);
   const int32_t length = FeedbackLog_Build(feedback_log_.get(), message, value);
   if (length == 0)
     return;
@@ -370,6 +373,7 @@ void RtpRtcpImpl::LogReceived(const WebRtcRTPHeader &header, bool restarted,
   if (restarted) {
     FeedbackLog_Reset(feedback_log_.get());
     feedback_reset_ = false;
+    logged_any_ = false;
   }
   if (header.codec_header.frame_type == kVideoFrameKey && header.codec_header.start_of_picture) {
     last_key_frame_arrival_ms_ = arrival_ms;
@@ -381,8 +385,15 @@ void RtpRtcpImpl::LogReceived(const WebRtcRTPHeader &header, bool restarted,
   }
   if (payload_length == 0)
     return;
-  FeedbackLog_Record(feedback_log_.get(), header.sequence_number,
-                     static_cast<int32_t>(arrival_ms));
+  const uint16_t sequence = header.sequence_number;
+  if (logged_any_ && static_cast<int16_t>(sequence - highest_logged_) > 1) {
+    gap_seen_ = true;
+    last_gap_ms_ = arrival_ms;
+  }
+  if (!logged_any_ || static_cast<int16_t>(sequence - highest_logged_) > 0)
+    highest_logged_ = sequence;
+  logged_any_ = true;
+  FeedbackLog_Record(feedback_log_.get(), sequence, static_cast<int32_t>(arrival_ms));
   last_media_arrival_ms_ = arrival_ms;
 }
 
@@ -409,8 +420,7 @@ void RtpRtcpImpl::ProcessProbe(uint32_t now_ms) {
   if (SizeProber_MakeProbe(size_prober_.get(), now_ms, buffer, sizeof(buffer), &length))
     rtcp_sender_.SendApp(kSizeProbeSubtype, kSizeProbeName, buffer, static_cast<uint16_t>(length));
   if (SizeProber_MakeAck(size_prober_.get(), now_ms, buffer, sizeof(buffer), &length))
-    rtcp_sender_.QueueApp(kSizeProbeSubtype, kSizeProbeName, buffer,
-                          static_cast<uint16_t>(length));
+    rtcp_sender_.QueueApp(kSizeProbeSubtype, kSizeProbeName, buffer, static_cast<uint16_t>(length));
   if (now_ms - last_size_check_ms_ >= kSizeCheckIntervalMs) {
     last_size_check_ms_ = now_ms;
     const uint16_t confirmed = SizeProber_ConfirmedSize(size_prober_.get());
@@ -445,9 +455,8 @@ bool RtpRtcpImpl::UpdateBandwidth(RtcpPacketInformation *information) {
   last_extended_highest_ = information->extended_highest_sequence;
   uint32_t new_rate = 0;
   if (RateControl_OnReceiverReport(rate_control_.get(), information->extended_highest_sequence,
-                                   send_rate + retransmission_rate, retransmission_rate,
-                                   send_rate, information->rtt_ms, &fraction_lost,
-                                   &new_rate) != 0)
+                                   send_rate + retransmission_rate, retransmission_rate, send_rate,
+                                   information->rtt_ms, &fraction_lost, &new_rate) != 0)
     return false;
   estimate_kbps_ = new_rate / 1000;
   return true;

@@ -1,7 +1,7 @@
 // The RTP and RTCP state kept for one remote party: RTP sender and receiver, RTCP sender and
 // receiver, the send-rate control from receiver reports, the probe handshake and packet-size
-// probing, bundled behind the module interface the voice and video channels drive. Owned by an RTP/RTCP
-// manager and bound to its RTP thread: each operation called elsewhere runs there as a
+// probing, bundled behind the module interface the voice and video channels drive. Owned by an
+// RTP/RTCP manager and bound to its RTP thread: each operation called elsewhere runs there as a
 // synchronous message.
 #ifndef RTP_RTCP_RTP_RTCP_IMPL_H_
 #define RTP_RTCP_RTP_RTCP_IMPL_H_
@@ -166,6 +166,11 @@ private:
   bool feedback_reset_ = false;
   uint32_t last_media_arrival_ms_ = 0;
   uint32_t last_key_frame_arrival_ms_ = 0;
+  // The highest sequence number logged, to tell a gap from a late packet.
+  bool logged_any_ = false;
+  uint16_t highest_logged_ = 0;
+  bool gap_seen_ = false;
+  uint32_t last_gap_ms_ = 0;
   uint32_t last_feedback_ms_ = 0;
   PathStatistics audio_statistics_;
   PathStatistics video_statistics_;

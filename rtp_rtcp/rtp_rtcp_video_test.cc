@@ -3,6 +3,7 @@
 // re-sends, the probe handshake and the target rate.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -132,7 +133,8 @@ protected:
   }
   // A frame of `packets` full packets from A (or of `bytes`).
   void SendFrame(int packets, uint16_t picture_id, bool key, size_t bytes = 0) {
-    std::vector<uint8_t> data(bytes > 0 ? bytes : static_cast<size_t>(packets) * 1300, 0x5A);
+    std::vector<uint8_t> data(bytes > 0 ? bytes : static_cast<size_t>(packets) * 1300,
+                              key || !marked_delta_frames_ ? 0x5A : 0x5B);
     EncodedFrameInfo info;
     info.picture_id = picture_id;
     info.frame_type = key ? kVideoFrameKey : kVideoFrameDelta;
@@ -144,6 +146,9 @@ protected:
                             static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
   }
 
+  // The bytes of a frame read as a VP8 key frame at the receiver (bit 0 of the first byte
+  // clear) unless delta frames are marked as such.
+  bool marked_delta_frames_ = false;
   talk_base::ScopedFakeClock clock_;
   talk_base::AutoThread thread_;
   test::SimulatedLink a_to_b_;
@@ -641,6 +646,7 @@ protected:
   std::set<uint16_t> Unique(const std::vector<uint16_t> &numbers) {
     return std::set<uint16_t>(numbers.begin(), numbers.end());
   }
+  int64_t start_ms_ = 0;
 };
 
 TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
@@ -672,6 +678,113 @@ TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
   EXPECT_GE(outcome.smallest_target, 25000u);
   EXPECT_LE(outcome.largest_target, 4000000u);
 }
+
+// Random loss from 3 s on, past the key frame's fast reports: the receiver reports a gap at once
+// and the sender re-sends a lost re-send as soon as a later packet is acknowledged, so nearly
+// every lost packet is back within a frame interval and a round trip or two, in time for its
+// frame to be shown (the receiving side holds pictures some 200 ms after a loss).
+struct RecoveryCase {
+  double loss;
+  // Of the lost packets, at least these shares (%) are back within 150 and within 300 ms.
+  int64_t within_150_ms;
+  int64_t within_300_ms;
+};
+
+class LossRecoveryTest : public RtpRtcpFeedbackModeTest,
+                         public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(LossRecoveryTest, LostPacketsAreBackWithinAFewRoundTrips) {
+  const RecoveryCase &c = GetParam();
+  marked_delta_frames_ = true;
+  std::map<uint16_t, int64_t> first_sent;
+  std::map<uint16_t, int64_t> first_received;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (!IsRtcp(data, length))
+      first_sent.emplace(LoadBigEndian16(data + 2), TickTime::MillisecondTimestamp());
+    return false;
+  });
+  a_to_b_.SetReceiver([&](const uint8_t *data, size_t length, uint32_t arrival_ms) {
+    if (!IsRtcp(data, length))
+      first_received.emplace(LoadBigEndian16(data + 2), arrival_ms);
+    b_.Receive(data, length, arrival_ms);
+  });
+  test::LinkConditions path;
+  path.delay_ms = 20;
+  a_to_b_.SetConditions(path);
+  b_to_a_.SetConditions(path);
+  test::LinkConditions lossy = path;
+  lossy.loss = c.loss;
+  Call(24, [&](int second) {
+    if (second == 3)
+      a_to_b_.SetConditions(lossy);
+    if (second == 23)
+      a_to_b_.SetConditions(path);
+  });
+  Run(2000);
+  std::vector<int64_t> recovery_ms;
+  for (const auto &[sequence, sent_ms] : first_sent) {
+    const auto received = first_received.find(sequence);
+    ASSERT_NE(received, first_received.end()) << "packet " << sequence << " never came";
+    const int64_t took = static_cast<int64_t>(received->second) - sent_ms;
+    if (took > path.delay_ms + 5)
+      recovery_ms.push_back(took);
+  }
+  ASSERT_GT(recovery_ms.size(), 20u);
+  std::sort(recovery_ms.begin(), recovery_ms.end());
+  std::string listed;
+  for (int64_t ms : recovery_ms)
+    listed += " " + std::to_string(ms);
+  const int64_t lost = static_cast<int64_t>(recovery_ms.size());
+  for (const auto &[bound_ms, share] :
+       {std::pair<int64_t, int64_t>{150, c.within_150_ms}, {300, c.within_300_ms}}) {
+    const auto back = std::count_if(recovery_ms.begin(), recovery_ms.end(),
+                                    [bound_ms = bound_ms](int64_t ms) { return ms <= bound_ms; });
+    EXPECT_GE(back * 100, share * lost)
+        << back << " of " << lost << " within " << bound_ms << " ms:" << listed;
+  }
+}
+
+// Past the key frame's fast reports the receiver reports every 100 ms, but a gap in the numbers
+// it hears goes out as soon as the frame's packets have come.
+TEST_F(RtpRtcpFeedbackModeTest, GapIsReportedOnceTheFramesPacketsHaveCome) {
+  std::set<uint16_t> dropped;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (IsRtcp(data, length) || TickTime::MillisecondTimestamp() - start_ms_ < 3000)
+      return false;
+    const uint16_t sequence = LoadBigEndian16(data + 2);
+    return sequence % 40 == 0 && dropped.insert(sequence).second;
+  });
+  std::vector<int64_t> gap_heard_ms; // arrival of the first packet past each dropped one
+  a_to_b_.SetReceiver([&](const uint8_t *data, size_t length, uint32_t arrival_ms) {
+    if (!IsRtcp(data, length) && dropped.count(LoadBigEndian16(data + 2) - 1) &&
+        gap_heard_ms.size() < dropped.size())
+      gap_heard_ms.push_back(arrival_ms);
+    b_.Receive(data, length, arrival_ms);
+  });
+  marked_delta_frames_ = true;
+  std::vector<int64_t> reports_ms;
+  b_to_a_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (IsRtcp(data, length) && data[1] == 204 && (data[0] & 0x1F) == 3)
+      reports_ms.push_back(TickTime::MillisecondTimestamp());
+    return false;
+  });
+  test::LinkConditions path;
+  path.delay_ms = 20;
+  a_to_b_.SetConditions(path);
+  b_to_a_.SetConditions(path);
+  start_ms_ = TickTime::MillisecondTimestamp();
+  Call(9, [](int) {});
+  ASSERT_GE(gap_heard_ms.size(), 5u);
+  for (int64_t heard : gap_heard_ms) {
+    const auto report = std::lower_bound(reports_ms.begin(), reports_ms.end(), heard);
+    ASSERT_NE(report, reports_ms.end());
+    EXPECT_LE(*report - heard, 15) << "the gap heard at " << heard - start_ms_ << " ms";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomLoss, LossRecoveryTest,
+                         ::testing::Values(RecoveryCase{0.05, 90, 98}, RecoveryCase{0.10, 85, 95},
+                                           RecoveryCase{0.20, 70, 90}));
 
 TEST_F(RtpRtcpFeedbackModeTest, TargetFallsAtASteppedBottleneckAndTheQueueStaysBounded) {
   // The encoder fills the target; the window and the send gate hold it back. A steady queue is
