@@ -50,10 +50,12 @@ struct BwEstimatorStatisticReport {
   RateSummary receive_rate;
 };
 
-// Sequence numbers the peer asked again for, and the requests answered; cleared when read.
+// Sequence numbers the peer asked again for, the requests answered and the bytes re-sent;
+// cleared when read.
 struct VideoRetransmitStatistics {
   uint32_t requested = 0;
   uint32_t answered = 0;
+  uint32_t bytes = 0;
 };
 
 // A sender report's NTP time and the NTP time it arrived.

@@ -252,7 +252,8 @@ void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report,
     ReadRtt(report);
     retransmits.requested = nack_requested_;
     retransmits.answered = nack_answered_;
-    nack_requested_ = nack_answered_ = 0;
+    retransmits.bytes = resent_bytes_;
+    nack_requested_ = nack_answered_ = resent_bytes_ = 0;
   });
 }
 
@@ -352,8 +353,9 @@ void RtpRtcpImpl::HandleFeedback(const RtcpPacketInformation &information, uint3
       sender, picks, std::min<int32_t>(sender->window, kMaxNackItems), arrival_ms);
   if (count > 0) {
     int32_t results[kMaxNackItems];
-    rtp_sender_.OnReceivedNack(static_cast<uint16_t>(count), picks, kFeedbackResendSpacingMs,
-                               results);
+    const int32_t bytes = rtp_sender_.OnReceivedNack(static_cast<uint16_t>(count), picks,
+                                                     kFeedbackResendSpacingMs, results);
+    resent_bytes_ += static_cast<uint32_t>(std::max(bytes, 0));
     nack_requested_ += static_cast<uint32_t>(count);
     bool lost = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -468,8 +470,10 @@ void RtpRtcpImpl::HandleNack(const RtcpPacketInformation &information) {
   const uint16_t count =
       std::min<uint16_t>(information.nack_count, RtcpPacketInformation::kMaxNackItems);
   const int32_t bytes = rtp_sender_.OnReceivedNack(count, information.nack_list, average_rtt);
-  if (bytes > 0 && !audio_)
+  if (bytes > 0 && !audio_) {
+    resent_bytes_ += static_cast<uint32_t>(bytes);
     manager_->OnRetransmitted(id_, bytes);
+  }
 }
 
 void RtpRtcpImpl::HandleApp(const RtcpPacketInformation &information) {

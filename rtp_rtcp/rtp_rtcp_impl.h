@@ -176,6 +176,7 @@ private:
   PathStatistics video_statistics_;
   uint32_t nack_requested_ = 0;
   uint32_t nack_answered_ = 0;
+  uint32_t resent_bytes_ = 0;
 };
 
 } // namespace webrtc

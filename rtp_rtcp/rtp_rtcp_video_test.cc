@@ -388,6 +388,11 @@ TEST_F(RtpRtcpVideoTest, RandomLossIsRepairedByNacks) {
   ASSERT_GT(a_to_b_.Counters().lost, 10);
   EXPECT_EQ(std::set<uint16_t>(b_.received.begin(), b_.received.end()), sent);
   EXPECT_GT(a_.feedback.resent_bytes, 0);
+  BwEstimatorStatisticReport report;
+  VideoRetransmitStatistics retransmits;
+  a_.module->GetStatistics(report, retransmits);
+  EXPECT_EQ(static_cast<int64_t>(retransmits.bytes), a_.feedback.resent_bytes)
+      << "the record has the bytes the encoder was told of";
 }
 
 TEST_F(RtpRtcpVideoTest, ProbeIsAnsweredLittleEndianAndStopsOnceAnswered) {
@@ -651,9 +656,10 @@ protected:
 
 TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
   std::set<uint16_t> sent;
+  uint32_t resent_bytes = 0;
   a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
-    if (!IsRtcp(data, length))
-      sent.insert(LoadBigEndian16(data + 2));
+    if (!IsRtcp(data, length) && !sent.insert(LoadBigEndian16(data + 2)).second)
+      resent_bytes += static_cast<uint32_t>(length);
     return false;
   });
   test::LinkConditions lossy;
@@ -675,6 +681,7 @@ TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
   EXPECT_GE(retransmits.requested, retransmits.answered);
   EXPECT_GE(static_cast<int>(retransmits.answered), link.lost - link.lost / 10)
       << "the resends that got through cover the drops";
+  EXPECT_EQ(retransmits.bytes, resent_bytes) << "the re-sent packets the link carried";
   EXPECT_GE(outcome.smallest_target, 25000u);
   EXPECT_LE(outcome.largest_target, 4000000u);
 }

@@ -378,6 +378,27 @@ TEST(StreamStats, EstimatorNumbersGoToTheirPositions) {
   EXPECT_FALSE(one.group_4().has_item_1());
 }
 
+TEST(StreamStats, RetransmitCountersKeepTheirFieldsAndZeroIsLeftOut) {
+  struct Case {
+    const char *name;
+    webrtc::VideoRetransmitStatistics retransmit;
+    bool has_group;
+  } cases[] = {
+      {"requests, answers and bytes", {12, 10, 13000}, true},
+      {"bytes only, from NACKs", {0, 0, 2600}, true},
+      {"nothing asked", {0, 0, 0}, false},
+  };
+  for (const Case &c : cases) {
+    const Event::VideoStat stat = MakeVideoStat({}, {}, {}, c.retransmit);
+    EXPECT_EQ(stat.has_retransmit(), c.has_group) << c.name;
+    const Event::VideoRetransmitStat &r = stat.retransmit();
+    EXPECT_EQ(r.counter_1(), c.retransmit.requested) << c.name;
+    EXPECT_EQ(r.counter_2(), c.retransmit.answered) << c.name;
+    EXPECT_EQ(r.counter_3(), c.retransmit.bytes) << c.name;
+    EXPECT_EQ(r.has_counter_1(), c.retransmit.requested != 0) << c.name;
+  }
+}
+
 TEST(StreamStats, SeriesNeedFourNonZeroValuesAndEmptyStatsRecordNothing) {
   webrtc::JitterAndLostStatistics packets;
   packets.mean_spread_ms = 4;

@@ -199,6 +199,8 @@ Event::VideoStat MakeVideoStat(const webrtc::JitterAndLostStatistics &packets,
     stat.mutable_retransmit()->set_counter_1(retransmit.requested);
   if (retransmit.answered != 0)
     stat.mutable_retransmit()->set_counter_2(retransmit.answered);
+  if (retransmit.bytes != 0)
+    stat.mutable_retransmit()->set_counter_3(retransmit.bytes);
   return stat;
 }
 
