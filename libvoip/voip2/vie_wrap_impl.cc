@@ -81,33 +81,34 @@ void ViEWrapImpl::ReceivedVideoPacket(int channel, const unsigned char *data, un
 void ViEWrapImpl::GetVideoReceiveStats(int channel, VideoReceiveStats &stats) {
   stats = VideoReceiveStats();
   webrtc::JitterAndLostStatistics jitter;
-  webrtc::VideoDecoderStatistics decoder;
-  if (engine_.base->GetReceiveStatistics(channel, jitter, decoder) != 0)
+  if (engine_.base->GetReceiveStatistics(channel, jitter, stats.decoder) != 0) {
+    stats.decoder = webrtc::VideoDecoderStatistics();
     return;
+  }
   stats.cumulative_lost = static_cast<uint32_t>(std::max(0, jitter.lost_packets));
   stats.jitter = static_cast<uint32_t>(std::max(0, jitter.mean_spread_ms));
   // The engine offers no slot for the receiver's fraction lost and extended highest sequence
   // number (its report figures start a new interval when read): they stay 0.
-  stats.rtt_ms = std::max(0, ShareRtpReport(channel).average_rtt_ms);
+  stats.rtt_ms = std::max(0, ShareRtpReport(channel).path.average_rtt_ms);
 }
 
 void ViEWrapImpl::GetVideoBitrates(int channel, VideoBitrates &bitrates) {
-  const webrtc::BwEstimatorStatisticReport report = ShareRtpReport(channel);
-  bitrates.sent_kbps = static_cast<uint32_t>(std::max(0, report.send_rate.mean));
-  bitrates.received_kbps = static_cast<uint32_t>(std::max(0, report.receive_rate.mean));
+  const RtpReport report = ShareRtpReport(channel);
+  bitrates.sent_kbps = static_cast<uint32_t>(std::max(0, report.path.send_rate.mean));
+  bitrates.received_kbps = static_cast<uint32_t>(std::max(0, report.path.receive_rate.mean));
+  bitrates.retransmits = report.retransmits;
 }
 
-webrtc::BwEstimatorStatisticReport ViEWrapImpl::ShareRtpReport(int channel) {
+ViEWrapImpl::RtpReport ViEWrapImpl::ShareRtpReport(int channel) {
   std::lock_guard<std::mutex> lock(unread_reports_lock_);
   const auto kept = unread_reports_.find(channel);
   if (kept != unread_reports_.end()) {
-    const webrtc::BwEstimatorStatisticReport report = kept->second;
+    const RtpReport report = kept->second;
     unread_reports_.erase(kept);
     return report;
   }
-  webrtc::BwEstimatorStatisticReport report;
-  webrtc::VideoRetransmitStatistics retransmits;
-  engine_.rtp->GetRtpStatistics(channel, report, retransmits);
+  RtpReport report;
+  engine_.rtp->GetRtpStatistics(channel, report.path, report.retransmits);
   unread_reports_[channel] = report;
   return report;
 }

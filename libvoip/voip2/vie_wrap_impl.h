@@ -55,13 +55,18 @@ public:
 private:
   // The module's record clears its rate samples when read, so the two final-statistics getters
   // share one read per channel: the first one reads it, the second takes the kept copy.
-  webrtc::BwEstimatorStatisticReport ShareRtpReport(int channel);
+  // The module's records, read once for both readers (reading clears them).
+  struct RtpReport {
+    webrtc::BwEstimatorStatisticReport path;
+    webrtc::VideoRetransmitStatistics retransmits;
+  };
+  RtpReport ShareRtpReport(int channel);
   // A channel id made or freed again starts without a kept copy.
   void ForgetRtpReport(int channel);
 
   ViEInterfaces engine_;
   std::mutex unread_reports_lock_;
-  std::map<int, webrtc::BwEstimatorStatisticReport> unread_reports_;
+  std::map<int, RtpReport> unread_reports_;
   std::atomic<uint64_t> dropped_packets_{0};
 };
 

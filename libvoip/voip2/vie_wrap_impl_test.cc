@@ -108,20 +108,23 @@ TEST_F(ViEWrapImplTest, ChannelOperationsForward) {
 TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
   ViEWrapImpl wrap(Interfaces());
   EXPECT_CALL(base_, GetReceiveStatistics(4, _, _))
-      .WillOnce([](int, webrtc::JitterAndLostStatistics &jitter, webrtc::VideoDecoderStatistics &) {
+      .WillOnce([](int, webrtc::JitterAndLostStatistics &jitter,
+                   webrtc::VideoDecoderStatistics &decoder) {
         jitter.lost_packets = 17;
         jitter.mean_spread_ms = 23;
+        decoder.frames_decoded = 880;
         return 0;
       });
   EXPECT_CALL(base_, GetReceiveStatistics(9, _, _)).WillOnce(Return(-1));
   // One read per stop: the record clears its rate samples when read.
   EXPECT_CALL(rtp_, GetRtpStatistics(4, _, _))
-      .WillOnce(
-          [](int, webrtc::BwEstimatorStatisticReport &report, webrtc::VideoRetransmitStatistics &) {
-            report.send_rate.mean = 512;
-            report.receive_rate.mean = 384;
-            report.average_rtt_ms = 41;
-          });
+      .WillOnce([](int, webrtc::BwEstimatorStatisticReport &report,
+                   webrtc::VideoRetransmitStatistics &retransmits) {
+        report.send_rate.mean = 512;
+        report.receive_rate.mean = 384;
+        report.average_rtt_ms = 41;
+        retransmits = {30, 28, 36000};
+      });
   EXPECT_CALL(rtp_, GetRtpStatistics(9, _, _)).Times(1);
 
   VideoReceiveStats receive;
@@ -129,10 +132,14 @@ TEST_F(ViEWrapImplTest, FinalStatisticsComeFromTheEngineRecords) {
   EXPECT_EQ(17u, receive.cumulative_lost);
   EXPECT_EQ(23u, receive.jitter);
   EXPECT_EQ(41, receive.rtt_ms);
+  EXPECT_EQ(880, receive.decoder.frames_decoded);
   VideoBitrates bitrates;
   wrap.GetVideoBitrates(4, bitrates);
   EXPECT_EQ(512u, bitrates.sent_kbps);
   EXPECT_EQ(384u, bitrates.received_kbps);
+  EXPECT_EQ(30u, bitrates.retransmits.requested);
+  EXPECT_EQ(28u, bitrates.retransmits.answered);
+  EXPECT_EQ(36000u, bitrates.retransmits.bytes);
 
   receive.cumulative_lost = 5;
   bitrates.sent_kbps = 5;

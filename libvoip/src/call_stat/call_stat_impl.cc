@@ -552,7 +552,7 @@ void CallStatImpl::ReportVideoChannelStats(int call_id, const VideoChannelStats 
   estimator.send_rate.mean = static_cast<int32_t>(stats.bitrates.sent_kbps);
   estimator.receive_rate.mean = static_cast<int32_t>(stats.bitrates.received_kbps);
   estimator.average_rtt_ms = stats.receive.rtt_ms;
-  AddVideoStats(call_id, packets, {}, estimator, {});
+  AddVideoStats(call_id, packets, stats.receive.decoder, estimator, stats.bitrates.retransmits);
 }
 
 void CallStatImpl::AddHistogram(int call_id, const std::string &name,

@@ -153,6 +153,28 @@ TEST_F(CallStatImplTest, StreamReportsKeepTheirPlaceAmongOtherReports) {
   EXPECT_EQ(record->events(4).video_stat().packets().counter_2(), 7);
 }
 
+TEST_F(CallStatImplTest, VideoChannelReportKeepsWhatWasDecodedAndResent) {
+  Enable(sink_);
+  const int call = sink_->CreateOutgoingCall("bob");
+  VideoChannelStats stats;
+  stats.bitrates.sent_kbps = 900;
+  stats.receive.decoder.frames_decoded = 655;
+  stats.bitrates.retransmits = {40, 37, 48100};
+  sink_->ReportVideoChannelStats(call, stats);
+  sink_->OnCallDeclined(call);
+  auto record = sink_->RecordCopy(call);
+  ASSERT_TRUE(record);
+  const Event *video = nullptr;
+  for (const Event &event : record->events())
+    video = event.type() == Event::TYPE_VIDEO_STAT ? &event : video;
+  ASSERT_NE(video, nullptr);
+  const Event::VideoRetransmitStat &resent = video->video_stat().retransmit();
+  EXPECT_EQ(resent.counter_1(), 40u);
+  EXPECT_EQ(resent.counter_2(), 37u);
+  EXPECT_EQ(resent.counter_3(), 48100u);
+  EXPECT_EQ(video->video_stat().stat_a().item_4(), 655u);
+}
+
 TEST_F(CallStatImplTest, IncomingInviteWithTheSameAndAnotherSession) {
   Enable(sink_);
   const int first = sink_->CreateIncomingCall("bob", true, kSessionA, "{}", false);

@@ -8,6 +8,8 @@
 #include "audio/voice_engine/decoding_statistics.h"
 #include "audio/voice_engine/voe_audio_processing.h"
 #include "audio/voice_engine/voe_call_report.h"
+#include "media/receive_statistics.h"
+#include "rtp_rtcp/rtp_rtcp.h"
 
 namespace voip {
 
@@ -25,11 +27,15 @@ struct VideoReceiveStats {
   uint32_t extended_max_sequence = 0;
   uint32_t jitter = 0;
   int32_t rtt_ms = 0;
+  // What our decoder made of the peer's video.
+  webrtc::VideoDecoderStatistics decoder;
 };
 
+// The video's rates, and what was re-sent at the peer's request.
 struct VideoBitrates {
   uint32_t sent_kbps = 0;
   uint32_t received_kbps = 0;
+  webrtc::VideoRetransmitStatistics retransmits;
 };
 
 struct VideoChannelStats {
