@@ -146,7 +146,7 @@ run_node() {
 }
 
 # The end-to-end calls at full length and size, which the sanitizer stages run short and small:
-# the direct call for 20 s and the lossy relayed one for 30 s, cameras at 640x480 and 30 fps.
+# the direct call for 20 s and the lossy relayed ones for 30 s, cameras at 640x480 and 30 fps.
 run_release_e2e() {
   build_release telvo_gl pepper_host call_driver call_driver_call_e2e_test
   stage "release end-to-end calls"
@@ -155,6 +155,8 @@ run_release_e2e() {
   TELVO_CALL_SECONDS=20 TELVO_CALL_VIDEO=640x480@30 TELVO_CALL_CASE=direct "$test" "$filter"
   TELVO_CALL_SECONDS=30 TELVO_CALL_VIDEO=640x480@30 \
     TELVO_CALL_CASE="through coturn over a lossy path" "$test" "$filter"
+  TELVO_CALL_SECONDS=30 TELVO_CALL_VIDEO=640x480@30 \
+    "$test" --gtest_filter=CallEndToEndTest.LostVideoPacketsAreResentInTime
   stage_done "release end-to-end calls"
 }
 

@@ -86,7 +86,7 @@ std::string Sas(const std::vector<json> &payloads) {
 }
 
 // What the side's packet capture shows: the media it got from its peer, the video's RTP payload
-// types, the video frames (RTP marker bits) each way and the far ends.
+// types, the video frames (RTP marker bits, a re-sent one counted once) each way and the far ends.
 struct Capture {
   size_t audio_received = 0;
   size_t video_received = 0;
@@ -105,12 +105,14 @@ Capture ReadCapture(const std::string &data_dir) {
       continue;
     std::string fields, error;
     EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(),
-                                        "frame.comment rtp.p_type rtp.marker ip.src", &fields,
-                                        &error, "-o rtp.heuristic_rtp:TRUE"))
+                                        "frame.comment rtp.p_type rtp.marker ip.src rtp.seq "
+                                        "rtp.timestamp",
+                                        &fields, &error, "-o rtp.heuristic_rtp:TRUE"))
         << error;
+    std::set<std::string> frame_ends[2]; // sent, received: sequence number and timestamp
     for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
       const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
-      if (parts.size() != 4)
+      if (parts.size() != 6)
         continue;
       const bool received = parts[0].find(" src:") != std::string::npos;
       const bool audio = parts[0].find("type:audio") != std::string::npos;
@@ -119,7 +121,8 @@ Capture ReadCapture(const std::string &data_dir) {
         capture.audio_payload_types.insert(parts[1]);
       if (parts[0].find("type:video") != std::string::npos) {
         capture.video_received += received;
-        (received ? capture.video_frames_received : capture.video_frames_sent) += parts[2] == "1";
+        if (parts[2] == "1")
+          frame_ends[received].insert(parts[4] + " " + parts[5]);
         if (received && !parts[1].empty())
           capture.video_payload_types.insert(parts[1]);
       }
@@ -127,6 +130,8 @@ Capture ReadCapture(const std::string &data_dir) {
       if (received && parts[3] != "0.0.0.0")
         capture.remote_addresses.insert(parts[3]);
     }
+    capture.video_frames_sent += frame_ends[0].size();
+    capture.video_frames_received += frame_ends[1].size();
   }
   return capture;
 }
@@ -537,6 +542,82 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                                                                   started)
                      .count()
               << " s" << std::endl;
+  }
+}
+
+// Video through coturn over a path that loses packets at random on each leg: the receivers
+// report what is missing and the senders re-send it in time, so nearly every frame sent is
+// decoded (and most are shown), and each side's record counts the re-sends. The goals need the Release engine's
+// speed and a call of some length: the Release stage runs it with its shape (30 s, 640x480 at
+// 30 fps).
+TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "the Release stage's call";
+#endif
+  ASSERT_EQ("", talk_base::TsharkMissing());
+  const CallShape shape = ShapeFromEnvironment();
+  const std::vector<std::string> scripts = {Shaped(ReadScript("alice.script"), shape),
+                                            Shaped(ReadScript("bob.script"), shape)};
+  struct Case {
+    const char *name;
+    double loss;          // per leg, each way
+    double decoded_share; // of the frames the peer sent, the least decoded
+    // The least given to the view: the render side passes over a late frame once the next is
+    // due as well.
+    double shown_share;
+  } cases[] = {
+      {"5% loss per leg", 0.05, 0.97, 0.9},
+      {"10% loss per leg", 0.10, 0.90, 0.8},
+  };
+  for (const Case &test : cases) {
+    SCOPED_TRACE(test.name);
+    talk_base::TempFolder folder;
+    talk_base::CoturnServer turn;
+    std::string reason;
+    ASSERT_TRUE(turn.Start(&reason)) << reason;
+    talk_base::LossyUdpForwarder lossy(talk_base::SocketAddress::IPToString(turn.address().ip()),
+                                       turn.address().port(), test.loss, 0, 43);
+    ASSERT_TRUE(lossy.Start(&reason)) << reason;
+    const std::string address = "127.0.0.1:" + std::to_string(lossy.port());
+    ASSERT_TRUE(folder.WriteFile("ice_servers.json", TurnServers(address).dump()));
+    const call_driver::DriverRun run = call_driver::RunDriver(
+        folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts,
+        "--ice-servers " + folder.path() + "ice_servers.json --relay-only --stat-service " +
+            TELVO_SOURCE_DIR);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_GT(lossy.dropped(), 0u);
+    const std::string uploads = folder.ReadFile("work/stat_uploads.txt");
+    for (int host : {1, 2}) {
+      SCOPED_TRACE("host " + std::to_string(host));
+      const int peer = 3 - host;
+      // This side's record names the peer; the peer's record names this side.
+      const std::string record = call_driver::UploadNaming(
+          uploads, std::string("peer: \"") + kAccounts[peer - 1] + "\"");
+      const std::string peer_record = call_driver::UploadNaming(
+          uploads, std::string("peer: \"") + kAccounts[host - 1] + "\"");
+      ASSERT_FALSE(record.empty()) << uploads;
+      ASSERT_FALSE(peer_record.empty()) << uploads;
+      const Capture peer_capture = ReadCapture(run.work + "host" + std::to_string(peer) + "/data");
+      const Capture capture = ReadCapture(run.work + "host" + std::to_string(host) + "/data");
+      const long decoded = call_driver::VideoStatField(record, "stat_a", "item_4");
+      const long shown = call_driver::FramesShown(record);
+      const long asked = call_driver::VideoStatField(peer_record, "retransmit", "counter_1");
+      const long answered = call_driver::VideoStatField(peer_record, "retransmit", "counter_2");
+      const long resent_bytes = call_driver::VideoStatField(peer_record, "retransmit", "counter_3");
+      std::cout << test.name << ": host " << host << " got of " << peer_capture.video_frames_sent
+                << " frames sent " << capture.video_frames_received << ", decoded " << decoded
+                << " and showed " << shown
+                << "; its peer re-sent " << answered << " of " << asked << " packets asked for, "
+                << resent_bytes << " bytes" << std::endl;
+      ASSERT_GT(peer_capture.video_frames_sent, 100u);
+      EXPECT_GE(decoded, test.decoded_share * peer_capture.video_frames_sent);
+      EXPECT_GE(shown, test.shown_share * peer_capture.video_frames_sent);
+      EXPECT_GT(asked, 0);
+      EXPECT_GT(answered, 0);
+      EXPECT_LE(answered, asked);
+      // Each re-send is a whole packet, more than its headers.
+      EXPECT_GT(resent_bytes, 100 * answered);
+    }
   }
 }
 

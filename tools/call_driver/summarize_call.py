@@ -187,14 +187,15 @@ CANDIDATE_KIND_NAMES = {"CANDIDATE_KIND_1": "not connected", "CANDIDATE_KIND_2":
 CAPTURE_FIELDS = ["frame.comment", "udp.length", "rtp.p_type", "rtp.marker", "frame.time_epoch",
                   "h264.pic_width_in_mbs_minus1", "h264.pic_height_in_map_units_minus1",
                   "h264.frame_crop_right_offset", "h264.frame_crop_bottom_offset",
-                  "vp8.keyframe.width", "vp8.keyframe.height"]
+                  "vp8.keyframe.width", "vp8.keyframe.height", "rtp.seq", "rtp.timestamp"]
 
 
 def rtp_summary(data_dir):
     """Packets, bytes, frames (RTP marker bits) and codecs of the side's packet capture by media
     and direction, as tshark reads the capture's comments and RTP (the engine writes it on
     "voip_enableRtpDump"); video also the seconds from its first to its last packet and the
-    picture size of the last H.264 sequence parameter set or VP8 key frame."""
+    picture size of the last H.264 sequence parameter set or VP8 key frame. A frame's last
+    packet re-sent counts once."""
     captures = sorted(glob.glob(os.path.join(data_dir, "*.pcapng")))
     if not captures:
         return None
@@ -207,7 +208,7 @@ def rtp_summary(data_dir):
                                 check=False).stdout
     except (OSError, subprocess.SubprocessError) as error:
         return {"error": str(error)}
-    counts = {}
+    counts, frame_ends = {}, {}
     for line in fields.splitlines():
         values = dict(zip(CAPTURE_FIELDS, line.split("\t")))
         words = dict(w.split(":", 1) for w in values["frame.comment"].split() if ":" in w)
@@ -222,7 +223,9 @@ def rtp_summary(data_dir):
         if codec and codec not in entry["codecs"]:
             entry["codecs"].append(codec)
         if values.get("rtp.marker", "").startswith("1"):
-            entry["frames"] += 1
+            frame_ends.setdefault(key, set()).add((values.get("rtp.seq"),
+                                                   values.get("rtp.timestamp")))
+            entry["frames"] = len(frame_ends[key])
         if media == "video" and values.get("frame.time_epoch"):
             when = float(values["frame.time_epoch"])
             entry["first_s"] = min(entry.get("first_s", when), when)
@@ -240,6 +243,11 @@ def rtp_summary(data_dir):
     return counts
 
 
+# The video record's re-send counters: the sequence numbers the peer asked again for, the requests
+# answered and the bytes re-sent.
+RESEND_COUNTERS = {"counter_1": "asked", "counter_2": "answered", "counter_3": "bytes"}
+
+
 def stat_uploads_summary(path):
     """The main fields of each statistics upload the demo's service got (protoc's text, one
     "# upload ID, N records" section each): whose record, the call's result, the connection's
@@ -254,16 +262,26 @@ def stat_uploads_summary(path):
     for section in text.split("# upload ")[1:]:
         head, _, body = section.partition("\n")
         record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": [],
-                  "frames_decoded": 0}
+                  "frames_decoded": 0, "frames_shown": 0}
         codec = histogram = audio_group = None
-        in_audio_stat = False
+        in_audio_stat = in_video_stat = in_retransmit = in_decoded = False
         for line in body.splitlines():
             key, _, value = line.strip().partition(": ")
             value = value.strip('"')
+            if key == "retransmit {":
+                in_retransmit = True
+            elif key == "}":
+                in_retransmit = in_decoded = False
+            elif in_retransmit and key in RESEND_COUNTERS:
+                resends = record.setdefault("resends", dict.fromkeys(RESEND_COUNTERS.values(), 0))
+                resends[RESEND_COUNTERS[key]] += int(value)
             if key in ("stat_a {", "stat_b {"):
                 audio_group = key[:6] if in_audio_stat else None
+                in_decoded = in_video_stat and key == "stat_a {"
             elif audio_group and key == "item_5":
                 record[{"stat_a": "played_rms", "stat_b": "sent_rms"}[audio_group]] = int(value)
+            elif in_decoded and key == "item_4":
+                record["frames_decoded"] += int(value)
             if key in ("account", "peer", "local_candidate_type",
                        "remote_candidate_type") and key not in record:
                 record[key] = value
@@ -273,20 +291,21 @@ def stat_uploads_summary(path):
             elif key == "type":
                 record["events"] += 1
                 in_audio_stat = value == "TYPE_AUDIO_STAT"
+                in_video_stat = value == "TYPE_VIDEO_STAT"
                 codec = value.replace("TYPE_", "").replace("_CODEC", "").lower() if value.endswith("_CODEC") else None
             elif key == "name":
                 record["histograms"].append(value)
                 histogram = value
             elif key == "series_a" and histogram == "v.Rx.FrameDelta":
-                # The intervals between the frames the decoder delivered.
-                record["frames_decoded"] += int(value)
+                # The intervals between the frames the view was given.
+                record["frames_shown"] += int(value)
             elif codec and key == "payload_type":
                 record["codecs"].append({"media": codec, "payload_type": value.split("_")[-1]})
             elif codec and record["codecs"] and key in ("rate_value", "video_param_1",
                                                         "video_param_2"):
                 record["codecs"][-1][key] = int(value)
-        if record["frames_decoded"]:
-            record["frames_decoded"] += 1
+        if record["frames_shown"]:
+            record["frames_shown"] += 1
         uploads.append(record)
     return uploads
 
@@ -378,8 +397,9 @@ def side_summary(work, host, peer, name, lines):
 
 def video_summary(side, upload):
     """Frames of the side's video: sent and received (RTP marker bits of its capture), decoded
-    (its statistics record), the pictures the view drew (saved; at the display's refresh
-    rate) and the received frame rate."""
+    and given to the view on time (its statistics record), the pictures the view drew (saved;
+    at the display's refresh rate), the received frame rate and what the side re-sent for the
+    peer."""
     packets = side["packets"] or {}
     sent, received = packets.get("video_sent", {}), packets.get("video_received", {})
     seconds = received.get("seconds", 0)
@@ -388,19 +408,25 @@ def video_summary(side, upload):
             "resolution_received": received.get("resolution"),
             "frames_sent": sent.get("frames", 0), "frames_received": received.get("frames", 0),
             "frames_decoded": upload["frames_decoded"] if upload else None,
+            "frames_shown": upload["frames_shown"] if upload else None,
+            "resends_for_the_peer": upload.get("resends") if upload else None,
             "view_pictures_drawn": side["frames_saved"],
             "received_fps": round(received.get("frames", 0) / seconds, 1) if seconds else None}
 
 
 def describe_video(video):
-    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s; %s fps received; "
-            "the view drew %d pictures (at the pace of the page's swaps, showing a frame again "
-            "until the next one came)"
+    resends = video["resends_for_the_peer"]
+    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s, shown %s; %s fps "
+            "received; the view drew %d pictures (at the pace of the page's swaps, showing a "
+            "frame again until the next one came); %s"
             % (video["codec"] or "no codec", video["resolution_sent"] or "-",
                video["resolution_received"] or "-", video["frames_sent"],
                video["frames_received"],
                "-" if video["frames_decoded"] is None else video["frames_decoded"],
-               video["received_fps"] or "-", video["view_pictures_drawn"]))
+               "-" if video["frames_shown"] is None else video["frames_shown"],
+               video["received_fps"] or "-", video["view_pictures_drawn"],
+               "the peer's NACKs: %(asked)d packets asked for, %(answered)d answered, %(bytes)d "
+               "bytes re-sent" % resends if resends else "no NACKs from the peer in the record"))
 
 
 def describe_speaker(speaker):
