@@ -88,9 +88,7 @@ int CodecChannelSupport(int row) {
   return found != nullptr ? found->channel_support : -1;
 }
 
-bool IsCodecBuilt(int row) {
-  return CodecRow(row) != nullptr && row != kIsacRow;
-}
+bool IsCodecBuilt(int row) { return CodecRow(row) != nullptr && row != kIsacRow; }
 
 int FindCodecRow(const char *name, int sampling_rate, int channels) {
   if (name == nullptr)
