@@ -175,7 +175,7 @@ def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
 
 # The engine's payload types.
 CODEC_NAMES = {"audio": {"69": "Opus 32 kHz", "121": "Opus 16 kHz", "0": "PCMU", "8": "PCMA",
-                         "9": "G.722", "127": "RED"},
+                         "9": "G.722", "102": "iLBC", "127": "RED"},
                "video": {"120": "VP8", "122": "H.264"}}
 # The statistics record's numbered values (call_rec.proto): the call's result is ZRTP's last
 # state; a connection's candidate kinds are the audio and the video path's states.
