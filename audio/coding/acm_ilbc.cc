@@ -24,6 +24,11 @@ ACMILBC::~ACMILBC() {
   Ilbc_FreeDec(decoder_);
 }
 
+int32_t ACMILBC::SetRate(int32_t rate) {
+  const int16_t frame_ms = FrameMsOfPacket(encoder_description().pacsize);
+  return (frame_ms == 20 && rate == 15200) || (frame_ms == 30 && rate == 13300) ? 0 : -1;
+}
+
 int16_t ACMILBC::FillDecoderDef(ACMDecoderDef &def, const CodecDescription &) {
   if (!decoder_initialized_)
     return -1;

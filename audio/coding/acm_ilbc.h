@@ -13,6 +13,10 @@ public:
   explicit ACMILBC(int codec_row) : ACMGenericCodec(codec_row) {}
   ~ACMILBC() override;
 
+  // The bit rate goes with the frame length: 15200 for 20 ms frames, 13300 for 30 ms (called
+  // under the coding module's lock, after the encoder took the new packet size).
+  int32_t SetRate(int32_t rate) override;
+
 protected:
   int16_t FillDecoderDef(ACMDecoderDef &def, const CodecDescription &codec) override;
   void FreeEncoderInstance() override;

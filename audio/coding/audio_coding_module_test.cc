@@ -52,6 +52,14 @@ TEST(AudioCodingModuleTest, SendCodecRegistration) {
   EXPECT_EQ(-1, module->SendSampleRate()) << "no failure registers a codec";
   ASSERT_EQ(0, module->SetSendCodec(RowCodec(11)));
   EXPECT_EQ(8000, module->SendSampleRate());
+  // The same row in the other frame length: its bit rate changes with it.
+  codec = RowCodec(11);
+  codec.pacsize = 160;
+  codec.rate = 15200;
+  EXPECT_EQ(0, module->SetSendCodec(codec)) << "iLBC in 20 ms frames";
+  codec.pacsize = 480;
+  codec.rate = 13300;
+  EXPECT_EQ(0, module->SetSendCodec(codec)) << "iLBC back in 30 ms frames";
 
   ASSERT_EQ(0, module->SetSendCodec(RowCodec(15)));
   EXPECT_EQ(16000, module->SendSampleRate());
