@@ -28,7 +28,8 @@ int64_t TickTime::MillisecondTimestamp() {
   // thread's post-wrap reading would otherwise count the same wrap twice.
   std::lock_guard<std::mutex> lock(state.mutex);
   const auto reading = static_cast<uint32_t>(talk_base::ClockTimeMillis());
-  if (reading < state.last_reading && state.last_reading > 0xF0000000 && reading < 0x0FFFFFFF) {
+  // Near the wrap first: elsewhere the reading's history does not matter.
+  if (state.last_reading > 0xF0000000 && reading < 0x0FFFFFFF && reading < state.last_reading) {
     ++state.wrap_count;
   }
   state.last_reading = reading;

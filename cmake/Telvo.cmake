@@ -70,11 +70,14 @@ function(telvo_test name)
                        PROPERTIES LABELS "${labels}")
 endfunction()
 
-# telvo_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+# telvo_fuzzer(<name> SOURCES <files...> LIBS <targets...> [UNREPEATABLE <why>])
 # A libFuzzer target, declared in fuzz/CMakeLists.txt and built only in the fuzz tree; its seed
-# corpus is fuzz/corpus/<name>/.
+# corpus is fuzz/corpus/<name>/. <name>_replay runs the same target without libFuzzer and checks
+# that every input behaves the same whatever ran before it (fuzz/replay_check.cc); a target whose
+# runs differ for a reason of the system's own (threads, random numbers it must draw) says why
+# instead and has no such check.
 function(telvo_fuzzer name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "UNREPEATABLE" "SOURCES;LIBS" ${ARGN})
   if(NOT TELVO_FUZZ)
     return()
   endif()
@@ -82,6 +85,14 @@ function(telvo_fuzzer name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
+  if(NOT arg_UNREPEATABLE)
+    # The check counts the target's edges, not its own.
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/fuzz/replay_check.cc
+                                PROPERTIES COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+    add_executable(${name}_replay ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_check.cc)
+    target_link_libraries(${name}_replay PRIVATE ${arg_LIBS})
+    add_dependencies(fuzzers ${name}_replay)
+  endif()
   file(APPEND ${PROJECT_BINARY_DIR}/fuzz_targets.txt "${name}\n")
 endfunction()
 

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "base/real_time_clock.h"
+#include "fuzz/fuzz_records.h"
 #include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_utility.h"
+#include "testing/fake_clock.h"
 #include "video/coding/jitter_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static webrtc::RealTimeClock clock;
+  talk_base::ScopedFakeClock process_clock;
+  webrtc::RealTimeClock clock(1700000000ll * 1000000);
   webrtc::RTPReceiver receiver(false, &clock);
   receiver.AddReceivePayload("VP8", 120, 90000, 1, 0);
   receiver.AddReceivePayload("H264", 122, 90000, 1, 0);
@@ -20,16 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint16_t nack_list[webrtc::VCMJitterBuffer::kMaxNackList];
   std::vector<webrtc::VCMFrameBuffer *> frames;
 
-  size_t offset = 0;
-  while (offset + 3 <= size) {
-    now_ms += data[offset];
-    const size_t length = (size_t{data[offset + 1]} << 8) | data[offset + 2];
-    offset += 3;
-    if (length > size - offset)
-      break;
-    const uint8_t *packet = data + offset;
-    offset += length;
-
+  FuzzRecords records(data, size);
+  uint8_t advance_ms = 0;
+  const uint8_t *packet = nullptr;
+  size_t length = 0;
+  while (records.Next(&advance_ms, &packet, &length)) {
+    process_clock.AdvanceTimeMillis(advance_ms);
+    now_ms += advance_ms;
     webrtc::WebRtcRTPHeader header;
     bool valid_rtp = false;
     if (length < 12 || webrtc::IsRtcpPacket(packet, length, &valid_rtp, &header) || !valid_rtp)

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Input in(data, size);
   QuietObserver observer;
   std::map<void *, std::pair<webrtc::RenderWindow *, webrtc::FakeRenderModule *>> windows;
-  static int views[3];
+  int views[3] = {};
   layout::WindowSettings settings;
   settings.states[0].pictures[5].width = 2;
   settings.states[0].pictures[5].height = 2;

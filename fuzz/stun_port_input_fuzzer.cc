@@ -1,11 +1,16 @@
 // Packets from the network at a port and at one of its connections: STUN checks with any
 // USERNAME, responses, error responses and media. Nothing may crash, read past the packet or
-// leave the port answering anything but well-formed STUN.
+// leave the port answering anything but well-formed STUN. Each input is a call of its own: a
+// fresh port and connection on a test clock take its records in turn, the port first unless bit 0
+// of the control byte is set, the connection too unless bit 1 is; bits 2 to 7 are the
+// milliseconds since the last record, in steps of 50.
 #include <cstdint>
 #include <cstdlib>
 
 #include "base/byte_buffer.h"
 #include "base/thread.h"
+#include "fuzz/fuzz_records.h"
+#include "testing/fake_clock.h"
 #include "testing/fake_port.h"
 #include "transport/connection.h"
 
@@ -37,16 +42,26 @@ struct Harness : sigslot::has_slots {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static Harness *harness = new Harness();
-  const char *bytes = reinterpret_cast<const char *>(data);
-  harness->port.sent.clear();
-  harness->port.OnReadPacket(bytes, size, talk_base::SocketAddress(0x7F000001, 6001));
-  harness->connection->OnReadPacket(bytes, size);
-  for (const cricket::FakePort::Sent &sent : harness->port.sent) {
-    talk_base::ByteBuffer buffer(sent.bytes.data(), sent.bytes.size());
-    cricket::StunMessage answer;
-    if (!answer.Read(&buffer))
-      abort();
+  talk_base::ScopedFakeClock process_clock;
+  Harness harness;
+  FuzzRecords records(data, size);
+  uint8_t control = 0;
+  const uint8_t *packet = nullptr;
+  size_t length = 0;
+  while (records.Next(&control, &packet, &length)) {
+    process_clock.AdvanceTimeMillis((control >> 2) * 50);
+    const char *bytes = reinterpret_cast<const char *>(packet);
+    harness.port.sent.clear();
+    if (!(control & 1))
+      harness.port.OnReadPacket(bytes, length, talk_base::SocketAddress(0x7F000001, 6001));
+    if (!(control & 2))
+      harness.connection->OnReadPacket(bytes, length);
+    for (const cricket::FakePort::Sent &sent : harness.port.sent) {
+      talk_base::ByteBuffer buffer(sent.bytes.data(), sent.bytes.size());
+      cricket::StunMessage answer;
+      if (!answer.Read(&buffer))
+        abort();
+    }
   }
   return 0;
 }
