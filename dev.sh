@@ -146,9 +146,10 @@ run_node() {
 }
 
 # The end-to-end calls at full length and size, which the sanitizer stages run short and small:
-# the direct call for 20 s and the lossy relayed ones for 30 s, cameras at 640x480 and 30 fps.
+# the direct call for 20 s and the lossy relayed ones for 30 s, cameras at 640x480 and 30 fps; and
+# the soak of short calls, which only this stage builds.
 run_release_e2e() {
-  build_release telvo_gl pepper_host call_driver call_driver_call_e2e_test
+  build_release telvo_gl pepper_host call_driver call_driver_call_e2e_test call_driver_soak_e2e_test
   stage "release end-to-end calls"
   local test=$BUILD/release/tools/call_driver/call_driver_call_e2e_test
   local filter=--gtest_filter=CallEndToEndTest.TwoHostsTalkSecuredWithAudioAndVideo
@@ -157,6 +158,8 @@ run_release_e2e() {
     TELVO_CALL_CASE="through coturn over a lossy path" "$test" "$filter"
   TELVO_CALL_SECONDS=30 TELVO_CALL_VIDEO=640x480@30 \
     "$test" --gtest_filter=CallEndToEndTest.LostVideoPacketsAreResentInTime
+  # Thirty short calls in a row, each hung up by the other side than the one before.
+  ctest --test-dir "$BUILD/release" -R '^CallSoakTest\.' --output-on-failure --timeout 600
   stage_done "release end-to-end calls"
 }
 

@@ -65,7 +65,9 @@ void BM_CallBetweenTwoHosts(benchmark::State &state) {
         call_driver::RunDriver(folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH,
                                {LongCall("alice.script"), LongCall("bob.script")}, "--no-frames");
     if (run.status != 0) {
-      state.SkipWithError(run.err.c_str());
+      // The hosts' logs and what the pages got are what tells a failed call's cause.
+      folder.Keep();
+      state.SkipWithError((run.err + "kept in " + folder.path()).c_str());
       return;
     }
     std::string threads;

@@ -25,7 +25,7 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() {
   // FTW_PHYS: links are removed, never followed out of the folder.
-  if (!path_.empty())
+  if (!path_.empty() && !kept_)
     nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 

@@ -22,6 +22,7 @@
 #include "testing/stat_service.h"
 #include "tools/call_driver/host_process.h"
 #include "tools/call_driver/log_tail.h"
+#include "tools/call_driver/process_census.h"
 #include "tools/call_driver/process_cpu.h"
 #include "tools/call_driver/signal_relay.h"
 
@@ -66,6 +67,8 @@ The driver runs these itself, so that signalling keeps flowing while a script wa
                           wait matched (MS: 10000); a wait that times out ends its script
   !pause MS               lets the call go on for MS
   !stop_on TEXT           from then on, a page message holding TEXT ends the script
+  !census                 prints the host's threads and sockets as a line
+                          {"census": {"sockets": S, "threads": T}, "host": N}
 
 Exits 0 when every script ran to its end and every host ended with 0; 1 when a wait timed out
 or a host failed (the last lines of its log are shown); 2 on bad arguments; 130 when SIGINT or
@@ -223,6 +226,13 @@ void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
       side->wait_text = std::string(1, '\0');
       side->pausing = true;
       side->wait_deadline = Clock::now() + std::chrono::milliseconds(pause_ms);
+      continue;
+    }
+    if (directive == "!census") {
+      const call_driver::ProcessCensus census = call_driver::ReadProcessCensus(side->host.pid());
+      Print(side->index,
+            nlohmann::json{{"census", {{"threads", census.threads}, {"sockets", census.sockets}}}}
+                .dump());
       continue;
     }
     if (directive == "!stop_on") {
