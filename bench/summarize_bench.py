@@ -26,6 +26,7 @@ RATIOS = {
     ("call_stat_bench", "vs_empty_post"): ("cost", "an empty post", 2.0),
     ("desktop_capture_bench", "cpu_vs_ffmpeg"): ("cost", "ffmpeg x11grab", 1.25),
     ("h264_decoder_bench", "vs_ffmpeg"): ("speed", "ffmpeg", None),
+    ("h264_denoise_bench", "vs_plain"): ("speed", "the plain denoiser", None),
     ("h264_encoder_bench", "fps_vs_x264"): ("speed", "x264", None),
     ("h264_encoder_bench", "psnr_vs_x264"): ("quality", "x264's PSNR", None),
     ("h264_rate_control_bench", "psnr_vs_x264"): ("quality", "x264's PSNR", None),
