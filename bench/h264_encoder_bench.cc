@@ -3,15 +3,20 @@
 // on four workers, each as a ratio to x264 --preset ultrafast --tune zerolatency --profile
 // baseline at the bitrate we reached (--threads 1, or 4 for the slice runs). Both streams are
 // decoded by ffmpeg and measured the same way; "fps_vs_x264" above 1 is faster than x264,
-// "psnr_vs_x264" above 1 better.
+// "psnr_vs_x264" above 1 better. The camera runs do the same on camera-like detail and motion (a
+// fast pan and a turning zoom over fine texture with sensor grain) at speed 3, in three
+// interleaved rounds whose medians count, and also time four slices on four workers against one
+// slice ("four_slices_vs_one", above 1 faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "video/h264/decoder/detail_video.h"
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
 #include "video/h264/encoder/sw_h264_encoder.h"
@@ -33,6 +38,27 @@ const Sequence &Source(int width, int height, int frames) {
       return s;
   made.push_back({width, height, frames, MakeLavfiVideo("testsrc2", width, height, frames)});
   return made.back();
+}
+
+const Sequence &CameraSource(int width, int height, CameraMotion motion, int frames) {
+  static std::vector<std::pair<CameraMotion, Sequence>> made;
+  for (const auto &each : made)
+    if (each.first == motion && each.second.width == width && each.second.height == height)
+      return each.second;
+  const DetailVideo camera(width, height, motion);
+  Sequence s{width, height, frames, {}};
+  for (int t = 0; t < frames; ++t) {
+    const std::vector<uint8_t> frame = camera.Frame(t);
+    s.video.insert(s.video.end(), frame.begin(), frame.end());
+  }
+  made.emplace_back(motion, std::move(s));
+  return made.back().second;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 struct Result {
@@ -59,7 +85,8 @@ Result EncodeOurs(const Sequence &s, int speed, int slices, int kbps) {
   SwH264EncoderQuerySizes(&config, &persistent_size, &scratch_size);
   std::vector<uint8_t> persistent(persistent_size, 0);
   std::vector<uint8_t> scratch(scratch_size + 16, 0);
-  uint8_t *aligned = scratch.data() + ((16 - reinterpret_cast<uintptr_t>(scratch.data()) % 16) % 16);
+  uint8_t *aligned =
+      scratch.data() + ((16 - reinterpret_cast<uintptr_t>(scratch.data()) % 16) % 16);
   SwH264EncoderInit(persistent.data(), &config);
   SwH264FrameParams params = {};
   params.speed = speed;
@@ -152,6 +179,33 @@ void BM_Encoder(benchmark::State &state) {
   state.counters["x264_kbps"] = x264.kbps;
 }
 
+void BM_EncoderCamera(benchmark::State &state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const CameraMotion motion = static_cast<CameraMotion>(state.range(2));
+  const Sequence &s = CameraSource(width, height, motion, width > 352 ? 40 : 100);
+  const int kbps = width * height / 200;
+  std::vector<double> vs_x264, psnr_vs_x264, four_vs_one;
+  Result one;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      one = EncodeOurs(s, 3, 1, kbps);
+      const Result x264 = EncodeX264(s, one.kbps, 1);
+      const Result four = EncodeOurs(s, 3, 4, kbps);
+      vs_x264.push_back(x264.fps > 0 ? one.fps / x264.fps : 0);
+      psnr_vs_x264.push_back(x264.psnr > 0 ? one.psnr / x264.psnr : 0);
+      four_vs_one.push_back(four.fps / one.fps);
+    }
+    state.SetIterationTime(s.frames / one.fps);
+  }
+  state.SetLabel(motion == CameraMotion::kPan ? "pan" : "zoom");
+  state.counters["fps"] = one.fps;
+  state.counters["psnr"] = one.psnr;
+  state.counters["kbps"] = one.kbps;
+  state.counters["fps_vs_x264"] = Median(vs_x264);
+  state.counters["psnr_vs_x264"] = Median(psnr_vs_x264);
+  state.counters["four_slices_vs_one"] = Median(four_vs_one);
+}
+
 BENCHMARK(BM_Encoder)
     ->ArgNames({"width", "height", "speed", "slices"})
     ->Args({352, 288, 3, 1})
@@ -159,6 +213,16 @@ BENCHMARK(BM_Encoder)
     ->Args({1280, 720, 3, 1})
     ->Args({1280, 720, 9, 1})
     ->Args({1280, 720, 3, 4})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EncoderCamera)
+    ->ArgNames({"width", "height", "motion"})
+    ->Args({352, 288, static_cast<int>(CameraMotion::kPan)})
+    ->Args({352, 288, static_cast<int>(CameraMotion::kZoom)})
+    ->Args({1280, 720, static_cast<int>(CameraMotion::kPan)})
+    ->Args({1280, 720, static_cast<int>(CameraMotion::kZoom)})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -29,6 +29,7 @@ RATIOS = {
     ("h264_denoise_bench", "vs_plain"): ("speed", "the plain denoiser", None),
     ("h264_encoder_bench", "fps_vs_x264"): ("speed", "x264", None),
     ("h264_encoder_bench", "psnr_vs_x264"): ("quality", "x264's PSNR", None),
+    ("h264_encoder_bench", "four_slices_vs_one"): ("speed", "one slice", None),
     ("h264_rate_control_bench", "psnr_vs_x264"): ("quality", "x264's PSNR", None),
     ("h264_kernels_bench", "vs_level0"): ("cost", "the level 0 kernels", None),
     ("http_client_bench", "vs_curl"): ("cost", "curl", None),
