@@ -45,21 +45,25 @@ bool ReadClockFile(const std::string &path, ClockFile *clock) {
   return true;
 }
 
-} // namespace
+// What the speaker played, per millisecond of the steady clock, and the clicks it may hold.
+struct Heard {
+  int64_t base_ms = 0;
+  int64_t first_sound_us = -1;
+  std::vector<double> energy;
+  std::vector<int64_t> click_us; // the microphone's clicks made once the speaker sounded
+};
 
-int ClickDelayMs(const std::string &mic_clock, const std::string &speaker_wav,
-                 const std::string &speaker_clock, int max_ms) {
+bool ReadHeard(const std::string &mic_clock, const std::string &speaker_wav,
+               const std::string &speaker_clock, Heard *heard) {
   ClockFile mic, speaker;
   WavContent played;
   if (!ReadClockFile(mic_clock, &mic) || !ReadClockFile(speaker_clock, &speaker) ||
       !ReadWav(speaker_wav, played) || mic.click_us.empty() || speaker.played.empty() ||
       played.channels <= 0)
-    return -1;
+    return false;
   // The speaker's high frequencies per millisecond of the steady clock: the clicks stand out of
   // the tones there.
-  const int64_t base_ms = speaker.played.front().second / 1000;
-  std::vector<double> energy;
-  int64_t first_sound_us = -1;
+  heard->base_ms = speaker.played.front().second / 1000;
   const size_t frames = played.samples.size() / played.channels;
   size_t block = 0;
   for (size_t frame = 1; frame < frames; ++frame) {
@@ -69,27 +73,38 @@ int ClickDelayMs(const std::string &mic_clock, const std::string &speaker_wav,
     const auto &[first, first_us] = speaker.played[block];
     const int64_t us =
         first_us + (static_cast<int64_t>(frame) - first) * 1000000 / played.sample_rate;
-    const int64_t ms = us / 1000 - base_ms;
+    const int64_t ms = us / 1000 - heard->base_ms;
     if (ms < 0)
       continue;
     const int16_t sample = played.samples[frame * played.channels];
-    if (first_sound_us < 0 && (sample > kSoundLevel || sample < -kSoundLevel))
-      first_sound_us = us;
-    if (energy.size() <= static_cast<size_t>(ms))
-      energy.resize(static_cast<size_t>(ms) + 1);
+    if (heard->first_sound_us < 0 && (sample > kSoundLevel || sample < -kSoundLevel))
+      heard->first_sound_us = us;
+    if (heard->energy.size() <= static_cast<size_t>(ms))
+      heard->energy.resize(static_cast<size_t>(ms) + 1);
     const double step = double(sample) - played.samples[(frame - 1) * played.channels];
-    energy[static_cast<size_t>(ms)] += step * step;
+    heard->energy[static_cast<size_t>(ms)] += step * step;
   }
+  // The sound's onset is no click: only clicks made once the speaker sounded count.
+  for (int64_t click_us : mic.click_us) {
+    if (heard->first_sound_us >= 0 && click_us > heard->first_sound_us)
+      heard->click_us.push_back(click_us);
+  }
+  return true;
+}
+
+// The lag below `max_ms` at which the clicks line up best with the speaker's energy, or -1 when
+// no lag stands out clearly.
+int BestLagMs(const Heard &heard, const std::vector<int64_t> &clicks_us, int max_ms) {
+  if (clicks_us.empty())
+    return -1;
   std::vector<double> scores(static_cast<size_t>(std::max(1, max_ms)));
   for (size_t lag = 0; lag < scores.size(); ++lag) {
-    for (int64_t click_us : mic.click_us) {
-      // The sound's onset is no click: only clicks made once the speaker sounded count.
-      if (first_sound_us < 0 || click_us <= first_sound_us)
-        continue;
-      for (int64_t ms = click_us / 1000 + static_cast<int64_t>(lag) - base_ms, end = ms + kClickMs;
+    for (int64_t click_us : clicks_us) {
+      for (int64_t ms = click_us / 1000 + static_cast<int64_t>(lag) - heard.base_ms,
+                   end = ms + kClickMs;
            ms < end; ++ms) {
-        if (ms >= 0 && static_cast<size_t>(ms) < energy.size())
-          scores[lag] += energy[static_cast<size_t>(ms)];
+        if (ms >= 0 && static_cast<size_t>(ms) < heard.energy.size())
+          scores[lag] += heard.energy[static_cast<size_t>(ms)];
       }
     }
   }
@@ -101,6 +116,39 @@ int ClickDelayMs(const std::string &mic_clock, const std::string &speaker_wav,
   if (scores[best] <= 4 * sorted[sorted.size() / 2])
     return -1;
   return static_cast<int>(best);
+}
+
+} // namespace
+
+int ClickDelayMs(const std::string &mic_clock, const std::string &speaker_wav,
+                 const std::string &speaker_clock, int max_ms) {
+  Heard heard;
+  if (!ReadHeard(mic_clock, speaker_wav, speaker_clock, &heard))
+    return -1;
+  return BestLagMs(heard, heard.click_us, max_ms);
+}
+
+std::vector<WindowDelay> ClickDelaysByWindowMs(const std::string &mic_clock,
+                                               const std::string &speaker_wav,
+                                               const std::string &speaker_clock, int window_ms,
+                                               int max_ms) {
+  Heard heard;
+  std::vector<WindowDelay> delays;
+  if (window_ms <= 0 || !ReadHeard(mic_clock, speaker_wav, speaker_clock, &heard))
+    return delays;
+  const int64_t window_us = int64_t{window_ms} * 1000;
+  std::vector<std::vector<int64_t>> windows;
+  for (int64_t click_us : heard.click_us) {
+    const size_t window = static_cast<size_t>((click_us - heard.first_sound_us) / window_us);
+    if (windows.size() <= window)
+      windows.resize(window + 1);
+    windows[window].push_back(click_us);
+  }
+  for (size_t window = 0; window < windows.size(); ++window) {
+    delays.push_back({heard.first_sound_us + static_cast<int64_t>(window) * window_us,
+                      BestLagMs(heard, windows[window], max_ms)});
+  }
+  return delays;
 }
 
 } // namespace testing_media

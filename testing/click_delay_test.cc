@@ -1,6 +1,9 @@
 #include "testing/click_delay.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "testing/temp_folder.h"
@@ -10,46 +13,54 @@
 namespace testing_media {
 namespace {
 
-// A speaker that played a 500 Hz tone in 10 ms blocks from `start_us`, one block `late_ms` late
-// halfway, with a 2 kHz burst wherever a click heard after `delay_ms` falls.
-struct Played {
-  int delay_ms;
-  int late_ms;
-  bool clicks_heard;
-};
+constexpr int kRate = 16000;
+constexpr int64_t kStartUs = 5000000;
+
+// Writes mic.clock with the clicks and a speaker (speaker.wav, speaker.clock) that played a
+// 500 Hz tone in `blocks` 10 ms blocks from kStartUs, one block `late_ms` late halfway, with a
+// 2 kHz burst wherever a click heard after `delay_ms (click index)` falls; -1 leaves it out.
+void WriteCall(const talk_base::TempFolder &folder, const std::vector<int64_t> &clicks_us,
+               int blocks, int late_ms, const std::function<int(size_t)> &delay_ms) {
+  std::string mic = "start 48000 1\n";
+  for (int64_t us : clicks_us)
+    mic += "click 0 " + std::to_string(us) + "\n";
+  ASSERT_TRUE(folder.WriteFile("mic.clock", mic));
+  std::string speaker = "start 16000 1\n";
+  std::vector<int16_t> samples;
+  int64_t block_us = kStartUs;
+  for (int block = 0; block < blocks; ++block, block_us += 10000) {
+    if (block == blocks / 2)
+      block_us += late_ms * 1000;
+    speaker += "play " + std::to_string(samples.size()) + " " + std::to_string(block_us) + "\n";
+    for (int i = 0; i < kRate / 100; ++i) {
+      const int64_t us = block_us + int64_t(i) * 1000000 / kRate;
+      double value = 4000 * std::sin(2 * M_PI * 500 * double(us) / 1e6);
+      for (size_t click = 0; click < clicks_us.size(); ++click) {
+        const int delay = delay_ms(click);
+        const int64_t into = us - clicks_us[click] - delay * 1000;
+        if (delay >= 0 && into >= 0 && into < 4000)
+          value += 12000 * std::sin(2 * M_PI * 2000 * double(into) / 1e6);
+      }
+      samples.push_back(int16_t(value));
+    }
+  }
+  ASSERT_TRUE(folder.WriteFile("speaker.clock", speaker));
+  ASSERT_TRUE(WriteWav(folder.path() + "speaker.wav", kRate, 1, samples));
+}
 
 TEST(ClickDelayTest, FindsTheDelayOnTheSharedClock) {
-  constexpr int kRate = 16000;
-  constexpr int64_t kStartUs = 5000000;
-  const int64_t clicks_us[] = {kStartUs + 200000, kStartUs + 1200000, kStartUs + 2200000};
-  const Played cases[] = {{120, 0, true}, {37, 0, true}, {180, 40, true}, {100, 0, false}};
+  const std::vector<int64_t> clicks_us = {kStartUs + 200000, kStartUs + 1200000,
+                                          kStartUs + 2200000};
+  struct Played {
+    int delay_ms;
+    int late_ms;
+    bool clicks_heard;
+  } cases[] = {{120, 0, true}, {37, 0, true}, {180, 40, true}, {100, 0, false}};
   for (const Played &c : cases) {
     SCOPED_TRACE(c.delay_ms);
     talk_base::TempFolder folder;
-    std::string mic = "start 48000 1\n";
-    for (int64_t us : clicks_us)
-      mic += "click 0 " + std::to_string(us) + "\n";
-    ASSERT_TRUE(folder.WriteFile("mic.clock", mic));
-    std::string speaker = "start 16000 1\n";
-    std::vector<int16_t> samples;
-    int64_t block_us = kStartUs;
-    for (int block = 0; block < 300; ++block, block_us += 10000) {
-      if (block == 150)
-        block_us += c.late_ms * 1000;
-      speaker += "play " + std::to_string(samples.size()) + " " + std::to_string(block_us) + "\n";
-      for (int i = 0; i < kRate / 100; ++i) {
-        const int64_t us = block_us + int64_t(i) * 1000000 / kRate;
-        double value = 4000 * std::sin(2 * M_PI * 500 * double(us) / 1e6);
-        for (int64_t click : clicks_us) {
-          const int64_t into = us - click - c.delay_ms * 1000;
-          if (c.clicks_heard && into >= 0 && into < 4000)
-            value += 12000 * std::sin(2 * M_PI * 2000 * double(into) / 1e6);
-        }
-        samples.push_back(int16_t(value));
-      }
-    }
-    ASSERT_TRUE(folder.WriteFile("speaker.clock", speaker));
-    ASSERT_TRUE(WriteWav(folder.path() + "speaker.wav", kRate, 1, samples));
+    WriteCall(folder, clicks_us, 300, c.late_ms,
+              [&c](size_t) { return c.clicks_heard ? c.delay_ms : -1; });
     const int found = ClickDelayMs(folder.path() + "mic.clock", folder.path() + "speaker.wav",
                                    folder.path() + "speaker.clock");
     if (c.clicks_heard) {
@@ -60,6 +71,31 @@ TEST(ClickDelayTest, FindsTheDelayOnTheSharedClock) {
   }
   EXPECT_EQ(-1, ClickDelayMs("/nonexistent/mic.clock", "/nonexistent/speaker.wav",
                              "/nonexistent/speaker.clock"));
+}
+
+TEST(ClickDelayTest, FollowsADelayThatChangesFromWindowToWindow) {
+  // A click a second over 9 s; a delay that climbs, then clicks the speaker never played.
+  std::vector<int64_t> clicks_us;
+  for (int second = 0; second < 9; ++second)
+    clicks_us.push_back(kStartUs + 300000 + second * 1000000);
+  const int by_second[] = {150, 150, 150, 230, 240, 250, -1, -1, -1};
+  talk_base::TempFolder folder;
+  WriteCall(folder, clicks_us, 1000, 0, [&by_second](size_t click) { return by_second[click]; });
+  const std::vector<WindowDelay> windows =
+      ClickDelaysByWindowMs(folder.path() + "mic.clock", folder.path() + "speaker.wav",
+                            folder.path() + "speaker.clock", 3000);
+  ASSERT_EQ(3u, windows.size());
+  EXPECT_NEAR(150, windows[0].delay_ms, 1);
+  // The window's clicks agree best at one of their delays.
+  EXPECT_GE(windows[1].delay_ms, 229);
+  EXPECT_LE(windows[1].delay_ms, 251);
+  EXPECT_EQ(-1, windows[2].delay_ms);
+  // Windows from the first sound, which the tone makes within a millisecond of its start.
+  for (size_t window = 0; window < windows.size(); ++window)
+    EXPECT_NEAR(kStartUs + int64_t(window) * 3000000, windows[window].start_us, 1000);
+  EXPECT_TRUE(ClickDelaysByWindowMs("/nonexistent/mic.clock", "/nonexistent/speaker.wav",
+                                    "/nonexistent/speaker.clock", 3000)
+                  .empty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -313,29 +314,86 @@ int LongestGapMs(const testing_media::WavContent &speaker) {
   return longest * 10;
 }
 
-// A burst of loss on a forwarder's path: once `after` datagrams have passed, every datagram
-// either way is swallowed for `length_ms`. Called on the forwarding thread; the counts may be
-// read from any.
+// A burst of loss on a forwarder's path: once `after` datagrams have passed (or, with
+// `after_ms`, that long after the first one), every datagram either way is swallowed for
+// `length_ms`. Called on the forwarding thread; the counts and the start may be read from any
+// once the call is over.
 class LossBurst {
 public:
-  LossBurst(size_t after, int length_ms) : after_(after), length_(length_ms) {}
+  LossBurst(size_t after, int length_ms, int after_ms = 0)
+      : after_(after), length_(length_ms), after_time_(after_ms) {}
   bool Pass(const std::string &datagram) {
     const auto now = std::chrono::steady_clock::now();
-    if (!datagram.empty() && ++seen_ == after_)
-      ends_ = now + length_;
-    if (datagram.empty() || now >= ends_)
+    if (!datagram.empty() && ++seen_ == 1 && after_time_.count() > 0)
+      starts_ = now + after_time_;
+    if (!datagram.empty() && after_time_.count() == 0 && seen_ == after_)
+      starts_ = now;
+    if (starts_ && now >= *starts_ && !ends_)
+      ends_ = *starts_ + length_;
+    if (datagram.empty() || !ends_ || now >= *ends_)
       return true;
     ++swallowed_;
     return false;
   }
   size_t swallowed() const { return swallowed_; }
+  // When the burst began, on the steady clock (0 before it did).
+  int64_t started_us() const {
+    return ends_ ? std::chrono::duration_cast<std::chrono::microseconds>(
+                       (*ends_ - length_).time_since_epoch())
+                       .count()
+                 : 0;
+  }
 
 private:
   const size_t after_;
   const std::chrono::milliseconds length_;
+  const std::chrono::milliseconds after_time_;
   size_t seen_ = 0;
-  std::chrono::steady_clock::time_point ends_;
+  std::optional<std::chrono::steady_clock::time_point> starts_, ends_;
   std::atomic<size_t> swallowed_{0};
+};
+
+// A call's path: direct, or through a real coturn, there behind our lossy path when it loses,
+// delays or has a burst (per leg between each side and coturn: chance of loss, most delay).
+struct CallPath {
+  bool relayed = false;
+  double loss = 0;
+  int max_delay_ms = 0;
+  LossBurst *burst = nullptr;
+};
+
+// What carries a call over its path: coturn and the lossy path, started as the path asks, and
+// the driver's options for them.
+struct CallNetwork {
+  talk_base::CoturnServer turn;
+  std::unique_ptr<talk_base::LossyUdpForwarder> lossy;
+  std::string options;
+
+  bool Start(const talk_base::TempFolder &folder, const CallPath &path, std::string *reason) {
+    if (!path.relayed)
+      return true;
+    if (!turn.Start(reason))
+      return false;
+    std::string address = turn.address().ToString();
+    if (path.loss > 0 || path.max_delay_ms > 0 || path.burst != nullptr) {
+      lossy = std::make_unique<talk_base::LossyUdpForwarder>(
+          talk_base::SocketAddress::IPToString(turn.address().ip()), turn.address().port(),
+          path.loss, path.max_delay_ms, 35);
+      if (LossBurst *burst = path.burst)
+        lossy->SetTap([burst](bool, const sockaddr_in &, const std::string &datagram) {
+          return burst->Pass(datagram);
+        });
+      if (!lossy->Start(reason))
+        return false;
+      address = "127.0.0.1:" + std::to_string(lossy->port());
+    }
+    if (!folder.WriteFile("ice_servers.json", TurnServers(address).dump())) {
+      *reason = "no ice_servers.json";
+      return false;
+    }
+    options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
+    return true;
+  }
 };
 
 TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
@@ -392,27 +450,15 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                       Shaped(ReadScript("bob.script"), longer)};
     }
     talk_base::TempFolder folder;
-    talk_base::CoturnServer turn;
-    std::unique_ptr<talk_base::LossyUdpForwarder> lossy;
-    std::string options;
-    if (relayed) {
-      std::string reason;
-      ASSERT_TRUE(turn.Start(&reason)) << reason;
-      std::string address = turn.address().ToString();
-      if (test.loss > 0 || test.burst_ms > 0) {
-        lossy = std::make_unique<talk_base::LossyUdpForwarder>(
-            talk_base::SocketAddress::IPToString(turn.address().ip()), turn.address().port(),
-            test.loss, test.max_delay_ms, 35);
-        if (test.burst_ms > 0)
-          lossy->SetTap([&burst](bool, const sockaddr_in &, const std::string &datagram) {
-            return burst.Pass(datagram);
-          });
-        ASSERT_TRUE(lossy->Start(&reason)) << reason;
-        address = "127.0.0.1:" + std::to_string(lossy->port());
-      }
-      ASSERT_TRUE(folder.WriteFile("ice_servers.json", TurnServers(address).dump()));
-      options = "--ice-servers " + folder.path() + "ice_servers.json --relay-only";
-    }
+    CallNetwork network;
+    std::string reason;
+    ASSERT_TRUE(network.Start(
+        folder, {relayed, test.loss, test.max_delay_ms, test.burst_ms > 0 ? &burst : nullptr},
+        &reason))
+        << reason;
+    talk_base::CoturnServer &turn = network.turn;
+    std::unique_ptr<talk_base::LossyUdpForwarder> &lossy = network.lossy;
+    std::string options = network.options;
     if (test.published)
       options += std::string(" --stat-service ") + TELVO_SOURCE_DIR;
     const call_driver::DriverRun run = call_driver::RunDriver(
@@ -617,6 +663,192 @@ TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
       EXPECT_LE(answered, asked);
       // Each re-send is a whole packet, more than its headers.
       EXPECT_GT(resent_bytes, 100 * answered);
+    }
+  }
+}
+
+// The spread of the audio packets' arrival against their timestamps that 95 of 100 stay within,
+// from the side's capture (received audio), in ms; -1 without such packets.
+int AudioArrivalSpreadP95Ms(const std::string &data_dir) {
+  std::vector<std::pair<double, double>> arrivals; // (arrival s, RTP timestamp)
+  std::error_code failed;
+  for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
+    if (entry.path().extension() != ".pcapng")
+      continue;
+    std::string fields, error;
+    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(),
+                                        "frame.comment frame.time_epoch rtp.timestamp", &fields,
+                                        &error, "-o rtp.heuristic_rtp:TRUE"))
+        << error;
+    for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
+      const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
+      if (parts.size() == 3 && parts[0].find("type:audio src:") != std::string::npos &&
+          !parts[2].empty())
+        arrivals.emplace_back(std::atof(parts[1].c_str()), std::atof(parts[2].c_str()));
+    }
+  }
+  if (arrivals.size() < 100)
+    return -1;
+  // The RTP clock: the nearest of the audio clocks to what the timestamps ran against the time.
+  const double elapsed = arrivals.back().first - arrivals.front().first;
+  const double ran =
+      std::fmod(arrivals.back().second - arrivals.front().second + 4294967296.0, 4294967296.0) /
+      elapsed;
+  double clock = 8000;
+  for (double candidate : {16000.0, 32000.0, 48000.0})
+    clock = std::abs(candidate - ran) < std::abs(clock - ran) ? candidate : clock;
+  std::vector<double> transit;
+  double unwrapped = arrivals.front().second, previous = arrivals.front().second;
+  for (const auto &[arrival, timestamp] : arrivals) {
+    double step = timestamp - previous;
+    if (step < -2147483648.0)
+      step += 4294967296.0;
+    else if (step > 2147483648.0)
+      step -= 4294967296.0;
+    unwrapped += step;
+    previous = timestamp;
+    transit.push_back(1000 * (arrival - unwrapped / clock));
+  }
+  const double least = *std::min_element(transit.begin(), transit.end());
+  for (double &value : transit)
+    value -= least;
+  std::nth_element(transit.begin(), transit.begin() + transit.size() * 95 / 100, transit.end());
+  return static_cast<int>(transit[transit.size() * 95 / 100]);
+}
+
+double MeanDelay(const std::vector<testing_media::WindowDelay> &windows, size_t from, size_t to) {
+  double sum = 0;
+  for (size_t at = from; at < to; ++at)
+    sum += windows[at].delay_ms;
+  return to > from ? sum / double(to - from) : 0;
+}
+
+// The mouth-to-ear delay a clean relayed path gives with video: the device buffers, the jitter
+// buffers' floor and the hosts' processing.
+constexpr int kCleanPathDelayMs = 200;
+
+TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
+  // Long calls: the Release stage names one by TELVO_CALL_CASE, with its cameras' size.
+  const CallShape shape = ShapeFromEnvironment();
+  enum class Expect {
+    kSettles,       // every 10 s window from 20 s within 20 ms of the 20-30 s window
+    kFlatFromStart, // every window within 20 ms of the first
+    kNearPathNeed,  // from 20 s none over 60 ms above the path's need, and no climb
+    kRecovers,      // back within 20 ms of the window before the burst 10 s after it
+    kConceals,      // at most 1.5% of the 10 ms blocks quiet
+  };
+  struct Case {
+    const char *name;
+    bool relayed;
+    bool video;
+    double loss;
+    int max_delay_ms;
+    int burst_ms;
+    int burst_at_s; // after the first datagram
+    int seconds;
+    Expect expect;
+  } cases[] = {
+      {"clean direct call of 3 minutes", false, true, 0, 0, 0, 0, 180, Expect::kSettles},
+      {"clean relayed call of 3 minutes", true, true, 0, 0, 0, 0, 180, Expect::kSettles},
+      {"clean audio-only call of 3 minutes", true, false, 0, 0, 0, 0, 180, Expect::kFlatFromStart},
+      {"5% loss and 0-100 ms jitter for 2 minutes", true, true, 0.05, 100, 0, 0, 120,
+       Expect::kNearPathNeed},
+      {"a 500 ms burst", true, true, 0, 0, 500, 25, 60, Expect::kRecovers},
+      {"a 2 s outage", true, true, 0, 0, 2000, 25, 60, Expect::kRecovers},
+      {"20% loss", true, true, 0.2, 0, 0, 0, 60, Expect::kConceals},
+  };
+  const Case *found = nullptr;
+  for (const Case &test : cases)
+    found = shape.only_case == test.name ? &test : found;
+  if (found == nullptr)
+    GTEST_SKIP() << "a long call: TELVO_CALL_CASE names one";
+  const Case &test = *found;
+  ASSERT_EQ("", talk_base::TsharkMissing());
+  CallShape call = shape;
+  call.seconds = test.seconds;
+  std::vector<std::string> scripts = {Shaped(ReadScript("alice.script"), call),
+                                      Shaped(ReadScript("bob.script"), call)};
+  for (std::string &script : scripts) {
+    if (!test.video)
+      ReplaceAll(&script, R"(\"video\":true)", R"(\"video\":false)");
+  }
+  LossBurst burst(0, test.burst_ms, test.burst_at_s * 1000);
+  talk_base::TempFolder folder;
+  CallNetwork network;
+  std::string reason;
+  ASSERT_TRUE(network.Start(
+      folder, {test.relayed, test.loss, test.max_delay_ms, test.burst_ms > 0 ? &burst : nullptr},
+      &reason))
+      << reason;
+  const call_driver::DriverRun run = call_driver::RunDriver(
+      folder, CALL_DRIVER_PATH, PEPPER_HOST_PATH, TELVO_GL_PATH, scripts, network.options);
+  ASSERT_EQ(0, run.status) << run.err;
+  if (test.burst_ms > 0) {
+    ASSERT_GT(burst.swallowed(), 0u);
+  }
+  for (int host : {1, 2}) {
+    SCOPED_TRACE("host " + std::to_string(host));
+    const std::string side = run.work + "host" + std::to_string(host) + "/";
+    EXPECT_TRUE(HasSessionEvent(run.PayloadsOf(host), 30)) << "ZRTP secure";
+    std::vector<testing_media::WindowDelay> windows = testing_media::ClickDelaysByWindowMs(
+        run.work + "host" + std::to_string(3 - host) + "/mic.clock", side + "speaker.wav",
+        side + "speaker.clock", 10000);
+    // The last window holds the hang-up.
+    if (!windows.empty())
+      windows.pop_back();
+    std::string listed;
+    for (const testing_media::WindowDelay &window : windows)
+      listed += " " + std::to_string(window.delay_ms);
+    std::cout << test.name << ": host " << host << " hears its peer per 10 s (ms):" << listed
+              << std::endl;
+    ASSERT_GE(windows.size(), static_cast<size_t>(test.seconds / 10 - 2));
+    for (const testing_media::WindowDelay &window : windows)
+      EXPECT_GE(window.delay_ms, 0) << "clicks heard in the window at " << window.start_us;
+    testing_media::WavContent speaker;
+    ASSERT_TRUE(testing_media::ReadWav(side + "speaker.wav", speaker));
+    switch (test.expect) {
+    case Expect::kSettles:
+    case Expect::kFlatFromStart: {
+      const size_t from = test.expect == Expect::kSettles ? 2 : 0;
+      for (size_t at = from; at < windows.size(); ++at)
+        EXPECT_NEAR(windows[from].delay_ms, windows[at].delay_ms, 20) << "window " << at;
+      break;
+    }
+    case Expect::kNearPathNeed: {
+      const int spread = AudioArrivalSpreadP95Ms(side + "data");
+      ASSERT_GE(spread, 0);
+      const int need = kCleanPathDelayMs + spread;
+      std::cout << test.name << ": host " << host << " needs " << need << " ms (arrival spread "
+                << spread << " ms)" << std::endl;
+      for (size_t at = 2; at < windows.size(); ++at)
+        EXPECT_LE(windows[at].delay_ms, need + 60) << "window " << at;
+      // No climb: the last third of the windows from 20 s on is no later than the first.
+      const size_t third = (windows.size() - 2) / 3;
+      EXPECT_LE(MeanDelay(windows, windows.size() - third, windows.size()),
+                MeanDelay(windows, 2, 2 + third) + 20);
+      break;
+    }
+    case Expect::kRecovers: {
+      const int64_t starts = burst.started_us(), ends = starts + test.burst_ms * 1000;
+      const testing_media::WindowDelay *before = nullptr;
+      size_t checked = 0;
+      for (const testing_media::WindowDelay &window : windows) {
+        if (window.start_us + 10000000 <= starts)
+          before = &window;
+        if (window.start_us < ends + 10000000 || before == nullptr)
+          continue;
+        ++checked;
+        EXPECT_NEAR(before->delay_ms, window.delay_ms, 20) << "window at " << window.start_us;
+      }
+      ASSERT_NE(nullptr, before) << "a window before the burst";
+      EXPECT_GE(checked, 2u);
+      break;
+    }
+    case Expect::kConceals:
+      EXPECT_LE(QuietShare(speaker), 0.015);
+      std::cout << test.name << ": host " << host << " quiet share " << QuietShare(speaker)
+                << std::endl;
+      break;
     }
   }
 }

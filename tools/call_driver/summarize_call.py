@@ -140,10 +140,10 @@ def read_clock(path):
     return {"rate": rate, "clicks": clicks, "played": played}
 
 
-def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
-    """Mouth-to-ear delay: the peer microphone's clicks against what this speaker played, on the
-    steady clock both hosts share, by cross-correlation with the speaker's high frequencies per
-    millisecond (clicks are 4 ms bursts at 2 kHz); None when no click is clearly heard."""
+def heard_clicks(mic_clock, speaker_wav, speaker_clock):
+    """The speaker's high frequencies per millisecond of the steady clock both hosts share (clicks
+    are 4 ms bursts at 2 kHz) and the peer microphone's clicks (ms) made once the speaker sounded;
+    None when the files cannot be read or the speaker never sounded."""
     mic, speaker = read_clock(mic_clock), read_clock(speaker_clock)
     try:
         with wave.open(speaker_wav) as stream:
@@ -166,11 +166,37 @@ def click_delay_ms(mic_clock, speaker_wav, speaker_clock, max_ms=1000):
         return None
     # The sound's onset is no click: only clicks made once the speaker sounded count.
     clicks = [us // 1000 for us in mic["clicks"] if us // 1000 > first_sound_ms]
+    return {"energy": energy, "clicks": clicks, "first_sound_ms": first_sound_ms}
+
+
+def best_lag_ms(energy, clicks, max_ms=1000):
+    """The lag at which the clicks line up best with the speaker's energy, by cross-correlation;
+    None when no lag stands out clearly."""
     scores = [sum(energy.get(click + lag + d, 0) for click in clicks for d in range(4))
               for lag in range(max_ms)]
     best = max(range(max_ms), key=scores.__getitem__)
     median = sorted(scores)[max_ms // 2]
     return best if clicks and scores[best] > 4 * median else None
+
+
+def click_delay_ms(mic_clock, speaker_wav, speaker_clock):
+    """Mouth-to-ear delay over the whole call: the peer microphone's clicks against what this
+    speaker played; None when no click is clearly heard."""
+    heard = heard_clicks(mic_clock, speaker_wav, speaker_clock)
+    return best_lag_ms(heard["energy"], heard["clicks"]) if heard else None
+
+
+def click_delays_by_window_ms(mic_clock, speaker_wav, speaker_clock, window_ms=10000):
+    """The mouth-to-ear delay of each window of the call from the speaker's first sound (None
+    for a window whose clicks were not heard clearly), so that a drift shows."""
+    heard = heard_clicks(mic_clock, speaker_wav, speaker_clock)
+    if not heard:
+        return []
+    windows = {}
+    for click in heard["clicks"]:
+        windows.setdefault((click - heard["first_sound_ms"]) // window_ms, []).append(click)
+    return [best_lag_ms(heard["energy"], windows.get(index, []))
+            for index in range(max(windows) + 1 if windows else 0)]
 
 
 # The engine's payload types.
@@ -384,13 +410,14 @@ def side_summary(work, host, peer, name, lines):
         view = os.path.join(work, "%s_view.png" % name)
         shutil.copyfile(os.path.join(frames_dir, saved[max(0, after_call - 10)]), view)
     side_dir = os.path.join(work, "host%d" % host)
+    clock_files = (os.path.join(work, "host%d" % peer, "mic.clock"),
+                   os.path.join(side_dir, "speaker.wav"), os.path.join(side_dir, "speaker.clock"))
     return {"engine_start": start, "session_events": events, "sas": sas, "frames_saved": frames,
             "view_picture": view,
             "microphone_file": speaker_summary(os.path.join(work, "%s_mic.wav" % name)),
             "speaker": speaker_summary(os.path.join(side_dir, "speaker.wav")),
-            "audio_delay_ms": click_delay_ms(
-                os.path.join(work, "host%d" % peer, "mic.clock"),
-                os.path.join(side_dir, "speaker.wav"), os.path.join(side_dir, "speaker.clock")),
+            "audio_delay_ms": click_delay_ms(*clock_files),
+            "audio_delay_by_10s_ms": click_delays_by_window_ms(*clock_files),
             "packets": rtp_summary(os.path.join(side_dir, "data")),
             "cpu": cpu_summary(os.path.join(side_dir, "cpu.json"))}
 
@@ -555,6 +582,9 @@ def main():
         delay = side["audio_delay_ms"]
         print("        audio delay: %s (the peer's microphone clicks to this speaker)"
               % ("%d ms" % delay if delay is not None else "no click heard"))
+        print("        audio delay per 10 s: %s ms" % (
+            ", ".join("-" if d is None else str(d) for d in side["audio_delay_by_10s_ms"])
+            or "-"))
         print("        audio: %s sent; video: %s" % (side["audio_codec"] or "no codec",
                                                        describe_video(side["video"])))
         print("        packets: %s" % describe_packets(side["packets"]))
