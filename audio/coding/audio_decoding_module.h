@@ -27,7 +27,8 @@ public:
   virtual int32_t IncomingPacket(const uint8_t *payload, int length, const WebRtcRTPHeader &header,
                                  uint32_t arrival_ms) = 0;
   // 10 ms of mono audio at `desired_rate_hz` (-1: the decoder's own rate); 0, or -1 when the
-  // audio cannot be converted. *delay_ms receives the buffer's delay beyond `extra_delay_ms`.
+  // audio cannot be converted. The buffer holds at least `extra_delay_ms`; *delay_ms receives
+  // its smoothed delay.
   virtual int32_t PullAudio10Ms(int desired_rate_hz, AudioFrame &frame, uint32_t now_ms,
                                 int extra_delay_ms, int *delay_ms) = 0;
   virtual void IncomingReport(const RtcpReceiveReport &report) = 0;

@@ -19,7 +19,8 @@ constexpr int kOpusUwbRow = 16;
 constexpr int kG729FrameBytes = 10;
 constexpr int kOpusRtpClockHz = 48000;
 
-// The buffer's floor on top of the caller's extra delay, its ceiling and its safety margin.
+// The buffer's own floor, which the caller's extra delay raises (not adds to), its ceiling and
+// its safety margin.
 constexpr int kBaseDelayMs = 100;
 constexpr int kMaxDelayMs = 2000;
 constexpr int kMarginMs = 20;
@@ -250,7 +251,7 @@ void WebRtcNetEQ::Stretch(int decoded, int rate_hz) {
 
 int WebRtcNetEQ::GetAudio10Ms(int16_t *samples, int *count, uint32_t now_ms, int extra_delay_ms,
                               int *delay_ms) {
-  const int min_delay_ms = std::clamp(extra_delay_ms + kBaseDelayMs, 0, kMaxDelayMs);
+  const int min_delay_ms = std::clamp(std::max(extra_delay_ms, kBaseDelayMs), 0, kMaxDelayMs);
   for (int round = 0;; ++round) {
     if (current_ != nullptr && held_samples_ >= current_->output_rate_hz / 100)
       break;
@@ -260,7 +261,7 @@ int WebRtcNetEQ::GetAudio10Ms(int16_t *samples, int *count, uint32_t now_ms, int
       packet = NetEqCore_GetPacket(core_.get(), true, min_delay_ms, kMaxDelayMs, kMarginMs, now_ms,
                                    &smoothed_delay_ms);
       if (delay_ms != nullptr)
-        *delay_ms = std::max(smoothed_delay_ms - extra_delay_ms, kBaseDelayMs);
+        *delay_ms = std::max(smoothed_delay_ms, kBaseDelayMs);
     }
     const int decoded = packet != nullptr ? Decode(*packet) : 0;
     if (current_ == nullptr) {

@@ -46,7 +46,8 @@ public:
   int InsertPayload(const WebRtcRTPHeader &header, const uint8_t *payload, int length,
                     uint32_t arrival_ms);
   // 10 ms at the current decoder's rate into `samples` (room for 480), their number in *count.
-  // *delay_ms receives the buffer's smoothed delay beyond `extra_delay_ms`.
+  // The buffer holds at least `extra_delay_ms` (what video asks for lip sync) and never less than
+  // its own floor; *delay_ms receives its smoothed delay, all of it.
   int GetAudio10Ms(int16_t *samples, int *count, uint32_t now_ms, int extra_delay_ms,
                    int *delay_ms);
   void GetStatistics(JitterAndLostStatistics &jitter,
