@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -295,6 +296,8 @@ TEST_F(EngineLipSyncTest, ConnectedChannelsPlayAudioAndPicturesTogether) {
     SCOPED_TRACE(c.connected ? "connected" : "not connected");
     int64_t video = 0, audio = 0;
     RunCall(c.connected, c.min_offset_ms, c.max_offset_ms, &video, &audio);
+    std::cout << (c.connected ? "connected" : "not connected") << ": video " << video
+              << " ms, audio " << audio << " ms" << std::endl;
     ASSERT_GT(video, 0) << "pictures rendered";
     ASSERT_GT(audio, 0) << "clicks heard";
     EXPECT_GE(video - audio, c.min_offset_ms) << "video " << video << " ms, audio " << audio;

@@ -8,6 +8,9 @@ namespace webrtc {
 namespace {
 
 constexpr int kArrivalWindow = 64;
+// The extra delay after a loss steps down this often: a re-sent packet comes within a round
+// trip and a NACK period, and one loss says little about the next seconds.
+constexpr uint32_t kExtraDelayStepMs = 1000;
 
 int32_t FractionToMs(int32_t fraction_difference) {
   return static_cast<int32_t>(static_cast<float>(fraction_difference) * 1000.0f / 4294967296.0f);
@@ -16,15 +19,17 @@ int32_t FractionToMs(int32_t fraction_difference) {
 } // namespace
 
 RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
-                                 int32_t relative_delay_ms, int32_t playout_delay_ms,
-                                 int32_t buffer_delay_ms) {
+                                 int32_t relative_delay_ms, int32_t playout_delay_ms) {
   RenderOffset result;
-  int32_t base = spread_ms + extra_delay_ms + 20;
+  // A re-sent packet is waited for within the arrival spread as well: the two overlap.
+  int32_t base = std::max(spread_ms, extra_delay_ms) + 20;
   if (base > 500)
     base = (base - 500) / 2 + 500; // long spreads are only half followed
   result.base_ms = base;
   const int32_t audio_lead = std::max(0, relative_delay_ms - spread_ms / 2);
-  result.video_delay_ms = audio_lead + std::clamp(buffer_delay_ms, 0, 1000) + base;
+  // What the video needs of its own: what it waits for audio beyond that is no reason for audio
+  // to wait longer, else each side's wait feeds the other's.
+  result.video_delay_ms = audio_lead + base;
   if (minimum_ms != 0) {
     const int32_t for_audio = playout_delay_ms - audio_lead;
     const int32_t for_video = base - std::min(0, relative_delay_ms + playout_delay_ms / 2);
@@ -56,7 +61,7 @@ int32_t ExtraDelay::Update(int32_t counter_sum, uint32_t now_ms) {
     extra_delay_ms_ = 200;
     since_ms_ = now_ms;
   }
-  if (now_ms - since_ms_ > 5000) {
+  if (now_ms - since_ms_ > kExtraDelayStepMs) {
     extra_delay_ms_ = extra_delay_ms_ > 50 ? extra_delay_ms_ - 50 : 0;
     since_ms_ = now_ms;
   }
@@ -90,7 +95,6 @@ int32_t ViEChannel::Init() {
     CriticalSectionScoped guard(decode_lock_.get());
     arrival_stats_.Reset(kArrivalWindow);
   }
-  buffer_delay_ms_ = 0;
   if (render_stream_->Start() != 0)
     return -1;
   render_started_ = true;
@@ -106,9 +110,8 @@ int32_t ViEChannel::ReceivedPacket(const uint8_t *data, uint16_t length, uint32_
   uint32_t payload_length = 0;
   NTPTimers timing;
   bool sender_report = false;
-  const int32_t result = rtp_module_->IncomingPacket(data, length, now_ms, &reset, &header,
-                                                     &payload, &payload_length, &timing,
-                                                     &sender_report);
+  const int32_t result = rtp_module_->IncomingPacket(
+      data, length, now_ms, &reset, &header, &payload, &payload_length, &timing, &sender_report);
   {
     CriticalSectionScoped guard(decode_lock_.get());
     if (sender_report)
@@ -197,15 +200,17 @@ void ViEChannel::GetRenderOffset(int *offset_ms) {
     voice_sync_->GetChannelSyncInfo(voice_channel_, audio_timing, playout_delay);
     RelativeDelayMs(audio_timing, video_timing, &relative_delay_ms_);
   }
-  const RenderOffset offset = ComputeRenderOffset(spread, minimum, extra, relative_delay_ms_,
-                                                  playout_delay, buffer_delay_ms_);
+  const RenderOffset offset =
+      ComputeRenderOffset(spread, minimum, extra, relative_delay_ms_, playout_delay);
   if (voice_sync_ != nullptr)
     voice_sync_->SetChannelSyncValue(voice_channel_, offset.video_delay_ms);
   if (offset.has_offset && offset_ms != nullptr)
     *offset_ms = offset.offset_ms;
 }
 
-void ViEChannel::SetBufferDelay(int delay_ms) { buffer_delay_ms_ = delay_ms; }
+// The store's slack grows with the time pictures wait for audio: no part of the video's own
+// delay, so it is not passed on.
+void ViEChannel::SetBufferDelay(int) {}
 
 int ViEChannel::SendPacket(int, const void *data, int length) {
   if (transport_sink_ == nullptr || length <= 0)

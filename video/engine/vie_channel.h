@@ -22,7 +22,8 @@ namespace webrtc {
 // The render base of one turn, from the arrival spread (largest value `spread_ms` over the
 // window minimum `minimum_ms`), the counter-driven extra delay, the audio-minus-video transit
 // difference and the voice channel's playout delay. `video_delay_ms` is what the voice channel
-// is asked to wait; `offset_ms` stays unset (false) when the minimum is 0.
+// is asked to wait at least (the video's own delay, not what it waits for audio); `offset_ms`
+// stays unset (false) when the minimum is 0.
 struct RenderOffset {
   int32_t base_ms = 0;
   int32_t video_delay_ms = 0;
@@ -30,15 +31,14 @@ struct RenderOffset {
   int32_t offset_ms = 0;
 };
 RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
-                                 int32_t relative_delay_ms, int32_t playout_delay_ms,
-                                 int32_t buffer_delay_ms);
+                                 int32_t relative_delay_ms, int32_t playout_delay_ms);
 
 // Audio minus video transit in ms from the voice channel's timing `audio` and the video
 // stream's `video`; false when either has no sender report or the difference passes 1 s.
 bool RelativeDelayMs(const NTPTimers &audio, const NTPTimers &video, int32_t *delay_ms);
 
 // The extra delay that follows loss and late packets: 200 ms on each change of their counters,
-// then 50 ms less every 5 s.
+// then 50 ms less every second.
 class ExtraDelay {
 public:
   int32_t Update(int32_t counter_sum, uint32_t now_ms);
@@ -104,7 +104,6 @@ private:
   ArrivalJitterStats arrival_stats_;
   int32_t relative_delay_ms_ = 0;
   NTPTimers sender_timing_;
-  int32_t buffer_delay_ms_ = 0;
   ExtraDelay extra_delay_;
   bool render_started_ = false;
 };

@@ -2,6 +2,7 @@
 // arithmetic, and packets and pictures passing through.
 #include "video/engine/vie_channel.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,27 +19,27 @@ namespace {
 TEST(RenderOffsetTest, Examples) {
   struct Case {
     const char *name;
-    int32_t spread, minimum, extra, relative, playout, buffer;
+    int32_t spread, minimum, extra, relative, playout;
     int32_t base, video_delay;
     bool has_offset;
     int64_t offset;
   };
   const Case cases[] = {
-      {"no voice link, long spread compressed", 600, 1000, 0, 0, 0, 0, 560, 560, true, 1560},
-      {"short spread", 100, 50, 0, 0, 0, 0, 120, 120, true, 170},
-      {"extra delay counts into the base", 100, 50, 200, 0, 0, 0, 320, 320, true, 370},
-      {"minimum 0 leaves the offset alone", 100, 0, 0, 0, 0, 0, 120, 120, false, 0},
-      {"audio later than video: voice waits less", 100, 10, 0, 300, 80, 40, 120, 410, true,
-       10 + 120},
-      {"long voice playout wins", 100, 10, 0, 0, 400, 0, 120, 120, true, 10 + 400},
-      {"audio ahead: video waits more", 100, 10, 0, -300, 100, 0, 120, 120, true, 10 + 370},
-      {"buffer delay clamped to 1 s", 100, 10, 0, 0, 0, 5000, 120, 1120, true, 130},
-      {"negative buffer delay counts 0", 100, 10, 0, 0, 0, -50, 120, 120, true, 130},
+      {"no voice link, long spread compressed", 600, 1000, 0, 0, 0, 560, 560, true, 1560},
+      {"short spread", 100, 50, 0, 0, 0, 120, 120, true, 170},
+      {"an extra delay above the spread replaces it", 100, 50, 200, 0, 0, 220, 220, true, 270},
+      {"a spread above the extra delay covers it", 300, 50, 200, 0, 0, 320, 320, true, 370},
+      {"minimum 0 leaves the offset alone", 100, 0, 0, 0, 0, 120, 120, false, 0},
+      {"audio later than video: voice waits less", 100, 10, 0, 300, 80, 120, 370, true, 10 + 120},
+      {"long voice playout wins", 100, 10, 0, 0, 400, 120, 120, true, 10 + 400},
+      // What video waits for audio is not asked of audio again.
+      {"video waiting for audio asks no more of it", 40, 10, 0, 0, 300, 60, 60, true, 10 + 300},
+      {"audio ahead: video waits more", 100, 10, 0, -300, 100, 120, 120, true, 10 + 370},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const RenderOffset offset =
-        ComputeRenderOffset(c.spread, c.minimum, c.extra, c.relative, c.playout, c.buffer);
+        ComputeRenderOffset(c.spread, c.minimum, c.extra, c.relative, c.playout);
     EXPECT_EQ(c.base, offset.base_ms);
     EXPECT_EQ(c.video_delay, offset.video_delay_ms);
     EXPECT_EQ(c.has_offset, offset.has_offset);
@@ -48,17 +49,16 @@ TEST(RenderOffsetTest, Examples) {
   }
 }
 
-TEST(ExtraDelayTest, RisesOnEachCounterChangeAndDecaysEveryFiveSeconds) {
+TEST(ExtraDelayTest, RisesOnEachCounterChangeAndStepsDownEverySecond) {
   struct Step {
     int32_t counters;
     uint32_t now_ms;
     int32_t expected;
   };
-  const Step steps[] = {{0, 1000, 0},      {0, 9000, 0},      {3, 10000, 200},
-                        {3, 15000, 200},   {3, 15001, 150},   {3, 20002, 100},
-                        {3, 25003, 50},    {3, 30004, 0},     {3, 40000, 0},
-                        {4, 41000, 200},   {4, 43000, 200},   {5, 45000, 200},
-                        {5, 50001, 150}};
+  const Step steps[] = {{0, 1000, 0},    {0, 9000, 0},    {3, 10000, 200}, {3, 11000, 200},
+                        {3, 11001, 150}, {3, 12002, 100}, {3, 13003, 50},  {3, 14004, 0},
+                        {3, 20000, 0},   {4, 21000, 200}, {4, 21900, 200}, {5, 22000, 200},
+                        {5, 23000, 200}, {5, 23001, 150}};
   ExtraDelay delay;
   for (const Step &step : steps)
     EXPECT_EQ(step.expected, delay.Update(step.counters, step.now_ms)) << "at " << step.now_ms;
@@ -86,8 +86,7 @@ TEST(RelativeDelayTest, AudioMinusVideoTransitWithinOneSecond) {
       {"same transit", Timing(100, 1, 101, 1), Timing(100, 1, 101, 1), true, 0},
       {"audio 250 ms slower", Timing(100, 1, 101, kQuarter + 1), Timing(100, 1, 101, 1), true,
        -250},
-      {"video 250 ms slower", Timing(100, 1, 101, 1), Timing(100, 1, 101, kQuarter + 1), true,
-       250},
+      {"video 250 ms slower", Timing(100, 1, 101, 1), Timing(100, 1, 101, kQuarter + 1), true, 250},
       {"a second apart", Timing(200, 1, 201, 1), Timing(199, 1, 201, 1), true, 1000},
       {"beyond a second", Timing(202, 1, 201, 1), Timing(199, 1, 201, 1), false, 0},
       {"no audio report", Timing(100, 0, 101, 0), Timing(100, 1, 101, 1), false, 0},
@@ -182,15 +181,35 @@ TEST_F(ViEChannelTest, LipSyncTellsTheVoiceChannelHowLongVideoWaits) {
   for (uint32_t i = 0; i < 64; ++i)
     Decode(3000 * (i + 1), 100);
   channel_.SetBufferDelay(25);
-  // Spread 0: base 20; no sender reports, so no transit difference.
+  // Spread 0: base 20; no sender reports, so no transit difference. The pictures wait 60 ms
+  // for audio; the store's slack is not asked of audio on top.
   EXPECT_EQ(100 + 60, Render().Pull());
   EXPECT_EQ(2, sync.last_channel);
-  EXPECT_EQ(25 + 20, sync.last_delay_ms);
+  EXPECT_EQ(20, sync.last_delay_ms);
 
   channel_.ReplaceVoiceSync(nullptr);
   sync.last_delay_ms = -1;
   Render().Pull();
   EXPECT_EQ(-1, sync.last_delay_ms) << "unlinked when the voice engine went";
+}
+
+TEST_F(ViEChannelTest, WaitingForAudioAsksNothingMoreOfIt) {
+  // Round after round the voice channel plays a little beyond what video asks (its play-out
+  // band), the pictures wait for it, and the store reports that wait as its slack. What video
+  // asks stays its own need, instead of climbing by that excess each round.
+  TestVoEVideoSync sync;
+  channel_.SetVoiceChannel(2, &sync);
+  for (uint32_t i = 0; i < 64; ++i)
+    Decode(3000 * (i + 1), 100 + static_cast<int32_t>(i % 4) * 10); // minimum 100, spread 30
+  constexpr int kAudioFloorMs = 100, kAudioExcessMs = 40;
+  sync.playout_delay_ms = kAudioFloorMs;
+  for (int round = 0; round < 20; ++round) {
+    const int offset = Render().Pull();
+    channel_.SetBufferDelay(offset - 100 - 30);
+    sync.playout_delay_ms = std::max(kAudioFloorMs, sync.last_delay_ms) + kAudioExcessMs;
+    EXPECT_EQ(30 + 20, sync.last_delay_ms) << "round " << round;
+  }
+  EXPECT_EQ(100 + kAudioFloorMs + kAudioExcessMs, Render().Pull()) << "the pictures wait for audio";
 }
 
 TEST_F(ViEChannelTest, ANewRemoteStreamRestartsTheArrivalWindow) {
