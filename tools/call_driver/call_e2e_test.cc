@@ -294,15 +294,35 @@ int HeardMs(const testing_media::WavContent &speaker) {
   return heard * 10;
 }
 
-// The longest run of quiet 10 ms blocks between the first and the last sound, in ms.
-int LongestGapMs(const testing_media::WavContent &speaker) {
-  const std::vector<int16_t> &samples = speaker.samples;
-  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+// Where the speaker's sound begins and ends (sample indices; equal when it never sounded).
+std::pair<size_t, size_t> SoundSpan(const std::vector<int16_t> &samples) {
   size_t first = 0, last = samples.size();
   while (first < last && std::abs(samples[first]) <= 300)
     ++first;
   while (last > first && std::abs(samples[last - 1]) <= 300)
     --last;
+  return {first, last};
+}
+
+// The 10 ms blocks between the first and the last sound: how many, and how many of them quiet.
+std::pair<int, int> QuietBlocksWhileSounding(const testing_media::WavContent &speaker) {
+  const std::vector<int16_t> &samples = speaker.samples;
+  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+  const auto [first, last] = SoundSpan(samples);
+  int blocks = 0, quiet = 0;
+  for (size_t at = first; at + block <= last; at += block, ++blocks) {
+    quiet +=
+        testing_media::LoudSamples(
+            std::vector<int16_t>(samples.begin() + at, samples.begin() + at + block), 100) == 0;
+  }
+  return {blocks, quiet};
+}
+
+// The longest run of quiet 10 ms blocks between the first and the last sound, in ms.
+int LongestGapMs(const testing_media::WavContent &speaker) {
+  const std::vector<int16_t> &samples = speaker.samples;
+  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
+  const auto [first, last] = SoundSpan(samples);
   int longest = 0, run = 0;
   for (size_t at = first; at + block <= last; at += block) {
     const bool quiet =
@@ -753,8 +773,8 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       {"clean audio-only call of 3 minutes", true, false, 0, 0, 0, 0, 180, Expect::kFlatFromStart},
       {"5% loss and 0-100 ms jitter for 2 minutes", true, true, 0.05, 100, 0, 0, 120,
        Expect::kNearPathNeed},
-      {"a 500 ms burst", true, true, 0, 0, 500, 25, 60, Expect::kRecovers},
-      {"a 2 s outage", true, true, 0, 0, 2000, 25, 60, Expect::kRecovers},
+      {"a 500 ms burst", true, true, 0, 0, 500, 25, 80, Expect::kRecovers},
+      {"a 2 s outage", true, true, 0, 0, 2000, 25, 80, Expect::kRecovers},
       {"20% loss", true, true, 0.2, 0, 0, 0, 60, Expect::kConceals},
   };
   const Case *found = nullptr;
@@ -844,11 +864,14 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       EXPECT_GE(checked, 2u);
       break;
     }
-    case Expect::kConceals:
-      EXPECT_LE(QuietShare(speaker), 0.015);
-      std::cout << test.name << ": host " << host << " quiet share " << QuietShare(speaker)
-                << std::endl;
+    case Expect::kConceals: {
+      // The peer's tone never pauses: every quiet block while it sounds is loss not hidden.
+      const auto [blocks, quiet] = QuietBlocksWhileSounding(speaker);
+      std::cout << test.name << ": host " << host << " quiet " << quiet << " of " << blocks
+                << " blocks" << std::endl;
+      EXPECT_LE(quiet, blocks * 15 / 1000);
       break;
+    }
     }
   }
 }
