@@ -12,8 +12,11 @@ constexpr int kArrivalWindow = 64;
 // trip and a NACK period, and one loss says little about the next seconds.
 constexpr uint32_t kExtraDelayStepMs = 1000;
 
-int32_t FractionToMs(int32_t fraction_difference) {
-  return static_cast<int32_t>(static_cast<float>(fraction_difference) * 1000.0f / 4294967296.0f);
+// NTP fractions differ by up to a second either way: the difference is taken in 64 bits, where
+// a 32-bit one would wrap past half a second and put the result a whole second off.
+int32_t FractionDifferenceMs(uint32_t fraction, uint32_t minus) {
+  const int64_t difference = int64_t{fraction} - int64_t{minus};
+  return static_cast<int32_t>(static_cast<float>(difference) * 1000.0f / 4294967296.0f);
 }
 
 } // namespace
@@ -45,10 +48,9 @@ bool RelativeDelayMs(const NTPTimers &audio, const NTPTimers &video, int32_t *de
   const int64_t seconds =
       static_cast<int64_t>(static_cast<int32_t>(audio.sender_seconds - video.sender_seconds)) -
       static_cast<int32_t>(audio.arrival_seconds - video.arrival_seconds);
-  const int64_t delay =
-      seconds * 1000 +
-      FractionToMs(static_cast<int32_t>(video.arrival_fraction - audio.arrival_fraction)) -
-      FractionToMs(static_cast<int32_t>(video.sender_fraction - audio.sender_fraction));
+  const int64_t delay = seconds * 1000 +
+                        FractionDifferenceMs(video.arrival_fraction, audio.arrival_fraction) -
+                        FractionDifferenceMs(video.sender_fraction, audio.sender_fraction);
   if (delay < -1000 || delay > 1000)
     return false;
   *delay_ms = static_cast<int32_t>(delay);

@@ -76,6 +76,7 @@ NTPTimers Timing(uint32_t sent_s, uint32_t sent_fraction, uint32_t arrived_s,
 
 TEST(RelativeDelayTest, AudioMinusVideoTransitWithinOneSecond) {
   constexpr uint32_t kQuarter = 0x40000000u;
+  constexpr uint32_t kEighth = 0x20000000u;
   struct Case {
     const char *name;
     NTPTimers audio, video;
@@ -88,6 +89,13 @@ TEST(RelativeDelayTest, AudioMinusVideoTransitWithinOneSecond) {
        -250},
       {"video 250 ms slower", Timing(100, 1, 101, 1), Timing(100, 1, 101, kQuarter + 1), true, 250},
       {"a second apart", Timing(200, 1, 201, 1), Timing(199, 1, 201, 1), true, 1000},
+      // Sent at 100.875 s and 101.125 s, each 125 ms on the way: the fractions lie 0.75 s apart.
+      {"reports on both sides of a second", Timing(100, 7 * kEighth, 101, 0),
+       Timing(101, kEighth, 101, 2 * kEighth), true, 0},
+      {"arrivals on both sides of a second", Timing(101, kEighth, 100, 7 * kEighth),
+       Timing(101, 3 * kEighth, 101, kEighth), true, 0},
+      {"video 250 ms slower across a second", Timing(100, 7 * kEighth, 101, 0),
+       Timing(101, kEighth, 101, 4 * kEighth), true, 250},
       {"beyond a second", Timing(202, 1, 201, 1), Timing(199, 1, 201, 1), false, 0},
       {"no audio report", Timing(100, 0, 101, 0), Timing(100, 1, 101, 1), false, 0},
       {"no video report", Timing(100, 1, 101, 1), Timing(0, 0, 0, 0), false, 0},
