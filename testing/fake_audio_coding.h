@@ -69,6 +69,7 @@ public:
     jitter.mean_spread_ms = 40;
     return 0;
   }
+  JitterBufferStatistics GetJitterBufferStatistics() override { return jitter_buffer; }
   void SetPlayoutState(bool playing) override { this->playing = playing; }
 
   struct Packet {
@@ -78,6 +79,7 @@ public:
   };
   std::vector<Packet> packets;
   bool fail = false, sending = false, playing = true;
+  JitterBufferStatistics jitter_buffer;
   int vad_override = -1, reports = 0, sending_changes = 0, last_option_a = 0;
 
 private:

@@ -36,6 +36,8 @@ public:
   virtual void SetSending(bool sending) = 0;
   virtual int32_t GetStatistics(JitterAndLostStatistics &jitter,
                                 AudioConcealmeantStatistics &concealment) = 0;
+  // Where the jitter buffer stood after the last pull, and its play-out states so far.
+  virtual JitterBufferStatistics GetJitterBufferStatistics() = 0;
   virtual void SetPlayoutState(bool playing) = 0;
 };
 

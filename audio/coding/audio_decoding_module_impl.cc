@@ -69,6 +69,11 @@ int32_t AudioDecodingModuleImpl::GetStatistics(JitterAndLostStatistics &jitter,
   return 0;
 }
 
+JitterBufferStatistics AudioDecodingModuleImpl::GetJitterBufferStatistics() {
+  CriticalSectionScoped lock(lock_.get());
+  return neteq_->GetJitterBufferStatistics();
+}
+
 void AudioDecodingModuleImpl::SetPlayoutState(bool playing) {
   CriticalSectionScoped lock(lock_.get());
   playing_ = playing;

@@ -28,6 +28,7 @@ public:
   void SetSending(bool sending) override;
   int32_t GetStatistics(JitterAndLostStatistics &jitter,
                         AudioConcealmeantStatistics &concealment) override;
+  JitterBufferStatistics GetJitterBufferStatistics() override;
   // Kept for the channel; play-out does not depend on it.
   void SetPlayoutState(bool playing) override;
 

@@ -277,12 +277,32 @@ int WebRtcNetEQ::GetAudio10Ms(int16_t *samples, int *count, uint32_t now_ms, int
       Stretch(audio, rate_hz);
     NetEqCore_ReleasePacket(core_.get(), packet);
   }
+  CountPull();
   const int frame = current_->output_rate_hz / 100;
   std::copy(output_, output_ + frame, samples);
   held_samples_ -= frame;
   std::memmove(output_, output_ + frame, static_cast<size_t>(held_samples_) * sizeof(int16_t));
   *count = frame;
   return 0;
+}
+
+void WebRtcNetEQ::CountPull() {
+  jitter_buffer_.target_ms = core_->last_target_ms;
+  jitter_buffer_.buffered_ms = core_->last_span_ms;
+  switch (core_->playout.mode()) {
+  case neteq::PlayoutMode::kSlowDown:
+    ++jitter_buffer_.slow_down_requests;
+    break;
+  case neteq::PlayoutMode::kNormal:
+    ++jitter_buffer_.normal_requests;
+    break;
+  case neteq::PlayoutMode::kAccelerate:
+    ++jitter_buffer_.accelerate_requests;
+    break;
+  case neteq::PlayoutMode::kAccelerateFast:
+    ++jitter_buffer_.accelerate_fast_requests;
+    break;
+  }
 }
 
 void WebRtcNetEQ::GetStatistics(JitterAndLostStatistics &jitter,

@@ -52,6 +52,7 @@ public:
                    int *delay_ms);
   void GetStatistics(JitterAndLostStatistics &jitter,
                      AudioConcealmeantStatistics &concealment) const;
+  JitterBufferStatistics GetJitterBufferStatistics() const { return jitter_buffer_; }
 
   // Payloads dropped at decoding: no decoder could be made, an unusable length, or more
   // samples than the output buffer has room for.
@@ -81,6 +82,8 @@ private:
   // (those samples are returned for stretching), else by expanding (appended directly, 0).
   int Conceal(int rate_hz, int frame_samples, bool use_decoder);
   void Stretch(int decoded, int rate_hz);
+  // The jitter buffer's figures after a pull.
+  void CountPull();
 
   const CodecWrapperMaker make_wrapper_;
   std::unique_ptr<NetEqCore, CoreDeleter> core_;
@@ -93,6 +96,7 @@ private:
   uint32_t slowed_input_samples_ = 0;
   uint32_t slowed_output_samples_ = 0;
   uint32_t concealed_samples_ = 0;
+  JitterBufferStatistics jitter_buffer_; // as the last pull left it
   uint32_t decoder_ssrc_ = 0;
   uint32_t jitter_ssrc_ = 0;
   ArrivalJitterStats jitter_stats_;

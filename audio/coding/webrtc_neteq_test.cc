@@ -194,6 +194,20 @@ TEST(WebRtcNetEQTest, SteadyStreamPlaysSampleForSampleAcrossAllWraps) {
   EXPECT_EQ(stats.normal_ms, 150u * 20);
 }
 
+TEST(WebRtcNetEQTest, JitterBufferFiguresCountEveryPull) {
+  NetEqRun run;
+  const std::vector<Packet> packets = L16Stream(100);
+  run.Play(Pointers(packets), 80, 0);
+  const JitterBufferStatistics figures = run.neteq().GetJitterBufferStatistics();
+  // Every pull once a decoder exists (before, silence comes out uncounted).
+  EXPECT_EQ(run.output().size() / 80, figures.slow_down_requests + figures.normal_requests +
+                                          figures.accelerate_requests +
+                                          figures.accelerate_fast_requests);
+  EXPECT_GT(figures.normal_requests, 150u);
+  EXPECT_GE(figures.target_ms, 100) << "never below the buffer's floor";
+  EXPECT_GE(figures.buffered_ms, 0);
+}
+
 TEST(WebRtcNetEQTest, RedWithoutRedundancyPlaysLikeThePlainPayload) {
   NetEqRun plain;
   NetEqRun red;

@@ -404,6 +404,10 @@ int Channel::GetDecodingStatistics(DecodingStatistics &current, DecodingStatisti
   return 0;
 }
 
+JitterBufferStatistics Channel::GetJitterBufferStatistics() {
+  return receive_->GetJitterBufferStatistics();
+}
+
 int Channel::SetRtpOption(int value) { return rtp_->SetMode(static_cast<uint32_t>(value)); }
 
 } // namespace voe

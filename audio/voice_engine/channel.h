@@ -92,6 +92,7 @@ public:
   void GetRtpStatistics(BwEstimatorStatisticReport &statistics);
   int SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t attenuation_db);
   int GetDecodingStatistics(DecodingStatistics &current, DecodingStatistics &timing);
+  JitterBufferStatistics GetJitterBufferStatistics();
   int SetRtpOption(int value);
 
 private:

@@ -38,6 +38,7 @@ public:
   virtual int EnableRxHighPassFilter(int channel, bool enable) = 0;
   virtual int GetChannelDecodingStatistics(int channel, DecodingStatistics &current,
                                            DecodingStatistics &timing) = 0;
+  virtual int GetChannelJitterBufferStatistics(int channel, JitterBufferStatistics &statistics) = 0;
   virtual int SetChannelRtpOption(int channel, int value) = 0;
 
 protected:

@@ -335,6 +335,16 @@ int VoEBaseImpl::GetChannelDecodingStatistics(int channel, DecodingStatistics &c
   return found.get()->GetDecodingStatistics(current, timing) == 0 ? 0 : -1;
 }
 
+int VoEBaseImpl::GetChannelJitterBufferStatistics(int channel, JitterBufferStatistics &statistics) {
+  voe::ScopedChannel found(shared_.channel_manager, channel);
+  if (found.get() == nullptr) {
+    shared_.statistics.SetLastError(VE_CHANNEL_NOT_VALID, kTraceError, "Failed to locate channel");
+    return -1;
+  }
+  statistics = found.get()->GetJitterBufferStatistics();
+  return 0;
+}
+
 int VoEBaseImpl::SetChannelRtpOption(int channel, int value) {
   voe::ScopedChannel found(shared_.channel_manager, channel);
   if (found.get() == nullptr) {

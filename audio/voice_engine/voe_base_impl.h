@@ -44,6 +44,7 @@ public:
   int EnableRxHighPassFilter(int channel, bool enable) override;
   int GetChannelDecodingStatistics(int channel, DecodingStatistics &current,
                                    DecodingStatistics &timing) override;
+  int GetChannelJitterBufferStatistics(int channel, JitterBufferStatistics &statistics) override;
   int SetChannelRtpOption(int channel, int value) override;
 
   int32_t RecordedDataIsAvailable(const void *samples, uint32_t samples_per_channel,

@@ -73,6 +73,7 @@ public:
   MOCK_METHOD(void, ReceivedVoicePacket, (int, const unsigned char *, unsigned), (override));
   MOCK_METHOD(void, GetDecodingStatistics,
               (int, webrtc::DecodingStatistics &, webrtc::DecodingStatistics &), (override));
+  MOCK_METHOD(void, GetJitterBufferStatistics, (int, webrtc::JitterBufferStatistics &), (override));
   MOCK_METHOD(void, GetEchoStatistics, (webrtc::EchoStatistics &), (override));
   MOCK_METHOD(void, GetLevelStatistics, (webrtc::LevelStatistics &), (override));
   MOCK_METHOD(void, Die, ());

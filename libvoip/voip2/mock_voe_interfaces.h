@@ -38,6 +38,7 @@ public:
   MOCK_METHOD(int, EnableRxHighPassFilter, (int, bool), (override));
   MOCK_METHOD(int, GetChannelDecodingStatistics, (int, DecodingStatistics &, DecodingStatistics &),
               (override));
+  MOCK_METHOD(int, GetChannelJitterBufferStatistics, (int, JitterBufferStatistics &), (override));
   MOCK_METHOD(int, SetChannelRtpOption, (int, int), (override));
 };
 

@@ -373,6 +373,12 @@ void VoEWrapImpl::GetDecodingStatistics(int channel, webrtc::DecodingStatistics 
   }
 }
 
+void VoEWrapImpl::GetJitterBufferStatistics(int channel,
+                                            webrtc::JitterBufferStatistics &statistics) {
+  if (engine_.base->GetChannelJitterBufferStatistics(channel, statistics) != 0)
+    statistics = webrtc::JitterBufferStatistics();
+}
+
 void VoEWrapImpl::GetEchoStatistics(webrtc::EchoStatistics &echo) {
   engine_.call_report->GetEchoMetricSummary(echo);
 }

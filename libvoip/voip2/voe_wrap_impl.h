@@ -93,6 +93,7 @@ public:
   void ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) override;
   void GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
                              webrtc::DecodingStatistics &timing) override;
+  void GetJitterBufferStatistics(int channel, webrtc::JitterBufferStatistics &statistics) override;
   void GetEchoStatistics(webrtc::EchoStatistics &echo) override;
   void GetLevelStatistics(webrtc::LevelStatistics &levels) override;
 

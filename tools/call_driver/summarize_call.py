@@ -274,11 +274,27 @@ def rtp_summary(data_dir):
 RESEND_COUNTERS = {"counter_1": "asked", "counter_2": "answered", "counter_3": "bytes"}
 
 
+# The jitter buffer's figures in an audio statistics event.
+JITTER_BUFFER_FIELDS = ("target_ms", "buffered_ms", "slow_down_requests", "normal_requests",
+                        "accelerate_requests", "accelerate_fast_requests")
+
+
+def describe_jitter_buffer(figures):
+    if not figures:
+        return "no figures"
+    pulls = sum(figures.get(key, 0) for key in JITTER_BUFFER_FIELDS[2:])
+    return ("target %d ms, %d ms buffered at the end; of %d pulls %s"
+            % (figures.get("target_ms", 0), figures.get("buffered_ms", 0), pulls,
+               ", ".join("%s %d" % (key.replace("_requests", "").replace("_", " "),
+                                    figures.get(key, 0)) for key in JITTER_BUFFER_FIELDS[2:])))
+
+
 def stat_uploads_summary(path):
     """The main fields of each statistics upload the demo's service got (protoc's text, one
     "# upload ID, N records" section each): whose record, the call's result, the connection's
-    candidate kinds, the codecs, the histograms and the RMS of the audio it sent (after its
-    processing) and played."""
+    candidate kinds, the codecs, the histograms, the RMS of the audio it sent (after its
+    processing) and played, and the receiving jitter buffer's own figures (its target and
+    buffered span at the end, the 10 ms pulls in each play-out state)."""
     try:
         with open(path, encoding="utf-8", errors="replace") as stream:
             text = stream.read()
@@ -304,6 +320,8 @@ def stat_uploads_summary(path):
             if key in ("stat_a {", "stat_b {"):
                 audio_group = key[:6] if in_audio_stat else None
                 in_decoded = in_video_stat and key == "stat_a {"
+            elif key in JITTER_BUFFER_FIELDS:
+                record.setdefault("jitter_buffer", {})[key] = int(value)
             elif audio_group and key == "item_5":
                 record[{"stat_a": "played_rms", "stat_b": "sent_rms"}[audio_group]] = int(value)
             elif in_decoded and key == "item_4":
@@ -520,6 +538,7 @@ def main():
     for name, side in sides.items():
         own = [u for u in summary["stat_uploads"] or [] if u.get("account", "").startswith(name)]
         side["video"] = video_summary(side, own[0] if own else None)
+        side["jitter_buffer"] = own[0].get("jitter_buffer") if own else None
         # The RMS of what the side's processing sent, from its record.
         side["sent_rms"] = own[0].get("sent_rms") if own else None
         side["audio_codec"] = ", ".join(((side["packets"] or {}).get("audio_sent") or {})
@@ -585,6 +604,7 @@ def main():
         print("        audio delay per 10 s: %s ms" % (
             ", ".join("-" if d is None else str(d) for d in side["audio_delay_by_10s_ms"])
             or "-"))
+        print("        jitter buffer: %s" % describe_jitter_buffer(side["jitter_buffer"]))
         print("        audio: %s sent; video: %s" % (side["audio_codec"] or "no codec",
                                                        describe_video(side["video"])))
         print("        packets: %s" % describe_packets(side["packets"]))

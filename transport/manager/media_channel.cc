@@ -46,6 +46,7 @@ void MediaChannel::ReportFinalStats() {
   AudioChannelStats audio;
   if (voice_channel_ >= 0) {
     voice_->GetDecodingStatistics(voice_channel_, audio.decoding_current, audio.decoding_timing);
+    voice_->GetJitterBufferStatistics(voice_channel_, audio.jitter_buffer);
     voice_->GetEchoStatistics(audio.echo);
     voice_->GetLevelStatistics(audio.levels);
   }

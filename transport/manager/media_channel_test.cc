@@ -35,6 +35,9 @@ public:
     current.packet_loss_rate = static_cast<uint16_t>(channel * 10);
     timing.expand_rate = 11;
   }
+  void GetJitterBufferStatistics(int, webrtc::JitterBufferStatistics &statistics) override {
+    statistics.target_ms = 14;
+  }
   void GetEchoStatistics(webrtc::EchoStatistics &echo) override { echo.erle.average = 12; }
   void GetLevelStatistics(webrtc::LevelStatistics &levels) override { levels.playout_rms = 13; }
   int next_id = 3;
@@ -82,7 +85,8 @@ public:
                     std::to_string(stats.decoding_current.packet_loss_rate) + "," +
                     std::to_string(stats.decoding_timing.expand_rate) + "," +
                     std::to_string(stats.echo.erle.average) + "," +
-                    std::to_string(stats.levels.playout_rms));
+                    std::to_string(stats.levels.playout_rms) + "," +
+                    std::to_string(stats.jitter_buffer.target_ms));
   }
   void ReportVideoChannelStats(int call_id, const VideoChannelStats &stats) override {
     final.push_back(std::to_string(call_id) + " video " +
@@ -289,9 +293,9 @@ TEST_F(MediaChannelTest, StopReportsBothChannelsFinalStatistics) {
     bool start;
     std::vector<std::string> reports;
   } cases[] = {
-      {"audio and video", false, true, {"7 audio 30,11,12,13", "7 video 50,21"}},
-      {"audio only: video all zero", true, true, {"7 audio 30,11,12,13", "7 video 0,0"}},
-      {"never started: both all zero", false, false, {"7 audio 0,0,0,0", "7 video 0,0"}},
+      {"audio and video", false, true, {"7 audio 30,11,12,13,14", "7 video 50,21"}},
+      {"audio only: video all zero", true, true, {"7 audio 30,11,12,13,14", "7 video 0,0"}},
+      {"never started: both all zero", false, false, {"7 audio 0,0,0,0,0", "7 video 0,0"}},
   };
   for (const Case &c : cases) {
     stats_.final.clear();

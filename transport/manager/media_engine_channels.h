@@ -23,10 +23,12 @@ public:
   virtual void DeleteVoiceChannel(int channel) = 0;
   virtual void SetVoiceRemoteValue(int channel, uint32_t value) = 0;
   virtual void ReceivedVoicePacket(int channel, const unsigned char *data, unsigned size) = 0;
-  // The three records reported when the channel stops; the echo and level records are the
-  // engine's own.
+  // The records reported when the channel stops; the echo and level records are the engine's
+  // own.
   virtual void GetDecodingStatistics(int channel, webrtc::DecodingStatistics &current,
                                      webrtc::DecodingStatistics &timing) = 0;
+  virtual void GetJitterBufferStatistics(int channel,
+                                         webrtc::JitterBufferStatistics &statistics) = 0;
   virtual void GetEchoStatistics(webrtc::EchoStatistics &echo) = 0;
   virtual void GetLevelStatistics(webrtc::LevelStatistics &levels) = 0;
 

@@ -206,6 +206,7 @@ const NetEqPacket *NetEqCore_GetPacket(NetEqCore *core, bool take_early, int min
     const PacketFigures figures = Examine(*core, packet, oldest.timestamp_span, min_delay_ms,
                                           max_delay_ms, margin_ms, now_ms);
     core->last_span_ms = figures.span_ms;
+    core->last_target_ms = figures.target_ms;
     if (figures.sequence_gap >= -kLateWindow && figures.sequence_gap < 0) {
       core->jitter.Update(packet.arrival_ms, packet.timestamp, packet.clock_rate_hz, now_ms);
       core->store.Release(&packet);

@@ -45,7 +45,8 @@ struct NetEqCore {
   bool playing = false;
   bool last_packet_small = false;
   NetEqUnderrun underrun = NetEqUnderrun::kNone;
-  int32_t last_span_ms = 0; // of the last packet examined by the current request
+  int32_t last_span_ms = 0;   // of the last packet examined by the current request
+  int32_t last_target_ms = 0; // likewise
 
   webrtc::neteq::PacketStore store;
 };

@@ -420,6 +420,25 @@ TEST(StreamStats, SeriesNeedFourNonZeroValuesAndEmptyStatsRecordNothing) {
   EXPECT_EQ(MakeAudioStat({}, {}, {}, {}).ByteSizeLong(), 0u);
 }
 
+TEST(StreamStats, JitterBufferFiguresJoinTheAudioRecordWhenThereAreAny) {
+  Event::AudioStat stat;
+  FillJitterBufferStat({}, &stat);
+  EXPECT_FALSE(stat.has_jitter_buffer());
+  webrtc::JitterBufferStatistics figures;
+  figures.target_ms = 125;
+  figures.buffered_ms = 80;
+  figures.normal_requests = 900;
+  figures.accelerate_requests = 40;
+  FillJitterBufferStat(figures, &stat);
+  ASSERT_TRUE(stat.has_jitter_buffer());
+  EXPECT_EQ(125, stat.jitter_buffer().target_ms());
+  EXPECT_EQ(80, stat.jitter_buffer().buffered_ms());
+  EXPECT_EQ(900u, stat.jitter_buffer().normal_requests());
+  EXPECT_EQ(40u, stat.jitter_buffer().accelerate_requests());
+  EXPECT_FALSE(stat.jitter_buffer().has_slow_down_requests());
+  EXPECT_FALSE(stat.jitter_buffer().has_accelerate_fast_requests());
+}
+
 } // namespace
 } // namespace call_stat
 } // namespace voip

@@ -508,9 +508,13 @@ template <class Report> void CallStatImpl::TakeReport(PostedInbox<Report> *inbox
 }
 
 void CallStatImpl::RecordReport(const AudioReport &report) {
-  if (CallRecord *record = Find(report.call_id))
-    record->OnAudioStat(
-        MakeAudioStat(report.packets, report.levels, report.estimator, report.concealment));
+  CallRecord *record = Find(report.call_id);
+  if (record == nullptr)
+    return;
+  voip_stat_proto::Event::AudioStat stat =
+      MakeAudioStat(report.packets, report.levels, report.estimator, report.concealment);
+  FillJitterBufferStat(report.jitter_buffer, &stat);
+  record->OnAudioStat(stat);
 }
 
 void CallStatImpl::RecordReport(const ConnectionReport &report) {
@@ -541,7 +545,8 @@ void CallStatImpl::AddVideoStats(int call_id, const webrtc::JitterAndLostStatist
 }
 
 void CallStatImpl::ReportAudioChannelStats(int call_id, const AudioChannelStats &stats) {
-  AddAudioStats(call_id, {}, stats.levels, {}, {});
+  PostReport(&audio_inbox_, kMsgAudioStats,
+             AudioReport{call_id, {}, stats.levels, {}, {}, stats.jitter_buffer});
 }
 
 void CallStatImpl::ReportVideoChannelStats(int call_id, const VideoChannelStats &stats) {

@@ -183,6 +183,7 @@ private:
     webrtc::LevelStatistics levels;
     webrtc::BwEstimatorStatisticReport estimator;
     webrtc::AudioConcealmeantStatistics concealment;
+    webrtc::JitterBufferStatistics jitter_buffer = {};
   };
   struct ConnectionReport {
     int call_id;

@@ -16,6 +16,7 @@ namespace voip {
 struct AudioChannelStats {
   webrtc::DecodingStatistics decoding_current;
   webrtc::DecodingStatistics decoding_timing;
+  webrtc::JitterBufferStatistics jitter_buffer;
   webrtc::EchoStatistics echo;
   webrtc::LevelStatistics levels;
 };

@@ -177,6 +177,25 @@ Event::AudioStat MakeAudioStat(const webrtc::JitterAndLostStatistics &packets,
   return stat;
 }
 
+void FillJitterBufferStat(const webrtc::JitterBufferStatistics &jitter_buffer,
+                          Event::AudioStat *stat) {
+  Event::JitterBufferStat figures;
+  if (jitter_buffer.target_ms != 0)
+    figures.set_target_ms(jitter_buffer.target_ms);
+  if (jitter_buffer.buffered_ms != 0)
+    figures.set_buffered_ms(jitter_buffer.buffered_ms);
+  if (jitter_buffer.slow_down_requests != 0)
+    figures.set_slow_down_requests(jitter_buffer.slow_down_requests);
+  if (jitter_buffer.normal_requests != 0)
+    figures.set_normal_requests(jitter_buffer.normal_requests);
+  if (jitter_buffer.accelerate_requests != 0)
+    figures.set_accelerate_requests(jitter_buffer.accelerate_requests);
+  if (jitter_buffer.accelerate_fast_requests != 0)
+    figures.set_accelerate_fast_requests(jitter_buffer.accelerate_fast_requests);
+  if (figures.ByteSizeLong() > 0)
+    *stat->mutable_jitter_buffer() = figures;
+}
+
 Event::VideoStat MakeVideoStat(const webrtc::JitterAndLostStatistics &packets,
                                const webrtc::VideoDecoderStatistics &decoder,
                                const webrtc::BwEstimatorStatisticReport &estimator,

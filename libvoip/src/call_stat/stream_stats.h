@@ -22,6 +22,9 @@ voip_stat_proto::Event::AudioStat MakeAudioStat(const webrtc::JitterAndLostStati
                                                 const webrtc::LevelStatistics &levels,
                                                 const webrtc::BwEstimatorStatisticReport &estimator,
                                                 const webrtc::AudioConcealmeantStatistics &hidden);
+// The jitter buffer's figures join the record when there are any.
+void FillJitterBufferStat(const webrtc::JitterBufferStatistics &jitter_buffer,
+                          voip_stat_proto::Event::AudioStat *stat);
 voip_stat_proto::Event::VideoStat
 MakeVideoStat(const webrtc::JitterAndLostStatistics &packets,
               const webrtc::VideoDecoderStatistics &decoder,
