@@ -161,6 +161,27 @@ run_release_e2e() {
   # Thirty short calls in a row, each hung up by the other side than the one before.
   ctest --test-dir "$BUILD/release" -R '^CallSoakTest\.' --output-on-failure --timeout 600
   stage_done "release end-to-end calls"
+  run_long_calls "$test"
+}
+
+# The long calls that hold the mouth-to-ear delay steady, two at a time; each call's output is
+# printed whole once it ends.
+run_long_calls() {
+  local test=$1 logs=$BUILD/release/long_calls
+  stage "release long calls"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  local cases=("clean direct call of 3 minutes" "clean relayed call of 3 minutes"
+    "clean audio-only call of 3 minutes")
+  printf '%s\0' "${cases[@]}" | LOGS=$logs TEST=$test xargs -0 -n1 -P 2 bash -c '
+    log=$LOGS/$(printf %s "$1" | tr -c "a-z0-9" _).log
+    status=0
+    TELVO_CALL_VIDEO=640x480@30 TELVO_CALL_CASE=$1 "$TEST" \
+      --gtest_filter=CallEndToEndTest.DelayHoldsSteadyThroughTheCall >"$log" 2>&1 || status=$?
+    echo "--- $1"
+    cat "$log"
+    exit $status' long_call
+  stage_done "release long calls"
 }
 
 # Each benchmark's ratios are said in words as it ends (its raw output also stays in

@@ -771,10 +771,16 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       {"clean direct call of 3 minutes", false, true, 0, 0, 0, 0, 180, Expect::kSettles},
       {"clean relayed call of 3 minutes", true, true, 0, 0, 0, 0, 180, Expect::kSettles},
       {"clean audio-only call of 3 minutes", true, false, 0, 0, 0, 0, 180, Expect::kFlatFromStart},
+      // Not met yet, so not in the Release stage: the video's arrival spread counts its re-sent
+      // packets' round trips and lip sync holds audio to that (400-800 ms).
       {"5% loss and 0-100 ms jitter for 2 minutes", true, true, 0.05, 100, 0, 0, 120,
        Expect::kNearPathNeed},
+      // Not in the Release stage: these two come back within 10 s but now and then settle 20-30
+      // ms above the window before, since the jitter buffer speeds up only once its delay is a
+      // tolerance band above its target.
       {"a 500 ms burst", true, true, 0, 0, 500, 25, 80, Expect::kRecovers},
       {"a 2 s outage", true, true, 0, 0, 2000, 25, 80, Expect::kRecovers},
+      // Not met yet either: 2.0-2.5% of the blocks go quiet.
       {"20% loss", true, true, 0.2, 0, 0, 0, 60, Expect::kConceals},
   };
   const Case *found = nullptr;
