@@ -4,9 +4,10 @@
 // baseline at the bitrate we reached (--threads 1, or 4 for the slice runs). Both streams are
 // decoded by ffmpeg and measured the same way; "fps_vs_x264" above 1 is faster than x264,
 // "psnr_vs_x264" above 1 better. The camera runs do the same on camera-like detail and motion (a
-// fast pan and a turning zoom over fine texture with sensor grain) at speed 3, in three
-// interleaved rounds whose medians count, and also time four slices on four workers against one
-// slice ("four_slices_vs_one", above 1 faster).
+// fast pan and a turning zoom over fine texture with sensor grain) at speed 3, and at speed 10,
+// which like ultrafast neither refines vectors below a sample nor deblocks, in three interleaved
+// rounds whose medians count, and also time four slices on four workers against one slice
+// ("four_slices_vs_one", above 1 faster).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -182,15 +183,16 @@ void BM_Encoder(benchmark::State &state) {
 void BM_EncoderCamera(benchmark::State &state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const CameraMotion motion = static_cast<CameraMotion>(state.range(2));
+  const int speed = static_cast<int>(state.range(3));
   const Sequence &s = CameraSource(width, height, motion, width > 352 ? 40 : 100);
   const int kbps = width * height / 200;
   std::vector<double> vs_x264, psnr_vs_x264, four_vs_one;
   Result one;
   for (auto _ : state) {
     for (int round = 0; round < 3; ++round) {
-      one = EncodeOurs(s, 3, 1, kbps);
+      one = EncodeOurs(s, speed, 1, kbps);
       const Result x264 = EncodeX264(s, one.kbps, 1);
-      const Result four = EncodeOurs(s, 3, 4, kbps);
+      const Result four = EncodeOurs(s, speed, 4, kbps);
       vs_x264.push_back(x264.fps > 0 ? one.fps / x264.fps : 0);
       psnr_vs_x264.push_back(x264.psnr > 0 ? one.psnr / x264.psnr : 0);
       four_vs_one.push_back(four.fps / one.fps);
@@ -218,11 +220,12 @@ BENCHMARK(BM_Encoder)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_EncoderCamera)
-    ->ArgNames({"width", "height", "motion"})
-    ->Args({352, 288, static_cast<int>(CameraMotion::kPan)})
-    ->Args({352, 288, static_cast<int>(CameraMotion::kZoom)})
-    ->Args({1280, 720, static_cast<int>(CameraMotion::kPan)})
-    ->Args({1280, 720, static_cast<int>(CameraMotion::kZoom)})
+    ->ArgNames({"width", "height", "motion", "speed"})
+    ->Args({352, 288, static_cast<int>(CameraMotion::kPan), 3})
+    ->Args({352, 288, static_cast<int>(CameraMotion::kZoom), 3})
+    ->Args({1280, 720, static_cast<int>(CameraMotion::kPan), 3})
+    ->Args({1280, 720, static_cast<int>(CameraMotion::kZoom), 3})
+    ->Args({1280, 720, static_cast<int>(CameraMotion::kPan), 10})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
