@@ -4,10 +4,11 @@
 // encoder benchmark codes (buffer control off, QP 10..51) and once with the engine's settings
 // (the encoder driver and H.264 wrapper: buffer control on, QP 16..36, reference refreshes).
 // Printed per run: the whole rate over the target ("rate"), the lowest and highest 1 s window
-// after the first second ("window_low", "window_high"), the key frame in per-picture budgets
-// ("key_budgets") and the PSNR of ffmpeg's decoding; and the same for x264 --preset ultrafast
-// --tune zerolatency --profile baseline --bitrate at the same target (a black box), with our PSNR
-// over its ("psnr_vs_x264").
+// after the first second ("window_low", "window_high"), the key frame and the largest picture
+// after it in per-picture budgets ("key_budgets", "peak_budgets": with the engine's settings the
+// largest is the reference refresh from the key frame's slot 3 s in) and the PSNR of ffmpeg's
+// decoding; and the same for x264 --preset ultrafast --tune zerolatency --profile baseline
+// --bitrate at the same target (a black box), with our PSNR over its ("psnr_vs_x264").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -171,6 +172,7 @@ struct Figures {
   double window_low = 0;
   double window_high = 0;
   double key_budgets = 0;
+  double peak_budgets = 0;
   double psnr = 0;
 };
 
@@ -184,6 +186,8 @@ Figures Measure(const Coded &coded, const Clip &clip, int kbps) {
     total += size;
   f.rate = static_cast<double>(total) / (budget * kFrames);
   f.key_budgets = static_cast<double>(coded.sizes[0]) / budget;
+  f.peak_budgets =
+      static_cast<double>(*std::max_element(coded.sizes.begin() + 1, coded.sizes.end())) / budget;
   f.window_low = 1e9;
   for (int start = kFps; start + kFps <= kFrames; ++start) {
     int64_t window = 0;
@@ -220,11 +224,13 @@ void BM_RateControl(benchmark::State &state) {
   state.counters["window_low"] = mine.window_low;
   state.counters["window_high"] = mine.window_high;
   state.counters["key_budgets"] = mine.key_budgets;
+  state.counters["peak_budgets"] = mine.peak_budgets;
   state.counters["psnr"] = mine.psnr;
   state.counters["x264_rate"] = x264.rate;
   state.counters["x264_win_low"] = x264.window_low;
   state.counters["x264_win_high"] = x264.window_high;
   state.counters["x264_key_budgets"] = x264.key_budgets;
+  state.counters["x264_peak_budgets"] = x264.peak_budgets;
   state.counters["psnr_vs_x264"] = x264.psnr > 0 ? mine.psnr / x264.psnr : 0;
 }
 
