@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from page_host import host_command, host_env
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The calls of the script and the reply each must get: an exact payload or a check of it.
@@ -52,18 +54,10 @@ CAROL_SESSION = "0123456789abcdef0123456789abcdef"
 
 def run_page(script, work_dir):
     messages = os.path.join(work_dir, "messages.jsonl")
-    env = dict(os.environ,
-               TELVO_VIDEO_DEVICES="pattern,id=cam,name=Test Camera",
-               TELVO_AUDIO_DEVICES=(
-                   "capture,id=mic,name=Microphone,tone=440,rate=48000,channels=1;"
-                   "render,id=spk,name=Speaker,file=speaker.wav,rate=48000,channels=1"),
-               TELVO_AUDIO_CARDS="off",
-               TELVO_STAT_HOST="127.0.0.1:9")
-    host_program, plugin = (os.path.abspath(path) for path in sys.argv[1:3])
-    host = subprocess.run([host_program, "--messages", messages, plugin,
-                           os.path.join(HERE, script)],
-                          cwd=work_dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=120)
+    host = subprocess.run(host_command(sys.argv[1], sys.argv[2], messages,
+                                       os.path.join(HERE, script)),
+                          cwd=work_dir, env=host_env(), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=120)
     log = host.stdout.decode(errors="replace")
     if host.returncode != 0:
         sys.exit(f"pepper_host ended with {host.returncode}; its log ends:\n{log[-3000:]}")
