@@ -159,8 +159,9 @@ TEST_F(FeedbackSenderTest, LostResendIsPickedAgainWhenALaterPacketArrives) {
     Feedback(arrived, kNoGiveUp, kNow + 230);
     const int32_t count = FeedbackSender_PickResends(sender_.get(), picks, 256, kNow + 230);
     EXPECT_EQ(count, c.picked ? 1 : 0);
-    if (c.picked && count == 1)
+    if (c.picked && count == 1) {
       EXPECT_EQ(picks[0], 5);
+    }
   }
 }
 
