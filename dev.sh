@@ -14,6 +14,7 @@
 #   FUZZ_SECONDS=N     how long each fuzz target runs in "test fuzz" (default: 30)
 #   REALTIME_JOBS=N    tests that keep time with the wall clock run after the rest, N at a time
 #                      (default: 3)
+#   CI=true            a warning fails the build (the CI job sets it)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -69,8 +70,10 @@ launcher_args() {
 configure() {
   local dir=$1
   shift
+  local werror=OFF
+  [ "${CI:-}" != true ] || werror=ON
   # shellcheck disable=SC2046
-  cmake -S "$ROOT" -B "$dir" -G Ninja $(launcher_args) "$@" >/dev/null
+  cmake -S "$ROOT" -B "$dir" -G Ninja $(launcher_args) -DTELVO_WERROR=$werror "$@" >/dev/null
 }
 
 # build_release [target...]: the whole tree, or only the targets named.

@@ -1,6 +1,10 @@
 # Build-wide flags and the helpers every folder uses to declare tests, fuzz targets and benchmarks.
 
 add_compile_options(-Wall -Wextra)
+if(TELVO_WERROR)
+  # The build is warning-free, so that a new warning stands out; CI holds it there.
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   # Sanitizer trees are Debug builds (assertions and thread checks on) with light optimisation.
   add_compile_options(-O1 -g)
