@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/byte_order.h"
+
 namespace talk_base {
 namespace {
 
@@ -18,10 +20,6 @@ constexpr size_t kEchoHeaderSize = 8;
 constexpr size_t kMinReplySize = 48;
 constexpr size_t kReplyOverhead = 40;
 constexpr uint8_t kPayloadByte = 'z';
-
-uint16_t ReadBigEndian16(const uint8_t *bytes) {
-  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
 
 } // namespace
 
@@ -60,8 +58,7 @@ IcmpEcho::PingResult IcmpEcho::Ping(uint32_t ip, uint32_t data_size, uint32_t ti
   // The kernel fills in the identifier and the checksum of a datagram echo socket.
   std::fill(request_.begin(), request_.begin() + kEchoHeaderSize, 0);
   request_[0] = ICMP_ECHO;
-  request_[6] = static_cast<uint8_t>(sequence >> 8);
-  request_[7] = static_cast<uint8_t>(sequence);
+  webrtc::StoreBigEndian16(&request_[6], sequence);
 
   sockaddr_in destination = {};
   destination.sin_family = AF_INET;
@@ -87,7 +84,7 @@ IcmpEcho::PingResult IcmpEcho::AwaitReply(uint16_t sequence, uint32_t timeout_ms
     if (ready > 0) {
       ssize_t received = recv(socket_, reply_.data(), reply_.size(), MSG_DONTWAIT);
       if (received >= static_cast<ssize_t>(kEchoHeaderSize) && reply_[0] == ICMP_ECHOREPLY &&
-          ReadBigEndian16(&reply_[6]) == sequence) {
+          webrtc::LoadBigEndian16(&reply_[6]) == sequence) {
         return PING_SUCCESS;
       }
       if (received < 0 && errno != EAGAIN && errno != EINTR) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "recorder/big_endian.h"
+#include "base/byte_order.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void CompletePending(Mp4Mux *mux, Track &track) {
     return;
   const uint32_t length = static_cast<uint32_t>(track.pending.size);
   uint8_t header[8];
-  webrtc::PutBe32(header, length + 8);
+  webrtc::StoreBigEndian32(header, length + 8);
   std::memcpy(header + 4, "mdat", 4);
   Emit(mux, header, sizeof(header));
   SampleEntry &entry = track.entries()[track.sample_count() - 1];
@@ -176,7 +176,7 @@ public:
   }
   void End(size_t start) {
     if (ok_)
-      webrtc::PutBe32(data_ + start, static_cast<uint32_t>(size_ - start));
+      webrtc::StoreBigEndian32(data_ + start, static_cast<uint32_t>(size_ - start));
   }
 
 private:
@@ -279,7 +279,7 @@ uint32_t DescriptorSize(uint32_t length) {
 void WriteEsds(BoxWriter &w, const Track &track) {
   const size_t box = w.BeginFull("esds", 0);
   if (track.first_sets.size >= 2) {
-    const uint32_t config_length = (track.first_sets.data[0] << 8) | track.first_sets.data[1];
+    const uint32_t config_length = webrtc::LoadBigEndian16(track.first_sets.data);
     const uint8_t *config = track.first_sets.data + 2;
     const uint32_t specific = DescriptorSize(config_length);
     const uint32_t decoder = DescriptorSize(13 + specific);
@@ -329,7 +329,7 @@ void WriteSampleEntry(BoxWriter &w, const Track &track) {
   const size_t avcc = w.Begin("avcC");
   w.U8(1);
   const uint8_t *sps = track.first_sets.data;
-  const bool has_profile = track.first_sets.size >= 6 && ((sps[0] << 8) | sps[1]) >= 4;
+  const bool has_profile = track.first_sets.size >= 6 && webrtc::LoadBigEndian16(sps) >= 4;
   for (int i = 1; i <= 3; ++i)
     w.U8(has_profile ? sps[2 + i] : 0);
   w.U8(0xFF);

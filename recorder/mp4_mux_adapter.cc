@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "recorder/big_endian.h"
+#include "base/byte_order.h"
 #include "video/h264/nal/h264_find_start_code.h"
 
 namespace webrtc {
@@ -105,7 +105,7 @@ bool MP4MuxAdapter::WriteUnit(Mp4Mux *mux, const uint8_t *unit, size_t length, u
   }
 
   std::vector<uint8_t> sample(4 + escaped.size());
-  PutBe32(sample.data(), escaped_length);
+  StoreBigEndian32(sample.data(), escaped_length);
   std::copy(escaped.begin(), escaped.end(), sample.begin() + 4);
   const int32_t kind = type == previous_type  ? kMp4SampleAppend
                        : type == kNalIdrSlice ? kMp4SampleStartSync

@@ -1,6 +1,7 @@
 #include "rtp_rtcp/rtcp_parser.h"
 
-#include "rtp_rtcp/byte_reader.h"
+#include "base/byte_order.h"
+#include "base/byte_reader.h"
 
 namespace webrtc {
 namespace {
@@ -27,14 +28,14 @@ bool RTCPParser::Begin(const uint8_t *packet, size_t length) {
   elements_.clear();
   next_ = 0;
   if (packet == nullptr || length < 4 || packet[0] < 0x80 || packet[0] > 0xBF ||
-      (((packet[2] << 8) | packet[3]) & 0x3FFF) == 0x3FFF)
+      (LoadBigEndian16(packet + 2) & 0x3FFF) == 0x3FFF)
     return false;
   ByteReader compound(packet, length);
   while (compound.Remaining() >= 4) {
     const uint8_t *header = compound.Current();
     if ((header[0] & 0xC0) != 0x80)
       break;
-    const size_t packet_length = (static_cast<size_t>((header[2] << 8) | header[3]) + 1) * 4;
+    const size_t packet_length = (static_cast<size_t>(LoadBigEndian16(header + 2)) + 1) * 4;
     ByteReader one(nullptr, 0);
     if (!compound.Split(packet_length, &one))
       break;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rtp_rtcp/byte_reader.h"
+#include "base/byte_reader.h"
 #include "rtp_rtcp/rtp_utility.h"
 
 namespace webrtc {

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+#include "base/byte_reader.h"
 #include "media/video_frame_type.h"
-#include "rtp_rtcp/byte_reader.h"
 #include "rtp_rtcp/rtp_utility.h"
 
 namespace webrtc {
@@ -154,8 +155,8 @@ int32_t ParseVp8(WebRtcRTPHeader *header, const uint8_t *payload, size_t length,
     if (reader.Remaining() < 10)
       return -1;
     const uint8_t *frame = reader.Current();
-    codec.width = static_cast<uint16_t>((frame[6] | frame[7] << 8) & 0x3FFF);
-    codec.height = static_cast<uint16_t>((frame[8] | frame[9] << 8) & 0x3FFF);
+    codec.width = static_cast<uint16_t>(LoadLittleEndian16(frame + 6) & 0x3FFF);
+    codec.height = static_cast<uint16_t>(LoadLittleEndian16(frame + 8) & 0x3FFF);
     codec.frame_type = kVideoFrameKey;
   } else if (layer_sync && (!has_tid || tid == 0) && key_index >= 0) {
     codec.frame_type = kVideoFrameGolden;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "rtp_rtcp/byte_reader.h"
+#include "base/byte_reader.h"
 
 namespace webrtc {
 namespace {
@@ -19,33 +19,6 @@ constexpr uint8_t kLastRtcpType = 207;
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
-
-void StoreBigEndian16(uint8_t *buffer, uint16_t value) {
-  buffer[0] = static_cast<uint8_t>(value >> 8);
-  buffer[1] = static_cast<uint8_t>(value);
-}
-
-void StoreBigEndian24(uint8_t *buffer, uint32_t value) {
-  buffer[0] = static_cast<uint8_t>(value >> 16);
-  buffer[1] = static_cast<uint8_t>(value >> 8);
-  buffer[2] = static_cast<uint8_t>(value);
-}
-
-void StoreBigEndian32(uint8_t *buffer, uint32_t value) {
-  buffer[0] = static_cast<uint8_t>(value >> 24);
-  buffer[1] = static_cast<uint8_t>(value >> 16);
-  buffer[2] = static_cast<uint8_t>(value >> 8);
-  buffer[3] = static_cast<uint8_t>(value);
-}
-
-uint16_t LoadBigEndian16(const uint8_t *buffer) {
-  return static_cast<uint16_t>((buffer[0] << 8) | buffer[1]);
-}
-
-uint32_t LoadBigEndian32(const uint8_t *buffer) {
-  return (static_cast<uint32_t>(buffer[0]) << 24) | (static_cast<uint32_t>(buffer[1]) << 16) |
-         (static_cast<uint32_t>(buffer[2]) << 8) | buffer[3];
-}
 
 uint32_t NtpToRtp(uint32_t ntp_seconds, uint32_t ntp_fraction, uint32_t frequency) {
   const uint64_t fraction_units = (static_cast<uint64_t>(ntp_fraction) * frequency) >> 32;

@@ -1,24 +1,18 @@
-// The stateless helpers every RTP and RTCP piece shares: big-endian stores and loads into packet
-// buffers, NTP time conversions, payload-name comparison, the RTP/RTCP test and the RTP header
-// parser. No state, no locks; any thread.
+// The stateless helpers every RTP and RTCP piece shares: the big-endian stores and loads of
+// base/byte_order.h, NTP time conversions, payload-name comparison, the RTP/RTCP test and the
+// RTP header parser. No state, no locks; any thread.
 #ifndef RTP_RTCP_RTP_UTILITY_H_
 #define RTP_RTCP_RTP_UTILITY_H_
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/byte_order.h"
 #include "media/rtp_header.h"
 
 namespace webrtc {
 
 constexpr size_t kRtpFixedHeaderLength = 12;
-
-// Stores write the value most significant byte first; the buffer must hold the bytes.
-void StoreBigEndian16(uint8_t *buffer, uint16_t value);
-void StoreBigEndian24(uint8_t *buffer, uint32_t value);
-void StoreBigEndian32(uint8_t *buffer, uint32_t value);
-uint16_t LoadBigEndian16(const uint8_t *buffer);
-uint32_t LoadBigEndian32(const uint8_t *buffer);
 
 // s * frequency + (f * frequency) >> 32, wrapping at 32 bits.
 uint32_t NtpToRtp(uint32_t ntp_seconds, uint32_t ntp_fraction, uint32_t frequency);

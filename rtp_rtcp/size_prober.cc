@@ -5,7 +5,7 @@
 #include <list>
 #include <mutex>
 
-#include "rtp_rtcp/byte_reader.h"
+#include "base/byte_reader.h"
 #include "rtp_rtcp/rtp_utility.h"
 
 namespace webrtc {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/byte_order.h"
+
 namespace webrtc {
 namespace {
 
@@ -16,15 +18,6 @@ constexpr int32_t kMinTarget = 25;
 constexpr int32_t kMaxTarget = 4000;
 constexpr uint32_t kBurstWindowMs = 2000;
 constexpr int kMinBurstRun = 4;
-
-uint16_t LoadLittle16(const uint8_t *bytes) {
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-void StoreLittle16(uint8_t *bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // 16-bit sequence order: whether a comes before b.
 bool Before(uint16_t a, uint16_t b) { return static_cast<int16_t>(a - b) < 0; }
@@ -220,12 +213,12 @@ int32_t FeedbackLog_Build(FeedbackLog *log, uint8_t *buffer, uint16_t value) {
   if (++log->feedback_number == 0)
     log->feedback_number = 1;
   std::fill(buffer, buffer + kMaxFeedbackMessage, 0);
-  StoreLittle16(buffer, log->feedback_number);
-  StoreLittle16(buffer + 2, log->peer_number);
+  StoreLittleEndian16(buffer, log->feedback_number);
+  StoreLittleEndian16(buffer + 2, log->peer_number);
   log->echoed_number = log->peer_number;
   log->covered[log->feedback_number % kFeedbackRing] = log->logged;
   if (count <= 0) {
-    StoreLittle16(buffer + 6, value);
+    StoreLittleEndian16(buffer + 6, value);
     return static_cast<int32_t>(kFeedbackHeaderBytes);
   }
 
@@ -248,12 +241,12 @@ int32_t FeedbackLog_Build(FeedbackLog *log, uint8_t *buffer, uint16_t value) {
     bits += BitWriter::SignedBits(static_cast<uint16_t>(sequence[i] - sequence[i - 1]) - 1);
     bits += BitWriter::SignedBits(arrival[i] - arrival[i - 1] - kArrivalStepBias);
     if (bits >= kStreamLimitBits) {
-      StoreLittle16(buffer + 4, kFeedbackOverflowBits);
+      StoreLittleEndian16(buffer + 4, kFeedbackOverflowBits);
       return -1;
     }
   }
-  StoreLittle16(buffer + 4, static_cast<uint16_t>(bits));
-  StoreLittle16(buffer + 6, value);
+  StoreLittleEndian16(buffer + 4, static_cast<uint16_t>(bits));
+  StoreLittleEndian16(buffer + 6, value);
   BitWriter writer(buffer + kFeedbackHeaderBytes);
   writer.Put(sequence[0], 16);
   writer.Put(static_cast<uint16_t>(arrival[0]), 16);
@@ -267,8 +260,8 @@ int32_t FeedbackLog_Build(FeedbackLog *log, uint8_t *buffer, uint16_t value) {
 void FeedbackLog_OnPeerFeedback(FeedbackLog *log, const uint8_t *message, size_t length) {
   if (message == nullptr || length < 4)
     return;
-  const uint16_t number = LoadLittle16(message);
-  const uint16_t echo = LoadLittle16(message + 2);
+  const uint16_t number = LoadLittleEndian16(message);
+  const uint16_t echo = LoadLittleEndian16(message + 2);
   bool applied = false;
   if (echo != 0) {
     const int32_t covered = log->covered[echo % kFeedbackRing];
@@ -348,7 +341,7 @@ int32_t FeedbackSender_OnFeedback(FeedbackSender *sender, const uint8_t *message
   FeedbackSender &s = *sender;
   if (message == nullptr || length < kFeedbackOverflowBytes)
     return -1;
-  const uint16_t bits = LoadLittle16(message + 4);
+  const uint16_t bits = LoadLittleEndian16(message + 4);
   if (bits == 0 || bits > kFeedbackOverflowBits)
     return 0;
   if (bits == kFeedbackOverflowBits || bits < 32)
@@ -356,7 +349,7 @@ int32_t FeedbackSender_OnFeedback(FeedbackSender *sender, const uint8_t *message
   // The bit stream is read only within the message; one claiming more is refused.
   if (length < kFeedbackHeaderBytes + (bits + 7u) / 8)
     return -1;
-  s.give_up = LoadLittle16(message + 6);
+  s.give_up = LoadLittleEndian16(message + 6);
   s.feedback_seen = true;
 
   BitReader reader(message + kFeedbackHeaderBytes, bits);

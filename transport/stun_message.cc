@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+#include "base/byte_reader.h"
 #include "base/md5.h"
 #include "transport/hmac_sha1.h"
 
@@ -13,16 +15,6 @@ constexpr size_t kIntegritySize = 20;
 constexpr uint16_t kClassBits = 0x0110;
 constexpr uint16_t kSuccessClass = 0x0100;
 constexpr uint16_t kErrorClass = 0x0110;
-
-uint16_t ReadBigEndian16(const char *bytes) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 |
-                               static_cast<uint8_t>(bytes[1]));
-}
-
-void WriteBigEndian16(char *bytes, uint16_t value) {
-  bytes[0] = static_cast<char>(value >> 8);
-  bytes[1] = static_cast<char>(value & 0xFF);
-}
 
 } // namespace
 
@@ -81,10 +73,7 @@ bool StunMessage::Read(talk_base::ByteBuffer *buffer) {
   if (!buffer->ReadUInt16(&length) || !buffer->ReadString(&cookie, 4) ||
       !buffer->ReadString(&id, kStunTransactionIdLength))
     return false;
-  uint32_t cookie_value = 0;
-  for (char byte : cookie)
-    cookie_value = cookie_value << 8 | static_cast<uint8_t>(byte);
-  if (cookie_value != kStunMagicCookie)
+  if (webrtc::LoadBigEndian32(reinterpret_cast<const uint8_t *>(cookie.data())) != kStunMagicCookie)
     id = cookie + id;
   if (length != buffer->Length())
     return false;
@@ -157,29 +146,38 @@ int StunErrorResponseType(int type) {
 bool IsStunSuccessResponseType(int type) { return (type & kClassBits) == kSuccessClass; }
 
 bool ValidateMessageIntegrity(const char *data, size_t size, const std::string &password) {
-  if (size % 4 != 0 || size < kStunHeaderSize ||
-      size != kStunHeaderSize + ReadBigEndian16(data + 2))
+  webrtc::ByteReader reader(reinterpret_cast<const uint8_t *>(data), size);
+  uint16_t message_length = 0;
+  if (size % 4 != 0 || !reader.Skip(2) || !reader.ReadUInt16(&message_length) ||
+      size != kStunHeaderSize + message_length || !reader.Skip(kStunHeaderSize - 4))
     return false;
 
-  size_t position = kStunHeaderSize;
+  // Attributes start on 4-byte boundaries of a message whose size is a multiple of 4, so each
+  // attribute header is there whole.
+  size_t position = 0;
   bool found = false;
-  while (position < size) {
-    uint16_t type = ReadBigEndian16(data + position);
-    uint16_t length = ReadBigEndian16(data + position + 2);
+  while (reader.Remaining() > 0) {
+    position = reader.Position();
+    uint16_t type = 0;
+    uint16_t length = 0;
+    if (!reader.ReadUInt16(&type) || !reader.ReadUInt16(&length))
+      return false;
     if (type == STUN_ATTR_MESSAGE_INTEGRITY) {
-      if (length != kIntegritySize || position + kAttributeHeaderSize + kIntegritySize > size)
+      if (length != kIntegritySize || reader.Remaining() < kIntegritySize)
         return false;
       found = true;
       break;
     }
-    position += kAttributeHeaderSize + StunAttribute::PaddedLength(length);
+    if (!reader.Skip(StunAttribute::PaddedLength(length)))
+      return false;
   }
   if (!found)
     return false;
 
   std::string covered(data, position);
   if (size > position + kAttributeHeaderSize + kIntegritySize)
-    WriteBigEndian16(&covered[2], static_cast<uint16_t>(position + 4));
+    webrtc::StoreBigEndian16(reinterpret_cast<uint8_t *>(&covered[2]),
+                             static_cast<uint16_t>(position + 4));
   uint8_t mac[talk_base::kSha1DigestLength];
   talk_base::HmacSha1(password.data(), password.size(), covered.data(), covered.size(), mac);
   return std::memcmp(mac, data + position + kAttributeHeaderSize, sizeof(mac)) == 0;

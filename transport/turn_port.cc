@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/byte_buffer.h"
+#include "base/byte_order.h"
 #include "base/socket_error.h"
 #include "base/time_utils.h"
 #include "transport/proxy_connection.h"
@@ -15,11 +16,6 @@ namespace cricket {
 namespace {
 
 constexpr size_t kChannelDataHeaderSize = 4;
-
-uint16_t ReadBigEndian16(const char *bytes) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[0]) << 8 |
-                               static_cast<uint8_t>(bytes[1]));
-}
 
 } // namespace
 
@@ -266,7 +262,7 @@ void TurnPort::OnReadPacket(talk_base::AsyncPacketSocket *, const char *data, si
                             const talk_base::SocketAddress &sender) {
   if (sender != server_address_ || size < kChannelDataHeaderSize)
     return;
-  const uint16_t first = ReadBigEndian16(data);
+  const uint16_t first = webrtc::LoadBigEndian16(reinterpret_cast<const uint8_t *>(data));
   if ((first & 0xC000) == 0x4000) {
     ReceiveChannelData(first, data, size);
   } else if (first == TURN_DATA_INDICATION) {
@@ -279,7 +275,7 @@ void TurnPort::OnReadPacket(talk_base::AsyncPacketSocket *, const char *data, si
 }
 
 void TurnPort::ReceiveChannelData(uint16_t channel, const char *data, size_t size) {
-  const size_t length = ReadBigEndian16(data + 2);
+  const size_t length = webrtc::LoadBigEndian16(reinterpret_cast<const uint8_t *>(data + 2));
   if (length > size - kChannelDataHeaderSize)
     return;
   TurnEntry *entry = FindEntryByChannel(channel);

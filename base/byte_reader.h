@@ -1,10 +1,12 @@
-// A bounds-checked reader over received bytes (big-endian, as RTP and RTCP put integers): every
+// A bounds-checked reader over received bytes (big-endian, as network formats put integers): every
 // read that would pass the end fails and consumes nothing. Borrows the bytes; one thread.
-#ifndef RTP_RTCP_BYTE_READER_H_
-#define RTP_RTCP_BYTE_READER_H_
+#ifndef BASE_BYTE_READER_H_
+#define BASE_BYTE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
+
+#include "base/byte_order.h"
 
 namespace webrtc {
 
@@ -17,10 +19,10 @@ public:
   // The unread bytes.
   const uint8_t *Current() const { return data_ + position_; }
 
-  bool ReadUInt8(uint8_t *out) { return ReadBigEndian(1, out); }
-  bool ReadUInt16(uint16_t *out) { return ReadBigEndian(2, out); }
-  bool ReadUInt24(uint32_t *out) { return ReadBigEndian(3, out); }
-  bool ReadUInt32(uint32_t *out) { return ReadBigEndian(4, out); }
+  bool ReadUInt8(uint8_t *out) { return Read(1, LoadByte, out); }
+  bool ReadUInt16(uint16_t *out) { return Read(2, LoadBigEndian16, out); }
+  bool ReadUInt24(uint32_t *out) { return Read(3, LoadBigEndian24, out); }
+  bool ReadUInt32(uint32_t *out) { return Read(4, LoadBigEndian32, out); }
   // The next byte without consuming it.
   bool PeekUInt8(uint8_t *out) const {
     if (Remaining() < 1)
@@ -44,13 +46,11 @@ public:
   }
 
 private:
-  template <typename T> bool ReadBigEndian(size_t size, T *out) {
+  static uint8_t LoadByte(const uint8_t *byte) { return *byte; }
+  template <typename T, typename Load> bool Read(size_t size, Load load, T *out) {
     if (Remaining() < size)
       return false;
-    T value = 0;
-    for (size_t i = 0; i < size; ++i)
-      value = static_cast<T>((value << 8) | data_[position_ + i]);
-    *out = value;
+    *out = load(data_ + position_);
     position_ += size;
     return true;
   }
@@ -62,4 +62,4 @@ private:
 
 } // namespace webrtc
 
-#endif // RTP_RTCP_BYTE_READER_H_
+#endif // BASE_BYTE_READER_H_
