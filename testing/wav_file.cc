@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+
+#include "base/byte_order.h"
+#include "base/file_stream.h"
+#include "base/wav_header.h"
 
 namespace testing_media {
 
@@ -19,10 +22,6 @@ void Put16(std::string &out, uint16_t v) {
   out.push_back(static_cast<char>(v));
   out.push_back(static_cast<char>(v >> 8));
 }
-uint32_t Get32(const unsigned char *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 } // namespace
 
@@ -62,32 +61,26 @@ bool WriteToneWav(const std::string &path, int sample_rate, int channels, double
 }
 
 bool ReadWav(const std::string &path, WavContent &content) {
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-  if (bytes.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+  talk_base::FileStream file;
+  int error = 0;
+  talk_base::WavHeader header;
+  if (!file.Open(path, "rb", &error) || !talk_base::ReadWavHeader(&file, &header) ||
+      header.format_tag != talk_base::WavHeader::kFormatPcm || header.bits_per_sample != 16)
     return false;
-  size_t pos = 12;
-  bool have_format = false;
-  while (pos + 8 <= bytes.size()) {
-    const uint32_t size = Get32(p + pos + 4);
-    const size_t body = pos + 8;
-    if (std::memcmp(p + pos, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
-      if (Get16(p + body) != 1 || Get16(p + body + 14) != 16)
-        return false;
-      content.channels = Get16(p + body + 2);
-      content.sample_rate = static_cast<int>(Get32(p + body + 4));
-      have_format = true;
-    } else if (std::memcmp(p + pos, "data", 4) == 0 && have_format) {
-      const size_t end = std::min<size_t>(bytes.size(), body + size);
-      content.samples.clear();
-      for (size_t i = body; i + 1 < end; i += 2)
-        content.samples.push_back(static_cast<int16_t>(Get16(p + i)));
-      return true;
-    }
-    pos = body + size + (size & 1);
+  content.channels = header.channels;
+  content.sample_rate = static_cast<int>(header.sample_rate);
+  content.samples.clear();
+  // The samples the file holds, up to the size the chunk claims.
+  std::vector<uint8_t> bytes(4096);
+  uint32_t remaining = header.data_size & ~1u;
+  size_t read = 0;
+  while (remaining > 0 && file.Read(bytes.data(), std::min<size_t>(bytes.size(), remaining), &read,
+                                    nullptr) == talk_base::SR_SUCCESS) {
+    for (size_t i = 0; i + 1 < read; i += 2)
+      content.samples.push_back(static_cast<int16_t>(webrtc::LoadLittleEndian16(&bytes[i])));
+    remaining -= static_cast<uint32_t>(read);
   }
-  return false;
+  return true;
 }
 
 double GoertzelPower(const int16_t *samples, size_t count, double frequency, int sample_rate) {

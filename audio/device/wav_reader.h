@@ -3,8 +3,11 @@
 #ifndef AUDIO_DEVICE_WAV_READER_H_
 #define AUDIO_DEVICE_WAV_READER_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+
+#include "base/file_stream.h"
 
 namespace webrtc {
 
@@ -30,9 +33,8 @@ public:
 
 private:
   WavReader() = default;
-  bool ParseHeader();
 
-  std::FILE *file_ = nullptr;
+  std::unique_ptr<talk_base::FileStream> file_;
   uint32_t sample_rate_ = 0;
   uint16_t channels_ = 0;
   uint32_t data_remaining_ = 0;

@@ -5,91 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/file_stream.h"
 #include "base/memory_stream.h"
+#include "base/wav_header.h"
 
 namespace voip2 {
 namespace {
 
 constexpr size_t kBlockBytes = 512;
-constexpr int kMaxChunks = 20;
-constexpr uint16_t kFormatPcm = 1;
-constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr uint32_t kMaxSampleRate = 384000;
 // A resampler that takes input and gives no output must not keep a read looping.
 constexpr size_t kMaxBlocksPerSample = 4;
-
-uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Reads exactly `length` bytes; false on a short read or a failure.
-bool ReadExactly(talk_base::StreamInterface *stream, void *buffer, size_t length) {
-  auto *out = static_cast<uint8_t *>(buffer);
-  while (length > 0) {
-    size_t read = 0;
-    if (stream->Read(out, length, &read, nullptr) != talk_base::SR_SUCCESS || read == 0)
-      return false;
-    out += read;
-    length -= read;
-  }
-  return true;
-}
-
-struct WavFormat {
-  int sample_rate = 0;
-  int channels = 0;
-  uint64_t data_begin = 0;
-  uint64_t data_end = 0;
-};
-
-bool ParseHeader(talk_base::StreamInterface *stream, WavFormat *format) {
-  uint8_t riff[12];
-  if (!ReadExactly(stream, riff, sizeof(riff)) || std::memcmp(riff, "RIFF", 4) != 0 ||
-      std::memcmp(riff + 8, "WAVE", 4) != 0)
-    return false;
-  uint64_t position = sizeof(riff);
-  bool have_format = false;
-  for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
-    uint8_t header[8];
-    if (!ReadExactly(stream, header, sizeof(header)))
-      return false;
-    position += sizeof(header);
-    const uint32_t size = Le32(header + 4);
-    if (std::memcmp(header, "data", 4) == 0) {
-      if (!have_format)
-        return false;
-      format->data_begin = position;
-      format->data_end = position + size;
-      return true;
-    }
-    uint64_t skip = size;
-    if (std::memcmp(header, "fmt ", 4) == 0) {
-      uint8_t body[16];
-      if (size < sizeof(body) || !ReadExactly(stream, body, sizeof(body)))
-        return false;
-      const uint16_t tag = Le16(body);
-      const uint16_t channels = Le16(body + 2);
-      const uint32_t rate = Le32(body + 4);
-      const uint16_t bits = Le16(body + 14);
-      if ((tag != kFormatPcm && tag != kFormatExtensible) || bits != 16 || channels < 1 ||
-          channels > 2 || rate == 0 || rate > 384000)
-        return false;
-      format->channels = channels;
-      format->sample_rate = static_cast<int>(rate);
-      have_format = true;
-      position += sizeof(body);
-      skip -= sizeof(body);
-    }
-    // Chunks are padded to an even size.
-    const uint64_t next = position + skip + (size & 1);
-    if (next != position && !stream->Seek(static_cast<size_t>(next)))
-      return false;
-    position = next;
-  }
-  return false;
-}
 
 } // namespace
 
@@ -109,12 +36,13 @@ WavReader::CreateFromStream(int id, std::unique_ptr<talk_base::StreamInterface> 
                             std::unique_ptr<webrtc::Resampler> resampler) {
   if (!stream || !resampler)
     return nullptr;
-  WavFormat format;
-  if (!ParseHeader(stream.get(), &format))
+  talk_base::WavHeader header;
+  if (!talk_base::ReadWavHeader(stream.get(), &header) || !header.IsPcm16MonoOrStereo() ||
+      header.sample_rate > kMaxSampleRate)
     return nullptr;
-  return std::unique_ptr<WavReader>(new WavReader(id, std::move(stream), std::move(resampler),
-                                                  format.sample_rate, format.channels,
-                                                  format.data_begin, format.data_end));
+  return std::unique_ptr<WavReader>(new WavReader(
+      id, std::move(stream), std::move(resampler), static_cast<int>(header.sample_rate),
+      header.channels, header.data_begin, uint64_t{header.data_begin} + header.data_size));
 }
 
 std::unique_ptr<WavReader>
@@ -184,9 +112,9 @@ bool WavReader::FeedBlock(bool *end) {
   std::memcpy(partial_, bytes + frames * frame_bytes, partial_length_);
   for (size_t i = 0; i < frames; ++i) {
     const uint8_t *frame = bytes + i * frame_bytes;
-    int sum = static_cast<int16_t>(Le16(frame));
+    int sum = static_cast<int16_t>(webrtc::LoadLittleEndian16(frame));
     if (channels_ == 2)
-      sum += static_cast<int16_t>(Le16(frame + 2));
+      sum += static_cast<int16_t>(webrtc::LoadLittleEndian16(frame + 2));
     pending_.push_back(static_cast<int16_t>(std::clamp(sum, -32768, 32767)));
   }
   return true;
