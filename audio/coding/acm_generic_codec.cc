@@ -6,13 +6,6 @@
 #include "audio/coding/audio_codec_table.h"
 
 namespace webrtc {
-namespace {
-
-constexpr int kG722MonoRow = 12;
-constexpr int kG722StereoRow = 13;
-constexpr int kOpusUwbRow = 16;
-
-} // namespace
 
 ACMGenericCodec::ACMGenericCodec(int codec_row)
     : lock_(RWLockWrapper::CreateRWLock()), codec_row_(static_cast<int16_t>(codec_row)) {
@@ -46,7 +39,7 @@ void ACMGenericCodec::DropTimestamps(int count) {
 int16_t ACMGenericCodec::Add10MsBlock(uint32_t timestamp, const int16_t *audio,
                                       uint16_t samples_per_channel, uint8_t channels) {
   WriteLockScoped lock(*lock_);
-  if (codec_row_ == kG722MonoRow || codec_row_ == kG722StereoRow)
+  if (codec_row_ == kG722Row || codec_row_ == kG722StereoRow)
     timestamp >>= 1;
   else if (codec_row_ == kOpusUwbRow)
     timestamp = (timestamp * 3u) >> 1;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "audio/coding/audio_codec_table.h"
 #include "base/tick_time.h"
 
 namespace webrtc {
 namespace {
 
-constexpr int kOpusRow = 15;
-constexpr int kOpusUwbRow = 16;
 constexpr int32_t kMinRate = 6000;
 constexpr int32_t kMaxRate = 510000;
 constexpr int16_t kMaxPayloadBytes = 7680;

@@ -37,8 +37,6 @@ constexpr AudioCodecRow kRows[kAudioCodecRowCount] = {
     {17, {127, "red", 8000, 0, 1, 0}, 1, {0}, 0, 1},
 };
 
-constexpr int kIsacRow = 0;
-
 // Case-insensitive, reading at most the record's 32 characters of either name.
 bool SameName(const char *name, const char *other) {
   return strncasecmp(name, other, kNameLength) == 0;

@@ -11,6 +11,16 @@
 namespace webrtc {
 
 constexpr int kAudioCodecRowCount = 24;
+
+// The rows whose codecs other code treats apart, by their numbers.
+constexpr int kIsacRow = 0;
+constexpr int kL16Row = 1;
+constexpr int kIlbcRow = 11;
+constexpr int kG722Row = 12;
+constexpr int kG722StereoRow = 13;
+constexpr int kG729Row = 14;
+constexpr int kOpusRow = 15;
+constexpr int kOpusUwbRow = 16;
 constexpr int kMaxAllowedPacketSizes = 6;
 
 struct AudioCodecRow {

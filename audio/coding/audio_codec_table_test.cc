@@ -87,6 +87,23 @@ TEST(AudioCodecTableTest, FindCodecRow) {
         << c.name << " " << c.rate_hz << " " << c.channels;
 }
 
+// The rows named in code are the rows the table finds for their codecs.
+TEST(AudioCodecTableTest, NamedRowsAreTheirCodecsRows) {
+  struct Case {
+    int row;
+    const char *name;
+    int rate_hz, channels;
+  };
+  const Case cases[] = {
+      {kIsacRow, "ISAC", 16000, 1},       {kL16Row, "L16", 8000, 1},
+      {kIlbcRow, "ILBC", 8000, 1},        {kG722Row, "G722", 16000, 1},
+      {kG722StereoRow, "G722", 16000, 2}, {kG729Row, "G729", 8000, 1},
+      {kOpusRow, "opus", 16000, 1},       {kOpusUwbRow, "opus-uwb", 32000, 1},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.row, FindCodecRow(c.name, c.rate_hz, c.channels)) << c.name << " " << c.channels;
+}
+
 TEST(AudioCodecTableTest, RowQueries) {
   EXPECT_EQ(24, AudioCodingModule::NumberOfCodecs());
   struct Case {

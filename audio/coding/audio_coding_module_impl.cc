@@ -11,7 +11,6 @@
 namespace webrtc {
 namespace {
 
-constexpr int kOpusUwbRow = 16;
 constexpr int32_t kFullRate = 32000;
 constexpr int32_t kReducedRate = 16000;
 constexpr int32_t kRateStep = 4000;

@@ -11,11 +11,6 @@ namespace webrtc {
 namespace {
 
 // Rows whose RTP clock or payload framing differ from their sampling rate's.
-constexpr int kIlbcRow = 11;
-constexpr int kG722Row = 12;
-constexpr int kG722StereoRow = 13;
-constexpr int kG729Row = 14;
-constexpr int kOpusUwbRow = 16;
 constexpr int kG729FrameBytes = 10;
 constexpr int kOpusRtpClockHz = 48000;
 

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
+#include "audio/coding/audio_codec_table.h"
 #include "audio/coding/make_codec_wrapper.h"
 
 namespace webrtc {
 namespace {
-
-constexpr int kL16Row = 1;
 
 class TestCodecWrapper : public ACMGenericCodec {
 public:
