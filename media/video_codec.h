@@ -7,8 +7,18 @@
 
 namespace webrtc {
 
+// The numbers of VideoCodec::codecType, which the encoder driver's parameters and the jitter
+// buffer's frames take too. The codec list names RED with 2; no coder takes RED, so to the coders
+// and the jitter buffer 2 is a codec they do not know.
+enum VideoCodecKind : int32_t {
+  kVideoCodecH264 = 0,
+  kVideoCodecVP8 = 1,
+  kVideoCodecRED = 2,
+  kVideoCodecUnknown = kVideoCodecRED,
+};
+
 struct VideoCodec {
-  int32_t codecType = 0; // 1 VP8, 0 H264, 2 RED
+  int32_t codecType = kVideoCodecH264; // VideoCodecKind
   char plName[32] = {};
   uint8_t plType = 0;
   uint16_t width = 0;

@@ -15,8 +15,8 @@
 #include "base/thread.h"
 #include "media/encoded_frame_info.h"
 #include "media/rtp_fragmentation_header.h"
+#include "media/video_codec.h"
 #include "video/coding/reference_picture_selection.h"
-#include "video/coding/video_codec_kind.h"
 #include "video/coding/video_encoder.h"
 #include "video/coding/video_frame.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "media/rtp_header.h"
-#include "video/coding/video_codec_kind.h"
+#include "media/video_codec.h"
 
 namespace webrtc {
 

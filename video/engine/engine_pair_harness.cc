@@ -12,7 +12,6 @@ namespace webrtc {
 namespace test {
 namespace {
 
-constexpr int kVp8Kind = 1;
 constexpr uint8_t kVp8PayloadType = 120;
 constexpr int32_t kBilinearFilter = 1;
 constexpr int32_t kFitCrop = 1;
@@ -250,7 +249,7 @@ bool EnginePair::Start(const Options &options, std::string *error) {
   }
   // Before the channels: a channel's module starts at the send codec's rate.
   VideoCodec codec;
-  codec.codecType = kVp8Kind;
+  codec.codecType = kVideoCodecVP8;
   std::strcpy(codec.plName, "VP8");
   codec.plType = kVp8PayloadType;
   codec.width = options.width;

@@ -12,7 +12,8 @@ struct CodecEntry {
 };
 
 // The last row names the redundancy format, which is listed but never sent.
-constexpr CodecEntry kCodecs[] = {{1, "VP8", 120}, {0, "H264", 122}, {2, "RED", 0}};
+constexpr CodecEntry kCodecs[] = {
+    {kVideoCodecVP8, "VP8", 120}, {kVideoCodecH264, "H264", 122}, {kVideoCodecRED, "RED", 0}};
 constexpr int kSendableCodecs = 2;
 
 void SetName(VideoCodec &codec, const char *name) {

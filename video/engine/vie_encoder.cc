@@ -38,7 +38,7 @@ ViEEncoder::~ViEEncoder() {
 }
 
 bool ViEEncoder::SetEncoder(const VideoCodec &codec, uint32_t frame_rate) {
-  if (codec.plType == 0 || codec.codecType == 2)
+  if (codec.plType == 0 || codec.codecType == kVideoCodecRED)
     return false;
   const uint32_t fps = std::max<uint32_t>(frame_rate, 5);
   const uint32_t area = static_cast<uint32_t>(codec.width) * codec.height;
