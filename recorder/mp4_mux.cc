@@ -11,6 +11,27 @@ namespace {
 constexpr int32_t kMaxTracks = 8;
 constexpr size_t kFirstSampleTableBytes = 256;
 constexpr uint32_t kFixedOne = 0x00010000;
+// Box fields (ISO/IEC 14496-12): the movie's clock, rate and volume 1.0 in 8.8 fixed point, the
+// matrix's w of 1.0 in 2.30 fixed point, a track that is enabled, in the movie and in its preview.
+constexpr uint32_t kMovieTimescaleHz = 1000;
+constexpr uint16_t kFixedOne88 = 0x0100;
+constexpr uint32_t kMatrixOne230 = 0x40000000;
+constexpr uint32_t kTrackEnabledInMovieAndPreview = 7;
+// The visual sample entry: 72 dpi in 16.16, colour with depth 24, no colour table.
+constexpr uint32_t kResolution72Dpi = 0x00480000;
+constexpr uint16_t kDepthColour = 0x0018;
+constexpr uint16_t kNoColourTable = 0xFFFF;
+// avcC (ISO/IEC 14496-15): version 1; NAL unit lengths of 4 bytes and the set count under their
+// reserved bits.
+constexpr uint8_t kAvcConfigurationVersion = 1;
+constexpr uint8_t kFourByteNalLengths = 0xFF;
+constexpr uint8_t kSequenceSetCountReserved = 0xE0;
+// esds (ISO/IEC 14496-1): descriptor tags, and an AAC audio stream.
+constexpr uint32_t kEsDescriptorTag = 3;
+constexpr uint32_t kDecoderConfigDescriptorTag = 4;
+constexpr uint32_t kDecoderSpecificInfoTag = 5;
+constexpr uint8_t kObjectTypeAac = 0x40;
+constexpr uint8_t kAudioStreamType = 0x14;
 
 // A byte buffer that grows by Mp4GrowCapacity through the context's allocator.
 struct GrowableBuffer {
@@ -213,7 +234,7 @@ uint32_t DurationMs(const Track &track) {
 }
 
 void WriteMatrix(BoxWriter &w) {
-  const uint32_t matrix[9] = {kFixedOne, 0, 0, 0, kFixedOne, 0, 0, 0, 0x40000000};
+  const uint32_t matrix[9] = {kFixedOne, 0, 0, 0, kFixedOne, 0, 0, 0, kMatrixOne230};
   for (uint32_t value : matrix)
     w.U32(value);
 }
@@ -222,10 +243,10 @@ void WriteMvhd(BoxWriter &w, const Mp4Mux *mux) {
   const size_t box = w.BeginFull("mvhd", 0);
   w.U32(0);
   w.U32(0);
-  w.U32(1000);
+  w.U32(kMovieTimescaleHz);
   w.U32(mux->track_count > 0 ? DurationMs(*mux->tracks[0]) : 0);
   w.U32(kFixedOne);
-  w.U16(0x0100);
+  w.U16(kFixedOne88);
   w.Zeros(10);
   WriteMatrix(w);
   w.Zeros(24);
@@ -235,7 +256,7 @@ void WriteMvhd(BoxWriter &w, const Mp4Mux *mux) {
 
 void WriteTkhd(BoxWriter &w, const Track &track, uint32_t track_id) {
   const bool video = track.desc.kind == kMp4TrackVideo;
-  const size_t box = w.BeginFull("tkhd", 7);
+  const size_t box = w.BeginFull("tkhd", kTrackEnabledInMovieAndPreview);
   w.U32(0);
   w.U32(0);
   w.U32(track_id);
@@ -244,7 +265,7 @@ void WriteTkhd(BoxWriter &w, const Track &track, uint32_t track_id) {
   w.Zeros(8);
   w.U16(0);
   w.U16(0);
-  w.U16(0x0100);
+  w.U16(kFixedOne88);
   w.U16(0);
   WriteMatrix(w);
   w.U32(video ? track.desc.width << 16 : 0);
@@ -283,16 +304,16 @@ void WriteEsds(BoxWriter &w, const Track &track) {
     const uint8_t *config = track.first_sets.data + 2;
     const uint32_t specific = DescriptorSize(config_length);
     const uint32_t decoder = DescriptorSize(13 + specific);
-    WriteDescriptorHeader(w, 3, 3 + decoder);
+    WriteDescriptorHeader(w, kEsDescriptorTag, 3 + decoder);
     w.U16(0);
     w.U8(0);
-    WriteDescriptorHeader(w, 4, 13 + specific);
-    w.U8(0x40);
-    w.U8(0x14);
+    WriteDescriptorHeader(w, kDecoderConfigDescriptorTag, 13 + specific);
+    w.U8(kObjectTypeAac);
+    w.U8(kAudioStreamType);
     w.U24(768 * track.desc.width);
     w.U32(0);
     w.U32(0);
-    WriteDescriptorHeader(w, 5, config_length);
+    WriteDescriptorHeader(w, kDecoderSpecificInfoTag, config_length);
     w.Raw(config, config_length);
   }
   w.End(box);
@@ -319,21 +340,21 @@ void WriteSampleEntry(BoxWriter &w, const Track &track) {
   w.Zeros(16);
   w.U16(track.desc.width);
   w.U16(track.desc.height);
-  w.U32(0x00480000);
-  w.U32(0x00480000);
+  w.U32(kResolution72Dpi);
+  w.U32(kResolution72Dpi);
   w.U32(0);
   w.U16(1);
   w.Zeros(32);
-  w.U16(0x0018);
-  w.U16(0xFFFF);
+  w.U16(kDepthColour);
+  w.U16(kNoColourTable);
   const size_t avcc = w.Begin("avcC");
-  w.U8(1);
+  w.U8(kAvcConfigurationVersion);
   const uint8_t *sps = track.first_sets.data;
   const bool has_profile = track.first_sets.size >= 6 && webrtc::LoadBigEndian16(sps) >= 4;
   for (int i = 1; i <= 3; ++i)
     w.U8(has_profile ? sps[2 + i] : 0);
-  w.U8(0xFF);
-  w.U8(0xE0 | (track.first_set_count & 0x1F));
+  w.U8(kFourByteNalLengths);
+  w.U8(kSequenceSetCountReserved | (track.first_set_count & 0x1F));
   w.Raw(track.first_sets.data, track.first_sets.size);
   w.U8(track.second_set_count & 0xFF);
   w.Raw(track.second_sets.data, track.second_sets.size);
