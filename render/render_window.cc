@@ -726,10 +726,10 @@ void RenderWindow::SetTapToFocusB(bool on) {
   tap_b_ = on;
 }
 
-void RenderWindow::InjectTap(int x, int y) { OnMouseEvent(view_, 6, x, y, 0, 0, 0.f); }
+void RenderWindow::InjectTap(int x, int y) { OnMouseEvent(view_, kMouseTap, x, y, 0, 0, 0.f); }
 
 void RenderWindow::InjectScale(int x, int y, float value) {
-  OnMouseEvent(view_, 4, x, y, 0, 0, value);
+  OnMouseEvent(view_, kMouseWheelOrScale, x, y, 0, 0, value);
 }
 
 void RenderWindow::SetBackgroundPicture(const VideoFrame &picture) {

@@ -266,28 +266,28 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       area = kAreaTile;
     bool done = false;
     switch (kind) {
-    case 0:
+    case kMouseMoved:
       OnHover(x, y);
       break;
-    case 1:
+    case kMousePressed:
       result = OnPress(x, y, area, hover_name_);
       done = true;
       break;
-    case 2:
+    case kMouseDragged:
       OnDrag(x, y);
       break;
-    case 3:
+    case kMouseReleased:
       EndDrag(drag_moved_, &reports);
       break;
-    case 4:
+    case kMouseWheelOrScale:
       if (OnScale(hover_name_, x2, value, now, &reports))
         done = true;
       break;
-    case 5:
+    case kMouseDoubleClickCheck:
       result = area != kAreaNone;
       done = true;
       break;
-    case 6:
+    case kMouseTap:
       if (area != kAreaNone && view_width_ && view_height_) {
         ViewRect rect;
         float zoom;
@@ -304,7 +304,7 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
         }
       }
       break;
-    case 9:
+    case kMouseLeft:
       DropInPlace(true, &reports);
       last_x_ = last_y_ = -1;
       hover_name_.clear();
@@ -317,15 +317,15 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
         SetCursor(cursor);
     }
     if (!done) {
-      if (kind == 0) {
+      if (kind == kMouseMoved) {
         if (now - last_move_report_ < kMoveReportMs && TileAt(x2, y2) == hover_name_)
           done = true;
         else {
           last_move_report_ = now;
           report_kind = 3;
         }
-      } else if (kind >= 6 && kind <= 8) {
-        report_kind = kind - 6;
+      } else if (kind >= kMouseTap && kind <= kMouseTap2) {
+        report_kind = kind - kMouseTap;
       }
     }
     if (!done && report_kind == 0 && (tap_a_ || tap_b_) && area != kAreaNone &&
