@@ -10,6 +10,7 @@
 #include "base/text_encoding.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/fake_mp4_writer.h"
+#include "libvoip/voip2/mock_engines.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
 #include "libvoip/voip2/protocol/recording_sink.h"
 #include "libvoip/voip2/video_frame_histogram.h"

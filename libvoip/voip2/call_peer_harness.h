@@ -17,7 +17,12 @@
 #include <vector>
 
 #include "libvoip/voip2/fake_voip_page.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_call_stat.h"
+#include "libvoip/voip2/mock_layout_manager.h"
+#include "libvoip/voip2/mock_managers.h"
+#include "libvoip/voip2/mock_transport_mgr.h"
+#include "libvoip/voip2/mock_vie_wrap.h"
+#include "libvoip/voip2/mock_voe_wrap.h"
 #include "libvoip/voip2/voip2_impl.h"
 #include "testing/fake_clock.h"
 

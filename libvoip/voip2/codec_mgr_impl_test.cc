@@ -7,7 +7,9 @@
 
 #include "audio/voice_engine/voice_engine.h"
 #include "libvoip/voip2/engine_components.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_call_stat.h"
+#include "libvoip/voip2/mock_vie_wrap.h"
+#include "libvoip/voip2/mock_voe_wrap.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_media_modules.h"

@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "base/thread.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_vie_wrap.h"
+#include "libvoip/voip2/mock_voe_wrap.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {

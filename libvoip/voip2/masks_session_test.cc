@@ -10,7 +10,8 @@
 #include "base/thread.h"
 #include "libvoip/voip2/fake_mp4_writer.h"
 #include "libvoip/voip2/lumo_channel.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_vie_wrap.h"
+#include "libvoip/voip2/mock_voe_wrap.h"
 #include "testing/fake_clock.h"
 
 namespace voip2 {

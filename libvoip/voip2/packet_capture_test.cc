@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_transport_mgr.h"
 
 namespace voip2 {
 namespace {

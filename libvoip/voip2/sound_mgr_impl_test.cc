@@ -8,7 +8,7 @@
 
 #include "audio/processing/resampler.h"
 #include "base/thread.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_voe_wrap.h"
 #include "libvoip/voip2/test_sounds.h"
 #include "testing/fake_clock.h"
 #include "testing/temp_folder.h"

@@ -9,7 +9,7 @@
 
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/engine_components.h"
-#include "libvoip/voip2/mock_components.h"
+#include "libvoip/voip2/mock_call_stat.h"
 #include "libvoip/voip2/voip2.h"
 #include "libvoip/voip2/work_directory.h"
 
