@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libvoip/voip2/call_peer_harness.h"
 #include "libvoip/voip2/config.h"
 #include "platform/video_source/video_device_list.h"
+#include "testing/wait_until.h"
 
 namespace voip2 {
 namespace {
@@ -70,13 +70,8 @@ protected:
   // Waits, bounded by the wall clock, until `viewer` was shown `count` readable pictures of
   // `sender`.
   static bool WaitForPictures(CallPeer &viewer, const CallPeer &sender, size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Readable(viewer.FrameNumbers(sender.account())).size() < count) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return talk_base::WaitUntil(
+        [&] { return Readable(viewer.FrameNumbers(sender.account())).size() >= count; }, 20000);
   }
 
   // Both sides hang up; the final figures each side's video channel reported as it stopped.
@@ -147,11 +142,22 @@ TEST_F(CallVideoTest, PicturesStopWhileThePathIsDownAndResumeInOrder) {
 
   a.ReportDisconnected(b.account());
   net_.Settle();
-  // What was on its way when the path went down has arrived.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // What was on its way when the path went down has arrived: no picture for 300 ms.
+  size_t shown_count = 0;
+  auto quiet_since = std::chrono::steady_clock::now();
+  talk_base::WaitUntil([&] {
+    const size_t count = Readable(b.FrameNumbers(a.account())).size();
+    const auto now = std::chrono::steady_clock::now();
+    if (count != shown_count) {
+      shown_count = count;
+      quiet_since = now;
+    }
+    return now - quiet_since >= std::chrono::milliseconds(300);
+  });
   const std::vector<int> before = Readable(b.FrameNumbers(a.account()));
   constexpr int kDownMs = 1000;
-  std::this_thread::sleep_for(std::chrono::milliseconds(kDownMs));
+  // The down time passes, or ends at the first picture, which the check below reports.
+  talk_base::WaitUntil([&] { return Readable(b.FrameNumbers(a.account())) != before; }, kDownMs);
   EXPECT_EQ(Readable(b.FrameNumbers(a.account())), before) << "pictures while the path was down";
 
   a.ReportConnected(b.account());

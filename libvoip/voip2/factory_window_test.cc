@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "libvoip/voip2/fake_voip_page.h"
@@ -16,6 +13,7 @@
 #include "render/render_factory.h"
 #include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 
 namespace voip2 {
 namespace {
@@ -47,17 +45,6 @@ public:
   std::mutex lock;
   std::vector<std::pair<void *, float>> aspects;
 };
-
-// Waits up to five seconds for the condition.
-bool Eventually(const std::function<bool()> &condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // A bitmap handle of the page: a top-down 32-bit section of one colour.
 HBITMAP MakeBitmap(int width, int height) {
@@ -100,21 +87,21 @@ TEST(FactoryEngineWindow, PageCommandsMakeAndRemoveTheRealWindow) {
   int view = 0;
   WindowSettings settings;
   engine->WindowAdd(&view, &settings);
-  ASSERT_TRUE(Eventually([] { return made_module != nullptr; }));
+  ASSERT_TRUE(talk_base::WaitUntil([] { return made_module != nullptr; }));
   webrtc::FakeRenderModule *module = made_module;
 
   engine->CallStart("bob", nullptr, nullptr);
-  EXPECT_TRUE(Eventually([&] { return HasStream(module, "bob", false); }));
+  EXPECT_TRUE(talk_base::WaitUntil([&] { return HasStream(module, "bob", false); }));
   engine->CallStart("carol", nullptr, nullptr);
-  EXPECT_TRUE(Eventually([&] { return HasStream(module, "carol", false); }));
+  EXPECT_TRUE(talk_base::WaitUntil([&] { return HasStream(module, "carol", false); }));
   HBITMAP bitmap = MakeBitmap(8, 6);
   ASSERT_NE(bitmap, nullptr);
   engine->WindowSetPicture(&view, bitmap);
-  EXPECT_TRUE(Eventually([&] { return HasStream(module, "@background", true); }));
+  EXPECT_TRUE(talk_base::WaitUntil([&] { return HasStream(module, "@background", true); }));
   DeleteObject(bitmap);
 
   // With two peers the window's content is 4:3 (message 58), once the view has a size.
-  EXPECT_TRUE(Eventually([&] {
+  EXPECT_TRUE(talk_base::WaitUntil([&] {
     module->Compose();
     std::lock_guard<std::mutex> hold(page.lock);
     return !page.aspects.empty();
@@ -128,10 +115,10 @@ TEST(FactoryEngineWindow, PageCommandsMakeAndRemoveTheRealWindow) {
 
   // Bob's session ends; his tile goes, carol's stays.
   engine->CallDecline("bob", false);
-  EXPECT_TRUE(Eventually([&] { return !HasStream(module, "bob", false); }));
+  EXPECT_TRUE(talk_base::WaitUntil([&] { return !HasStream(module, "bob", false); }));
   EXPECT_TRUE(HasStream(module, "carol", false));
   engine->WindowRemove(&view);
-  EXPECT_TRUE(Eventually([] { return module_gone.load(); }));
+  EXPECT_TRUE(talk_base::WaitUntil([] { return module_gone.load(); }));
   Voip2::Destroy(engine);
   webrtc::SetProcessRenderModuleMaker(nullptr);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/coding/audio_codec_table.h"
@@ -33,6 +32,7 @@
 #include "base/tick_time.h"
 #include "testing/simulated_link.h"
 #include "testing/virtual_device_fixture.h"
+#include "testing/wait_until.h"
 #include "video/engine/engine_pair_harness.h"
 
 namespace webrtc {
@@ -253,19 +253,26 @@ protected:
       ASSERT_EQ(0, receiver.hardware->StartPlayout());
       ASSERT_EQ(0, receiver.base->EnableChannelPlayout(receiver.channel, true));
       ASSERT_EQ(0, sender.base->StartSend(sender.channel));
-      // The voice channel's delay grows a little at a time: sample until the offset has been
-      // within the bounds three times running, or the call's time is up.
-      std::this_thread::sleep_for(std::chrono::seconds(3));
-      for (int within = 0, turn = 0; within < 3 && turn < 24; ++turn) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        *video_ms = VideoLatencyMs(pair.rendered().pictures());
-        *audio_ms = AudioLatencyMs(maker.made_ms(), hearer.heard_ms());
-        const int64_t offset = *video_ms - *audio_ms;
-        within =
-            *video_ms > 0 && *audio_ms > 0 && offset >= min_offset_ms && offset <= max_offset_ms
-                ? within + 1
-                : 0;
-      }
+      // The voice channel's delay grows a little at a time: after 3 s of the call, wait until
+      // the offset has stayed within the bounds for a second, or the call's time is up.
+      using Clock = std::chrono::steady_clock;
+      const Clock::time_point started = Clock::now();
+      Clock::time_point within_since = Clock::time_point::max();
+      talk_base::WaitUntil(
+          [&] {
+            *video_ms = VideoLatencyMs(pair.rendered().pictures());
+            *audio_ms = AudioLatencyMs(maker.made_ms(), hearer.heard_ms());
+            const int64_t offset = *video_ms - *audio_ms;
+            const Clock::time_point now = Clock::now();
+            if (now - started < std::chrono::seconds(3) || *video_ms <= 0 || *audio_ms <= 0 ||
+                offset < min_offset_ms || offset > max_offset_ms) {
+              within_since = Clock::time_point::max();
+              return false;
+            }
+            within_since = std::min(within_since, now);
+            return now - within_since >= std::chrono::seconds(1);
+          },
+          15000);
 
       sender.base->StopSend(sender.channel);
       receiver.hardware->stopPlayout();
