@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/coding/audio_codec_table.h"
+#include "base/byte_order.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
@@ -38,17 +39,6 @@ constexpr uint32_t kFastFeedbackSpanMs = 1999;
 constexpr uint32_t kSlowFeedbackMs = 100;
 constexpr uint32_t kFastFeedbackMs = 50;
 constexpr uint32_t kMediaQuietMs = 4;
-
-// The probe-handshake word travels little-endian, as the peers' machines keep it.
-uint32_t LoadLittleEndian32(const uint8_t *bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
-
-void StoreLittleEndian32(uint8_t *bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 } // namespace
 
@@ -410,6 +400,7 @@ void RtpRtcpImpl::ProcessProbe(uint32_t now_ms) {
     return;
   if (!probe_sent_ || now_ms - last_probe_ms_ > kProbeIntervalMs) {
     if (!probe_answered_) {
+      // The probe-handshake word travels little-endian, as the peers' machines keep it.
       uint8_t question[4];
       StoreLittleEndian32(question, kProbeQuestion);
       rtcp_sender_.QueueApp(kProbeSubtype, kProbeName, question, sizeof(question));

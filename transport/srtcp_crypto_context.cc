@@ -1,14 +1,12 @@
 #include "transport/srtcp_crypto_context.h"
 
+#include "base/byte_order.h"
+
 namespace voip {
 namespace {
 
 constexpr size_t kRtcpHeaderLength = 8;
 constexpr uint32_t kEncryptedFlag = 0x80000000;
-
-uint32_t Be32(const uint8_t *p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 } // namespace
 
@@ -18,7 +16,7 @@ bool SrtcpCryptoContext::Protect(uint8_t *packet, size_t *length, size_t capacit
   const size_t tag_length = transform_.tag_length();
   if (!valid() || *length < kRtcpHeaderLength || *length + 4 + tag_length > capacity)
     return false;
-  transform_.Crypt(Be32(packet + 4), index_, packet + kRtcpHeaderLength,
+  transform_.Crypt(webrtc::LoadBigEndian32(packet + 4), index_, packet + kRtcpHeaderLength,
                    *length - kRtcpHeaderLength);
   const uint32_t word = kEncryptedFlag | index_;
   uint8_t *trailer = packet + *length;
@@ -36,7 +34,7 @@ bool SrtcpCryptoContext::Unprotect(uint8_t *packet, size_t *length) {
   if (!valid() || *length < kRtcpHeaderLength + 4 + tag_length)
     return false;
   const size_t body = *length - 4 - tag_length;
-  const uint32_t word = Be32(packet + body);
+  const uint32_t word = webrtc::LoadBigEndian32(packet + body);
   const uint32_t index = word & 0x7FFFFFFF;
   if (!replay_.Check(index))
     return false;
@@ -50,7 +48,8 @@ bool SrtcpCryptoContext::Unprotect(uint8_t *packet, size_t *length) {
       return false;
   }
   if (word & kEncryptedFlag)
-    transform_.Crypt(Be32(packet + 4), index, packet + kRtcpHeaderLength, body - kRtcpHeaderLength);
+    transform_.Crypt(webrtc::LoadBigEndian32(packet + 4), index, packet + kRtcpHeaderLength,
+                     body - kRtcpHeaderLength);
   replay_.Accept(index);
   *length = body;
   return true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace voip {
 
 size_t RtpHeaderLength(const uint8_t *packet, size_t length) {
@@ -11,7 +13,7 @@ size_t RtpHeaderLength(const uint8_t *packet, size_t length) {
   if (packet[0] & 0x10) {
     if (header + 4 > length)
       return 0;
-    header += 4 + 4 * size_t{static_cast<uint16_t>(packet[header + 2] << 8 | packet[header + 3])};
+    header += 4 + 4 * size_t{webrtc::LoadBigEndian16(packet + header + 2)};
   }
   return header <= length ? header : 0;
 }
@@ -23,7 +25,7 @@ bool SrtpCryptoContext::Protect(uint8_t *packet, size_t *length, size_t capacity
   const size_t header = RtpHeaderLength(packet, *length);
   if (!valid() || header == 0 || *length + tag_length() > capacity)
     return false;
-  const uint16_t sequence = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+  const uint16_t sequence = webrtc::LoadBigEndian16(packet + 2);
   const uint64_t index = uint64_t{roc_} << 16 | sequence;
   transform_.Crypt(ssrc_, index, packet + header, *length - header);
   if (tag_length() > 0)
@@ -62,7 +64,7 @@ bool SrtpCryptoContext::Unprotect(uint8_t *packet, size_t *length) {
   const size_t header = RtpHeaderLength(packet, body);
   if (header == 0)
     return false;
-  const uint16_t sequence = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+  const uint16_t sequence = webrtc::LoadBigEndian16(packet + 2);
   const uint32_t guess = GuessRollover(sequence);
   uint32_t roc = guess;
   if (tag_length() > 0) {

@@ -1,5 +1,7 @@
 #include "transport/srtp_stream_table.h"
 
+#include "base/byte_order.h"
+
 namespace voip {
 
 void SrtpStreamTable::SetKey(const SrtpMasterKey &master) {
@@ -19,8 +21,7 @@ namespace {
 bool ReadSsrc(const uint8_t *packet, size_t length, size_t offset, uint32_t *ssrc) {
   if (length < offset + 4)
     return false;
-  *ssrc = uint32_t{packet[offset]} << 24 | uint32_t{packet[offset + 1]} << 16 |
-          uint32_t{packet[offset + 2]} << 8 | packet[offset + 3];
+  *ssrc = webrtc::LoadBigEndian32(packet + offset);
   return true;
 }
 

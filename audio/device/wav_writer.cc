@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/byte_order.h"
+
 namespace webrtc {
 
 namespace {
@@ -10,16 +12,6 @@ namespace {
 constexpr uint32_t kHeaderBytes = 44;
 // The largest data size a RIFF header can state.
 constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - kHeaderBytes;
-
-void PutLe32(uint8_t *out, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-void PutLe16(uint8_t *out, uint16_t value) {
-  out[0] = static_cast<uint8_t>(value);
-  out[1] = static_cast<uint8_t>(value >> 8);
-}
 
 } // namespace
 
@@ -46,17 +38,17 @@ bool WavWriter::WriteHeader() {
   uint8_t header[kHeaderBytes];
   const uint16_t block_align = static_cast<uint16_t>(channels_ * bits_per_sample_ / 8);
   std::copy_n("RIFF", 4, header);
-  PutLe32(header + 4, data_bytes_ + kHeaderBytes - 8);
+  StoreLittleEndian32(header + 4, data_bytes_ + kHeaderBytes - 8);
   std::copy_n("WAVEfmt ", 8, header + 8);
-  PutLe32(header + 16, 16);
-  PutLe16(header + 20, 1);
-  PutLe16(header + 22, channels_);
-  PutLe32(header + 24, sample_rate_);
-  PutLe32(header + 28, sample_rate_ * block_align);
-  PutLe16(header + 32, block_align);
-  PutLe16(header + 34, bits_per_sample_);
+  StoreLittleEndian32(header + 16, 16);
+  StoreLittleEndian16(header + 20, 1);
+  StoreLittleEndian16(header + 22, channels_);
+  StoreLittleEndian32(header + 24, sample_rate_);
+  StoreLittleEndian32(header + 28, sample_rate_ * block_align);
+  StoreLittleEndian16(header + 32, block_align);
+  StoreLittleEndian16(header + 34, bits_per_sample_);
   std::copy_n("data", 4, header + 36);
-  PutLe32(header + 40, data_bytes_);
+  StoreLittleEndian32(header + 40, data_bytes_);
   return std::fseek(file_, 0, SEEK_SET) == 0 &&
          std::fwrite(header, 1, sizeof(header), file_) == sizeof(header) &&
          std::fseek(file_, 0, SEEK_END) == 0;
