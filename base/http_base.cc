@@ -50,20 +50,26 @@ StreamInterface *HttpBase::detach() {
 
 bool HttpBase::isConnected() const { return stream_ && stream_->GetState() == SS_OPEN; }
 
-void HttpBase::send(HttpData *data) {
+bool HttpBase::BeginTransfer(HttpMode mode, HttpData *data) {
   if (mode_ != HM_NONE)
-    return;
+    return false;
   if (!isConnected()) {
     if (stream_)
       stream_->Close();
     if (notify_)
       notify_->OnClosed(HE_SOCKET_ERROR);
-    return;
+    return false;
   }
-  mode_ = HM_SEND;
+  mode_ = mode;
   data_ = data;
-  len_ = 0;
   ignore_data_ = chunk_data_ = false;
+  return true;
+}
+
+void HttpBase::send(HttpData *data) {
+  if (!BeginTransfer(HM_SEND, data))
+    return;
+  len_ = 0;
   ConnectDocument();
   std::string encoding;
   chunk_data_ = data_->HasHeader(HH_TRANSFER_ENCODING, &encoding) && encoding == "chunked";
@@ -83,21 +89,11 @@ void HttpBase::send(HttpData *data) {
 }
 
 void HttpBase::recv(HttpData *data) {
-  if (mode_ != HM_NONE)
+  if (!BeginTransfer(HM_RECV, data))
     return;
-  if (!isConnected()) {
-    if (stream_)
-      stream_->Close();
-    if (notify_)
-      notify_->OnClosed(HE_SOCKET_ERROR);
-    return;
-  }
   // Bytes left over from a previous message on this connection (after an interim answer) are
   // the start of this one.
-  mode_ = HM_RECV;
-  data_ = data;
   header_bytes_ = 0;
-  ignore_data_ = chunk_data_ = false;
   reset();
   ReadAndProcess();
 }

@@ -63,6 +63,9 @@ protected:
   void OnParseComplete(HttpError error) override;
 
 private:
+  // Starts a send or a receive of `data` when idle and connected; a closed connection is
+  // reported as a socket error and starts nothing.
+  bool BeginTransfer(HttpMode mode, HttpData *data);
   // Runs read-and-parse passes; true when the message ended (with `*error`).
   bool DoReceiveLoop(HttpError *error);
   void ReadAndProcess();
