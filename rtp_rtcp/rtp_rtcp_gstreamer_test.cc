@@ -12,8 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -31,6 +29,7 @@
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_video.h"
+#include "testing/encoded_streams.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/gstreamer_pipeline.h"
 #include "testing/temp_folder.h"
@@ -38,6 +37,10 @@
 
 namespace webrtc {
 namespace {
+
+using testing_media::AccessUnits;
+using testing_media::IvfFrames;
+using testing_media::ReadFileBytes;
 
 using talk_base::GstPipeline;
 using talk_base::WaitForUdpPort;
@@ -47,44 +50,9 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr int kFrameBytes = kWidth * kHeight * 3 / 2;
 
-std::vector<uint8_t> ReadFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>());
-}
-
 long FileSize(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
-}
-
-std::vector<std::vector<uint8_t>> IvfFrames(const std::vector<uint8_t> &file) {
-  std::vector<std::vector<uint8_t>> frames;
-  size_t position = 32;
-  while (position + 12 <= file.size()) {
-    const size_t size = file[position] | file[position + 1] << 8 | file[position + 2] << 16 |
-                        static_cast<size_t>(file[position + 3]) << 24;
-    position += 12;
-    if (position + size > file.size())
-      break;
-    frames.emplace_back(file.begin() + position, file.begin() + position + size);
-    position += size;
-  }
-  return frames;
-}
-
-std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t> &stream) {
-  std::vector<std::vector<uint8_t>> units;
-  for (size_t i = 0; i + 4 < stream.size(); ++i) {
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
-        (stream[i + 4] & 0x1F) == 9)
-      units.emplace_back();
-    if (!units.empty())
-      units.back().push_back(stream[i]);
-  }
-  if (!units.empty())
-    units.back().insert(units.back().end(), stream.end() - 4, stream.end());
-  return units;
 }
 
 class GstreamerInteropTest : public ::testing::Test {
@@ -151,12 +119,12 @@ TEST_F(GstreamerInteropTest, DecodesOurVp8AndH264Packets) {
                                        "-c:v libx264 -x264-params aud=1:keyint=6 "
                                        "-pix_fmt yuv420p -f h264 '" +
                                        h264 + "'"));
-  const auto vp8 = IvfFrames(ReadFile(ivf));
+  const auto vp8 = IvfFrames(ReadFileBytes(ivf));
   ASSERT_EQ(vp8.size(), 12u);
   // The decoder's last picture comes out at the end of stream.
   EXPECT_EQ(DecodedByGstreamer(vp8, RtpWriterVideo::kVp8PayloadType, "VP8", "rtpvp8depay ! vp8dec"),
             12);
-  const auto access_units = AccessUnits(ReadFile(h264));
+  const auto access_units = AccessUnits(ReadFileBytes(h264));
   ASSERT_EQ(access_units.size(), 12u);
   EXPECT_EQ(DecodedByGstreamer(access_units, RtpWriterVideo::kH264PayloadType, "H264",
                                "rtph264depay ! avdec_h264"),
@@ -348,7 +316,7 @@ TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
   ASSERT_TRUE(testing_media::RunFfmpeg(
       "-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 30 -c:v libvpx -g 30 -f ivf '" + ivf +
       "'"));
-  const auto frames = IvfFrames(ReadFile(ivf));
+  const auto frames = IvfFrames(ReadFileBytes(ivf));
   ASSERT_EQ(frames.size(), 30u);
 
   const uint16_t rtp_port = talk_base::FreeUdpPort();

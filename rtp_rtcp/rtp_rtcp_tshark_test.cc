@@ -1,7 +1,5 @@
 // tshark, an independent RTP/RTCP dissector, reads what our writers, senders and RTCP sender put
 // on the wire: no malformed packet or error, and the dissected fields equal what went in.
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "rtp_rtcp/rtp_writer_audio.h"
 #include "rtp_rtcp/rtp_writer_video.h"
 #include "rtp_rtcp/udp_capture_file.h"
+#include "testing/encoded_streams.h"
 #include "testing/fake_clock.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/simulated_link.h"
@@ -30,48 +29,15 @@
 namespace webrtc {
 namespace {
 
+using testing_media::AccessUnits;
+using testing_media::IvfFrames;
+using testing_media::ReadFileBytes;
+
 constexpr uint16_t kRtpPort = 5004;
 constexpr uint16_t kRtcpPort = 5005;
 const char kDecodeAs[] = "-d udp.port==5004,rtp -d udp.port==5005,rtcp -d rtp.pt==122,h264 "
                          "-d rtp.pt==120,vp8 -d rtp.pt==97,rtpevent -d rtp.pt==127,rtp_rfc2198 "
                          "-E 'aggregator=;' -o rtp.heuristic_rtp:FALSE";
-
-std::vector<uint8_t> ReadFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>());
-}
-
-// The access units of an Annex-B stream whose units each begin with an access unit delimiter.
-std::vector<std::vector<uint8_t>> AccessUnits(const std::vector<uint8_t> &stream) {
-  std::vector<std::vector<uint8_t>> units;
-  for (size_t i = 0; i + 4 < stream.size(); ++i) {
-    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
-        (stream[i + 4] & 0x1F) == 9)
-      units.emplace_back();
-    if (!units.empty())
-      units.back().push_back(stream[i]);
-  }
-  if (!units.empty())
-    units.back().insert(units.back().end(), stream.end() - 4, stream.end());
-  return units;
-}
-
-// The frames of an IVF file.
-std::vector<std::vector<uint8_t>> IvfFrames(const std::vector<uint8_t> &file) {
-  std::vector<std::vector<uint8_t>> frames;
-  size_t position = 32;
-  while (position + 12 <= file.size()) {
-    const size_t size = file[position] | file[position + 1] << 8 | file[position + 2] << 16 |
-                        static_cast<size_t>(file[position + 3]) << 24;
-    position += 12;
-    if (position + size > file.size())
-      break;
-    frames.emplace_back(file.begin() + position, file.begin() + position + size);
-    position += size;
-  }
-  return frames;
-}
 
 using talk_base::TsharkSplit;
 
@@ -162,7 +128,7 @@ TEST_F(TsharkInteropTest, H264PacketsOfRealFrames) {
       "-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 3 -c:v libx264 -x264-params "
       "aud=1:keyint=10 -pix_fmt yuv420p -f h264 '" +
       stream + "'"));
-  const std::vector<std::vector<uint8_t>> frames = AccessUnits(ReadFile(stream));
+  const std::vector<std::vector<uint8_t>> frames = AccessUnits(ReadFileBytes(stream));
   ASSERT_EQ(frames.size(), 3u);
   RtpWriterVideo writer;
   std::vector<std::vector<uint8_t>> packets;
@@ -209,7 +175,7 @@ TEST_F(TsharkInteropTest, Vp8PacketsOfRealFrames) {
   ASSERT_TRUE(testing_media::RunFfmpeg("-f lavfi -i testsrc=size=160x120:rate=10 -frames:v 3 "
                                        "-c:v libvpx -f ivf '" +
                                        file + "'"));
-  const std::vector<std::vector<uint8_t>> frames = IvfFrames(ReadFile(file));
+  const std::vector<std::vector<uint8_t>> frames = IvfFrames(ReadFileBytes(file));
   ASSERT_EQ(frames.size(), 3u);
   RtpWriterVideo writer;
   std::vector<std::vector<uint8_t>> packets;
