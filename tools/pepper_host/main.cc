@@ -41,7 +41,8 @@ Script lines (tools/pepper_host/script_runner.h has the whole reference):
   !view W H             changes the current instance's view
   !value JSON           posts a value that is not a string
   !wait TEXT [MS]       waits until a posted message's text holds TEXT (MS: 10000); the text is
-                        the envelope as posted, in which the payload's quotes are escaped
+                        the envelope as posted, in which the payload's quotes are escaped; only
+                        messages after the one the previous wait matched count
   !lose                 reports the current instance's 3D context as lost
   !destroy              destroys the current instance
   # ...                 a comment

@@ -7,7 +7,8 @@
 //   !to N LINE            posts the line to the N-th created instance; the current one stays
 //   !view W H             changes the current instance's view
 //   !value JSON           posts a non-string value (number, boolean or null)
-//   !wait TEXT [MS]       waits until a message holding TEXT reaches the page (MS: 10000)
+//   !wait TEXT [MS]       waits until a message holding TEXT reaches the page (MS: 10000); only
+//                         messages after the one the previous wait matched count
 //   !lose                 reports the current instance's 3D context as lost
 //   !destroy              destroys the current instance
 //   # ...                 a comment
