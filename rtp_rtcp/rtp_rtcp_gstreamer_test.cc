@@ -230,7 +230,9 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
     flags |= information.flags;
     ++compounds;
   };
-  for (int idle = 0; idle < 15;) {
+  // A loaded machine can take a while to start the pipeline: up to 20 s for its first packet,
+  // then 6 s of quiet on both sockets ends the run.
+  for (int idle = 0; idle < (ssrc == 0 ? 50 : 15);) {
     const std::vector<uint8_t> data = rtp.Receive();
     if (!data.empty() && ssrc == 0) {
       WebRtcRTPHeader header;

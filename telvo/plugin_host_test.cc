@@ -1,6 +1,7 @@
 // The built plugin library in the real host program, driven by page scripts: loading, first
 // messages, the bridge's envelope and queue, and the replies and silences of bad input. The
 // engine is the real one, whose start-up fails while its media components are missing.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -402,7 +403,8 @@ TEST(PluginHostTest, EveryCallIsAnsweredOnce) {
     SCOPED_TRACE(test.call.dump());
     const HostRun run = RunHost(std::string(kMain) + "\n" + Envelope(1, 5, test.call) + "\n");
     ASSERT_EQ(0, run.status) << run.err;
-    EXPECT_EQ(test.payloads, run.Payloads());
+    // A call's events come from the engine's threads, so they may pass each other.
+    EXPECT_THAT(run.Payloads(), testing::UnorderedElementsAreArray(test.payloads));
     for (const auto &message : run.messages) {
       if (message["kind"] == 2) {
         EXPECT_EQ(5, message["seq"]);
