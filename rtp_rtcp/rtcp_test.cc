@@ -331,6 +331,36 @@ TEST_F(RtcpTest, RoundTripTimeFromTheSenderReportHistory) {
   EXPECT_EQ(Deliver(a_, unknown.bytes).rtt_ms, 0);
 }
 
+TEST_F(RtcpTest, SenderReportsRtpTimeRunsOnThePayloadsRtpClock) {
+  struct Case {
+    const char *name;
+    int8_t payload_type;
+    uint32_t sampling_rate;
+    uint32_t rtp_units_per_second;
+  } cases[] = {
+      {"PCMU", 0, 8000, 8000},
+      {"G722", 9, 16000, 8000},
+      {"opus-uwb", 69, 32000, 48000},
+      {"opus", 121, 16000, 16000}, // our own row, stamped at its sampling rate
+  };
+  for (const Case &c : cases) {
+    Side audio(&clock_, 1, 2, true);
+    ASSERT_EQ(audio.rtp_sender.RegisterPayload(c.name, c.payload_type, c.sampling_rate), 0)
+        << c.name;
+    ASSERT_EQ(audio.rtp_sender.SetSendPayloadType(c.payload_type), 0) << c.name;
+    audio.sender.SetSending(true);
+    uint32_t rtp_time[2];
+    for (uint32_t &time : rtp_time) {
+      ASSERT_EQ(audio.sender.SendRTCP(kRtcpReport), 0) << c.name;
+      const std::vector<uint8_t> &sr = audio.transport.packets.back();
+      ASSERT_EQ(sr[1], 200) << c.name;
+      time = LoadBigEndian32(&sr[16]);
+      fake_clock_.AdvanceTimeMillis(1000);
+    }
+    EXPECT_NEAR(rtp_time[1] - rtp_time[0], c.rtp_units_per_second, 1) << c.name;
+  }
+}
+
 TEST_F(RtcpTest, KnownSendersExpireAndByeNamesOnlyTheFirst) {
   Compound rr;
   rr.Header(0, 201, 1).U32(kSsrcA);

@@ -13,16 +13,11 @@ constexpr size_t kEventLength = 4;
 constexpr int kMaxEventsPerPacket = 10;
 constexpr uint8_t kEventEndBit = 0x80;
 constexpr uint8_t kRedMoreBlocksBit = 0x80;
-constexpr int32_t kG722RtpClockHz = 8000;
-constexpr int32_t kOpusRtpClockHz = 48000;
 
 } // namespace
 
 bool RTPReceiverAudio::StreamFormat(const char *name, int32_t *frequency, uint8_t *channels) {
-  if (PayloadNameEquals(name, "g722"))
-    *frequency = kG722RtpClockHz;
-  else if (PayloadNameEquals(name, "opus-uwb"))
-    *frequency = kOpusRtpClockHz;
+  *frequency = static_cast<int32_t>(AudioRtpClockRate(name, static_cast<uint32_t>(*frequency)));
   if (*channels > 1) {
     if (!PayloadNameStartsWith(name, "opus"))
       return false;

@@ -21,8 +21,7 @@ public:
   RTPReceiverAudio() = default;
   virtual ~RTPReceiverAudio() = default;
 
-  // The RTP clock and channel count an audio registration stands for: G.722's clock runs at
-  // 8000 Hz whatever its sampling rate (RFC 3551) and the "opus-uwb" entry's at 48000; an Opus
+  // The RTP clock (AudioRtpClockRate) and channel count an audio registration stands for: an Opus
   // description always names 2 channels (RFC 7587) while its packets decode in mono or stereo,
   // so it is one stream to the parser. False for several channels of any other codec, which the
   // parser would refuse packet by packet.

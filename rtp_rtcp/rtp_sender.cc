@@ -88,11 +88,8 @@ int32_t RTPSender::SetSendPayloadType(int8_t payload_type) {
   if (registered == payloads_.end())
     return -1;
   const Payload &payload = registered->second;
-  if (audio_ && payload.entry.audio) {
-    // G.722 runs at 16 kHz but its RTP clock stays at 8 kHz (RFC 3551).
-    clock_rate_ =
-        PayloadNameEquals(payload.entry.name, "g722") ? kAudioClockRate : payload.frequency;
-  }
+  if (audio_ && payload.entry.audio)
+    clock_rate_ = AudioRtpClockRate(payload.entry.name, payload.frequency);
   payload_type_ = type;
   return 0;
 }

@@ -42,6 +42,14 @@ bool PayloadNameEquals(const char *name, const char *other) {
   return std::strlen(name) == std::strlen(other) && PayloadNameStartsWith(name, other);
 }
 
+uint32_t AudioRtpClockRate(const char *name, uint32_t sampling_rate) {
+  if (PayloadNameEquals(name, "g722"))
+    return 8000;
+  if (PayloadNameEquals(name, "opus-uwb"))
+    return 48000;
+  return sampling_rate;
+}
+
 bool IsRtcpPacket(const uint8_t *packet, size_t length, bool *valid_rtp, WebRtcRTPHeader *header) {
   const uint8_t type = packet[1];
   if (type == kOldFullIntraRequest || (type >= kFirstRtcpType && type <= kLastRtcpType)) {

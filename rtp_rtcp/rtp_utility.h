@@ -28,6 +28,9 @@ inline uint32_t NtpCompact(uint32_t ntp_seconds, uint32_t ntp_fraction) {
 bool PayloadNameStartsWith(const char *name, const char *looked_for);
 // Same length and equal ignoring ASCII case.
 bool PayloadNameEquals(const char *name, const char *other);
+// The RTP clock an audio payload is stamped on: G.722's runs at 8000 Hz whatever its sampling
+// rate (RFC 3551), the "opus-uwb" entry's at 48000; any other at its sampling rate.
+uint32_t AudioRtpClockRate(const char *name, uint32_t sampling_rate);
 
 // True for RTCP: a second byte of 192 (the old full intra request) or 200-207. For anything else
 // the RTP header is parsed into `header` and `valid_rtp` tells whether that worked; for RTCP it
