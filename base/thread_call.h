@@ -103,6 +103,11 @@ template <class Work> CallResult<ResultOf<Work>> RunHere(Work &work) {
 
 } // namespace thread_call_internal
 
+// The payload that carries `work` in a post of the caller's own (a delayed one, say).
+template <class Work> MessageData *NewPostedCall(Work work) {
+  return new thread_call_internal::PostedCall<Work>(std::move(work));
+}
+
 // Runs `work` on `thread` some time later, after what was posted before; at once on `thread`.
 template <class Work>
 void PostCall(Thread *thread, MessageHandler *handler, uint32_t id, Work work) {
@@ -110,7 +115,7 @@ void PostCall(Thread *thread, MessageHandler *handler, uint32_t id, Work work) {
     work();
     return;
   }
-  thread->Post(handler, id, new thread_call_internal::PostedCall<Work>(std::move(work)));
+  thread->Post(handler, id, NewPostedCall(std::move(work)));
 }
 
 // Runs `work` on `thread` and returns its result once it ran, ahead of what is posted there; at
@@ -139,14 +144,14 @@ CallResult<thread_call_internal::ResultOf<Work>> SendCall(Thread *thread, Messag
 // to run, after what was posted before; at once on `thread`. Empty when it did not run in time:
 // it may still run later, so it must own what it touches.
 template <class Work>
-CallResult<thread_call_internal::ResultOf<Work>> PostAndWait(Thread *thread,
-                                                             MessageHandler *handler, uint32_t id,
-                                                             int wait_ms, Work work) {
+CallResult<thread_call_internal::ResultOf<Work>>
+PostAndWait(Thread *thread, MessageHandler *handler, uint32_t id, int wait_ms, Work work) {
   using R = thread_call_internal::ResultOf<Work>;
   if (Thread::Current() == thread)
     return thread_call_internal::RunHere(work);
   auto state = std::make_shared<thread_call_internal::WaitState<R>>();
-  thread->Post(handler, id, new thread_call_internal::AnsweredCall<R, Work>(state, std::move(work)));
+  thread->Post(handler, id,
+               new thread_call_internal::AnsweredCall<R, Work>(state, std::move(work)));
   if (!state->done.Wait(wait_ms))
     return {};
   return state->result;

@@ -69,9 +69,9 @@ TEST_F(ThreadCallTest, ACallerOnTheTargetThreadRunsTheWorkAtOnce) {
     ran.push_back(WaitForPosted(&thread_, &handler_, kCallId) ? "barrier" : "no barrier");
     return ran;
   };
-  EXPECT_EQ(SendCall(&thread_, &handler_, kCallId, nested),
-            (std::optional<std::vector<std::string>>(
-                {"post", "send", "post and wait", "barrier"})));
+  EXPECT_EQ(
+      SendCall(&thread_, &handler_, kCallId, nested),
+      (std::optional<std::vector<std::string>>({"post", "send", "post and wait", "barrier"})));
 }
 
 // A stopped thread never runs the work: every form answers at once, with an empty result, and
@@ -83,8 +83,9 @@ TEST_F(ThreadCallTest, AStoppedThreadGivesEmptyResultsWithoutWaiting) {
   PostCall(&thread_, &handler_, kCallId, [&ran, owned] { ran = true; });
   EXPECT_EQ(SendCall(&thread_, &handler_, kCallId, [&] { return ran = true; }), std::nullopt);
   EXPECT_FALSE(SendCall(&thread_, &handler_, kCallId, [&] { ran = true; }));
-  EXPECT_EQ(PostAndWait(&thread_, &handler_, kCallId, Event::kForever, [&ran] { return ran = true; }),
-            std::nullopt);
+  EXPECT_EQ(
+      PostAndWait(&thread_, &handler_, kCallId, Event::kForever, [&ran] { return ran = true; }),
+      std::nullopt);
   EXPECT_FALSE(WaitForPosted(&thread_, &handler_, kCallId));
   EXPECT_FALSE(ran);
   EXPECT_EQ(owned.use_count(), 1);

@@ -1,8 +1,11 @@
 #include "recorder/mp4_async_writer_impl.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "base/thread.h"
+#include "base/thread_call.h"
 #include "recorder/mp4_writer_core.h"
 
 namespace voip2 {
@@ -12,20 +15,33 @@ constexpr char kThreadName[] = "m.mp4async";
 
 bool OnThread(const talk_base::Thread *thread) { return talk_base::Thread::Current() == thread; }
 
-// Posts `id` with a call state and waits for the writer's thread to run it.
-bool Call(Mp4WriterCore *core, uint32_t id, const std::shared_ptr<WriterCallState> &state,
-          const char *what) {
-  core->thread()->Post(core, id, new WriterCall(state));
-  if (state->done.Wait(core->wait_limit_ms()))
-    return true;
-  std::fprintf(stderr, "recorder: the writer's thread did not answer %s within %d ms\n", what,
-               core->wait_limit_ms());
-  return false;
+// Runs `work` on the writer's thread, waiting for it at most the core's wait limit; empty when
+// the thread did not answer.
+template <class Work> auto Call(Mp4WriterCore *core, uint32_t id, const char *what, Work work) {
+  auto result =
+      talk_base::PostAndWait(core->thread(), core, id, core->wait_limit_ms(), std::move(work));
+  if (!result)
+    std::fprintf(stderr, "recorder: the writer's thread did not answer %s within %d ms\n", what,
+                 core->wait_limit_ms());
+  return result;
 }
 
 bool Barrier(Mp4WriterCore *core) {
-  return Call(core, Mp4WriterCore::kMsgBarrier, std::make_shared<WriterCallState>(), "the barrier");
+  return Call(core, Mp4WriterCore::kMsgBarrier, "the barrier", [] {});
 }
+
+// What Stop answers.
+struct StopResult {
+  bool stopped = false;
+  unsigned width = 0;
+  unsigned height = 0;
+};
+
+// What Flush answers.
+struct FlushResult {
+  bool flushed = false;
+  std::vector<webrtc::VideoFrame> frames;
+};
 
 } // namespace
 
@@ -47,8 +63,9 @@ Mp4AsyncWriterImpl::Mp4AsyncWriterImpl(std::unique_ptr<talk_base::Thread> thread
     : thread_(std::move(thread)), core_(core) {}
 
 Mp4AsyncWriterImpl::~Mp4AsyncWriterImpl() {
-  if (Barrier(core_) &&
-      Call(core_, Mp4WriterCore::kMsgDestroy, std::make_shared<WriterCallState>(), "the end")) {
+  Mp4WriterCore *core = core_;
+  if (Barrier(core) &&
+      Call(core, Mp4WriterCore::kMsgDestroy, "the end", [core] { core->Shutdown(); })) {
     thread_->Stop();
     delete core_;
     return;
@@ -60,13 +77,9 @@ Mp4AsyncWriterImpl::~Mp4AsyncWriterImpl() {
 }
 
 void Mp4AsyncWriterImpl::SetQualityMode(voip::VoipSnapMode mode) {
-  if (OnThread(thread_.get())) {
-    core_->SetQualityMode(mode);
-    return;
-  }
-  auto state = std::make_shared<WriterCallState>();
-  state->mode = mode;
-  thread_->Post(core_, Mp4WriterCore::kMsgSetQualityMode, new WriterCall(state));
+  Mp4WriterCore *core = core_;
+  talk_base::PostCall(thread_.get(), core, Mp4WriterCore::kMsgSetQualityMode,
+                      [core, mode] { core->SetQualityMode(mode); });
 }
 
 void Mp4AsyncWriterImpl::PutAudio(const int16_t *samples, size_t count, int channels) {
@@ -76,10 +89,8 @@ void Mp4AsyncWriterImpl::PutAudio(const int16_t *samples, size_t count, int chan
 void Mp4AsyncWriterImpl::PutVideo(const webrtc::VideoFrame &frame) { core_->PutVideo(frame); }
 
 void Mp4AsyncWriterImpl::Prepare() {
-  if (OnThread(thread_.get()))
-    core_->Prepare();
-  else
-    thread_->Post(core_, Mp4WriterCore::kMsgPrepare);
+  Mp4WriterCore *core = core_;
+  talk_base::PostCall(thread_.get(), core, Mp4WriterCore::kMsgPrepare, [core] { core->Prepare(); });
 }
 
 bool Mp4AsyncWriterImpl::Flush(int /*value*/) { return FlushFrames(nullptr); }
@@ -88,27 +99,40 @@ bool Mp4AsyncWriterImpl::FlushFrames(std::vector<webrtc::VideoFrame> *frames) {
   core_->RequestFlush();
   if (OnThread(thread_.get()))
     return core_->Flush(frames);
-  auto state = std::make_shared<WriterCallState>();
-  state->want_frames = frames != nullptr;
-  if (!Call(core_, Mp4WriterCore::kMsgFlush, state, "Flush"))
+  Mp4WriterCore *core = core_;
+  const bool want_frames = frames != nullptr;
+  std::optional<FlushResult> flush =
+      Call(core, Mp4WriterCore::kMsgFlush, "Flush", [core, want_frames] {
+        FlushResult result;
+        result.flushed = core->Flush(want_frames ? &result.frames : nullptr);
+        return result;
+      });
+  if (!flush)
     return false;
   if (frames)
-    *frames = std::move(state->frames);
-  return state->result;
+    *frames = std::move(flush->frames);
+  return flush->flushed;
 }
 
 bool Mp4AsyncWriterImpl::Stop(unsigned *counter_a, unsigned *counter_b) {
   if (OnThread(thread_.get()))
     return core_->Stop(counter_a, counter_b);
-  auto state = std::make_shared<WriterCallState>();
   // Everything queued before Stop is written first.
-  if (!Barrier(core_) || !Call(core_, Mp4WriterCore::kMsgStop, state, "Stop"))
+  if (!Barrier(core_))
+    return false;
+  Mp4WriterCore *core = core_;
+  std::optional<StopResult> stop = Call(core, Mp4WriterCore::kMsgStop, "Stop", [core] {
+    StopResult result;
+    result.stopped = core->Stop(&result.width, &result.height);
+    return result;
+  });
+  if (!stop)
     return false;
   if (counter_a)
-    *counter_a = state->width;
+    *counter_a = stop->width;
   if (counter_b)
-    *counter_b = state->height;
-  return state->result;
+    *counter_b = stop->height;
+  return stop->stopped;
 }
 
 bool Mp4AsyncWriterImpl::SetAudioEffect(int slot, voip::e_AudioEffect effect) {

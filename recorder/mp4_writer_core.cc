@@ -6,6 +6,7 @@
 #include <list>
 
 #include "base/thread.h"
+#include "base/thread_call.h"
 
 namespace voip2 {
 namespace {
@@ -425,43 +426,13 @@ bool Mp4WriterCore::Flush(std::vector<webrtc::VideoFrame> *frames) {
 }
 
 void Mp4WriterCore::OnMessage(talk_base::Message *message) {
-  std::unique_ptr<talk_base::MessageData> data(message->pdata);
-  message->pdata = nullptr;
-  auto *call = dynamic_cast<WriterCall *>(data.get());
-  WriterCallState *state = call ? call->state.get() : nullptr;
-  switch (message->message_id) {
-  case kMsgBarrier:
-    break;
-  case kMsgSetQualityMode:
-    if (state)
-      SetQualityMode(state->mode);
-    break;
-  case kMsgStop:
-    if (state)
-      state->result = Stop(&state->width, &state->height);
-    break;
-  case kMsgFlush:
-    if (state) {
-      state->result = Flush(state->want_frames ? &state->frames : nullptr);
-    }
-    break;
-  case kMsgPrepare:
-    Prepare();
-    break;
-  case kMsgAudioTask:
+  if (talk_base::RunCall(message))
+    return;
+  std::unique_ptr<talk_base::MessageData> unknown(message->pdata);
+  if (message->message_id == kMsgAudioTask)
     WriteAudioTask();
-    break;
-  case kMsgVideoTask:
+  else if (message->message_id == kMsgVideoTask)
     WriteVideoTask();
-    break;
-  case kMsgDestroy:
-    Shutdown();
-    break;
-  default:
-    break;
-  }
-  if (state)
-    state->done.Set();
 }
 
 } // namespace voip2

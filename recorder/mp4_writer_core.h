@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "audio/processing/audio_effect_context.h"
-#include "base/event.h"
 #include "base/gate_lock.h"
 #include "base/message_handler.h"
 #include "recorder/mp4_async_writer_impl.h"
@@ -21,23 +20,6 @@
 #include "video/coding/generic_encoder.h"
 
 namespace voip2 {
-
-// What a call to the writer's thread carries and returns; shared, so that a caller that stops
-// waiting leaves it valid for the thread.
-struct WriterCallState {
-  talk_base::Event done{false, false};
-  int mode = 0;
-  bool result = false;
-  unsigned width = 0;
-  unsigned height = 0;
-  bool want_frames = false;
-  std::vector<webrtc::VideoFrame> frames;
-};
-
-struct WriterCall : talk_base::MessageData {
-  explicit WriterCall(std::shared_ptr<WriterCallState> state) : state(std::move(state)) {}
-  std::shared_ptr<WriterCallState> state;
-};
 
 class Mp4WriterCore : public talk_base::MessageHandler, public webrtc::GenericEncoderObserver {
 public:

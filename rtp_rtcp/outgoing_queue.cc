@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/thread_call.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_utility.h"
 
@@ -85,13 +86,9 @@ OutgoingQueue::PriorityList *OutgoingQueue::NextList() {
 }
 
 void OutgoingQueue::OnMessage(talk_base::Message *message) {
-  if (message->message_id == kBarrier) {
-    auto *barrier = static_cast<BarrierData *>(message->pdata);
-    if (barrier && barrier->event)
-      barrier->event->Set();
-    return;
-  }
-  if (message->message_id == kPass)
+  if (message->message_id == kBarrier)
+    talk_base::RunCall(message);
+  else if (message->message_id == kPass)
     Pass();
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 
-#include "base/event.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
 #include "rtp_rtcp/packet_history.h"
@@ -21,12 +20,8 @@ namespace webrtc {
 class OutgoingQueue : public talk_base::MessageHandler {
 public:
   enum MessageId : uint32_t {
-    kBarrier = 0, // carries a BarrierData whose event is set
+    kBarrier = 0, // a call (base/thread_call.h), such as WaitForPosted's
     kPass = 1,
-  };
-  struct BarrierData : talk_base::MessageData {
-    explicit BarrierData(talk_base::Event *event) : event(event) {}
-    talk_base::Event *event;
   };
 
   class Callback {

@@ -5,10 +5,10 @@
 
 #include "audio/coding/audio_codec_table.h"
 #include "base/byte_order.h"
+#include "base/thread_call.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 #include "rtp_rtcp/rtp_utility.h"
-#include "rtp_rtcp/thread_call.h"
 
 namespace webrtc {
 namespace {
@@ -118,17 +118,15 @@ void RtpRtcpImpl::TakeOwnSsrc() {
   rtcp_receiver_.SetSSRC(rtp_sender_.SSRC());
 }
 
-void RtpRtcpImpl::OnMessage(talk_base::Message *message) {
-  static_cast<ThreadCallData *>(message->pdata)->work();
-}
+void RtpRtcpImpl::OnMessage(talk_base::Message *message) { talk_base::RunCall(message); }
 
 int32_t RtpRtcpImpl::RegisterAudioChannelFeedback(RtpAudioChannelFeedback *feedback) {
-  RunOnThread(owner_, this, kRegisterAudioFeedback, [&] { audio_feedback_ = feedback; });
+  talk_base::SendCall(owner_, this, kRegisterAudioFeedback, [&] { audio_feedback_ = feedback; });
   return 0;
 }
 
 int32_t RtpRtcpImpl::RegisterTransport(Transport *transport) {
-  RunOnThread(owner_, this, kRegisterTransport, [&] {
+  talk_base::SendCall(owner_, this, kRegisterTransport, [&] {
     rtp_sender_.RegisterTransport(transport);
     rtcp_sender_.RegisterTransport(transport);
   });
@@ -136,7 +134,7 @@ int32_t RtpRtcpImpl::RegisterTransport(Transport *transport) {
 }
 
 int32_t RtpRtcpImpl::SetSendingStatus(bool sending) {
-  RunOnThread(owner_, this, kSetSendingStatus, [&] {
+  talk_base::SendCall(owner_, this, kSetSendingStatus, [&] {
     if (rtcp_sender_.Sending() == sending)
       return;
     if (sending)
@@ -158,13 +156,13 @@ int32_t RtpRtcpImpl::SetSendingStatus(bool sending) {
 
 int32_t RtpRtcpImpl::SendTelephoneEvent(uint8_t event, uint16_t length_ms, uint8_t level) {
   int32_t result = -1;
-  RunOnThread(owner_, this, kSendTelephoneEvent,
-              [&] { result = rtp_sender_.SendTelephoneEvent(event, length_ms, level); });
+  talk_base::SendCall(owner_, this, kSendTelephoneEvent,
+                      [&] { result = rtp_sender_.SendTelephoneEvent(event, length_ms, level); });
   return result;
 }
 
 int32_t RtpRtcpImpl::SetMode(uint32_t mask) {
-  RunOnThread(owner_, this, kSetMode, [&] {
+  talk_base::SendCall(owner_, this, kSetMode, [&] {
     mode_mask_ = mask;
     if (mask & 1)
       feedback_mode_ = kFeedbackMode;
@@ -175,7 +173,7 @@ int32_t RtpRtcpImpl::SetMode(uint32_t mask) {
 int32_t RtpRtcpImpl::SendFeedback(const VideoStreamState *state, uint8_t payload_type,
                                   uint32_t now_ms) {
   int32_t result = 0;
-  RunOnThread(owner_, this, kSendFeedback, [&] {
+  talk_base::SendCall(owner_, this, kSendFeedback, [&] {
     if (state == nullptr || audio_)
       return;
     if (state->last_decoded_sequence_number != -1)
@@ -227,7 +225,7 @@ void RtpRtcpImpl::ReadRtt(BwEstimatorStatisticReport &report) const {
 }
 
 void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report) {
-  RunOnThread(owner_, this, kGetStatistics, [&] {
+  talk_base::SendCall(owner_, this, kGetStatistics, [&] {
     report = BwEstimatorStatisticReport();
     audio_statistics_.Report(report);
     ReadRtt(report);
@@ -236,7 +234,7 @@ void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report) {
 
 void RtpRtcpImpl::GetStatistics(BwEstimatorStatisticReport &report,
                                 VideoRetransmitStatistics &retransmits) {
-  RunOnThread(owner_, this, kGetVideoStatistics, [&] {
+  talk_base::SendCall(owner_, this, kGetVideoStatistics, [&] {
     report = BwEstimatorStatisticReport();
     video_statistics_.Report(report);
     ReadRtt(report);
@@ -534,7 +532,7 @@ int32_t RtpRtcpImpl::IncomingPacket(const uint8_t *packet, uint16_t length, uint
                                     const uint8_t **payload, uint32_t *payload_length,
                                     NTPTimers *timing, bool *sender_report_received) {
   int32_t result = -1;
-  RunOnThread(owner_, this, kIncomingPacket, [&] {
+  talk_base::SendCall(owner_, this, kIncomingPacket, [&] {
     *remote_changed = false;
     *payload = nullptr;
     *payload_length = 0;
@@ -583,7 +581,7 @@ int32_t RtpRtcpImpl::IncomingRtcpPacket(const uint8_t *packet, int length, uint3
                                         bool *timing_invalid, RtcpReceiveReport *report,
                                         bool *has_report) {
   int32_t result = -1;
-  RunOnThread(owner_, this, kIncomingPacket, [&] {
+  talk_base::SendCall(owner_, this, kIncomingPacket, [&] {
     *has_timing = *timing_invalid = *has_report = false;
     if (packet == nullptr || length < kMinRtpPacket || packet[0] < 0x80 || packet[0] > 0xBF)
       return;

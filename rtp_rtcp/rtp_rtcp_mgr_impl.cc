@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "base/event.h"
+#include "base/thread_call.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_utility.h"
-#include "rtp_rtcp/thread_call.h"
 
 namespace webrtc {
 namespace {
@@ -20,11 +19,6 @@ constexpr uint32_t kLossAdaptationMode = 2;
 constexpr int kQueuedPriority = 2;
 
 uint32_t NowMs() { return static_cast<uint32_t>(TickTime::MillisecondTimestamp()); }
-
-struct BarrierData : talk_base::MessageData {
-  explicit BarrierData(talk_base::Event *event) : event(event) {}
-  talk_base::Event *event;
-};
 
 } // namespace
 
@@ -46,7 +40,7 @@ RtpRtcpMgrImpl::RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread)
 
 RtpRtcpMgrImpl::~RtpRtcpMgrImpl() {
   Shutdown();
-  RunOnThread(thread_, this, kDestroyRtpRtcp, [this] {
+  talk_base::SendCall(thread_, this, kDestroyRtpRtcp, [this] {
     modules_.clear();
     pending_pictures_.clear();
   });
@@ -57,27 +51,19 @@ void RtpRtcpMgrImpl::OnMessage(talk_base::Message *message) {
   case kTimerTick:
     Tick();
     return;
-  case kBarrier:
-    static_cast<BarrierData *>(message->pdata)->event->Set();
-    delete message->pdata;
-    return;
   case kSendOutgoingVideo:
     SendVideoFrame(*static_cast<SendingData_Video *>(message->pdata));
     delete message->pdata;
     return;
   default:
-    static_cast<ThreadCallData *>(message->pdata)->work();
+    talk_base::RunCall(message);
   }
 }
 
 void RtpRtcpMgrImpl::Shutdown() {
-  if (talk_base::Thread::Current() != thread_) {
-    // Everything posted before the call runs first.
-    talk_base::Event done(false, false);
-    thread_->Post(this, kBarrier, new BarrierData(&done));
-    done.Wait(talk_base::MessageQueue::kForever);
-  }
-  RunOnThread(thread_, this, kShutdown, [this] { ShutdownOnThread(); });
+  // Everything posted before the call runs first.
+  talk_base::WaitForPosted(thread_, this, kBarrier);
+  talk_base::SendCall(thread_, this, kShutdown, [this] { ShutdownOnThread(); });
 }
 
 void RtpRtcpMgrImpl::ShutdownOnThread() {
@@ -88,19 +74,19 @@ void RtpRtcpMgrImpl::ShutdownOnThread() {
 }
 
 int32_t RtpRtcpMgrImpl::RegisterAudioFeedback(RtpAudioFeedback *feedback) {
-  RunOnThread(thread_, this, kRegisterAudioFeedback, [&] { audio_feedback_ = feedback; });
+  talk_base::SendCall(thread_, this, kRegisterAudioFeedback, [&] { audio_feedback_ = feedback; });
   return 0;
 }
 
 int32_t RtpRtcpMgrImpl::RegisterVideoFeedback(RtpVideoFeedback *feedback) {
-  RunOnThread(thread_, this, kRegisterVideoFeedback, [&] { video_feedback_ = feedback; });
+  talk_base::SendCall(thread_, this, kRegisterVideoFeedback, [&] { video_feedback_ = feedback; });
   return 0;
 }
 
 RtpRtcp *RtpRtcpMgrImpl::CreateRtpRtcp(int channel_id, uint32_t start_kbps, uint32_t min_kbps,
                                        uint32_t max_kbps) {
   RtpRtcp *created = nullptr;
-  RunOnThread(thread_, this, kCreateRtpRtcp, [&] {
+  talk_base::SendCall(thread_, this, kCreateRtpRtcp, [&] {
     // The old module of the id is destroyed first, as DestroyRtpRtcp would, not leaked.
     if (modules_.count(channel_id) != 0)
       DestroyRtpRtcp(channel_id);
@@ -119,7 +105,7 @@ RtpRtcp *RtpRtcpMgrImpl::CreateRtpRtcp(int channel_id, uint32_t start_kbps, uint
 }
 
 void RtpRtcpMgrImpl::DestroyRtpRtcp(int channel_id) {
-  RunOnThread(thread_, this, kDestroyRtpRtcp, [&] {
+  talk_base::SendCall(thread_, this, kDestroyRtpRtcp, [&] {
     auto found = modules_.find(channel_id);
     if (found == modules_.end())
       return;
@@ -142,7 +128,7 @@ void RtpRtcpMgrImpl::DestroyRtpRtcp(int channel_id) {
 }
 
 int32_t RtpRtcpMgrImpl::SendOutgoingData(const EncodedAudioFrame &frame, int /*audio_level*/) {
-  RunOnThread(thread_, this, kSendOutgoingData, [&] { SendAudioFrame(frame); });
+  talk_base::SendCall(thread_, this, kSendOutgoingData, [&] { SendAudioFrame(frame); });
   return 0;
 }
 
@@ -164,7 +150,7 @@ int32_t RtpRtcpMgrImpl::SendOutgoingVideo(uint8_t payload_type, uint32_t timesta
 }
 
 void RtpRtcpMgrImpl::SetSendParams(uint32_t start_kbps, uint16_t min_kbps, uint16_t max_kbps) {
-  RunOnThread(thread_, this, kSetSendParams, [&] {
+  talk_base::SendCall(thread_, this, kSetSendParams, [&] {
     for (auto &[id, module] : modules_)
       module->SetSendParams(start_kbps, min_kbps, max_kbps);
   });
@@ -172,7 +158,7 @@ void RtpRtcpMgrImpl::SetSendParams(uint32_t start_kbps, uint16_t min_kbps, uint1
 
 bool RtpRtcpMgrImpl::GetFeedbackState(int *mode) {
   bool hold_back = false;
-  RunOnThread(thread_, this, kGetFeedbackState, [&] {
+  talk_base::SendCall(thread_, this, kGetFeedbackState, [&] {
     if (!sending_)
       return;
     int smallest = INT32_MAX;
@@ -190,7 +176,7 @@ bool RtpRtcpMgrImpl::GetFeedbackState(int *mode) {
 }
 
 void RtpRtcpMgrImpl::FlushSendQueue(bool flag) {
-  RunOnThread(thread_, this, kFlushSendQueue, [&] {
+  talk_base::SendCall(thread_, this, kFlushSendQueue, [&] {
     if (!sending_ || queue_ == nullptr)
       return;
     queue_->SetSending(false);

@@ -1,13 +1,13 @@
 #include "libvoip/src/call_stat/call_stat_impl.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "base/thread.h"
+#include "base/thread_call.h"
 #include "base/time_utils.h"
 #include "libvoip/src/call_stat/backup_store.h"
 #include "libvoip/src/call_stat/stream_stats.h"
@@ -25,16 +25,6 @@ constexpr const char *kUnknownMask = "<unknown>";
 std::atomic<int> next_call_id{0};
 
 int NextCallId() { return ++next_call_id; }
-
-struct WorkData : talk_base::MessageData {
-  virtual void Run() = 0;
-};
-
-template <class F> struct WorkOf : WorkData {
-  explicit WorkOf(F work) : work(std::move(work)) {}
-  void Run() override { work(); }
-  F work;
-};
 
 std::vector<uint8_t> SessionBytes(const uint8_t *session_id) {
   if (!session_id)
@@ -128,36 +118,15 @@ void CallStatImpl::SetSettings(const CallStatSettings &settings) {
 bool CallStatImpl::OnOwnThread() const { return talk_base::Thread::Current() == thread_; }
 
 template <class F> void CallStatImpl::Post(uint32_t id, F work) {
-  if (OnOwnThread())
-    work();
-  else
-    thread_->Post(this, id, new WorkOf<F>(std::move(work)));
+  talk_base::PostCall(thread_, this, id, std::move(work));
 }
 
 void CallStatImpl::PostDelayed(int delay_ms, uint32_t id, Work work) {
-  thread_->PostDelayed(delay_ms, this, id, new WorkOf<Work>(std::move(work)));
+  thread_->PostDelayed(delay_ms, this, id, talk_base::NewPostedCall(std::move(work)));
 }
 
 bool CallStatImpl::RunAndWait(const char *operation, Work work) {
-  if (OnOwnThread()) {
-    work();
-    return true;
-  }
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable ran;
-    bool done = false;
-  };
-  auto done = std::make_shared<Done>();
-  auto run = [done, work = std::move(work)] {
-    work();
-    std::lock_guard<std::mutex> hold(done->mutex);
-    done->done = true;
-    done->ran.notify_all();
-  };
-  thread_->Post(this, 0, new WorkOf<decltype(run)>(std::move(run)));
-  std::unique_lock<std::mutex> hold(done->mutex);
-  if (done->ran.wait_for(hold, std::chrono::milliseconds(kSyncLimitMs), [&] { return done->done; }))
+  if (talk_base::PostAndWait(thread_, this, 0, kSyncLimitMs, std::move(work)))
     return true;
   std::fprintf(stderr, "call statistics: %s gave up after %d ms waiting for \"callstat\"\n",
                operation, kSyncLimitMs);
@@ -174,13 +143,10 @@ int CallStatImpl::SyncCallId(const char *operation, std::function<int()> work) {
 }
 
 void CallStatImpl::OnMessage(talk_base::Message *message) {
-  std::unique_ptr<talk_base::MessageData> data(message->pdata);
-  message->pdata = nullptr;
-  if (auto *work = dynamic_cast<WorkData *>(data.get())) {
-    work->Run();
+  if (talk_base::RunCall(message))
     return;
-  }
-  if (data)
+  std::unique_ptr<talk_base::MessageData> unknown(message->pdata);
+  if (unknown)
     return;
   if (message->message_id == kMsgAudioStats)
     TakeReport(&audio_inbox_);
