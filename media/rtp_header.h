@@ -51,6 +51,9 @@ struct WebRtcRTPHeader {
   uint16_t extension_length = 0;
   uint8_t extension[kMaxExtensionBytes] = {};
   RTPCodecHeader codec_header;
+  // Set by the receiving RTP module: the packet came by re-send, a round trip or more after
+  // its first sending (see RTPReceiver::CameByResend).
+  bool resent = false;
 };
 
 } // namespace webrtc

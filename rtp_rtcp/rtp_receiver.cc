@@ -162,17 +162,30 @@ bool RTPReceiver::CheckPayloadType(const WebRtcRTPHeader &header, const uint8_t 
   return true;
 }
 
-bool RTPReceiver::IsRetransmission(const WebRtcRTPHeader &header, uint16_t rtt_ms,
-                                   uint32_t now_ms) const {
-  // Without a round trip there is no telling a resend from a reordered packet: reordered.
-  if (InOrder(header.sequence_number) || rtt_ms == 0)
-    return false;
+int64_t RTPReceiver::TrailMs(const WebRtcRTPHeader &header, uint32_t now_ms) const {
+  if (InOrder(header.sequence_number))
+    return -1;
   // The timestamp step in ms at the stream's own clock rate.
   const int32_t units_per_ms = audio_ ? std::max(1, StreamFrequency() / 1000) : 90;
   const int64_t timestamp_step_ms =
       static_cast<int32_t>(header.timestamp - statistics_.last_timestamp) / units_per_ms;
   const int32_t since_last_ms = static_cast<int32_t>(now_ms - last_receive_ms_);
-  return since_last_ms > timestamp_step_ms + rtt_ms / 3 + 1;
+  return std::max<int64_t>(0, since_last_ms - timestamp_step_ms);
+}
+
+bool RTPReceiver::IsRetransmission(const WebRtcRTPHeader &header, uint16_t rtt_ms,
+                                   uint32_t now_ms) const {
+  // Without a round trip there is no telling a resend from a reordered packet: reordered.
+  if (rtt_ms == 0)
+    return false;
+  return TrailMs(header, now_ms) > rtt_ms / 3 + 1;
+}
+
+bool RTPReceiver::CameByResend(const WebRtcRTPHeader &header, uint16_t round_trip_ms,
+                               uint32_t now_ms) const {
+  if (!statistics_.started || round_trip_ms == 0 || header.ssrc != statistics_.last_ssrc)
+    return false;
+  return TrailMs(header, now_ms) > round_trip_ms;
 }
 
 void RTPReceiver::UpdateStatistics(const WebRtcRTPHeader &header, size_t payload_length, bool old) {

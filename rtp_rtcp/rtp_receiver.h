@@ -52,6 +52,12 @@ public:
                         uint16_t rtt_ms, uint32_t now_ms, bool *ssrc_changed, bool *payload_changed,
                         const uint8_t **payload, size_t *payload_length);
 
+  // Whether `header`'s packet, arriving at `now_ms`, came by re-send: it trails the newest packet
+  // in order by more than `round_trip_ms`. A packet the path merely reordered trails it by no more
+  // than the path's jitter, which a round trip's average holds once each way. Asked before
+  // ReceivePacket takes the packet; false before a round trip is known.
+  bool CameByResend(const WebRtcRTPHeader &header, uint16_t round_trip_ms, uint32_t now_ms) const;
+
   // The next report block's figures; they start a new reporting interval. -1 before anything
   // was received.
   int32_t ReportFigures(ReceiveReportFigures *figures);
@@ -103,6 +109,9 @@ private:
   bool CheckPayloadType(const WebRtcRTPHeader &header, const uint8_t *payload,
                         uint8_t *payload_type, bool *red, RtpCodecInfo *codec,
                         bool *payload_changed);
+  // How many ms an out-of-order packet arrives behind the newest in order, in transit; -1 for
+  // a packet in order.
+  int64_t TrailMs(const WebRtcRTPHeader &header, uint32_t now_ms) const;
   bool IsRetransmission(const WebRtcRTPHeader &header, uint16_t rtt_ms, uint32_t now_ms) const;
   void UpdateStatistics(const WebRtcRTPHeader &header, size_t payload_length, bool old);
   // Keeps the stream's SSRC but restarts its counts.

@@ -201,6 +201,37 @@ TEST_F(RtpReceiverTest, LateOutOfOrderPacketCountsAsRetransmission) {
   }
 }
 
+// Told by how far a packet trails the newest in order, against the average round trip: a
+// reordering within the path's jitter is no re-send.
+TEST_F(RtpReceiverTest, AResendTrailsTheStreamByMoreThanARoundTrip) {
+  // One packet per 40 ms frame, 100 to 110.
+  for (uint16_t sequence = 100; sequence <= 110; ++sequence) {
+    fake_clock_.AdvanceTimeMillis(40);
+    ASSERT_EQ(Receive(Packet(sequence, sequence * 3600u)), 0);
+  }
+  struct Case {
+    const char *name;
+    uint16_t sequence;
+    uint32_t wait_ms; // after the newest arrived
+    uint16_t round_trip_ms;
+    bool resent;
+  } cases[] = {
+      {"in order", 111, 40, 200, false},
+      {"three frames back, within the jitter", 107, 40, 200, false},
+      {"three frames back, a round trip late", 107, 90, 200, true},
+      {"a copy of the newest, a round trip later", 110, 250, 200, true},
+      {"late before a round trip is known", 107, 400, 0, false},
+      {"one frame back on a short round trip", 109, 5, 10, true},
+  };
+  for (const Case &c : cases) {
+    const std::vector<uint8_t> packet = BuildRtpPacket(Packet(c.sequence, c.sequence * 3600u));
+    WebRtcRTPHeader header;
+    ASSERT_TRUE(ParseRtpHeader(packet.data(), packet.size(), &header));
+    EXPECT_EQ(receiver_.CameByResend(header, c.round_trip_ms, NowMs() + c.wait_ms), c.resent)
+        << c.name;
+  }
+}
+
 // A stream whose first packets arrive out of order: the earliest number becomes the stream's
 // base, so the first report counts no loss (not -1) and no retransmission.
 TEST_F(RtpReceiverTest, FirstPacketsOutOfOrderAreNeitherLossNorRetransmission) {

@@ -553,7 +553,9 @@ int32_t RtpRtcpImpl::IncomingPacket(const uint8_t *packet, uint16_t length, uint
     if (!valid_rtp)
       return;
     uint16_t minimum_rtt = 0;
-    rtcp_receiver_.GetRtt(nullptr, nullptr, &minimum_rtt, nullptr);
+    uint16_t average_rtt = 0;
+    rtcp_receiver_.GetRtt(nullptr, &average_rtt, &minimum_rtt, nullptr);
+    header->resent = rtp_receiver_.CameByResend(*header, average_rtt, arrival_ms);
     bool ssrc_changed = false;
     bool payload_changed = false;
     size_t delivered = 0;

@@ -29,6 +29,7 @@ public:
   virtual ~VCMEncodedFrame() = default;
 
   int64_t arrival_time_ms = 0; // of the first packet
+  bool first_packet_resent = false;
   uint8_t payload_type = 0;
   int32_t picture_id = -1;
   int32_t layer_index = -1; // the sender's key-frame index, -1 for none

@@ -30,6 +30,7 @@ void VCMFrameBuffer::SetState(int32_t state) {
     buffer = data_.get();
     size = capacity;
     arrival_time_ms = 0;
+    first_packet_resent = false;
     payload_type = 0;
     picture_id = -1;
     layer_index = -1;

@@ -230,6 +230,7 @@ VideoFrame *VCMGenericDecoder::DecodeOne(VCMFrameBuffer *frame, bool *key_wanted
   if (picture != nullptr) {
     picture->rotation = static_cast<uint16_t>(frame->rotation);
     picture->time_ms = static_cast<uint32_t>(frame->arrival_time_ms);
+    picture->arrived_resent = frame->first_packet_resent ? 1 : 0;
   }
   last_picture_id_ = frame->PictureId();
   return picture;

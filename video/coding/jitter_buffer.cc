@@ -335,8 +335,10 @@ VCMJitterBuffer::Outcome VCMJitterBuffer::InsertInto(const VideoPacket &packet, 
       return Outcome::kFlush;
   }
 
-  if (frame->length == 0)
+  if (frame->length == 0) {
     frame->arrival_time_ms = now_ms;
+    frame->first_packet_resent = packet.resent;
+  }
   {
     CriticalSectionScoped scope(lock_.get());
     jitter_stats_.Update(static_cast<uint32_t>(now_ms), packet.timestamp, packet.sequence_number);

@@ -121,6 +121,7 @@ bool VideoFrame::CopyAttributes(const VideoFrame &other) {
   source_kind = other.source_kind;
   preview_only = other.preview_only;
   screen_content = other.screen_content;
+  arrived_resent = other.arrived_resent;
   return true;
 }
 
@@ -139,6 +140,7 @@ int32_t VideoFrame::SwapFrame(VideoFrame &other) {
   std::swap(source_kind, other.source_kind);
   std::swap(preview_only, other.preview_only);
   std::swap(screen_content, other.screen_content);
+  std::swap(arrived_resent, other.arrived_resent);
   std::swap(native_handle, other.native_handle);
   return 0;
 }

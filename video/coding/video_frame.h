@@ -96,6 +96,8 @@ public:
   // instead of showing it.
   uint8_t preview_only = 0;
   uint8_t screen_content = 0;
+  // Received: the packet that dates it (time_ms) came by re-send.
+  uint8_t arrived_resent = 0;
   void *native_handle = nullptr;
 };
 

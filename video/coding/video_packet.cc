@@ -35,6 +35,6 @@ VideoPacket::VideoPacket(const uint8_t *payload, size_t payload_size, const WebR
       layer_index(static_cast<uint16_t>(header.codec_header.layer_index)),
       extension_byte(header.codec_header.extension_byte),
       layer_flag(header.codec_header.extension_flags[0]),
-      previous_layer_flag(header.codec_header.extension_flags[1]) {}
+      previous_layer_flag(header.codec_header.extension_flags[1]), resent(header.resent) {}
 
 } // namespace webrtc

@@ -43,6 +43,7 @@ struct VideoPacket {
   uint8_t extension_byte = 0; // the sender's rotation
   uint8_t layer_flag = 0;
   uint8_t previous_layer_flag = 0;
+  bool resent = false; // came by re-send
 };
 
 } // namespace webrtc

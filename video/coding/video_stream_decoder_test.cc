@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "base/thread.h"
@@ -134,6 +135,44 @@ TEST(VideoStreamDecoderTest, Vp8StreamDecodesToTheSamePicturesAsTheCodecAlone) {
   VideoDecoderStatistics statistics;
   decoder.GetStatistics(&jitter, &statistics);
   EXPECT_EQ(statistics.frames_decoded, static_cast<int32_t>(stream.size()));
+}
+
+// A picture says whether the packet that dates it came by re-send: the render delay leaves such
+// arrivals out of the path's spread. A re-send later in the frame dates nothing.
+TEST(VideoStreamDecoderTest, APictureDatedByAResentPacketSaysSo) {
+  const std::vector<EncodedCopy> stream = Vp8Stream(5);
+  talk_base::AutoThread decoder_thread;
+  RecordingChannel channel;
+  VideoStreamDecoder decoder(1, &channel, &decoder_thread);
+  StreamSender sender(&decoder);
+  struct Case {
+    const char *name;
+    bool first_resent;
+    bool last_resent;
+    uint8_t arrived_resent;
+  } cases[] = {
+      {"key frame, its last packet re-sent", false, true, 0},
+      {"nothing re-sent", false, false, 0},
+      {"its only or first packet re-sent", true, false, 1},
+      {"every packet re-sent", true, true, 1},
+      {"after re-sent ones, nothing re-sent", false, false, 0},
+  };
+  ASSERT_EQ(stream.size(), std::size(cases));
+  ASSERT_GT(stream[0].bytes.size(), kPacketBytes) << "the key frame needs several packets";
+  for (size_t i = 0; i < stream.size(); ++i) {
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<WebRtcRTPHeader> headers =
+        sender.Packetise(stream[i], static_cast<int16_t>(i), &payloads);
+    headers.front().resent = cases[i].first_resent;
+    headers.back().resent = headers.back().resent || cases[i].last_resent;
+    for (size_t p = 0; p < headers.size(); ++p)
+      sender.Send(headers[p], payloads[p]);
+    decoder_thread.ProcessMessages(0);
+    sender.now_ms += 33;
+  }
+  ASSERT_EQ(channel.pictures.size(), stream.size());
+  for (size_t i = 0; i < stream.size(); ++i)
+    EXPECT_EQ(channel.pictures[i].arrived_resent, cases[i].arrived_resent) << cases[i].name;
 }
 
 TEST(VideoStreamDecoderTest, KeyFramePictureIdIsAcknowledgedInThreeStates) {

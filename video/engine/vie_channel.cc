@@ -164,7 +164,9 @@ void ViEChannel::GetRtpStatistics(BwEstimatorStatisticReport &report,
 void ViEChannel::DeliverDecodedFrame(VideoFrame *picture) {
   if (picture == nullptr)
     return;
-  {
+  if (!picture->arrived_resent) {
+    // A re-sent packet comes a round trip and a wait later: the extra delay after a loss covers
+    // it, and counted in the spread it would hold every picture that long.
     CriticalSectionScoped guard(decode_lock_.get());
     arrival_stats_.Update(picture->time_ms, picture->timestamp, -1);
   }

@@ -130,10 +130,11 @@ protected:
   TestStreamDecoder &Decoder() { return *parts_.decoders[0]; }
   TestRenderStream &Render() { return *parts_.render_streams[0]; }
   // A decoded picture whose arrival transit (arrival − timestamp / 90) is `transit_ms`.
-  void Decode(uint32_t timestamp, int32_t transit_ms) {
+  void Decode(uint32_t timestamp, int32_t transit_ms, bool resent = false) {
     VideoFrame frame;
     frame.timestamp = timestamp;
     frame.time_ms = timestamp / 90 + transit_ms;
+    frame.arrived_resent = resent ? 1 : 0;
     Decoder().Decode(&frame);
   }
 
@@ -180,6 +181,20 @@ TEST_F(ViEChannelTest, DecodedPicturesReachTheRendererAtTheRenderBase) {
   ASSERT_EQ(64u, sink_.rendered.size());
   EXPECT_EQ(3000u, sink_.rendered.front());
   EXPECT_EQ(3000u * 64, sink_.rendered.back());
+}
+
+TEST_F(ViEChannelTest, PicturesDatedByAResendAreLeftOutOfTheSpread) {
+  // Transits 40-70 ms on the path; every eighth picture came by re-send, a round trip and a
+  // wait later. Counted, they would put the base at 360 + 20.
+  for (uint32_t i = 0; i < 64; ++i) {
+    const bool resent = i % 8 == 5;
+    Decode(3000 * (i + 1), resent ? 400 : 40 + static_cast<int32_t>(i % 4) * 10, resent);
+  }
+  EXPECT_EQ(0, Render().Pull()) << "a re-sent picture does not fill the window";
+  for (uint32_t i = 64; i < 72; ++i)
+    Decode(3000 * (i + 1), 40 + static_cast<int32_t>(i % 4) * 10);
+  EXPECT_EQ(40 + 30 + 20, Render().Pull());
+  EXPECT_EQ(72u, sink_.rendered.size()) << "re-sent pictures are still shown";
 }
 
 TEST_F(ViEChannelTest, LipSyncTellsTheVoiceChannelHowLongVideoWaits) {
