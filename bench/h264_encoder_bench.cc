@@ -1,12 +1,12 @@
 // Our H.264 encoder against x264 (a black box) on the same lavfi sequences (testsrc2, CIF and
 // 720p, made in the run): our frames per second and PSNR at speeds 3 and 9, and with four slices
-// on four workers, each as a ratio to x264 --preset ultrafast --tune zerolatency --profile
+// on four threads, each as a ratio to x264 --preset ultrafast --tune zerolatency --profile
 // baseline at the bitrate we reached (--threads 1, or 4 for the slice runs). Both streams are
 // decoded by ffmpeg and measured the same way; "fps_vs_x264" above 1 is faster than x264,
 // "psnr_vs_x264" above 1 better. The camera runs do the same on camera-like detail and motion (a
 // fast pan and a turning zoom over fine texture with sensor grain) at speed 3, and at speed 10,
 // which like ultrafast neither refines vectors below a sample nor deblocks, in three interleaved
-// rounds whose medians count, and also time four slices on four workers against one slice
+// rounds whose medians count, and also time four slices on four threads against one slice
 // ("four_slices_vs_one", above 1 faster).
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #include "video/h264/encoder/sw_h264_thread_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/event_wrapper.h"
@@ -46,9 +47,10 @@ struct SwH264ThreadPool {
   Worker workers[1]; // `count` entries
 };
 
-SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t workers) {
-  if (workers < 1)
+SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t threads) {
+  if (threads < 2)
     return nullptr;
+  const int32_t workers = threads - 1;
   const size_t size = sizeof(SwH264ThreadPool) + sizeof(Worker) * static_cast<size_t>(workers - 1);
   SwH264ThreadPool *pool = static_cast<SwH264ThreadPool *>(calloc(1, size));
   if (!pool)
@@ -77,7 +79,7 @@ SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t workers) {
 
 void SwH264ThreadPoolRun(void *opaque, SwH264JobFunction function, void **jobs, int32_t count) {
   SwH264ThreadPool *pool = static_cast<SwH264ThreadPool *>(opaque);
-  const int32_t handed = count < pool->count ? count : pool->count;
+  const int32_t handed = std::clamp(count - 1, 0, pool->count);
   for (int32_t i = 0; i < handed; ++i) {
     Worker &worker = pool->workers[i];
     worker.function = function;
@@ -90,10 +92,10 @@ void SwH264ThreadPoolRun(void *opaque, SwH264JobFunction function, void **jobs, 
     pool->workers[i].done->Wait(webrtc::kEventInfinite);
 }
 
-void SwH264ThreadPoolDestroy(SwH264ThreadPool *pool, int32_t workers) {
+void SwH264ThreadPoolDestroy(SwH264ThreadPool *pool, int32_t threads) {
   if (!pool)
     return;
-  for (int32_t i = 0; i < workers && i < pool->count; ++i)
+  for (int32_t i = 0; i < threads - 1 && i < pool->count; ++i)
     Release(&pool->workers[i]);
   free(pool);
 }

@@ -1,7 +1,8 @@
 // The worker pool that codes the slices of a picture: long-lived threads named "v.h264e.sw.N",
-// each waiting on its own start event and signalling its own done event. Created and destroyed
-// by the encoder's user; SwH264ThreadPoolRun is the configuration's run_jobs and runs on the
-// encoding thread, one batch at a time.
+// each waiting on its own start event and signalling its own done event, and the encoding thread
+// itself, which codes the last slice instead of idling while the workers run. Created and
+// destroyed by the encoder's user; SwH264ThreadPoolRun is the configuration's run_jobs and runs on
+// the encoding thread, one batch at a time.
 #ifndef VIDEO_H264_ENCODER_SW_H264_THREAD_POOL_H_
 #define VIDEO_H264_ENCODER_SW_H264_THREAD_POOL_H_
 
@@ -11,13 +12,14 @@
 
 struct SwH264ThreadPool;
 
-// A pool of `workers` started threads, or null when memory, an event or a thread could not be
-// had (whatever was made is released).
-SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t workers);
-// Runs the jobs, one per worker, and returns when all are done; jobs beyond the worker count run
-// on the calling thread.
+// A pool for batches of `threads` (2 or more) jobs at once: threads - 1 started workers and the
+// calling thread; null when memory, an event or a thread could not be had (whatever was made is
+// released).
+SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t threads);
+// Runs the jobs and returns when all are done: the workers take the first ones, one each, and the
+// calling thread runs the rest, at least the last one.
 void SwH264ThreadPoolRun(void *pool, SwH264JobFunction function, void **jobs, int32_t count);
-// Ends every worker and releases the pool; workers is the count it was created with.
-void SwH264ThreadPoolDestroy(SwH264ThreadPool *pool, int32_t workers);
+// Ends every worker and releases the pool; threads is the count it was created with.
+void SwH264ThreadPoolDestroy(SwH264ThreadPool *pool, int32_t threads);
 
 #endif // VIDEO_H264_ENCODER_SW_H264_THREAD_POOL_H_

@@ -1,5 +1,6 @@
-// The worker pool: thread names, batches that wait for every job, jobs beyond the workers, and
-// the encoder's slices on it: the same bytes run after run, and the pictures the decoders give.
+// The worker pool: thread names, the caller's own job, batches that wait for every job, jobs
+// beyond the workers, and the encoder's slices on it: the same bytes run after run, and the
+// pictures the decoders give.
 #include "video/h264/encoder/sw_h264_thread_pool.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +29,34 @@ void RecordName(void *argument) {
   job->thread = pthread_self();
 }
 
-TEST(SwH264ThreadPool, WorkersAreNamedAndRunOneJobEach) {
-  const int32_t workers = 12;
-  SwH264ThreadPool *pool = SwH264ThreadPoolCreate(workers);
+TEST(SwH264ThreadPool, WorkersAreNamedAndTheCallerRunsTheLastJob) {
+  const int32_t threads = 12;
+  SwH264ThreadPool *pool = SwH264ThreadPoolCreate(threads);
   ASSERT_NE(nullptr, pool);
-  std::vector<NameJob> jobs(workers);
+  std::vector<NameJob> jobs(threads);
   std::vector<void *> pointers;
   for (NameJob &job : jobs)
     pointers.push_back(&job);
-  SwH264ThreadPoolRun(pool, RecordName, pointers.data(), workers);
-  std::set<pthread_t> threads;
-  for (int32_t i = 0; i < workers; ++i) {
+  SwH264ThreadPoolRun(pool, RecordName, pointers.data(), threads);
+  std::set<pthread_t> threads_seen;
+  for (int32_t i = 0; i + 1 < threads; ++i) {
     const std::string expected = "#v.h264e.sw." + std::to_string(i < 9 ? i : 9);
     EXPECT_EQ(expected, jobs[i].name) << "worker " << i;
-    threads.insert(jobs[i].thread);
+    EXPECT_FALSE(pthread_equal(pthread_self(), jobs[i].thread)) << "worker " << i;
+    threads_seen.insert(jobs[i].thread);
   }
-  EXPECT_EQ(static_cast<size_t>(workers), threads.size());
-  SwH264ThreadPoolDestroy(pool, workers);
+  EXPECT_TRUE(pthread_equal(pthread_self(), jobs[threads - 1].thread));
+  threads_seen.insert(jobs[threads - 1].thread);
+  EXPECT_EQ(static_cast<size_t>(threads), threads_seen.size());
+  SwH264ThreadPoolDestroy(pool, threads);
+  // One thread is the caller alone: no pool.
+  EXPECT_EQ(nullptr, SwH264ThreadPoolCreate(1));
 }
 
 void CountUp(void *argument) { static_cast<std::atomic<int> *>(argument)->fetch_add(1); }
 
 TEST(SwH264ThreadPool, BatchesCompleteAndExtraJobsRunOnTheCaller) {
-  SwH264ThreadPool *pool = SwH264ThreadPoolCreate(2);
+  SwH264ThreadPool *pool = SwH264ThreadPoolCreate(3);
   ASSERT_NE(nullptr, pool);
   std::atomic<int> counters[5];
   for (auto &c : counters)
@@ -60,7 +66,13 @@ TEST(SwH264ThreadPool, BatchesCompleteAndExtraJobsRunOnTheCaller) {
     SwH264ThreadPoolRun(pool, CountUp, pointers, 5);
   for (auto &c : counters)
     EXPECT_EQ(200, c.load());
-  SwH264ThreadPoolDestroy(pool, 2);
+  // Batches smaller than the pool, down to none.
+  for (int32_t count = 0; count <= 2; ++count)
+    SwH264ThreadPoolRun(pool, CountUp, pointers, count);
+  EXPECT_EQ(202, counters[0].load());
+  EXPECT_EQ(201, counters[1].load());
+  EXPECT_EQ(200, counters[2].load());
+  SwH264ThreadPoolDestroy(pool, 3);
   // An idle pool ends without running anything.
   SwH264ThreadPoolDestroy(SwH264ThreadPoolCreate(4), 4);
 }
