@@ -128,6 +128,7 @@ struct SwH264Layer {
   uint8_t *denoised[3];   // denoiser's picture
   uint8_t *base_input[3]; // base layer: its input picture, also its current picture
   uint8_t long_term_valid[9];
+  int32_t slot_picture[9];  // coded_pictures of the picture each slot holds
   int32_t slot0_short_term; // slot 0 holds a short-term picture no marking has removed
 
   int32_t pic_init_qp;
@@ -176,7 +177,11 @@ struct SwH264Layer {
   uint32_t skip_mv;
   int32_t qp;
   int32_t last_qp;
-  uint32_t global_mv[2];
+  // The running small- and large-motion vectors (x, y) of one picture's distance in 1/64 quarter
+  // samples, and how many pictures back the current picture's reference lies (0: too far to
+  // take them to).
+  int32_t global_motion[2][2];
+  int32_t motion_distance;
   int32_t skip_run;
   int32_t skip_count; // skipped macroblocks of the picture (one slice)
   uint8_t *pred_best;

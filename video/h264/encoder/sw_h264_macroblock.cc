@@ -52,6 +52,16 @@ const uint8_t *ReferenceLuma(const SwH264Layer *l) {
   return l->slots[0][0] + 16 * l->mb_y * l->slot_stride[0] + 16 * l->mb_x;
 }
 
+// A running vector taken to n pictures' distance, each half held in 16 bits (a vector that far
+// out fails the bounds check after).
+uint32_t ScaledMotion(const int32_t motion[2], int32_t n) {
+  auto at = [n](int32_t c) {
+    const int64_t v = (int64_t{c} * n + 32) >> 6;
+    return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, -32768), 32767));
+  };
+  return PackMv(at(motion[0]), at(motion[1]));
+}
+
 bool InsideBox(const int32_t box[4], uint32_t absolute_x, uint32_t absolute_y) {
   const int32_t x = static_cast<int32_t>(absolute_x), y = static_cast<int32_t>(absolute_y);
   return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
@@ -150,8 +160,10 @@ void AnalyseInter(SwH264Layer *l) {
     add(PackMv(32, 0));
   if (l->mb_y == 0)
     add(PackMv(0, 32));
-  add(l->global_mv[0]);
-  add(l->global_mv[1]);
+  if (l->motion_distance != 0) {
+    add(ScaledMotion(l->global_motion[0], l->motion_distance));
+    add(ScaledMotion(l->global_motion[1], l->motion_distance));
+  }
 
   SwH264SearchRequest request;
   request.reference = ref;
@@ -525,16 +537,22 @@ int32_t SwH264GuessIntra16Mode(const uint8_t *s, uint32_t avail, int32_t qp) {
   return 2;
 }
 
-void SwH264UpdateGlobalMv(SwH264Layer *l, uint32_t v) {
-  auto norm = [](uint32_t u) { return MvX(u) * MvX(u) + MvY(u) * MvY(u); };
-  auto blend = [v](uint32_t g) {
-    return PackMv((63 * MvX(g) + MvX(v) + 32) >> 6, (63 * MvY(g) + MvY(v) + 32) >> 6);
+void SwH264UpdateGlobalMv(SwH264Layer *l, uint32_t found) {
+  const int32_t d = l->motion_distance;
+  if (d == 0)
+    return;
+  const int64_t v[2] = {64 * MvX(found) / d, 64 * MvY(found) / d};
+  auto norm = [](const int64_t u[2]) { return u[0] * u[0] + u[1] * u[1]; };
+  int32_t(&g)[2][2] = l->global_motion;
+  const int64_t g0[2] = {g[0][0], g[0][1]}, g1[2] = {g[1][0], g[1][1]};
+  auto blend = [&v](int32_t motion[2]) {
+    for (int k = 0; k < 2; ++k)
+      motion[k] = static_cast<int32_t>((63 * int64_t{motion[k]} + v[k] + 32) >> 6);
   };
-  const uint32_t g0 = l->global_mv[0], g1 = l->global_mv[1];
   if (norm(v) < norm(g1))
-    l->global_mv[0] = blend(g0);
+    blend(g[0]);
   if (norm(g0) <= norm(v))
-    l->global_mv[1] = blend(g1);
+    blend(g[1]);
 }
 
 void SwH264EncodeMacroblock(SwH264Layer *l, int32_t nal_type) {

@@ -13,7 +13,8 @@ void SwH264EncodeMacroblock(SwH264Layer *layer, int32_t nal_type);
 
 // 0 vertical, 1 horizontal or 2 DC from nine samples of the 16-wide source block.
 int32_t SwH264GuessIntra16Mode(const uint8_t *source16, uint32_t avail, int32_t qp);
-// Updates the running small- and large-motion vectors with the macroblock's first vector.
+// Updates the running small- and large-motion vectors with the macroblock's first vector, taken
+// back to one picture's distance.
 void SwH264UpdateGlobalMv(SwH264Layer *layer, uint32_t v);
 
 #endif // VIDEO_H264_ENCODER_SW_H264_MACROBLOCK_H_

@@ -1,5 +1,6 @@
 // Motion search on known translations: full samples at speed 9 and above, quarter samples below,
-// the window at picture corners, and a still scene coded as skipped macroblocks only.
+// the window at picture corners, a still scene coded as skipped macroblocks only, and a fast pan
+// whose stored pictures predict two pictures back.
 #include "video/h264/encoder/sw_h264_motion_search.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 namespace {
 
@@ -92,7 +94,8 @@ TEST(SwH264MotionSearch, StaysInsideTheWindowAtCorners) {
     Search search;
     // A source the reference cannot match: the search runs to the window's edge.
     memset(search.source, corner == 0 ? 0 : 255, sizeof(search.source));
-    const uint32_t v = search.Find(corner, corner, corner == 0 ? PackMv(-200, -200) : PackMv(200, 200), 5);
+    const uint32_t v =
+        search.Find(corner, corner, corner == 0 ? PackMv(-200, -200) : PackMv(200, 200), 5);
     const int32_t x = 64 * corner + MvX(v), y = 64 * corner + MvY(v);
     EXPECT_GE(x, search.bounds[0]);
     EXPECT_GE(y, search.bounds[1]);
@@ -124,6 +127,91 @@ TEST(SwH264MotionSearch, StillSceneIsAllSkipped) {
   // One slice header and one skip run of 99 macroblocks.
   EXPECT_LT(encoder.last_output().size(), 16u);
   EXPECT_TRUE(DecodeWithOurs(encoder.stream()).frames == encoder.reconstruction());
+}
+
+// A field of 4 x 4 sample cells of random grey under a three-tap blur, wrapping around, seen
+// through a CIF window that moves `step` times (7, 3) samples per picture.
+std::vector<uint8_t> Pan(int pictures, int step) {
+  constexpr int kW = 352, kH = 288;
+  std::vector<uint8_t> cells(kW / 4 * (kH / 4));
+  uint32_t seed = 12345;
+  for (uint8_t &cell : cells) {
+    seed = seed * 1103515245u + 12345u;
+    cell = static_cast<uint8_t>(seed >> 24);
+  }
+  auto field = [&](int x, int y) {
+    x = ((x % kW) + kW) % kW;
+    y = ((y % kH) + kH) % kH;
+    return static_cast<int>(cells[static_cast<size_t>(y / 4 * (kW / 4) + x / 4)]);
+  };
+  std::vector<uint8_t> clip;
+  for (int f = 0; f < pictures; ++f) {
+    const int ox = 7 * step * f, oy = 3 * step * f;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        clip.push_back(static_cast<uint8_t>(
+            (field(x + ox - 1, y + oy) + 2 * field(x + ox, y + oy) + field(x + ox + 1, y + oy)) /
+            4));
+    clip.insert(clip.end(), kW * kH / 2, 128);
+  }
+  return clip;
+}
+
+// The mean bytes of the stored pictures from the eighth on, coded at QP 30: every picture
+// stored, or every second one left unstored so that the stored ones predict two pictures back.
+double StoredPictureBytes(const std::vector<uint8_t> &clip, int pictures, bool alternate,
+                          int slices) {
+  SwH264EncoderConfig config = {};
+  config.width = 352;
+  config.height = 288;
+  config.layer_count = 1;
+  SwH264ThreadPool *pool = nullptr;
+  if (slices >= 2) {
+    pool = SwH264ThreadPoolCreate(slices);
+    config.thread_count = slices;
+    config.pool = pool;
+    config.run_jobs = SwH264ThreadPoolRun;
+  }
+  double bytes = 0;
+  int counted = 0;
+  {
+    TestEncoder encoder(config);
+    SwH264FrameParams params = {};
+    params.speed = 3;
+    params.qp_min = params.qp_max = 30;
+    params.target_bytes = 4000;
+    for (int i = 0; i < pictures; ++i) {
+      const bool stored = !alternate || i % 2 == 0;
+      params.frame_type = i == 0 ? kSwH264FrameIdr : kSwH264FrameExplicit;
+      params.ref_slot = 0;
+      params.store_slot = stored ? 0 : -1;
+      if (encoder.Encode(clip, i, params) != 0) {
+        counted = 0;
+        break;
+      }
+      if (stored && i >= 8) {
+        bytes += static_cast<double>(encoder.last_output().size());
+        ++counted;
+      }
+    }
+  }
+  if (pool)
+    SwH264ThreadPoolDestroy(pool, slices);
+  return counted ? bytes / counted : 0;
+}
+
+TEST(SwH264MotionSearch, PicturesTwiceAsFarOffCostAtMostTwice) {
+  // With whole-sample motion a picture codes little more than the strip that comes in at the
+  // edge, so twice the distance costs at most twice what (7, 3) costs: a pan of (14, 6) samples
+  // one picture back, and one of (7, 3) whose stored pictures predict two back. The start vectors
+  // have to follow the reference's distance, also where slices code the picture.
+  const std::vector<uint8_t> slow = Pan(40, 1), fast = Pan(20, 2);
+  for (int slices : {1, 3}) {
+    const double near = StoredPictureBytes(slow, 40, false, slices);
+    ASSERT_GT(near, 0);
+    EXPECT_LT(StoredPictureBytes(fast, 20, false, slices), 2 * near) << slices << " slices";
+    EXPECT_LT(StoredPictureBytes(slow, 40, true, slices), 2 * near) << slices << " slices";
+  }
 }
 
 } // namespace

@@ -31,7 +31,11 @@ void RunSliceJob(void *argument) {
 void SwapSlots(SwH264Layer *layer, int32_t a, int32_t b) {
   for (int p = 0; p < 3; ++p)
     std::swap(layer->slots[a][p], layer->slots[b][p]);
+  std::swap(layer->slot_picture[a], layer->slot_picture[b]);
 }
+
+// Motion over a few pictures is about that many times one picture's; over more it says little.
+constexpr int32_t kMaxScaledDistance = 4;
 
 void CopyPlane(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                int32_t width, int32_t height) {
@@ -82,6 +86,15 @@ void EncodeSlicesOnPool(SwH264Layer *layer, int32_t frame_type, int32_t ref_slot
     first_row = end_row;
   }
   layer->config.run_jobs(layer->config.pool, RunSliceJob, job_pointers, n);
+  // Each slice ran the motion vectors on from the same start; the next picture starts from
+  // their mean.
+  for (int v = 0; v < 2; ++v)
+    for (int k = 0; k < 2; ++k) {
+      int64_t sum = 0;
+      for (int32_t i = 0; i < n; ++i)
+        sum += contexts[i].global_motion[v][k];
+      layer->global_motion[v][k] = static_cast<int32_t>(sum / n);
+    }
   for (int32_t i = 0; i < n; ++i) {
     const SwH264Layer &context = contexts[i];
     layer->rate.qp_sum += context.rate.qp_sum;
@@ -181,6 +194,8 @@ int32_t SwH264EncodePicture(SwH264Layer *layer, int32_t ref_slot, bool other_ref
   layer->skip_count = 0;
   if (ref_slot > 0)
     SwapSlots(layer, 0, ref_slot);
+  const int32_t distance = layer->coded_pictures - layer->slot_picture[0];
+  layer->motion_distance = distance >= 1 && distance <= kMaxScaledDistance ? distance : 0;
   bool skipped;
   const int64_t fullness = layer->rate.fullness;
   if (layer->config.buffer_bytes != 0 && ref_slot == 0 && store_slot <= 0 &&
@@ -235,6 +250,7 @@ void SwH264UpdateReference(SwH264Layer *layer) {
                 layer->current.stride[p], width, height);
     SwH264PadPlane(layer->slots[0][p], layer->slot_stride[p], width, height, scale);
   }
+  layer->slot_picture[0] = layer->coded_pictures;
 }
 
 void SwH264PadPlane(uint8_t *plane, int32_t stride, int32_t width, int32_t height, int32_t margin) {
