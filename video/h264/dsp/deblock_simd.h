@@ -1,6 +1,7 @@
 // The deblocking filter of ITU-T H.264 8.7.2.3 and 8.7.2.4 on up to sixteen lines at once, for
 // the SSE2 and SSSE3 builds. Internal linkage: each build compiles its own copy. Decisions are
-// taken on bytes, one lane per line; the filter arithmetic is widened to 16-bit lanes. A line
+// taken on bytes, one lane per line, and so is the arithmetic of every filter but the strong
+// luma one, which is widened to 16-bit lanes. A line
 // whose bS is 4 takes the strong filter, on any edge; for the strengths the deblocking pass
 // gives (4 only on a whole macroblock edge) this is the standard's choice.
 #pragma once
@@ -44,7 +45,7 @@ inline __m128i Bias(int threshold) { return _mm_set1_epi8(static_cast<char>(127 
 
 inline bool Any(__m128i mask) { return _mm_movemask_epi8(mask) != 0; }
 
-// One half (lines 0..7 or 8..15) of a byte vector, or of a byte mask, in 16-bit lanes.
+// One half (lines 0..7 or 8..15) of a byte vector in 16-bit lanes.
 template <int kHalf> __m128i Widen(__m128i bytes) {
   if constexpr (kHalf == 0)
     return _mm_unpacklo_epi8(bytes, _mm_setzero_si128());
@@ -52,55 +53,61 @@ template <int kHalf> __m128i Widen(__m128i bytes) {
     return _mm_unpackhi_epi8(bytes, _mm_setzero_si128());
 }
 
-template <int kHalf> __m128i WidenMask(__m128i mask) {
-  if constexpr (kHalf == 0)
-    return _mm_unpacklo_epi8(mask, mask);
-  else
-    return _mm_unpackhi_epi8(mask, mask);
+// The normal filter's arithmetic stays in byte lanes, exact: each average of two samples is
+// (a + b + 1) >> 1 (pavgb), less (a ^ b) & 1 where the floor is needed.
+inline __m128i FloorAverage(__m128i a, __m128i b) {
+  return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1)));
 }
 
-inline __m128i Clamp(__m128i value, __m128i limit) {
-  return _mm_min_epi16(_mm_max_epi16(value, _mm_sub_epi16(_mm_setzero_si128(), limit)), limit);
+// Clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3) added to p0 and taken from q0, each
+// clipped to 0..255. The raw value is ((q0 - p0) + 1 + ((p1 - q1) >> 2)) >> 1, taken as
+// ((q0 - p0) >> 1) plus ((q0 - p0) & 1) + 1 + ((p1 - q1) >> 2), halved; every term is kept
+// with a bias of 128, and a sum saturated to -128..127 still clips the same for tc <= 27.
+inline void ApplyDelta(const __m128i p1, const __m128i p0, const __m128i q0, const __m128i q1,
+                       const __m128i tc, __m128i *new_p0, __m128i *new_q0) {
+  const __m128i ones = _mm_set1_epi8(-1), bias = _mm_set1_epi8(-128);
+  // 128 + ((p1 - q1) >> 1), then 128 + ((p1 - q1) >> 2)
+  const __m128i quarter =
+      _mm_avg_epu8(_mm_avg_epu8(p1, _mm_xor_si128(q1, ones)), _mm_set1_epi8(127));
+  const __m128i half = _mm_avg_epu8(q0, _mm_xor_si128(p0, ones)); // 128 + ((q0 - p0) >> 1)
+  const __m128i odd = _mm_and_si128(_mm_xor_si128(q0, p0), _mm_set1_epi8(1));
+  const __m128i rest = _mm_avg_epu8(quarter, _mm_or_si128(odd, bias));
+  const __m128i biased = _mm_xor_si128(
+      _mm_adds_epi8(_mm_xor_si128(half, bias), _mm_xor_si128(rest, bias)), bias); // 128 + delta
+  const __m128i up = _mm_min_epu8(_mm_subs_epu8(biased, bias), tc);
+  const __m128i down = _mm_min_epu8(_mm_subs_epu8(bias, biased), tc);
+  *new_p0 = _mm_subs_epu8(_mm_adds_epu8(p0, up), down);
+  *new_q0 = _mm_subs_epu8(_mm_adds_epu8(q0, down), up);
 }
 
-// Clip3(-tc, tc, (((q0 - p0) << 2) + (p1 - q1) + 4) >> 3).
-inline __m128i Delta(__m128i p1, __m128i p0, __m128i q0, __m128i q1, __m128i tc) {
-  const __m128i raw = _mm_srai_epi16(
-      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_sub_epi16(q0, p0), 2), _mm_sub_epi16(p1, q1)),
-                    _mm_set1_epi16(4)),
-      3);
-  return Clamp(raw, tc);
-}
-
-// p1 + Clip3(-tc0, tc0, (p2 + ((p0 + q0 + 1) >> 1) - (p1 << 1)) >> 1).
+// p1 + Clip3(-tc0, tc0, (p2 + half - (p1 << 1)) >> 1), half being (p0 + q0 + 1) >> 1: that is
+// (p2 + half) >> 1 clipped to p1 - tc0 .. p1 + tc0.
 inline __m128i NormalOuter(__m128i p2, __m128i p1, __m128i half, __m128i tc0) {
-  const __m128i step =
-      _mm_srai_epi16(_mm_sub_epi16(_mm_add_epi16(p2, half), _mm_slli_epi16(p1, 1)), 1);
-  return _mm_add_epi16(p1, Clamp(step, tc0));
+  return _mm_min_epu8(_mm_max_epu8(FloorAverage(p2, half), _mm_subs_epu8(p1, tc0)),
+                      _mm_adds_epu8(p1, tc0));
 }
 
-// The bS < 4 luma results of one half: p0, q0, p1, q1 (the last two where ap and aq hold).
-template <int kHalf>
-void NormalLuma(const EdgeLines &l, const EdgeStrength &s, __m128i ap, __m128i aq,
-                __m128i (&out)[4]) {
-  const __m128i p2 = Widen<kHalf>(l.p2), p1 = Widen<kHalf>(l.p1), p0 = Widen<kHalf>(l.p0);
-  const __m128i q0 = Widen<kHalf>(l.q0), q1 = Widen<kHalf>(l.q1), q2 = Widen<kHalf>(l.q2);
-  const __m128i tc0 = Widen<kHalf>(s.tc0);
+// (2 p1 + p0 + q1 + 2) >> 2
+inline __m128i ThreeTap(__m128i p1, __m128i p0, __m128i q1) {
+  return _mm_avg_epu8(p1, FloorAverage(p0, q1));
+}
+
+// The bS < 4 luma results: p0, q0, p1, q1 (the last two where ap and aq hold).
+inline void NormalLuma(const EdgeLines &l, const EdgeStrength &s, __m128i ap, __m128i aq,
+                       __m128i (&out)[4]) {
   // The masks are -1 where set, so subtracting them adds one.
-  const __m128i tc = _mm_sub_epi16(_mm_sub_epi16(tc0, WidenMask<kHalf>(ap)), WidenMask<kHalf>(aq));
-  const __m128i delta = Delta(p1, p0, q0, q1, tc);
-  const __m128i half = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p0, q0), _mm_set1_epi16(1)), 1);
-  out[0] = _mm_add_epi16(p0, delta);
-  out[1] = _mm_sub_epi16(q0, delta);
-  out[2] = NormalOuter(p2, p1, half, tc0);
-  out[3] = NormalOuter(q2, q1, half, tc0);
+  const __m128i tc = _mm_sub_epi8(_mm_sub_epi8(s.tc0, ap), aq);
+  ApplyDelta(l.p1, l.p0, l.q0, l.q1, tc, &out[0], &out[1]);
+  const __m128i half = _mm_avg_epu8(l.p0, l.q0);
+  out[2] = NormalOuter(l.p2, l.p1, half, s.tc0);
+  out[3] = NormalOuter(l.q2, l.q1, half, s.tc0);
 }
 
 // The bS 4 luma results of one half, p side; called with the sides exchanged for q:
-// the strong p0, p1, p2 and the weak p0.
+// the strong p0, p1, p2.
 template <int kHalf>
 void StrongLuma(__m128i p3b, __m128i p2b, __m128i p1b, __m128i p0b, __m128i q0b, __m128i q1b,
-                __m128i (&out)[4]) {
+                __m128i (&out)[3]) {
   const __m128i p3 = Widen<kHalf>(p3b), p2 = Widen<kHalf>(p2b), p1 = Widen<kHalf>(p1b);
   const __m128i p0 = Widen<kHalf>(p0b), q0 = Widen<kHalf>(q0b), q1 = Widen<kHalf>(q1b);
   const __m128i two = _mm_set1_epi16(2), four = _mm_set1_epi16(4);
@@ -114,9 +121,6 @@ void StrongLuma(__m128i p3b, __m128i p2b, __m128i p1b, __m128i p0b, __m128i q0b,
   out[2] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(p3, p2), 1), p2),
                                         _mm_add_epi16(p1_p0_q0, four)),
                           3);
-  // (2 p1 + p0 + q1 + 2) >> 2
-  out[3] = _mm_srli_epi16(
-      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
 }
 
 // Packs the two halves' results back to bytes, clipping to 0..255.
@@ -145,21 +149,19 @@ template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s)
   const __m128i normal_lines = _mm_andnot_si128(strong_lines, filter);
 
   if (Any(normal_lines)) {
-    __m128i low[4], high[4];
-    NormalLuma<0>(in, s, ap, aq, low);
-    if constexpr (kHalves == 2)
-      NormalLuma<1>(in, s, ap, aq, high);
-    l.p0 = Select(normal_lines, Pack<kHalves>(low[0], high[0]), l.p0);
-    l.q0 = Select(normal_lines, Pack<kHalves>(low[1], high[1]), l.q0);
-    l.p1 = Select(_mm_and_si128(normal_lines, ap), Pack<kHalves>(low[2], high[2]), l.p1);
-    l.q1 = Select(_mm_and_si128(normal_lines, aq), Pack<kHalves>(low[3], high[3]), l.q1);
+    __m128i normal[4];
+    NormalLuma(in, s, ap, aq, normal);
+    l.p0 = Select(normal_lines, normal[0], l.p0);
+    l.q0 = Select(normal_lines, normal[1], l.q0);
+    l.p1 = Select(_mm_and_si128(normal_lines, ap), normal[2], l.p1);
+    l.q1 = Select(_mm_and_si128(normal_lines, aq), normal[3], l.q1);
   }
 
   if (Any(strong_lines)) {
     const __m128i small_gap = Below(in.p0, in.q0, s.gap_bias);
     const __m128i strong_p = _mm_and_si128(ap, small_gap);
     const __m128i strong_q = _mm_and_si128(aq, small_gap);
-    __m128i p_low[4], p_high[4], q_low[4], q_high[4];
+    __m128i p_low[3], p_high[3], q_low[3], q_high[3];
     StrongLuma<0>(in.p3, in.p2, in.p1, in.p0, in.q0, in.q1, p_low);
     StrongLuma<0>(in.q3, in.q2, in.q1, in.q0, in.p0, in.p1, q_low);
     if constexpr (kHalves == 2) {
@@ -170,11 +172,11 @@ template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s)
     const __m128i sq = _mm_and_si128(strong_lines, strong_q);
     l.p0 = Select(
         strong_lines,
-        Select(strong_p, Pack<kHalves>(p_low[0], p_high[0]), Pack<kHalves>(p_low[3], p_high[3])),
+        Select(strong_p, Pack<kHalves>(p_low[0], p_high[0]), ThreeTap(in.p1, in.p0, in.q1)),
         l.p0);
     l.q0 = Select(
         strong_lines,
-        Select(strong_q, Pack<kHalves>(q_low[0], q_high[0]), Pack<kHalves>(q_low[3], q_high[3])),
+        Select(strong_q, Pack<kHalves>(q_low[0], q_high[0]), ThreeTap(in.q1, in.q0, in.p1)),
         l.q0);
     l.p1 = Select(sp, Pack<kHalves>(p_low[1], p_high[1]), l.p1);
     l.q1 = Select(sq, Pack<kHalves>(q_low[1], q_high[1]), l.q1);
@@ -184,36 +186,18 @@ template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s)
   return true;
 }
 
-// The chroma filter of one half of the lines, p0 and q0 in 16-bit lanes; tC is tC0 + 1.
-template <int kHalf>
-void ChromaHalf(const EdgeLines &l, const EdgeStrength &s, __m128i strong, __m128i (&out)[2]) {
-  const __m128i p1 = Widen<kHalf>(l.p1), p0 = Widen<kHalf>(l.p0);
-  const __m128i q0 = Widen<kHalf>(l.q0), q1 = Widen<kHalf>(l.q1);
-  const __m128i two = _mm_set1_epi16(2);
-  const __m128i delta =
-      Delta(p1, p0, q0, q1, _mm_add_epi16(Widen<kHalf>(s.tc0), _mm_set1_epi16(1)));
-  // (2 p1 + p0 + q1 + 2) >> 2 and (2 q1 + q0 + p1 + 2) >> 2
-  const __m128i strong_p0 = _mm_srli_epi16(
-      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(p1, 1), p0), _mm_add_epi16(q1, two)), 2);
-  const __m128i strong_q0 = _mm_srli_epi16(
-      _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(q1, 1), q0), _mm_add_epi16(p1, two)), 2);
-  const __m128i wide_strong = WidenMask<kHalf>(strong);
-  out[0] = Select(wide_strong, strong_p0, _mm_add_epi16(p0, delta));
-  out[1] = Select(wide_strong, strong_q0, _mm_sub_epi16(q0, delta));
-}
-
-// The chroma filter of kHalves * 8 lines changes p0 and q0 only.
-template <int kHalves = 1> bool FilterChromaLines(EdgeLines &l, const EdgeStrength &s) {
+// The chroma filter changes p0 and q0 only; tC is tC0 + 1.
+inline bool FilterChromaLines(EdgeLines &l, const EdgeStrength &s) {
   const __m128i filter = FilterMask(l, s);
   if (!Any(filter))
     return false;
   const __m128i strong = _mm_cmpeq_epi8(s.bs, _mm_set1_epi8(4));
-  __m128i low[2], high[2];
-  ChromaHalf<0>(l, s, strong, low);
-  if constexpr (kHalves == 2)
-    ChromaHalf<1>(l, s, strong, high);
-  l.p0 = Select(filter, Pack<kHalves>(low[0], high[0]), l.p0);
-  l.q0 = Select(filter, Pack<kHalves>(low[1], high[1]), l.q0);
+  __m128i p0, q0;
+  ApplyDelta(l.p1, l.p0, l.q0, l.q1, _mm_add_epi8(s.tc0, _mm_set1_epi8(1)), &p0, &q0);
+  p0 = Select(strong, ThreeTap(l.p1, l.p0, l.q1), p0);
+  q0 = Select(strong, ThreeTap(l.q1, l.q0, l.p1), q0);
+  l.p0 = Select(filter, p0, l.p0);
+  l.q0 = Select(filter, q0, l.q0);
   return true;
 }
 
@@ -505,7 +489,7 @@ inline void BothChromaVerticalEdges(uint8_t *const planes[2], int32_t stride, co
     const __m128i p1 = _mm_unpacklo_epi64(b.p1, r.p1), q1 = _mm_unpacklo_epi64(b.q1, r.q1);
     EdgeLines lines{p1, p1, p1, _mm_unpacklo_epi64(b.p0, r.p0), _mm_unpacklo_epi64(b.q0, r.q0),
                     q1, q1, q1};
-    if (!FilterChromaLines<2>(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
+    if (!FilterChromaLines(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
       continue;
     StoreChromaVerticalEdge(lines, 0, cb, stride);
     StoreChromaVerticalEdge(lines, 8, cr, stride);
@@ -544,7 +528,7 @@ inline void BothChromaHorizontalEdges(uint8_t *const planes[2], int32_t stride,
     };
     const __m128i p1 = both(-2), q1 = both(1);
     EdgeLines lines{p1, p1, p1, both(-1), both(0), q1, q1, q1};
-    if (!FilterChromaLines<2>(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
+    if (!FilterChromaLines(lines, BothChromaStrength(alpha, beta, tc0, bs, edge)))
       continue;
     StoreRow<8>(cb - stride, lines.p0);
     StoreRow<8>(cb, lines.q0);
