@@ -32,10 +32,11 @@ public:
   // As PlatformSpecificRenderView::RunWithCurrentContext.
   virtual bool RunWithCurrentContext(const std::function<void()> &work) = 0;
   // One drawing step: with the context current and the frame's target bound, `render` composes
-  // the view at the frame's size. The step ends by handing the frame to the page with the
+  // the view at the frame's size, told whether the context is another than the previous step's
+  // (whose GL objects went with it). The step ends by handing the frame to the page with the
   // scheduler's completion, or by posting the next step.
   virtual void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-                    const std::function<void(const pp::Size &)> &render) = 0;
+                    const std::function<void(const pp::Size &, bool context_new)> &render) = 0;
 };
 
 using PageSurfaceMaker = std::unique_ptr<PageSurface> (*)(void *handle);

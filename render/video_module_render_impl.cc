@@ -110,6 +110,8 @@ bool VideoModuleRenderImpl::Render(uint32_t width, uint32_t height) {
   return stop;
 }
 
+void VideoModuleRenderImpl::OnContextReplaced() { proxy_->ContextReplaced(); }
+
 int32_t VideoModuleRenderImpl::OnWindowEvent(int32_t) {
   std::lock_guard<std::recursive_mutex> hold(view_lock_);
   if (view_ready_ && view_) {

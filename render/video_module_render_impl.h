@@ -47,6 +47,7 @@ public:
   bool HasView() override { return view_ != nullptr; }
 
   bool Render(uint32_t width, uint32_t height) override;
+  void OnContextReplaced() override;
   int32_t OnWindowEvent(int32_t event) override;
   void OnViewReady() override;
   void EnterSharedLock() override;

@@ -51,6 +51,10 @@ void VideoRenderDeviceProxy::ReleaseGlObjects() {
   device_.reset();
 }
 
+// Their names meant objects of the old context; in the new one, where nothing is made yet, the
+// deletes name nothing.
+void VideoRenderDeviceProxy::ContextReplaced() { ReleaseGlObjects(); }
+
 bool VideoRenderDeviceProxy::Draw(uint32_t width, uint32_t height,
                                   const std::vector<DrawItem> &items, bool *stop) {
   {

@@ -40,6 +40,9 @@ public:
   bool Stop(RenderView &view);
   // Kept for every later device; the current one takes it at its next frame.
   void SetParams(const std::string &text);
+  // Draw thread, the view's new context current: the device and streams of the old one are
+  // made again at the next frame.
+  void ContextReplaced();
   // Draw thread. False when nothing was drawn; `*stop` is set once the proxy was stopped.
   bool Draw(uint32_t width, uint32_t height, const std::vector<DrawItem> &items, bool *stop);
 

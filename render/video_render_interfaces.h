@@ -42,6 +42,9 @@ class RenderViewCallback {
 public:
   // Composes and draws one frame of the view (draw thread); true: do not render this view again.
   virtual bool Render(uint32_t width, uint32_t height) = 0;
+  // The view draws into a new context from now on (draw thread, that context current): what
+  // was made in the old one is gone with it.
+  virtual void OnContextReplaced() = 0;
   // Any event means the view is lost.
   virtual int32_t OnWindowEvent(int32_t event) = 0;
   virtual void OnViewReady() = 0;

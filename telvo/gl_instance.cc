@@ -106,6 +106,7 @@ void GlInstance::InitGL(int32_t) {
     context_ = std::move(context);
     drawSize_ = size_;
     view_.context = context_.get();
+    ++view_.contextGeneration;
   }
   glSetCurrentContextPPAPI(context_->pp_resource());
   TELVO_LOG("[%d] GL context initialized", type());

@@ -26,7 +26,7 @@ bool GlPageSurface::RunWithCurrentContext(const std::function<void()> &work) {
 }
 
 void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool,
-                         const std::function<void(const pp::Size &)> &render) {
+                         const std::function<void(const pp::Size &, bool context_new)> &render) {
   {
     std::lock_guard<std::recursive_mutex> gate(GlGate());
     pp::Graphics3D *context = view_->context;
@@ -35,8 +35,10 @@ void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool,
       return;
     }
     const pp::Size size = *view_->size;
+    const bool context_new = view_->contextGeneration != drawnGeneration_;
+    drawnGeneration_ = view_->contextGeneration;
     glSetCurrentContextPPAPI(context->pp_resource());
-    render(size);
+    render(size, context_new);
     if (!stopped) {
       const pp::CompletionCallback done = scheduler.FrameDoneCallback();
       if (context->SwapBuffers(done) != PP_OK_COMPLETIONPENDING) {

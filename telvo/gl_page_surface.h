@@ -23,10 +23,12 @@ public:
   pp::MessageLoop *DrawLoop() const override { return view_->drawLoop; }
   bool RunWithCurrentContext(const std::function<void()> &work) override;
   void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-            const std::function<void(const pp::Size &)> &render) override;
+            const std::function<void(const pp::Size &, bool context_new)> &render) override;
 
 private:
   ViewHandle *const view_;
+  // The context generation the previous step drew in; draw thread only.
+  uint32_t drawnGeneration_ = 0;
 };
 
 // What the build gives SetPlatformRenderViewMaker: a RenderViewPP over a GlPageSurface.

@@ -110,7 +110,7 @@ void SoftPageSurface::Present(DrawScheduler &scheduler) {
 }
 
 void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-                           const std::function<void(const pp::Size &)> &render) {
+                           const std::function<void(const pp::Size &, bool context_new)> &render) {
   // The main thread re-makes the surfaces meanwhile: nothing of them is touched.
   if (resizing) {
     scheduler.PostFrameDone();
@@ -130,7 +130,8 @@ void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing
     if (MakeCurrent()) {
       if (!stopped && EnsureTarget()) {
         gl::Viewport(0, 0, size_.width(), size_.height());
-        render(size_);
+        // The instance's EGL context lives as long as the view: never a new one.
+        render(size_, false);
         Present(scheduler);
         presented = true;
       }

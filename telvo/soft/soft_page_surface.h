@@ -38,7 +38,7 @@ public:
   int32_t FrameRate() const override { return page_->frameRate; }
   bool RunWithCurrentContext(const std::function<void()> &work) override;
   void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-            const std::function<void(const pp::Size &)> &render) override;
+            const std::function<void(const pp::Size &, bool context_new)> &render) override;
 
 private:
   bool MakeCurrent() const;

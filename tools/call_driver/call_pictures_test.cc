@@ -1,6 +1,7 @@
 // Both shipped plugins in two hosts with a video call between them: each page's frames, as the
 // host writes them, show the peer's test-pattern camera upright and unmirrored, drawn through the
-// engine's window operations, the layout manager and the render view.
+// engine's window operations, the layout manager and the render view, also after the caller's
+// page lost its 3D context.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -97,8 +98,8 @@ std::string Command(int seq, nlohmann::json payload, const std::string &command)
 }
 
 // One side's page: its account, its view and camera; the caller calls the peer, talks a few
-// seconds, makes its view larger, talks on, hangs up and removes its view; the other side
-// accepts and waits for the end.
+// seconds, loses its 3D context (the software build has none to lose), makes its view larger,
+// talks on, hangs up and removes its view; the other side accepts and waits for the end.
 std::string Script(const std::string &own, const std::string &peer, bool calls) {
   std::string script =
       "!env TELVO_AUDIO_CARDS=off\n"
@@ -115,7 +116,8 @@ std::string Script(const std::string &own, const std::string &peer, bool calls) 
       "!stop_on \"session_event\":14\n";
   if (calls) {
     return script + Command(5, {{"video", true}, {"id", peer}}, "voip_callStart") +
-           "!wait \"session_event\":21 20000\n!pause 1500\n!view 256 144\n!wait voip_resizeDone\n"
+           "!wait \"session_event\":21 20000\n!pause 1500\n!lose\n!view 256 144\n"
+           "!wait voip_resizeDone\n"
            "!pause 1500\n" +
            Command(6, {{"id", peer}}, "voip_callStop") + "!wait voip_sessionEvent 5000\n" +
            Command(7, {}, "voip_mainWindowRemove") + "!wait voip_viewRemoved\n";
@@ -153,7 +155,7 @@ TEST(CallPicturesTest, EachPageShowsThePeersCameraUpright) {
       EXPECT_GT(upright, 0) << frames.size() << " frames\n" << run.err;
       EXPECT_EQ(0, wrong);
       if (host == 1) {
-        EXPECT_GT(upright_larger, 0) << "after the view change";
+        EXPECT_GT(upright_larger, 0) << "after the lost context and the view change";
       }
     }
   }
