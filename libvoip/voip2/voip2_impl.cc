@@ -4,9 +4,8 @@
 #include <ctime>
 #include <utility>
 
-#include "base/event.h"
+#include "base/thread_call.h"
 #include "base/time_utils.h"
-#include "libvoip/voip2/engine_task.h"
 #include "libvoip/voip2/peer_id.h"
 
 namespace voip2 {
@@ -97,7 +96,7 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
     return false;
   im_msg_queue_ = std::make_unique<ImMsgQueue>(this, [this](unsigned index, int delay_ms) {
     // The queue may be gone by the time its timer fires: the task looks it up again.
-    auto repeat = new EngineTask(true, [this, index] {
+    auto repeat = talk_base::NewPostedCall([this, index] {
       if (im_msg_queue_)
         im_msg_queue_->OnRepeatTimer(index);
     });
@@ -128,7 +127,7 @@ bool Voip2Impl::StartUp(const CreatePrms &create_prms) {
 
   ApplyLocalMedia();
   worker_thread_->Post(this, kMsgStartUpDone,
-                       new EngineTask(true, [this] { OnDeviceListChanged(); }));
+                       talk_base::NewPostedCall([this] { OnDeviceListChanged(); }));
   return true;
 }
 
@@ -182,49 +181,28 @@ bool Voip2Impl::IsOnWorker() const {
 }
 
 void Voip2Impl::PostToWorker(uint32_t id, std::function<void()> work) {
-  if (IsOnWorker()) {
-    work();
+  if (!IsOnWorker() && (!worker_thread_ || stopping_))
     return;
-  }
-  if (!worker_thread_ || stopping_)
-    return;
-  worker_thread_->Post(this, id, new EngineTask(true, std::move(work)));
+  talk_base::PostCall(worker_thread_.get(), this, id, std::move(work));
 }
 
 void Voip2Impl::WaitForWorker() {
-  auto event = std::make_shared<talk_base::Event>(false, false);
-  worker_thread_->Post(this, kMsgBarrier, new BarrierData(event));
-  event->Wait(talk_base::Event::kForever);
+  talk_base::WaitForPosted(worker_thread_.get(), this, kMsgBarrier);
 }
 
 bool Voip2Impl::SendToWorkerRaw(uint32_t id, const std::function<void()> &work) {
   if (!worker_thread_ || (stopping_ && id != kMsgShutdown))
     return false;
   WaitForWorker();
-  EngineTask task(false, work);
-  worker_thread_->Send(this, id, &task);
+  talk_base::SendCall(worker_thread_.get(), this, id, work);
   return true;
 }
 
-void Voip2Impl::OnMessage(talk_base::Message *message) {
-  // The barrier's payload sets its event when deleted; an operation's payload runs.
-  auto *task = dynamic_cast<EngineTask *>(message->pdata);
-  if (task) {
-    task->Run();
-    if (task->delete_after_dispatch)
-      delete task;
-  } else if (message->message_id == kMsgBarrier) {
-    delete message->pdata;
-  }
-}
+void Voip2Impl::OnMessage(talk_base::Message *message) { talk_base::RunCall(message); }
 
 void Voip2Impl::DeliverToHost(uint32_t id, std::function<void()> call) {
-  if (service_thread_ && talk_base::Thread::Current() == service_thread_.get()) {
-    call();
-    return;
-  }
   if (service_thread_)
-    service_thread_->Post(this, id, new EngineTask(true, std::move(call)));
+    talk_base::PostCall(service_thread_.get(), this, id, std::move(call));
 }
 
 voip::call_stat::CallStatInt *Voip2Impl::CallStat() const {
@@ -786,7 +764,7 @@ void Voip2Impl::ReportSnap(const std::string &snap_id, int status, unsigned valu
   worker_checker_.Check(__func__);
   // Posted behind the writer's output that the masks channel still has queued here, so that the
   // page has a file's last pieces before the status that ends its snap.
-  worker_thread_->Post(this, kMsgSnapStatus, new EngineTask(true, [=] {
+  worker_thread_->Post(this, kMsgSnapStatus, talk_base::NewPostedCall([=] {
                          OnSnapStatus(snap_id, static_cast<SnapRecordingStatus>(status), value_a,
                                       value_b, {});
                        }));

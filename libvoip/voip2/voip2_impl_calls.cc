@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "libvoip/voip2/engine_task.h"
+#include "base/thread_call.h"
 
 namespace voip2 {
 
@@ -50,7 +50,7 @@ std::unique_ptr<CallController> Voip2Impl::CreateCallController() {
   env.call_stat = [this] { return CallStat(); };
   env.post_delayed = [this](int delay_ms, std::function<void()> task) {
     // The controller may be gone when a timer fires during shutdown.
-    auto *timer = new EngineTask(true, [this, task] {
+    auto *timer = talk_base::NewPostedCall([this, task] {
       if (calls_)
         task();
     });

@@ -5,8 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "base/event.h"
-#include "base/msg_data.h"
+#include "base/thread_call.h"
 #include "base/time_utils.h"
 #include "libvoip/voip2/protocol/signaling_data_reader.h"
 #include "transport/media_packet_type.h"
@@ -14,25 +13,6 @@
 
 namespace voip {
 namespace {
-
-using BarrierData = talk_base::MsgData<talk_base::Event *>;
-// An operation's work, carried to the network thread under the operation's message id.
-using NetworkTask = talk_base::MsgData<std::function<void()>>;
-
-bool IsSent(uint32_t id) {
-  switch (id) {
-  case JTransport::kInit:
-  case JTransport::kStop:
-  case JTransport::kSetPortRange:
-  case JTransport::kSetCaptureEnabled:
-  case JTransport::kSetAllocatorFlags:
-  case JTransport::kGetLocalCandidates:
-  case JTransport::kGetZrtpHash:
-    return true;
-  default:
-    return false;
-  }
-}
 
 ConnectionState StateOf(bool writable, const cricket::Candidate &local) {
   if (!writable)
@@ -69,35 +49,20 @@ JTransport::JTransport(talk_base::Thread *network_thread, JTransportObserver *ob
 
 JTransport::~JTransport() { Stop(); }
 
-bool JTransport::OnNetworkThread() const { return talk_base::Thread::Current() == network_thread_; }
-
 void JTransport::SendToNetwork(uint32_t id, const std::function<void()> &work) {
-  if (OnNetworkThread()) {
-    work();
-    return;
-  }
-  talk_base::Event barrier(false, false);
-  network_thread_->Post(this, kBarrier, new BarrierData(true, &barrier));
-  barrier.Wait(talk_base::Event::kForever);
-  NetworkTask task(false, work);
-  network_thread_->Send(this, id, &task);
+  // Everything posted before the call runs first.
+  talk_base::WaitForPosted(network_thread_, this, kBarrier);
+  talk_base::SendCall(network_thread_, this, id, work);
 }
 
 void JTransport::PostToNetwork(uint32_t id, std::function<void()> work) {
-  if (OnNetworkThread()) {
-    work();
-    return;
-  }
-  network_thread_->Post(this, id, new NetworkTask(true, std::move(work)));
+  talk_base::PostCall(network_thread_, this, id, std::move(work));
 }
 
 void JTransport::OnMessage(talk_base::Message *message) {
+  if (talk_base::RunCall(message))
+    return;
   switch (message->message_id) {
-  case kBarrier:
-    static_cast<BarrierData *>(message->pdata)->v1->Set();
-    break;
-  case kConstructed:
-    break;
   case kGatheringTimeout:
     OnGatheringTimeout();
     break;
@@ -108,13 +73,8 @@ void JTransport::OnMessage(talk_base::Message *message) {
     OnZrtpTimer();
     break;
   default:
-    // An operation's work, posted or sent under the operation's id.
-    if (message->pdata)
-      static_cast<NetworkTask *>(message->pdata)->v1();
     break;
   }
-  if (!IsSent(message->message_id))
-    delete message->pdata;
 }
 
 bool JTransport::Init(const std::string &name, bool pstn, bool defer,
@@ -380,7 +340,7 @@ void JTransport::RefreshLocalDescription() {
     DeliverCandidates();
   network_thread_->Clear(this, kRefreshDescription);
   network_thread_->PostDelayed(kRefreshIntervalMs, this, kRefreshDescription,
-                               new NetworkTask(true, [this] { RefreshLocalDescription(); }));
+                               talk_base::NewPostedCall([this] { RefreshLocalDescription(); }));
 }
 
 void JTransport::SetChannelsFastConnect(bool on) {

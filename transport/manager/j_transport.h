@@ -103,7 +103,6 @@ private:
     cricket::Candidate remote;
   };
 
-  bool OnNetworkThread() const;
   // The thread hop of every operation: `work` runs at once on the network thread, else it is
   // sent there after a barrier (so earlier posts run first) or posted, under the id.
   void SendToNetwork(uint32_t id, const std::function<void()> &work);
