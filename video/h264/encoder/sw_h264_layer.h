@@ -62,7 +62,14 @@ struct SwH264RateModel {
   int32_t last_bits; // 256 x log2 of its bits per macroblock
 };
 
-enum SwH264PictureKind : int32_t { kPicturePredicted, kPictureIntra, kPictureOtherReference };
+// kPicturePredicted: from the last stored picture and stored; kPictureNotStored: from it, kept by
+// no slot (the upper layer of an alternation whose stored pictures predict two back).
+enum SwH264PictureKind : int32_t {
+  kPicturePredicted,
+  kPictureIntra,
+  kPictureOtherReference,
+  kPictureNotStored,
+};
 
 struct SwH264RateState {
   int32_t fullness;   // the buffer of buffer_bytes: clamped, paid back with filler
@@ -77,7 +84,8 @@ struct SwH264RateState {
   int32_t mb_control;        // the QP follows the bits macroblock by macroblock in this picture
   int32_t first_mb;          // raster index the macroblock pace counts from (a slice's first)
   int32_t qp_sum;            // QPs of the macroblocks coded under macroblock control
-  SwH264RateModel models[3]; // by SwH264PictureKind
+  int32_t reference_qp;      // the mean QP of the last picture of a kind that is stored
+  SwH264RateModel models[4]; // by SwH264PictureKind
 };
 
 // Macroblock work area (scratch); 16-wide buffers.

@@ -187,8 +187,9 @@ int32_t SwH264EncodePicture(SwH264Layer *layer, int32_t ref_slot, bool other_ref
                             int32_t store_slot, int32_t frame_type, int32_t pps_id,
                             int32_t nal_type) {
   const bool intra = ref_slot < 0;
+  const SwH264PictureKind kind = SwH264PictureKindOf(intra, other_ref, store_slot != -1);
   layer->slice_type = intra ? 2 : 0;
-  SwH264RateControlFrameStart(layer, intra, other_ref);
+  SwH264RateControlFrameStart(layer, kind);
   layer->mb_x = layer->mb_y = layer->mb_index = 0;
   layer->end_row = layer->mbh;
   layer->skip_count = 0;
@@ -220,7 +221,7 @@ int32_t SwH264EncodePicture(SwH264Layer *layer, int32_t ref_slot, bool other_ref
     layer->long_term_valid[store_slot] = 1;
   else if (store_slot == 0)
     layer->slot0_short_term = 1;
-  SwH264RateControlFrameDone(layer, ref_slot == -1, skipped, other_ref);
+  SwH264RateControlFrameDone(layer, kind, skipped);
   if (ref_slot > 0)
     SwapSlots(layer, 0, ref_slot);
   if (layer->output_overflow)

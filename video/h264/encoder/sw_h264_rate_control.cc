@@ -44,6 +44,9 @@ constexpr int32_t kMaxQpFall = 6;
 // A picture whose QP moves further from the last one's than this is not trusted to the model.
 constexpr int32_t kSteadyQpStep = 3;
 constexpr int32_t kMaxQpRise = 4;
+// A picture that no slot keeps is coded this much coarser than the stored one it comes from:
+// its loss of detail ends with it.
+constexpr int32_t kNotStoredQpRise = 2;
 
 enum RowKind { kRowP, kRowIntra, kRowMixed };
 
@@ -81,13 +84,9 @@ int64_t Exp2Fixed(int32_t x) {
   return (mantissa << 8) << n;
 }
 
-SwH264PictureKind KindOf(bool intra, bool other_ref) {
-  return intra ? kPictureIntra : other_ref ? kPictureOtherReference : kPicturePredicted;
-}
-
 bool AnyLearned(const SwH264RateState &rc) {
   return rc.models[kPicturePredicted].learned || rc.models[kPictureIntra].learned ||
-         rc.models[kPictureOtherReference].learned;
+         rc.models[kPictureOtherReference].learned || rc.models[kPictureNotStored].learned;
 }
 
 // The level of a kind: learned, or taken from the kinds that are, shifted by what the tables say
@@ -104,6 +103,7 @@ int32_t LevelOf(const SwH264RateState &rc, SwH264PictureKind kind) {
   const int32_t intra = m[kPictureIntra].learned ? m[kPictureIntra].level : p + intra_over_p;
   switch (kind) {
   case kPicturePredicted:
+  case kPictureNotStored:
     return p;
   case kPictureIntra:
     return intra;
@@ -167,6 +167,23 @@ void Learn(SwH264RateState *rc, SwH264PictureKind kind, int64_t bits, int32_t qp
   model.last_bits = observed;
 }
 
+// The share of a predicted picture's budget, 16.16, that a stored or a not-stored predicted
+// picture takes where the two alternate: a pair spends two budgets, the not-stored one
+// kNotStoredQpRise coarser. One budget until both kinds have been coded.
+int64_t AlternationShare(const SwH264RateState &rc, SwH264PictureKind kind) {
+  if ((kind != kPicturePredicted && kind != kPictureNotStored) ||
+      !rc.models[kPicturePredicted].learned || !rc.models[kPictureNotStored].learned)
+    return 1 << 16;
+  // log2 of what the not-stored picture costs over the stored one, at its coarser QP.
+  const int32_t over = LevelOf(rc, kPictureNotStored) - LevelOf(rc, kPicturePredicted) -
+                       kNotStoredQpRise * kOne * kOne / SlopeOf(rc);
+  const int32_t bounded = std::min(std::abs(over), 14 * kOne);
+  const int64_t ratio =
+      over >= 0 ? Exp2Fixed(bounded) : (int64_t{1} << 32) / Exp2Fixed(bounded); // 16.16
+  const int64_t stored = (int64_t{2} << 32) / ((1 << 16) + ratio);
+  return kind == kPicturePredicted ? stored : (2 << 16) - stored;
+}
+
 int32_t ClampInt32(int64_t v) {
   return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(v, INT32_MAX), INT32_MIN));
 }
@@ -185,9 +202,16 @@ void SwH264SetQp(SwH264Layer *layer, int32_t qp) {
   SwH264BuildQuant(&layer->quant_chroma, SwH264ChromaQp(q), intra_slice);
 }
 
-void SwH264RateControlFrameStart(SwH264Layer *layer, bool intra, bool other_ref) {
+SwH264PictureKind SwH264PictureKindOf(bool intra, bool other_ref, bool stored) {
+  return intra       ? kPictureIntra
+         : other_ref ? kPictureOtherReference
+         : stored    ? kPicturePredicted
+                     : kPictureNotStored;
+}
+
+void SwH264RateControlFrameStart(SwH264Layer *layer, SwH264PictureKind kind) {
   SwH264RateState &rc = layer->rate;
-  const SwH264PictureKind kind = KindOf(intra, other_ref);
+  const bool intra = kind == kPictureIntra, other_ref = kind == kPictureOtherReference;
   const int64_t g = std::min<uint32_t>(static_cast<uint32_t>(layer->config.key_interval) - 1u, 63u);
   const int64_t b = 8 * int64_t{layer->params.target_bytes};
   const int64_t v = layer->config.buffer_bytes;
@@ -201,6 +225,7 @@ void SwH264RateControlFrameStart(SwH264Layer *layer, bool intra, bool other_ref)
                         ? RatioOver(rc, kPictureIntra, kMaxIntraRatio)
                         : std::min((int64_t{kRateI[i]} << 16) / kRateP[i], kMaxIntraRatio);
   const int64_t bp = g == 0 ? 0 : ((b * (g + 1)) << 16) / ((g << 16) + r);
+  const int64_t spend = (bp * AlternationShare(rc, kind)) >> 16;
   const int64_t floor_level = std::min(b, 8 * v / 16);
   const int64_t steering = rc.steering_fullness;
   int64_t planned = rc.planned_level;
@@ -213,7 +238,7 @@ void SwH264RateControlFrameStart(SwH264Layer *layer, bool intra, bool other_ref)
                               : (1 << 16) + (r - (1 << 16)) / 8;
     excess = ((bp * ratio) >> 16) - b;
   } else {
-    excess = bp - b + ((planned - steering) >> kSteeringShift);
+    excess = spend - b + ((planned - steering) >> kSteeringShift);
   }
   if (v != 0)
     excess = std::min(excess, 7 * v - rc.fullness);
@@ -222,11 +247,13 @@ void SwH264RateControlFrameStart(SwH264Layer *layer, bool intra, bool other_ref)
   target = std::max(target, b / 4);
   if (intra || other_ref)
     planned = steering - b + target;
-  planned = std::max(planned + bp - b, floor_level);
+  planned = std::max(planned + spend - b, floor_level);
   rc.picture_target = ClampInt32(target);
   rc.planned_level = ClampInt32(planned);
 
-  const int32_t previous_qp = layer->last_qp;
+  // A predicted picture refines the last stored one, so that one's QP is what it moves from.
+  const int32_t previous_qp =
+      rc.models[kPictureNotStored].learned ? rc.reference_qp : layer->last_qp;
   int32_t qp;
   int32_t wanted = previous_qp;
   if (layer->config.mb_rate_control && layer->frame_counter != 0) {
@@ -289,15 +316,17 @@ void SwH264RateControlMbUpdate(SwH264Layer *layer) {
   SwH264SetQp(layer, qp);
 }
 
-void SwH264RateControlFrameDone(SwH264Layer *layer, bool intra, bool skipped, bool other_ref) {
+void SwH264RateControlFrameDone(SwH264Layer *layer, SwH264PictureKind kind, bool skipped) {
   SwH264RateState &rc = layer->rate;
   const int64_t m = layer->mb_count;
   const int64_t b = 8 * int64_t{layer->params.target_bytes};
-  if (!skipped) {
-    const int32_t qp256 =
-        rc.mb_control ? static_cast<int32_t>(int64_t{rc.qp_sum} * kOne / m) : layer->qp * kOne;
-    Learn(&rc, KindOf(intra, other_ref), 8 * int64_t{layer->output_length}, qp256, m);
-  }
+  const int32_t qp256 = rc.mb_control && !skipped
+                            ? static_cast<int32_t>(int64_t{rc.qp_sum} * kOne / m)
+                            : layer->qp * kOne;
+  if (!skipped)
+    Learn(&rc, kind, 8 * int64_t{layer->output_length}, qp256, m);
+  if (kind != kPictureNotStored)
+    rc.reference_qp = (qp256 + kOne / 2) / kOne;
   const int64_t spent = 8 * int64_t{layer->output_length} - b;
   rc.steering_fullness = ClampInt32(
       std::min(std::max(int64_t{rc.steering_fullness} + spent, rc.planned_level - kMaxCredit * b),

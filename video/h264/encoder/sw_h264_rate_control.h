@@ -9,12 +9,15 @@
 
 #include "video/h264/encoder/sw_h264_layer.h"
 
+// The kind of a picture: intra, from a slot other than the last stored one's, or from that one,
+// stored or not.
+SwH264PictureKind SwH264PictureKindOf(bool intra, bool other_ref, bool stored);
 // Sets the picture's target, the planned buffer level and the picture's QP.
-void SwH264RateControlFrameStart(SwH264Layer *layer, bool intra, bool other_ref);
+void SwH264RateControlFrameStart(SwH264Layer *layer, SwH264PictureKind kind);
 // After a macroblock, with mb_rate_control.
 void SwH264RateControlMbUpdate(SwH264Layer *layer);
 // Updates the model and the buffer; may append a filler data NAL unit.
-void SwH264RateControlFrameDone(SwH264Layer *layer, bool intra, bool skipped, bool other_ref);
+void SwH264RateControlFrameDone(SwH264Layer *layer, SwH264PictureKind kind, bool skipped);
 // Clamps qp to the picture's limits and, when it changes, rebuilds the quantisation records.
 void SwH264SetQp(SwH264Layer *layer, int32_t qp);
 

@@ -1,6 +1,7 @@
 // Rate control: the picture QP rules on a bare layer record, filler payback, over a long moving
 // sequence the bytes against the target and the buffer against its size, the rate of every
-// second on textures that change in every picture, and bits that fall as the QP rises.
+// second on textures that change in every picture, unstored pictures coded coarser than stored
+// ones, and bits that fall as the QP rises.
 #include "video/h264/encoder/sw_h264_rate_control.h"
 
 #include <gtest/gtest.h>
@@ -38,23 +39,23 @@ TEST(SwH264RateControl, PictureQp) {
   // key_interval 1: the P budget is 0, so the target is the floor B / 4 = 200 bits, QP 20.
   BareLayer falling(1, 100, 10, 51);
   falling.layer.last_qp = 30;
-  SwH264RateControlFrameStart(&falling.layer, false, false);
+  SwH264RateControlFrameStart(&falling.layer, kPicturePredicted);
   EXPECT_EQ(25, falling.layer.qp) << "the QP falls at most halfway";
   falling.layer.last_qp = 21;
-  SwH264RateControlFrameStart(&falling.layer, false, false);
+  SwH264RateControlFrameStart(&falling.layer, kPicturePredicted);
   EXPECT_EQ(20, falling.layer.qp);
   falling.layer.last_qp = 12;
-  SwH264RateControlFrameStart(&falling.layer, false, false);
+  SwH264RateControlFrameStart(&falling.layer, kPicturePredicted);
   EXPECT_EQ(20, falling.layer.qp) << "it rises at once";
   // A budget too small for any QP gives 51, clamped to qp_max; the target is at least B / 4.
   BareLayer starved(30, 1, 10, 45);
-  SwH264RateControlFrameStart(&starved.layer, true, false);
+  SwH264RateControlFrameStart(&starved.layer, kPictureIntra);
   EXPECT_EQ(45, starved.layer.qp);
   EXPECT_GE(starved.layer.rate.picture_target, 8 / 4);
   // qp_min = qp_max holds every macroblock.
   BareLayer fixed(30, 1000, 28, 28);
   fixed.layer.config.mb_rate_control = 1;
-  SwH264RateControlFrameStart(&fixed.layer, false, false);
+  SwH264RateControlFrameStart(&fixed.layer, kPicturePredicted);
   for (int i = 0; i < 20; ++i) {
     fixed.layer.mb_index = 1;
     fixed.layer.writer.PutBits(24, 0xABCDEF);
@@ -66,7 +67,7 @@ TEST(SwH264RateControl, PictureQp) {
 TEST(SwH264RateControl, MacroblockUpdateMovesAtMostThreeFromTheLastCodedQp) {
   BareLayer layer(30, 100, 10, 51);
   layer.layer.config.mb_rate_control = 1;
-  SwH264RateControlFrameStart(&layer.layer, false, false);
+  SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
   for (int i = 0; i < 40; ++i) {
     layer.layer.mb_index = 1;
     layer.layer.writer.PutBits(32, 0xFFFFFFFF); // far over the target
@@ -81,7 +82,7 @@ TEST(SwH264RateControl, FillerPaysBackUnderflow) {
   layer.layer.config.buffer_bytes = 10000;
   layer.layer.config.filler = 1;
   layer.layer.output_length = 100; // 100 bytes under the budget: fullness -800
-  SwH264RateControlFrameDone(&layer.layer, false, false, false);
+  SwH264RateControlFrameDone(&layer.layer, kPicturePredicted, false);
   EXPECT_EQ(0, layer.layer.rate.fullness);
   // The filler unit: start code, header 0x0C, 100 bytes 0xFF, trailing byte.
   ASSERT_EQ(100 + 4 + 1 + 100 + 1, layer.layer.output_length);
@@ -92,7 +93,7 @@ TEST(SwH264RateControl, FillerPaysBackUnderflow) {
   // Without buffer control nothing is written and the fullness stays 0.
   BareLayer off(30, 200, 10, 51);
   off.layer.output_length = 50;
-  SwH264RateControlFrameDone(&off.layer, false, false, false);
+  SwH264RateControlFrameDone(&off.layer, kPicturePredicted, false);
   EXPECT_EQ(0, off.layer.rate.fullness);
   EXPECT_EQ(50, off.layer.output_length);
 }
@@ -143,19 +144,24 @@ struct RateCase {
   TextureKind kind;
   int target_bytes;
   int slices;
+  bool alternate; // every second picture unstored: the stored ones predict two back
 };
 
 // With buffer control off, QP 10..51: after the first second every second of pictures lands
-// within 15 % of its budget, and the key frame within ten pictures' budget.
+// within 15 % of its budget, and the key frame within ten pictures' budget; also where every
+// second picture is left unstored.
 TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
   const RateCase cases[] = {
-      {"automaton, 600 bytes", TextureKind::kAutomaton, 600, 1},
-      {"automaton, 1500 bytes", TextureKind::kAutomaton, 1500, 1},
-      {"automaton on four slices", TextureKind::kAutomaton, 1000, 4},
-      {"noise, 600 bytes", TextureKind::kNoise, 600, 1},
-      {"noise, 1500 bytes", TextureKind::kNoise, 1500, 1},
-      {"pan, 600 bytes", TextureKind::kPan, 600, 1},
-      {"pan, 1500 bytes", TextureKind::kPan, 1500, 1},
+      {"automaton, 600 bytes", TextureKind::kAutomaton, 600, 1, false},
+      {"automaton, 1500 bytes", TextureKind::kAutomaton, 1500, 1, false},
+      {"automaton on four slices", TextureKind::kAutomaton, 1000, 4, false},
+      {"noise, 600 bytes", TextureKind::kNoise, 600, 1, false},
+      {"noise, 1500 bytes", TextureKind::kNoise, 1500, 1, false},
+      {"pan, 600 bytes", TextureKind::kPan, 600, 1, false},
+      {"pan, 1500 bytes", TextureKind::kPan, 1500, 1, false},
+      {"automaton, alternating", TextureKind::kAutomaton, 1000, 1, true},
+      {"pan, alternating", TextureKind::kPan, 1000, 1, true},
+      {"pan, alternating on four slices", TextureKind::kPan, 1000, 4, true},
   };
   constexpr int kPictures = 3 * kPicturesPerSecond;
   for (const RateCase &c : cases) {
@@ -180,6 +186,11 @@ TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
     params.target_bytes = c.target_bytes;
     std::vector<int64_t> sizes;
     for (int i = 0; i < kPictures; ++i) {
+      if (c.alternate && i > 0) {
+        params.frame_type = kSwH264FrameExplicit;
+        params.ref_slot = 0;
+        params.store_slot = i % 2 ? -1 : 0;
+      }
       ASSERT_EQ(0, encoder.Encode(video, i, params)) << c.name;
       sizes.push_back(static_cast<int64_t>(encoder.last_output().size()));
     }
@@ -195,6 +206,40 @@ TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
       EXPECT_LT(ratio, 1.15) << c.name << ": the second from picture " << start;
     }
   }
+}
+
+// Where stored and unstored pictures alternate, each kind is modelled on its own and the
+// unstored ones, which nothing refers to, are coded two steps coarser than the stored one they
+// come from (one model for both gave the two the same QP, the stored ones over their share).
+TEST(SwH264RateControl, UnstoredPicturesAreCodedCoarser) {
+  constexpr int kPictures = 2 * kPicturesPerSecond;
+  const std::vector<uint8_t> video =
+      MakeTextureClip(TextureKind::kAutomaton, kWidth, kHeight, kPictures);
+  SwH264EncoderConfig config = {};
+  config.width = kWidth;
+  config.height = kHeight;
+  config.layer_count = 1;
+  TestEncoder encoder(config);
+  SwH264FrameParams params = {};
+  params.speed = 5;
+  params.target_bytes = 1000;
+  for (int i = 0; i < kPictures; ++i) {
+    if (i > 0) {
+      params.frame_type = kSwH264FrameExplicit;
+      params.ref_slot = 0;
+      params.store_slot = i % 2 ? -1 : 0;
+    }
+    ASSERT_EQ(0, encoder.Encode(video, i, params));
+  }
+  // One slice per picture, one picture parameter set: the slice QP deltas differ as the QPs do.
+  const std::vector<int64_t> deltas = ValuesOf(TraceHeaders(encoder.stream()), "slice_qp_delta");
+  ASSERT_EQ(static_cast<size_t>(kPictures), deltas.size());
+  double stored = 0, unstored = 0;
+  for (int i = kPicturesPerSecond; i < kPictures; ++i)
+    (i % 2 ? unstored : stored) += static_cast<double>(deltas[static_cast<size_t>(i)]);
+  const double rise = (unstored - stored) / (kPicturesPerSecond / 2);
+  EXPECT_GT(rise, 1.5);
+  EXPECT_LT(rise, 2.5);
 }
 
 // Fixed QPs over the top of the range: a higher QP never costs more bits, nor buys a better
