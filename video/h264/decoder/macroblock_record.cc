@@ -67,16 +67,6 @@ const NeighbourBlockTables &GetNeighbourBlockTables() {
   return tables;
 }
 
-void PointAtMb(CurrentPicture *picture, uint32_t mbAddr) {
-  const uint32_t w = picture->widthMbs;
-  const uint32_t column = mbAddr % w;
-  const uint32_t rowStart = mbAddr - column;
-  const uint32_t picSize = w * picture->heightMbs;
-  picture->luma = picture->buffer + 256 * rowStart + 16 * column;
-  picture->cb = picture->buffer + 256 * picSize + 64 * rowStart + 8 * column;
-  picture->cr = picture->cb + 64 * picSize;
-}
-
 void LinkMbNeighbours(MacroblockRecord *records, uint32_t widthMbs, uint32_t picSizeInMbs) {
   for (uint32_t i = 0; i < picSizeInMbs; ++i) {
     const uint32_t column = i % widthMbs;

@@ -95,7 +95,17 @@ inline int BlockAt(int x, int y) {
   return (x & 1) | ((y & 1) << 1) | ((x & 2) << 1) | ((y & 2) << 2);
 }
 
-void PointAtMb(CurrentPicture *picture, uint32_t mbAddr);
+// Inline, so that the caller reads the pointers back from registers: a wide load of the fields
+// just stored would wait for the stores.
+inline void PointAtMb(CurrentPicture *picture, uint32_t mbAddr) {
+  const uint32_t w = picture->widthMbs;
+  const uint32_t column = mbAddr % w;
+  const uint32_t rowStart = mbAddr - column;
+  const uint32_t picSize = w * picture->heightMbs;
+  picture->luma = picture->buffer + 256 * rowStart + 16 * column;
+  picture->cb = picture->buffer + 256 * picSize + 64 * rowStart + 8 * column;
+  picture->cr = picture->cb + 64 * picSize;
+}
 void LinkMbNeighbours(MacroblockRecord *records, uint32_t widthMbs, uint32_t picSizeInMbs);
 // 0 A (left), 1 B (above), 2 C (above right), 3 D (above left), 4 the record itself.
 MacroblockRecord *GetNeighbourMb(MacroblockRecord *record, uint32_t selector);
