@@ -275,13 +275,13 @@ void PredictPartition(const MacroblockSamples &target, uint32_t mv,
 }
 
 int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
-                           const DecodedPictureBuffer *dpb, uint32_t mbAddr,
-                           const CurrentPicture *picture, const MacroblockSamples &target) {
+                           const DecodedPictureBuffer *dpb, const CurrentPicture *picture,
+                           const MacroblockSamples &target) {
   if (DeriveMotion(record, parsed, dpb))
     return 1;
   const ReferencePictureView view0{nullptr, picture->widthMbs, picture->heightMbs};
-  const int32_t mbX = static_cast<int32_t>(mbAddr % picture->widthMbs) * 16;
-  const int32_t mbY = static_cast<int32_t>(mbAddr / picture->widthMbs) * 16;
+  const int32_t mbX = static_cast<int32_t>(picture->mbColumn) * 16;
+  const int32_t mbY = static_cast<int32_t>(picture->mbRow) * 16;
   PrefetchNextMacroblock(record->refPicture[0], record->mv[0], mbX, mbY, picture);
   auto predict = [&](int block, PartitionGeometry g) {
     ReferencePictureView view = view0;

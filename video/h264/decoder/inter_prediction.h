@@ -36,11 +36,11 @@ inline MacroblockSamples BlockBufferSamples(uint8_t *samples) {
   return {samples, 16, samples + 256, samples + 320, 8};
 }
 
-// 0, or 1 when a motion vector is out of range or a reference picture is missing; then nothing
-// is written.
+// The macroblock `picture` points at (PointAtMb). 0, or 1 when a motion vector is out of range
+// or a reference picture is missing; then nothing is written.
 int PredictInterMacroblock(MacroblockRecord *record, const ParsedMacroblock *parsed,
-                           const DecodedPictureBuffer *dpb, uint32_t mbAddr,
-                           const CurrentPicture *picture, const MacroblockSamples &target);
+                           const DecodedPictureBuffer *dpb, const CurrentPicture *picture,
+                           const MacroblockSamples &target);
 // Luma, Cb and Cr prediction of one partition.
 void PredictPartition(const MacroblockSamples &target, uint32_t mv,
                       const ReferencePictureView &reference, int32_t mbX, int32_t mbY,

@@ -253,7 +253,7 @@ int ReconstructMacroblock(MacroblockRecord *record, const ParsedMacroblock *pars
     memset(record->mv, 0, sizeof(record->mv));
     CopyPictureMbToBuffer(picture, buffer);
   } else if (IsInterClass(code)) {
-    if (PredictInterMacroblock(record, parsed, dpb, mbAddr, picture, target))
+    if (PredictInterMacroblock(record, parsed, dpb, picture, target))
       return 1;
     if (code == kMbPSkip) {
       memset(record->totalCoeff, 0, kCountSlots);

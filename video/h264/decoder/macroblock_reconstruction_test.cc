@@ -29,7 +29,7 @@ TEST(MacroblockReconstructionTest, BaseModeRecordHoldsNoReferenceOrMotion) {
   ParsedMacroblock parsed;
   memset(&parsed, 0, sizeof(parsed));
   parsed.mbTypeCode = kMbBaseMode;
-  CurrentPicture current = {picture.data(), 2, 1, nullptr, nullptr, nullptr};
+  CurrentPicture current = {picture.data(), 2, 1, nullptr, nullptr, nullptr, 0, 0};
   BlockBuffer buffer;
   int32_t qp = 30;
   ASSERT_EQ(ReconstructMacroblock(&records[0], &parsed, &current, nullptr, &qp, 0, 0, &buffer), 0);

@@ -76,9 +76,12 @@ struct CurrentPicture {
   uint8_t *buffer;
   uint32_t widthMbs;
   uint32_t heightMbs;
+  // The macroblock PointAtMb points at: its samples, column and row.
   uint8_t *luma;
   uint8_t *cb;
   uint8_t *cr;
+  uint32_t mbColumn;
+  uint32_t mbRow;
 };
 
 inline uint32_t PackMv(int32_t x, int32_t y) {
@@ -95,13 +98,15 @@ inline int BlockAt(int x, int y) {
   return (x & 1) | ((y & 1) << 1) | ((x & 2) << 1) | ((y & 2) << 2);
 }
 
-// Inline, so that the caller reads the pointers back from registers: a wide load of the fields
-// just stored would wait for the stores.
+// Inline, so that the caller reads the fields back from registers: a wide load of the fields
+// just stored would wait for the stores. Its one division serves the macroblock's prediction.
 inline void PointAtMb(CurrentPicture *picture, uint32_t mbAddr) {
   const uint32_t w = picture->widthMbs;
   const uint32_t column = mbAddr % w;
   const uint32_t rowStart = mbAddr - column;
   const uint32_t picSize = w * picture->heightMbs;
+  picture->mbColumn = column;
+  picture->mbRow = mbAddr / w;
   picture->luma = picture->buffer + 256 * rowStart + 16 * column;
   picture->cb = picture->buffer + 256 * picSize + 64 * rowStart + 8 * column;
   picture->cr = picture->cb + 64 * picSize;
