@@ -1,6 +1,7 @@
 #include "video/h264/encoder/sw_h264_thread_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "base/event_wrapper.h"
@@ -8,11 +9,25 @@
 
 namespace {
 
+// One Run's jobs, on the caller's stack until every thread it woke is done.
+struct Batch {
+  SwH264JobFunction function;
+  void **jobs;
+  int32_t count;
+  std::atomic<int32_t> next;
+};
+
+// Takes the next job not yet started until none is left: a thread that wakes late or is held up
+// leaves its share to the others instead of keeping the picture waiting.
+void RunJobs(Batch *batch) {
+  for (int32_t i = batch->next.fetch_add(1); i < batch->count; i = batch->next.fetch_add(1))
+    batch->function(batch->jobs[i]);
+}
+
 struct Worker {
   webrtc::EventWrapper *start;
   webrtc::EventWrapper *done;
-  SwH264JobFunction function;
-  void *argument;
+  Batch *batch;
   webrtc::ThreadWrapper *thread;
   int32_t stop;
 };
@@ -23,7 +38,7 @@ bool WorkerMain(void *object) {
   if (worker->stop)
     return false;
   if (woken == webrtc::kEventSignaled) {
-    worker->function(worker->argument);
+    RunJobs(worker->batch);
     worker->done->Set();
   }
   return true;
@@ -79,16 +94,15 @@ SwH264ThreadPool *SwH264ThreadPoolCreate(int32_t threads) {
 
 void SwH264ThreadPoolRun(void *opaque, SwH264JobFunction function, void **jobs, int32_t count) {
   SwH264ThreadPool *pool = static_cast<SwH264ThreadPool *>(opaque);
-  const int32_t handed = std::clamp(count - 1, 0, pool->count);
-  for (int32_t i = 0; i < handed; ++i) {
+  Batch batch{function, jobs, count, {0}};
+  const int32_t woken = std::clamp(count - 1, 0, pool->count);
+  for (int32_t i = 0; i < woken; ++i) {
     Worker &worker = pool->workers[i];
-    worker.function = function;
-    worker.argument = jobs[i];
+    worker.batch = &batch;
     worker.start->Set();
   }
-  for (int32_t i = handed; i < count; ++i)
-    function(jobs[i]);
-  for (int32_t i = 0; i < handed; ++i)
+  RunJobs(&batch);
+  for (int32_t i = 0; i < woken; ++i)
     pool->workers[i].done->Wait(webrtc::kEventInfinite);
 }
 

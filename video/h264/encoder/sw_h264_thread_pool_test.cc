@@ -1,6 +1,6 @@
-// The worker pool: thread names, the caller's own job, batches that wait for every job, jobs
-// beyond the workers, and the encoder's slices on it: the same bytes run after run, and the
-// pictures the decoders give.
+// The worker pool: a full batch at once on the named workers and the caller, batches that wait
+// for every job, a held caller's jobs taken by the workers, and the encoder's slices on it: the
+// same bytes run after run, and the pictures the decoders give.
 #include "video/h264/encoder/sw_h264_thread_pool.h"
 
 #include <gtest/gtest.h>
@@ -11,43 +11,62 @@
 #include <string>
 #include <vector>
 
+#include "testing/wait_until.h"
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
 
 namespace {
 
+// A job of a batch that records where it ran and holds its thread until `started` reaches the
+// batch's size, so that no thread can take two of them.
 struct NameJob {
+  std::atomic<int32_t> *started;
+  int32_t batch_size;
+  bool all_started;
   std::string name;
   pthread_t thread;
 };
 
-void RecordName(void *argument) {
+void RecordNameAndHold(void *argument) {
   NameJob *job = static_cast<NameJob *>(argument);
   char name[64] = {};
   pthread_getname_np(pthread_self(), name, sizeof(name));
   job->name = name;
   job->thread = pthread_self();
+  job->started->fetch_add(1);
+  job->all_started =
+      talk_base::WaitUntil([job] { return job->started->load() == job->batch_size; });
 }
 
-TEST(SwH264ThreadPool, WorkersAreNamedAndTheCallerRunsTheLastJob) {
+TEST(SwH264ThreadPool, AFullBatchRunsAtOnceOnTheNamedWorkersAndTheCaller) {
   const int32_t threads = 12;
   SwH264ThreadPool *pool = SwH264ThreadPoolCreate(threads);
   ASSERT_NE(nullptr, pool);
+  std::atomic<int32_t> started{0};
   std::vector<NameJob> jobs(threads);
   std::vector<void *> pointers;
-  for (NameJob &job : jobs)
+  for (NameJob &job : jobs) {
+    job.started = &started;
+    job.batch_size = threads;
     pointers.push_back(&job);
-  SwH264ThreadPoolRun(pool, RecordName, pointers.data(), threads);
-  std::set<pthread_t> threads_seen;
-  for (int32_t i = 0; i + 1 < threads; ++i) {
-    const std::string expected = "#v.h264e.sw." + std::to_string(i < 9 ? i : 9);
-    EXPECT_EQ(expected, jobs[i].name) << "worker " << i;
-    EXPECT_FALSE(pthread_equal(pthread_self(), jobs[i].thread)) << "worker " << i;
-    threads_seen.insert(jobs[i].thread);
   }
-  EXPECT_TRUE(pthread_equal(pthread_self(), jobs[threads - 1].thread));
-  threads_seen.insert(jobs[threads - 1].thread);
-  EXPECT_EQ(static_cast<size_t>(threads), threads_seen.size());
+  SwH264ThreadPoolRun(pool, RecordNameAndHold, pointers.data(), threads);
+  std::multiset<std::string> names, expected_names;
+  std::set<pthread_t> seen;
+  int32_t on_caller = 0;
+  for (const NameJob &job : jobs) {
+    EXPECT_TRUE(job.all_started);
+    seen.insert(job.thread);
+    if (pthread_equal(pthread_self(), job.thread))
+      ++on_caller;
+    else
+      names.insert(job.name);
+  }
+  for (int32_t i = 0; i + 1 < threads; ++i)
+    expected_names.insert("#v.h264e.sw." + std::to_string(i < 9 ? i : 9));
+  EXPECT_EQ(static_cast<size_t>(threads), seen.size());
+  EXPECT_EQ(1, on_caller);
+  EXPECT_EQ(expected_names, names);
   SwH264ThreadPoolDestroy(pool, threads);
   // One thread is the caller alone: no pool.
   EXPECT_EQ(nullptr, SwH264ThreadPoolCreate(1));
@@ -75,6 +94,51 @@ TEST(SwH264ThreadPool, BatchesCompleteAndExtraJobsRunOnTheCaller) {
   SwH264ThreadPoolDestroy(pool, 3);
   // An idle pool ends without running anything.
   SwH264ThreadPoolDestroy(SwH264ThreadPoolCreate(4), 4);
+}
+
+// The first job the calling thread takes (if the workers left it one) holds it until every other
+// job is done: the workers must take them all, whichever thread each job was meant for.
+struct HoldingBatch {
+  pthread_t caller;
+  std::atomic<bool> caller_held{false};
+  std::atomic<int32_t> done{0};
+  int32_t count = 0;
+  bool others_done = false;
+};
+
+struct HoldingJob {
+  HoldingBatch *batch;
+  int32_t runs;
+};
+
+void HoldTheCallersFirstJob(void *argument) {
+  HoldingJob *job = static_cast<HoldingJob *>(argument);
+  HoldingBatch *batch = job->batch;
+  job->runs += 1;
+  if (pthread_equal(pthread_self(), batch->caller) && !batch->caller_held.exchange(true))
+    batch->others_done =
+        talk_base::WaitUntil([batch] { return batch->done.load() == batch->count - 1; });
+  batch->done.fetch_add(1);
+}
+
+TEST(SwH264ThreadPool, AHeldCallersShareGoesToTheWorkers) {
+  for (int32_t threads = 2; threads <= 4; ++threads) {
+    SwH264ThreadPool *pool = SwH264ThreadPoolCreate(threads);
+    ASSERT_NE(nullptr, pool);
+    HoldingBatch batch;
+    batch.caller = pthread_self();
+    batch.count = 3 * threads;
+    std::vector<HoldingJob> jobs(static_cast<size_t>(batch.count), HoldingJob{&batch, 0});
+    std::vector<void *> pointers;
+    for (HoldingJob &job : jobs)
+      pointers.push_back(&job);
+    SwH264ThreadPoolRun(pool, HoldTheCallersFirstJob, pointers.data(), batch.count);
+    // A caller that came too late for any job holds nothing.
+    EXPECT_TRUE(batch.others_done || !batch.caller_held.load()) << threads << " threads";
+    for (const HoldingJob &job : jobs)
+      EXPECT_EQ(1, job.runs) << threads << " threads";
+    SwH264ThreadPoolDestroy(pool, threads);
+  }
 }
 
 TEST(SwH264ThreadPool, SlicesGiveTheSameBytesAndDecodeExactly) {
