@@ -5,7 +5,7 @@
 // decoded by ffmpeg and measured the same way; "fps_vs_x264" above 1 is faster than x264,
 // "psnr_vs_x264" above 1 better. The camera runs do the same on camera-like detail and motion (a
 // fast pan and a turning zoom over fine texture with sensor grain) at speed 3, and at speed 10,
-// which like ultrafast neither refines vectors below a sample nor deblocks, in three interleaved
+// which like ultrafast neither refines vectors below a sample nor deblocks, in five interleaved
 // rounds whose medians count, and also time four slices on four threads against one slice
 // ("four_slices_vs_one", above 1 faster).
 #include <benchmark/benchmark.h>
@@ -189,7 +189,7 @@ void BM_EncoderCamera(benchmark::State &state) {
   std::vector<double> vs_x264, psnr_vs_x264, four_vs_one;
   Result one;
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
       one = EncodeOurs(s, speed, 1, kbps);
       const Result x264 = EncodeX264(s, one.kbps, 1);
       const Result four = EncodeOurs(s, speed, 4, kbps);
