@@ -128,22 +128,28 @@ TEST_F(MediaOptimizationTest, AreaQuadruplesOnAmpleRateAndSmallPicturesAreNeverQ
   EXPECT_EQ(area, 160u * 120);
 }
 
-TEST(VideoDecimatorTest, KeepsAFifteenFpsSourceAndHalvesThirty) {
+// A 30 fps camera under a 24 fps cap gives 22.5 fps, not 24: the kept frames lie 33 or 67 ms
+// apart, and the smoothed interval keeps the next one only once it has risen past the cap's.
+TEST(VideoDecimatorTest, KeepsAFifteenFpsSourceHalvesThirtyAndCapsThirtyToTwentyTwoAndAHalf) {
   struct Case {
     double source_fps;
-    int kept_min, kept_max; // of 150 frames
-  } cases[] = {{15, 148, 150}, {30, 70, 80}};
+    uint32_t max_fps;
+    int kept_min, kept_max;         // of 150 frames
+    float estimated_fps, tolerance; // the smoothed estimate swings with the 33/67 ms pattern
+  } cases[] = {
+      {15, 15, 148, 150, 15, 1.5f}, {30, 15, 70, 80, 15, 1.5f}, {30, 24, 110, 115, 22.5f, 2.5f}};
   for (const Case &c : cases) {
     VPMVideoDecimator decimator;
-    decimator.SetMaxFrameRate(15);
+    decimator.SetMaxFrameRate(c.max_fps);
     int kept = 0;
     for (int i = 0; i < 150; ++i) {
       const uint32_t t = 100000 + static_cast<uint32_t>(std::lround(i * 1000.0 / c.source_fps));
       kept += decimator.DropFrame(t) ? 0 : 1;
     }
-    EXPECT_GE(kept, c.kept_min) << c.source_fps;
-    EXPECT_LE(kept, c.kept_max) << c.source_fps;
-    EXPECT_NEAR(decimator.EstimatedFrameRate(), 15, 1.5) << c.source_fps;
+    EXPECT_GE(kept, c.kept_min) << c.source_fps << " to " << c.max_fps;
+    EXPECT_LE(kept, c.kept_max) << c.source_fps << " to " << c.max_fps;
+    EXPECT_NEAR(decimator.EstimatedFrameRate(), c.estimated_fps, c.tolerance)
+        << c.source_fps << " to " << c.max_fps;
   }
   VPMVideoDecimator clamped;
   clamped.SetMaxFrameRate(100);
