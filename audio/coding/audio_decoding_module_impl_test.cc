@@ -484,10 +484,12 @@ TEST(AudioDecodingModuleTest, NetworkConditionsTable) {
                              << " ms";
     }
     if (row.spike) {
-      // The 500 ms of held packets raise the delay; accelerating then brings it down.
+      // The 500 ms of held packets raise the delay; accelerating from the moment they come brings
+      // it back near the band within 3 s.
       const int peak = *std::max_element(lags.begin() + spike_second, lags.end());
-      EXPECT_GE(peak, 400) << row.name << ", lags" << shown;
-      EXPECT_LE(lags.back(), peak - 200) << row.name << ", lags" << shown;
+      EXPECT_GE(peak, 300) << row.name << ", lags" << shown;
+      EXPECT_LE(lags.back(), target + tolerance + row.packet_ms + 40)
+          << row.name << ", lags" << shown;
     }
     if (row.drift_permille != 0) {
       // 1 % over the call would add about 90 ms if nothing stretched.

@@ -47,7 +47,21 @@ struct PathCase {
   int seconds;
   int outage_at_ms; // nothing crosses the link for outage_ms from here; 0: none
   int outage_ms;
+  // What video asks once the outage ends (-1: extra_delay_ms all through), coming down by
+  // ask_step_ms each second to extra_delay_ms (as after a loss) or staying (0).
+  int ask_after_outage_ms = -1;
+  int ask_step_ms = 0;
 };
+
+int AskedAt(const PathCase &path, int at_ms) {
+  const int ended_ms = path.outage_at_ms + path.outage_ms;
+  if (path.ask_after_outage_ms < 0 || at_ms < ended_ms)
+    return path.extra_delay_ms;
+  if (path.ask_step_ms == 0)
+    return path.ask_after_outage_ms;
+  return std::max(path.extra_delay_ms,
+                  path.ask_after_outage_ms - (at_ms - ended_ms) / 1000 * path.ask_step_ms);
+}
 
 // The median delay of the clicks heard in each 10 s window of the stream (-1: none heard).
 std::vector<int> DelayPerWindow(const PathCase &path) {
@@ -101,7 +115,7 @@ std::vector<int> DelayPerWindow(const PathCase &path) {
     }
     if (at % 10 != 0)
       continue;
-    EXPECT_EQ(0, module.PullAudio10Ms(kRateHz, frame, now, path.extra_delay_ms, &delay));
+    EXPECT_EQ(0, module.PullAudio10Ms(kRateHz, frame, now, AskedAt(path, at), &delay));
     for (int i = 0; i < frame.samples_per_channel_; ++i) {
       if (std::abs(frame.data_[i]) < 3000) {
         ++quiet;
@@ -201,15 +215,26 @@ TEST(AudioDecodingModuleLinkTest, DelayComesBackAfterABurstOrAnOutage) {
       {"2 s outage", Jittered(0), 0, 60, 30300, 2000},
       {"500 ms burst under jitter", Jittered(60), 0, 60, 30300, 500},
       {"2 s outage with video asking 150 ms", Jittered(0), 150, 60, 30300, 2000},
+      // Asks that come down by less than the buffer's tolerance band around its target.
+      {"500 ms burst, video asking 150 ms and 120 after it", Jittered(0), 150, 60, 30300, 500, 120},
+      {"2 s outage, video asking 150 ms and 120 after it", Jittered(0), 150, 60, 30300, 2000, 120},
+      {"2 s outage, video asking 220 ms after it and 50 ms less each second", Jittered(0), 0, 60,
+       30300, 2000, 220, 50},
   };
   for (const PathCase &path : cases) {
     SCOPED_TRACE(path.name);
     const std::vector<int> windows = DelayPerWindow(path);
     std::cout << path.name << ": delay per 10 s (ms):" << Listed(windows) << std::endl;
     ASSERT_EQ(6u, windows.size());
-    // The window before the burst (20-30 s) against those from 10 s after it (40 s on).
+    // The window before the burst (20-30 s) against those from 10 s after it (40 s on), less
+    // what the ask came down by.
+    const int ask_drop_ms =
+        path.ask_after_outage_ms < 0 || path.ask_step_ms > 0
+            ? 0
+            : std::max(path.extra_delay_ms, 100) - std::max(path.ask_after_outage_ms, 100);
     for (size_t at = 4; at < windows.size(); ++at)
-      EXPECT_NEAR(windows[2], windows[at], 20) << "window " << at << ":" << Listed(windows);
+      EXPECT_NEAR(windows[2] - ask_drop_ms, windows[at], 20)
+          << "window " << at << ":" << Listed(windows);
   }
 }
 

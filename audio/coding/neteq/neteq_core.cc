@@ -23,6 +23,8 @@ constexpr int32_t kResumeAfterMissMs = 2000;
 constexpr int32_t kUnderrunAfterMs = 500;
 constexpr int32_t kSmoothingDeadBandMs = 50;
 constexpr int32_t kSmoothingStepMs = 200;
+// Concealing this long is a burst or an outage rather than jitter or a lost packet or two.
+constexpr int32_t kLongConcealmentMs = 200;
 
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
@@ -171,6 +173,10 @@ void HandOut(NetEqCore &core, const NetEqPacket &packet, const PacketFigures &fi
   core.last_played_timestamp = packet.timestamp;
   core.last_packet_small = figures.small;
   core.playing = true;
+  if (core.has_played && core.miss_count > 0 &&
+      ElapsedMs(now_ms, core.first_miss_ms) >= kLongConcealmentMs)
+    core.playout.ReturnToTarget();
+  core.has_played = true;
   core.miss_count = 0;
   core.underrun = NetEqUnderrun::kNone;
   core.expected_sequence = (packet.sequence_number + 1) & 0xFFFF;

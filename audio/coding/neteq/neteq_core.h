@@ -43,6 +43,7 @@ struct NetEqCore {
   uint32_t last_played_timestamp = 0;
 
   bool playing = false;
+  bool has_played = false; // a packet since the stream began: misses after it were concealed
   bool last_packet_small = false;
   NetEqUnderrun underrun = NetEqUnderrun::kNone;
   int32_t last_span_ms = 0;   // of the last packet examined by the current request

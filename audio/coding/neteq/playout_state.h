@@ -21,14 +21,23 @@ public:
   // buffered span over the minimum delay (all ms).
   void Update(int32_t delay_ms, int32_t target_ms, int32_t tolerance_ms, int32_t excess_span_ms);
 
+  // After a long concealment the delay lands anywhere in the tolerance band and would stay there;
+  // this forgets the delays before it and steers the next ones back to the target, as a move of
+  // the target does.
+  void ReturnToTarget();
+
   PlayoutMode mode() const { return mode_; }
   int32_t floor_ms() const { return floor_; }
   int32_t peak_ms() const { return peak_; }
 
 private:
+  void Settle(int32_t target_ms);
+
   int32_t floor_ = 0; // rises 1 ms a packet, falls to any lower delay at once
   int32_t peak_ = 0;  // falls slowly, rises to any higher delay at once
   PlayoutMode mode_ = PlayoutMode::kNormal;
+  bool returning_ = false;     // the narrow band holds until the delay has met the target
+  int32_t settled_target_ = 0; // the target the delay last met
 };
 
 } // namespace webrtc::neteq
