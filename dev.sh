@@ -175,7 +175,7 @@ run_long_calls() {
   rm -rf "$logs"
   mkdir -p "$logs"
   local cases=("clean direct call of 3 minutes" "clean relayed call of 3 minutes"
-    "clean audio-only call of 3 minutes")
+    "clean audio-only call of 3 minutes" "a 500 ms burst" "a 2 s outage")
   printf '%s\0' "${cases[@]}" | LOGS=$logs TEST=$test xargs -0 -n1 -P 2 bash -c '
     log=$LOGS/$(printf %s "$1" | tr -c "a-z0-9" _).log
     status=0

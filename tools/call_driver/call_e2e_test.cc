@@ -775,9 +775,6 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       // packets' round trips and lip sync holds audio to that (400-800 ms).
       {"5% loss and 0-100 ms jitter for 2 minutes", true, true, 0.05, 100, 0, 0, 120,
        Expect::kNearPathNeed},
-      // Not in the Release stage: these two come back within 10 s but now and then settle 20-30
-      // ms above the window before, since the jitter buffer speeds up only once its delay is a
-      // tolerance band above its target.
       {"a 500 ms burst", true, true, 0, 0, 500, 25, 80, Expect::kRecovers},
       {"a 2 s outage", true, true, 0, 0, 2000, 25, 80, Expect::kRecovers},
       // Not met yet either: 2.0-2.5% of the blocks go quiet.
@@ -828,8 +825,16 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
     std::cout << test.name << ": host " << host << " hears its peer per 10 s (ms):" << listed
               << std::endl;
     ASSERT_GE(windows.size(), static_cast<size_t>(test.seconds / 10 - 2));
-    for (const testing_media::WindowDelay &window : windows)
-      EXPECT_GE(window.delay_ms, 0) << "clicks heard in the window at " << window.start_us;
+    const int64_t burst_starts_us = burst.started_us(),
+                  burst_ends_us = burst_starts_us + int64_t{test.burst_ms} * 1000;
+    for (const testing_media::WindowDelay &window : windows) {
+      // A window the burst falls in may have lost every click it had.
+      const bool holds_burst = test.burst_ms > 0 && window.start_us < burst_ends_us &&
+                               window.start_us + 10000000 > burst_starts_us;
+      if (!holds_burst) {
+        EXPECT_GE(window.delay_ms, 0) << "clicks heard in the window at " << window.start_us;
+      }
+    }
     testing_media::WavContent speaker;
     ASSERT_TRUE(testing_media::ReadWav(side + "speaker.wav", speaker));
     switch (test.expect) {
@@ -855,13 +860,12 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       break;
     }
     case Expect::kRecovers: {
-      const int64_t starts = burst.started_us(), ends = starts + test.burst_ms * 1000;
       const testing_media::WindowDelay *before = nullptr;
       size_t checked = 0;
       for (const testing_media::WindowDelay &window : windows) {
-        if (window.start_us + 10000000 <= starts)
+        if (window.start_us + 10000000 <= burst_starts_us)
           before = &window;
-        if (window.start_us < ends + 10000000 || before == nullptr)
+        if (window.start_us < burst_ends_us + 10000000 || before == nullptr)
           continue;
         ++checked;
         EXPECT_NEAR(before->delay_ms, window.delay_ms, 20) << "window at " << window.start_us;
