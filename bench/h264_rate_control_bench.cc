@@ -158,7 +158,9 @@ Coded EncodeX264(const Clip &clip, int kbps) {
   int64_t pending = 0;
   for (const std::vector<uint8_t> &unit : SplitNalUnits(coded.stream)) {
     pending += static_cast<int64_t>(unit.size());
-    const int type = unit.size() > 4 ? unit[4] & 0x1F : 0;
+    // The header byte follows a three- or a four-byte start code.
+    const size_t header = unit.size() > 2 && unit[2] == 1 ? 3 : 4;
+    const int type = unit.size() > header ? unit[header] & 0x1F : 0;
     if (type == 1 || type == 5) {
       coded.sizes.push_back(pending);
       pending = 0;
