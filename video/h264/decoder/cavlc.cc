@@ -24,12 +24,6 @@ void Advance(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
   *bitOffset = total & 7;
 }
 
-// The coeff_token table of nC 0..16.
-int NcClass(int nC) {
-  static const uint8_t kClass[17] = {0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
-  return kClass[nC];
-}
-
 } // namespace
 
 uint32_t ReadRawBits(const uint8_t **cursor, uint32_t *bitOffset, uint32_t n) {
@@ -96,8 +90,11 @@ struct BitCursor {
   }
 };
 
+// The value of the next code; `values`, when given, maps a code's index in the list to the value
+// the table's entries hold.
 inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
-                                                              const VlcDecodeTable &table) {
+                                                              const VlcDecodeTable &table,
+                                                              const uint8_t *values = nullptr) {
   const uint32_t word = bits->Peek();
   uint32_t entry = table.direct[word >> (32 - kVlcDirectBits)];
   if (entry == 0) {
@@ -107,9 +104,10 @@ inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
     if (entry == 0) {
       uint32_t length = 0;
       const uint32_t index = SearchCodeList(word, table.list, &length);
-      if (index != 0xFFFF)
-        bits->Skip(length);
-      return index;
+      if (index == 0xFFFF)
+        return index;
+      bits->Skip(length);
+      return values ? values[index] : index;
     }
   }
   bits->Skip(entry & 31);
@@ -118,21 +116,53 @@ inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
 
 // The tables, looked up once: the accessors live in another file and would cost a call each.
 struct DecodeTables {
-  const VlcDecodeTable *coeffToken[5];
+  // The coeff_token tables hold (TotalCoeff << 2) | TrailingOnes, not the code's index, so that
+  // the counts come with the code; a block's table is found by the sum of its neighbours'
+  // counts (NeighbourSum).
+  VlcDecodeTable coeffToken[5];
+  const VlcDecodeTable *coeffTokenBySum[129];
+  uint8_t tokenCounts[64]; // by index in the code list
   const VlcDecodeTable *totalZeros[15];
   const VlcDecodeTable *chromaDcZeros[3];
   const VlcDecodeTable *runBefore[7];
   // run_before codes of up to 3 bits (all but runs above 6) by those bits: (run << 4) | length.
   uint8_t shortRunBefore[7][8];
   const NeighbourBlockTables *neighbours;
-  uint8_t trailingOnes[64];
-  uint8_t totalCoeff[64];
 };
+
+// nC of a block by the sum of its neighbours' counts: a count of 64 stands for a neighbour that
+// is not available. Counts are at most 16, so a sum of two available ones stays at most 32; one
+// count of 64 leaves the other in the low five bits, two leave 0.
+int CountOfSum(int sum) { return sum <= 34 ? (sum + 1) >> 1 : sum & 31; }
+
+// The coeff_token table of nC 0..16.
+int NcClass(int nC) {
+  static const uint8_t kClass[17] = {0, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+  return kClass[nC];
+}
 
 DecodeTables LoadDecodeTables() {
   DecodeTables t;
-  for (int i = 0; i < 5; ++i)
-    t.coeffToken[i] = &CoeffTokenTable(i);
+  for (int i = 0; i < 64; ++i)
+    t.tokenCounts[i] =
+        static_cast<uint8_t>((CoeffTokenTotalCoeff(i) << 2) | CoeffTokenTrailingOnes(i));
+  for (int i = 0; i < 5; ++i) {
+    t.coeffToken[i] = CoeffTokenTable(i);
+    auto toCounts = [&](uint16_t &entry) {
+      if (entry != 0)
+        entry = static_cast<uint16_t>((t.tokenCounts[entry >> 5] << 5) | (entry & 31));
+    };
+    for (uint16_t &entry : t.coeffToken[i].direct)
+      toCounts(entry);
+    for (auto &row : t.coeffToken[i].byZeros)
+      for (uint16_t &entry : row)
+        toCounts(entry);
+  }
+  // Sums that no two counts give (33..63, 81..127) take any table.
+  for (int sum = 0; sum <= 128; ++sum) {
+    const int nC = CountOfSum(sum);
+    t.coeffTokenBySum[sum] = &t.coeffToken[NcClass(nC < 16 ? nC : 16)];
+  }
   for (int i = 0; i < 15; ++i)
     t.totalZeros[i] = &TotalZerosTable(i + 1, false);
   for (int i = 0; i < 3; ++i)
@@ -152,10 +182,6 @@ DecodeTables LoadDecodeTables() {
     }
   }
   t.neighbours = &GetNeighbourBlockTables();
-  for (int i = 0; i < 64; ++i) {
-    t.trailingOnes[i] = CoeffTokenTrailingOnes(i);
-    t.totalCoeff[i] = CoeffTokenTotalCoeff(i);
-  }
   return t;
 }
 
@@ -184,15 +210,13 @@ CountSources SourcesOf(const MacroblockRecord *left, const MacroblockRecord *abo
   return {{left ? left->totalCoeff : none, above ? above->totalCoeff : none, none, none, counts}};
 }
 
-// nC of a block (9.2.1). Counts are at most 16, so a sum of two available ones stays at most 32;
-// one count of 64 leaves the other in the low five bits, two leave 0. No branch: which
-// neighbours exist changes from block to block.
-int PredictCount(const CountSources &sources, int block) {
+// The sum of the counts left of and above a block, whose nC (9.2.1) is CountOfSum of it. No
+// branch: which neighbours exist changes from block to block.
+int NeighbourSum(const CountSources &sources, int block) {
   const NeighbourBlockTables &tables = *kDecodeTables.neighbours;
   const NeighbourBlock a = tables.left[block];
   const NeighbourBlock b = tables.above[block];
-  const int sum = sources.bySelector[a.selector][a.block] + sources.bySelector[b.selector][b.block];
-  return sum <= 34 ? (sum + 1) >> 1 : sum & 31;
+  return sources.bySelector[a.selector][a.block] + sources.bySelector[b.selector][b.block];
 }
 
 const MacroblockRecord *AvailableOrNull(const MacroblockRecord *record,
@@ -203,9 +227,9 @@ const MacroblockRecord *AvailableOrNull(const MacroblockRecord *record,
 } // namespace
 
 int PredictTotalCoeff(MacroblockRecord *record, int block, const uint8_t *counts) {
-  return PredictCount(SourcesOf(AvailableOrNull(record, record->neighbourA),
-                                AvailableOrNull(record, record->neighbourB), counts),
-                      block);
+  return CountOfSum(NeighbourSum(SourcesOf(AvailableOrNull(record, record->neighbourA),
+                                           AvailableOrNull(record, record->neighbourB), counts),
+                                 block));
 }
 
 namespace {
@@ -214,14 +238,15 @@ const uint8_t kChromaDcOrder[16] = {0, 1, 2, 3};
 
 // One block after the argument check; the output entries are those of the packed format.
 inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *totalCoeffOut,
-                                                      uint8_t **output, int selector,
+                                                      uint8_t **output,
+                                                      const VlcDecodeTable &coeffTokens,
                                                       int maxNumCoeff) {
   bits->Refill(); // coeff_token and the trailing ones' signs: at most 19 bits
-  const uint32_t token = LookupVlcTable(bits, *kDecodeTables.coeffToken[selector]);
+  const uint32_t token = LookupVlcTable(bits, coeffTokens, kDecodeTables.tokenCounts);
   if (token == 0xFFFF)
     return -2;
-  const int trailingOnes = kDecodeTables.trailingOnes[token];
-  const int totalCoeff = kDecodeTables.totalCoeff[token];
+  const int trailingOnes = static_cast<int>(token & 3);
+  const int totalCoeff = static_cast<int>(token >> 2);
   *totalCoeffOut = static_cast<uint8_t>(totalCoeff);
   if (totalCoeff == 0)
     return 0;
@@ -331,7 +356,8 @@ int DecodeCavlcBlock(const uint8_t **cursor, uint32_t *bitOffset, uint8_t *total
       (selector < 4 && maxNumCoeff != 15 && maxNumCoeff != 16))
     return -5;
   BitCursor bits = BitCursor::At(*cursor, *bitOffset);
-  const int result = DecodeBlock(&bits, totalCoeffOut, output, selector, maxNumCoeff);
+  const int result =
+      DecodeBlock(&bits, totalCoeffOut, output, kDecodeTables.coeffToken[selector], maxNumCoeff);
   const uint32_t position = bits.Position(*cursor);
   *cursor += position >> 3;
   *bitOffset = position & 7;
@@ -366,14 +392,16 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
   const CountSources sources = SourcesOf(AvailableOrNull(record, record->neighbourA),
                                          AvailableOrNull(record, record->neighbourB), counts);
   // Inlined where it is used, so that the read position stays in registers across the blocks.
-  auto block = [&](int slot, int nCBlock, int selector, int maxNumCoeff)
-      __attribute__((always_inline)) {
+  // nCBlock < 0: a chroma DC block.
+  auto block = [&](int slot, int nCBlock, int maxNumCoeff) __attribute__((always_inline)) {
     if (failed)
       return;
-    if (selector < 0)
-      selector = NcClass(PredictCount(sources, nCBlock));
+    const VlcDecodeTable &coeffTokens = nCBlock < 0
+                                            ? kDecodeTables.coeffToken[4]
+                                            : *kDecodeTables.coeffTokenBySum[NeighbourSum(
+                                                  sources, nCBlock)];
     BitCursor at = bits; // a local copy stays in registers
-    if (DecodeBlock(&at, &counts[slot], &out, selector, maxNumCoeff) != 0 ||
+    if (DecodeBlock(&at, &counts[slot], &out, coeffTokens, maxNumCoeff) != 0 ||
         (at.Position(base) >> 3) > copied)
       failed = 1;
     bits = at;
@@ -381,19 +409,19 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
 
   const bool intra16x16 = typeCode >= kMbI16x16First && typeCode < kMbIPcm;
   if (intra16x16)
-    block(kCountLumaDc, 0, -1, 16);
+    block(kCountLumaDc, 0, 16);
   for (int q = 0; q < 4; ++q)
     if (codedBlockPattern & (1u << q))
       for (int n = 4 * q; n < 4 * q + 4; ++n)
-        block(n, n, -1, intra16x16 ? 15 : 16);
+        block(n, n, intra16x16 ? 15 : 16);
   const uint32_t chroma = (codedBlockPattern >> 4) & 3;
   if (chroma) {
-    block(kCountCbDc, 0, 4, 4);
-    block(kCountCrDc, 0, 4, 4);
+    block(kCountCbDc, -1, 4);
+    block(kCountCrDc, -1, 4);
   }
   if (chroma & 2)
     for (int n = 16; n < 24; ++n)
-      block(n, n, -1, 15);
+      block(n, n, 15);
   reader->bitOffset = bits.Position(base) & 7;
   return finish(failed);
 }
