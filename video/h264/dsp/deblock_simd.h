@@ -241,12 +241,14 @@ inline bool AllZero(const uint8_t *bytes) {
   return word == 0;
 }
 
-// Sixteen rows of the eight samples p3..q3 to eight vectors of one position each.
-inline EdgeLines LoadAcrossVerticalEdge(const uint8_t *left, ptrdiff_t stride) {
+// Sixteen rows of the eight samples p3..q3 to eight vectors of one position each: rows 0..7
+// from `top` on, rows 8..15 from `bottom` on.
+inline EdgeLines LoadAcrossVerticalEdge(const uint8_t *top, const uint8_t *bottom,
+                                        ptrdiff_t stride) {
   __m128i pairs[8];
   for (int i = 0; i < 8; ++i) {
-    pairs[i] =
-        _mm_unpacklo_epi8(LoadRow8(left + (2 * i) * stride), LoadRow8(left + (2 * i + 1) * stride));
+    const uint8_t *row = (i < 4 ? top : bottom) + (2 * (i & 3)) * stride;
+    pairs[i] = _mm_unpacklo_epi8(LoadRow8(row), LoadRow8(row + stride));
   }
   __m128i quads[8]; // [2k]: columns 0..3 of rows 4k..4k+3, [2k + 1]: columns 4..7
   for (int k = 0; k < 4; ++k) {
@@ -270,7 +272,8 @@ inline EdgeLines LoadAcrossVerticalEdge(const uint8_t *left, ptrdiff_t stride) {
 }
 
 // The inverse: eight position vectors back to sixteen rows of eight samples.
-inline void StoreAcrossVerticalEdge(const EdgeLines &l, uint8_t *left, ptrdiff_t stride) {
+inline void StoreAcrossVerticalEdge(const EdgeLines &l, uint8_t *top, uint8_t *bottom,
+                                    ptrdiff_t stride) {
   const __m128i columns[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
   for (int half = 0; half < 2; ++half) {
     __m128i pairs[4]; // columns 2k, 2k + 1 of the eight rows of this half
@@ -286,7 +289,7 @@ inline void StoreAcrossVerticalEdge(const EdgeLines &l, uint8_t *left, ptrdiff_t
                              _mm_unpackhi_epi32(left_top, right_top),
                              _mm_unpacklo_epi32(left_bottom, right_bottom),
                              _mm_unpackhi_epi32(left_bottom, right_bottom)};
-    uint8_t *first = left + (8 * half) * stride;
+    uint8_t *first = half == 0 ? top : bottom;
     for (int k = 0; k < 4; ++k) {
       StoreRow<8>(first + (2 * k) * stride, rows[k]);
       StoreRow<8>(first + (2 * k + 1) * stride, _mm_unpackhi_epi64(rows[k], rows[k]));
@@ -409,9 +412,10 @@ inline void LumaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *al
     if (AllZero(bs + 4 * edge))
       continue; // the p side may lie outside the picture
     uint8_t *left = pixels + 4 * edge - 4;
-    EdgeLines lines = LoadAcrossVerticalEdge(left, stride);
+    uint8_t *bottom = left + 8 * static_cast<ptrdiff_t>(stride);
+    EdgeLines lines = LoadAcrossVerticalEdge(left, bottom, stride);
     if (FilterLumaLines<2>(lines, LumaStrength(alpha, beta, tc0, bs, edge)))
-      StoreAcrossVerticalEdge(lines, left, stride);
+      StoreAcrossVerticalEdge(lines, left, bottom, stride);
   }
 }
 
@@ -476,9 +480,33 @@ inline void ChromaVerticalEdges(uint8_t *pixels, int32_t stride, const uint8_t *
   }
 }
 
+// Both edges of Cb and Cr from one transposed copy of the eight samples from x = -2 on: they
+// hold p1..q1 of the edge at x = 0 and of the one at x = 4, which share none.
+inline void BothChromaVerticalEdgesTogether(uint8_t *const planes[2], int32_t stride,
+                                            const uint8_t *alpha, const uint8_t *beta,
+                                            const uint8_t *tc0, const uint8_t *bs) {
+  uint8_t *cb = planes[0] - 2, *cr = planes[1] - 2;
+  EdgeLines c = LoadAcrossVerticalEdge(cb, cr, stride); // p3..q3 stand for x = -2..5
+  EdgeLines left{c.p3, c.p3, c.p3, c.p2, c.p1, c.p0, c.p0, c.p0};
+  const bool left_filtered = FilterChromaLines(left, BothChromaStrength(alpha, beta, tc0, bs, 0));
+  EdgeLines middle{c.q0, c.q0, c.q0, c.q1, c.q2, c.q3, c.q3, c.q3};
+  const bool middle_filtered =
+      FilterChromaLines(middle, BothChromaStrength(alpha, beta, tc0, bs, 1));
+  if (!left_filtered && !middle_filtered)
+    return;
+  c.p2 = left.p0;
+  c.p1 = left.q0;
+  c.q1 = middle.p0;
+  c.q2 = middle.q0;
+  StoreAcrossVerticalEdge(c, cb, cr, stride);
+}
+
 // The same edges of Cb and Cr at once, sixteen rows in one vector.
 inline void BothChromaVerticalEdges(uint8_t *const planes[2], int32_t stride, const uint8_t *alpha,
                                     const uint8_t *beta, const uint8_t *tc0, const uint8_t *bs) {
+  // Without the left edge the samples left of the macroblock may lie outside the picture.
+  if (!AllZero(bs) && !AllZero(bs + 8))
+    return BothChromaVerticalEdgesTogether(planes, stride, alpha, beta, tc0, bs);
   for (int edge = 0; edge < 2; ++edge) {
     if (AllZero(bs + 8 * edge))
       continue;
