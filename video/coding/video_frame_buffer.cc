@@ -44,23 +44,24 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
                                             uint32_t now_ms) {
   VideoFrame *chosen = nullptr;
   uint32_t chosen_render_ms = 0;
-  while (!ready_.empty()) {
+  while (!ready_.empty() && chosen == nullptr) {
     VideoFrame *frame = ready_.front();
     const int32_t delay = Diff(now_ms, frame->time_ms);
     if (delay < second_minimum_)
       second_minimum_ = delay;
     const uint32_t render_ms = RenderTime(*frame, now_ms);
     const int32_t ahead = Diff(render_ms, now_ms);
-    if (ahead > kTooFarAheadMs || ahead < -kTooLateMs) {
-      ready_.pop_front();
+    if (ahead > kDueWithinMs && ahead <= kTooFarAheadMs)
+      break;
+    ready_.pop_front();
+    // A late picture (a re-send completed it, or the base stepped back) is still shown while
+    // its slot lasts, that is until the next picture is due; after that it is stale.
+    const bool stale = ahead < -kTooLateMs || ahead > kTooFarAheadMs || NextIsDue(now_ms);
+    if (stale) {
+      ++frames_dropped_;
       Recycle(frame);
       continue;
     }
-    if (ahead > kDueWithinMs)
-      break;
-    ready_.pop_front();
-    if (chosen != nullptr)
-      Recycle(chosen);
     chosen = frame;
     chosen_render_ms = render_ms;
   }
@@ -87,6 +88,13 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
     second_minimum_ = kNoDelay;
   }
   return chosen;
+}
+
+bool VideoFrameBuffer::NextIsDue(uint32_t now_ms) const {
+  if (ready_.empty())
+    return false;
+  const int32_t ahead = Diff(RenderTime(*ready_.front(), now_ms), now_ms);
+  return ahead <= 0 && ahead >= -kTooLateMs;
 }
 
 void VideoFrameBuffer::Recycle(VideoFrame *frame) {

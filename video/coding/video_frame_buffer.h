@@ -49,7 +49,8 @@ public:
   // Swaps `frame`'s content into a stored frame (the caller gets a spare buffer back) and
   // returns the number of waiting pictures, or -1 when the store is full.
   int32_t InsertFrame(VideoFrame *frame);
-  // The picture due at `now_ms`, or null; `next_wake_ms` gets the time of the next turn. The
+  // The picture due at `now_ms`, or null; `next_wake_ms` gets the time of the next turn. Of
+  // several due, the oldest whose successor is not yet due; those before it are dropped. The
   // picture belongs to the caller until it gives it back with ReturnFrame. `limit` is unused.
   VideoFrame *FrameToRender(uint32_t *next_wake_ms, uint32_t limit, uint32_t now_ms);
   void ReturnFrame(VideoFrame *frame);
@@ -60,10 +61,14 @@ public:
   void ReleaseAll();
 
   size_t ready_count() const { return ready_.size(); }
+  // Pictures never handed out: too late or too far ahead, or stale (the next was due as well).
+  int32_t frames_dropped() const { return frames_dropped_; }
   size_t free_count() const { return free_.size(); }
 
 private:
   uint32_t RenderTime(const VideoFrame &frame, uint32_t now_ms) const;
+  // The oldest waiting picture's render time has come (and it is not too late to show).
+  bool NextIsDue(uint32_t now_ms) const;
   void Recycle(VideoFrame *frame);
 
   std::deque<VideoFrame *> ready_; // oldest first, owned
@@ -74,6 +79,7 @@ private:
   MinimumWindow<10> slack_window_{kNoDelay};
   uint32_t second_start_ms_ = 0;
   int32_t second_minimum_ = kNoDelay;
+  int32_t frames_dropped_ = 0;
 };
 
 } // namespace webrtc

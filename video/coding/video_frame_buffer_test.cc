@@ -78,6 +78,45 @@ TEST(VideoFrameBufferTest, RenderTimeDecidesDueWaitingAndDropped) {
   }
 }
 
+// A late picture (its last packet came by re-send) is shown as long as the next is not due yet;
+// once the next is due as well it is stale, dropped and counted. The base puts timestamp 0 at
+// kNow - 1000; pictures are named by their render time minus now.
+TEST(VideoFrameBufferTest, ALatePictureIsShownUntilTheNextIsDue) {
+  struct Case {
+    const char *name;
+    std::vector<int32_t> ahead_ms; // oldest first
+    std::vector<int32_t> shown;    // turn by turn, each turn at the next wake
+    int32_t dropped;
+  } cases[] = {
+      {"on time, one after the other", {0, 45, 90}, {0, 45, 90}, 0},
+      {"late, the next not yet due", {-30, 5, 50}, {-30, 5, 50}, 0},
+      {"late, the next due now", {-45, 0, 45}, {0, 45}, 1},
+      {"two late, both passed by", {-100, -55, -10, 35}, {-10, 35}, 2},
+      {"late, the next within the due margin", {-40, 8}, {-40, 8}, 0},
+      {"far too late, the next on time", {-1500, 0}, {0}, 1},
+  };
+  for (const Case &c : cases) {
+    VideoFrameBuffer store;
+    store.SetRenderDelay(static_cast<int32_t>(kNow) - 1000);
+    for (int32_t ahead : c.ahead_ms) {
+      VideoFrame frame = Picture(static_cast<uint32_t>(1000 + ahead) * 90, kNow);
+      store.InsertFrame(&frame);
+    }
+    std::vector<int32_t> shown;
+    uint32_t now = kNow;
+    for (size_t turn = 0; turn < c.ahead_ms.size() + 2; ++turn) {
+      uint32_t next_wake = 0;
+      VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
+      if (due != nullptr)
+        shown.push_back(static_cast<int32_t>(due->timestamp / 90) - 1000);
+      store.ReturnFrame(due);
+      now = next_wake;
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(store.frames_dropped(), c.dropped) << c.name;
+  }
+}
+
 TEST(VideoFrameBufferTest, NextWakeFollowsTheShortestIntervalBetweenPictures) {
   VideoFrameBuffer store;
   const uint32_t base = kNow;
