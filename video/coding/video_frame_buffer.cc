@@ -1,5 +1,6 @@
 #include "video/coding/video_frame_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace webrtc {
@@ -77,6 +78,7 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
     *next_wake_ms = next_wake;
 
   if (chosen != nullptr) {
+    StepBack();
     if (last_timestamp_ != 0)
       interval_window_.Add(static_cast<int32_t>((chosen->timestamp - last_timestamp_) / 90));
     last_timestamp_ = chosen->timestamp;
@@ -88,6 +90,13 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
     second_minimum_ = kNoDelay;
   }
   return chosen;
+}
+
+void VideoFrameBuffer::StepBack() {
+  // By half the shortest interval between pictures: each still comes after the one before.
+  const int32_t step = interval_window_.Minimum() / 2;
+  if (asked_base_ms_ < time_base_ms_)
+    time_base_ms_ = std::max<int64_t>(asked_base_ms_, int64_t{time_base_ms_} - std::max(1, step));
 }
 
 bool VideoFrameBuffer::NextIsDue(uint32_t now_ms) const {
@@ -112,8 +121,13 @@ void VideoFrameBuffer::ReturnFrame(VideoFrame *frame) {
 }
 
 int32_t VideoFrameBuffer::SetRenderDelay(int32_t time_base_ms) {
-  if (std::abs(static_cast<int64_t>(time_base_ms) - time_base_ms_) > kTimeBaseToleranceMs)
-    time_base_ms_ = time_base_ms;
+  if (std::abs(static_cast<int64_t>(time_base_ms) - asked_base_ms_) > kTimeBaseToleranceMs)
+    asked_base_ms_ = time_base_ms;
+  // A later base only makes pictures wait longer, and without one (0) they are shown on
+  // arrival; an earlier one would make several due at once, so while pictures wait it is
+  // reached picture by picture (StepBack).
+  if (time_base_ms_ == 0 || asked_base_ms_ == 0 || ready_.empty() || asked_base_ms_ > time_base_ms_)
+    time_base_ms_ = asked_base_ms_;
   const int32_t minimum = slack_window_.Minimum();
   return minimum == kNoDelay ? 0 : minimum;
 }

@@ -54,8 +54,9 @@ public:
   // picture belongs to the caller until it gives it back with ReturnFrame. `limit` is unused.
   VideoFrame *FrameToRender(uint32_t *next_wake_ms, uint32_t limit, uint32_t now_ms);
   void ReturnFrame(VideoFrame *frame);
-  // Takes `time_base_ms` when it moved by more than 50 ms; returns the smallest one-second
-  // minimum of the arrival-to-render delay over the last ten seconds, 0 before the first.
+  // Takes `time_base_ms` when it moved by more than 50 ms (a step back comes picture by picture
+  // while pictures wait); returns the smallest one-second minimum of the arrival-to-render
+  // delay over the last ten seconds, 0 before the first.
   int32_t SetRenderDelay(int32_t time_base_ms);
   // Deletes every stored frame; pictures handed out stay the caller's until returned.
   void ReleaseAll();
@@ -69,11 +70,14 @@ private:
   uint32_t RenderTime(const VideoFrame &frame, uint32_t now_ms) const;
   // The oldest waiting picture's render time has come (and it is not too late to show).
   bool NextIsDue(uint32_t now_ms) const;
+  // After a picture is handed out: the base in use moves towards an earlier one asked for.
+  void StepBack();
   void Recycle(VideoFrame *frame);
 
   std::deque<VideoFrame *> ready_; // oldest first, owned
   std::deque<VideoFrame *> free_;  // owned
-  int32_t time_base_ms_ = 0;
+  int32_t time_base_ms_ = 0;       // in use
+  int32_t asked_base_ms_ = 0;      // the last one taken
   uint32_t last_timestamp_ = 0;
   MinimumWindow<32> interval_window_{30};
   MinimumWindow<10> slack_window_{kNoDelay};

@@ -170,6 +170,45 @@ TEST(VideoFrameBufferTest, TimeBaseMovesOnlyBeyond50Ms) {
   }
 }
 
+// A base that steps back 100 ms with pictures waiting would make two of them due at once; it
+// is reached by half the shortest picture interval (15 ms at first) per picture shown instead.
+TEST(VideoFrameBufferTest, ABaseThatStepsBackIsReachedPictureByPicture) {
+  VideoFrameBuffer store;
+  const int32_t base = static_cast<int32_t>(kNow);
+  for (uint32_t i = 0; i < 10; ++i) {
+    VideoFrame frame = Picture(i * 40 * 90, kNow);
+    store.InsertFrame(&frame);
+  }
+  std::vector<uint32_t> shown_at;
+  uint32_t now = kNow;
+  for (int turn = 0; turn < 14; ++turn) {
+    store.SetRenderDelay(turn == 0 ? base : base - 100);
+    uint32_t next_wake = 0;
+    VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
+    if (due != nullptr)
+      shown_at.push_back(now);
+    store.ReturnFrame(due);
+    now = next_wake;
+  }
+  EXPECT_EQ(store.frames_dropped(), 0);
+  ASSERT_EQ(shown_at.size(), 10u);
+  for (size_t i = 1; i < shown_at.size(); ++i)
+    EXPECT_GE(shown_at[i] - shown_at[i - 1], 40u - 15u) << "picture " << i;
+  EXPECT_EQ(shown_at.back(), static_cast<uint32_t>(base - 100) + 9 * 40 + 2) << "base reached";
+
+  // Without a base (a new stream) pictures are shown on arrival at once, waiting ones or not.
+  for (uint32_t i = 10; i < 12; ++i) {
+    VideoFrame frame = Picture(i * 40 * 90, now);
+    store.InsertFrame(&frame);
+  }
+  store.SetRenderDelay(0);
+  uint32_t next_wake = 0;
+  VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
+  ASSERT_NE(due, nullptr);
+  EXPECT_EQ(due->timestamp, 11u * 40 * 90) << "the newest";
+  store.ReturnFrame(due);
+}
+
 TEST(VideoFrameBufferTest, DelayIsTheSmallestOneSecondMinimumOnceASecondHasPassed) {
   VideoFrameBuffer store;
   EXPECT_EQ(store.SetRenderDelay(0), 0) << "nothing measured yet";
