@@ -58,6 +58,7 @@ void ArrivalJitterStats::Update(uint32_t arrival_ms, uint32_t timestamp_90khz,
 void ArrivalJitterStats::CloseWindow() {
   const int32_t lowest = *std::min_element(transit_, transit_ + history_count_);
   window_minimum_ = lowest;
+  has_window_ = true;
   int64_t sum = 0;
   int32_t largest = 0;
   for (int i = 0; i < history_count_; ++i) {

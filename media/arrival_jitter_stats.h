@@ -25,6 +25,8 @@ public:
 
   const JitterAndLostStatistics &report() const { return report_; }
   // Of the last closed window: its smallest transit, and its largest with that subtracted.
+  // A transit may be any value, 0 as well: has_window says whether a window has closed.
+  bool has_window() const { return has_window_; }
   int32_t window_minimum() const { return window_minimum_; }
   int32_t window_largest() const { return window_largest_; }
 
@@ -66,6 +68,7 @@ private:
   int32_t window_mean_ = 0;
   int32_t window_largest_ = 0;
   int32_t window_minimum_ = 0;
+  bool has_window_ = false;
 };
 
 } // namespace webrtc

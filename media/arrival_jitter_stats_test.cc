@@ -90,6 +90,21 @@ TEST(ArrivalJitterStatsTest, SpreadOfArrivalAgainstTimestamps) {
   }
 }
 
+TEST(ArrivalJitterStatsTest, AWindowClosesWhateverItsSmallestTransit) {
+  for (const int32_t transit : {0, -70, 250}) {
+    ArrivalJitterStats stats;
+    stats.Reset(4);
+    for (uint32_t i = 0; i < 4; ++i) {
+      EXPECT_FALSE(stats.has_window()) << transit << " after " << i;
+      stats.Update(static_cast<uint32_t>(100000 + transit) + i * 20, (100000 + i * 20) * 90, -1);
+    }
+    EXPECT_TRUE(stats.has_window()) << transit;
+    EXPECT_EQ(stats.window_minimum(), transit);
+    stats.Reset(4);
+    EXPECT_FALSE(stats.has_window()) << transit << " after a reset";
+  }
+}
+
 TEST(ArrivalJitterStatsTest, ClearHistoryKeepsTheReport) {
   ArrivalJitterStats stats;
   stats.Update(0, 0, 10);

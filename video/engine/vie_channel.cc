@@ -21,8 +21,9 @@ int32_t FractionDifferenceMs(uint32_t fraction, uint32_t minus) {
 
 } // namespace
 
-RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
-                                 int32_t relative_delay_ms, int32_t playout_delay_ms) {
+RenderOffset ComputeRenderOffset(int32_t spread_ms, std::optional<int32_t> minimum_ms,
+                                 int32_t extra_delay_ms, int32_t relative_delay_ms,
+                                 int32_t playout_delay_ms) {
   RenderOffset result;
   // A re-sent packet is waited for within the arrival spread as well: the two overlap.
   int32_t base = std::max(spread_ms, extra_delay_ms) + 20;
@@ -33,11 +34,11 @@ RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t 
   // What the video needs of its own: what it waits for audio beyond that is no reason for audio
   // to wait longer, else each side's wait feeds the other's.
   result.video_delay_ms = audio_lead + base;
-  if (minimum_ms != 0) {
+  if (minimum_ms) {
     const int32_t for_audio = playout_delay_ms - audio_lead;
     const int32_t for_video = base - std::min(0, relative_delay_ms + playout_delay_ms / 2);
     result.has_offset = true;
-    result.offset_ms = minimum_ms + std::max(for_audio, for_video);
+    result.offset_ms = *minimum_ms + std::max(for_audio, for_video);
   }
   return result;
 }
@@ -188,12 +189,13 @@ int32_t ViEChannel::UpdateExtraDelay() {
 
 void ViEChannel::GetRenderOffset(int *offset_ms) {
   int32_t spread = 0;
-  int32_t minimum = 0;
+  std::optional<int32_t> minimum;
   NTPTimers video_timing;
   {
     CriticalSectionScoped guard(decode_lock_.get());
     spread = arrival_stats_.window_largest();
-    minimum = arrival_stats_.window_minimum();
+    if (arrival_stats_.has_window())
+      minimum = arrival_stats_.window_minimum();
     video_timing = sender_timing_;
   }
   const int32_t extra = UpdateExtraDelay();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/voice_engine/voe_video_sync.h"
 #include "base/critical_section_wrapper.h"
@@ -23,15 +24,16 @@ namespace webrtc {
 // window minimum `minimum_ms`), the counter-driven extra delay, the audio-minus-video transit
 // difference and the voice channel's playout delay. `video_delay_ms` is what the voice channel
 // is asked to wait at least (the video's own delay, not what it waits for audio); `offset_ms`
-// stays unset (false) when the minimum is 0.
+// stays unset (false) without a window (no minimum).
 struct RenderOffset {
   int32_t base_ms = 0;
   int32_t video_delay_ms = 0;
   bool has_offset = false;
   int32_t offset_ms = 0;
 };
-RenderOffset ComputeRenderOffset(int32_t spread_ms, int32_t minimum_ms, int32_t extra_delay_ms,
-                                 int32_t relative_delay_ms, int32_t playout_delay_ms);
+RenderOffset ComputeRenderOffset(int32_t spread_ms, std::optional<int32_t> minimum_ms,
+                                 int32_t extra_delay_ms, int32_t relative_delay_ms,
+                                 int32_t playout_delay_ms);
 
 // Audio minus video transit in ms from the voice channel's timing `audio` and the video
 // stream's `video`; false when either has no sender report or the difference passes 1 s.

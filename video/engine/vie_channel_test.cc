@@ -19,7 +19,9 @@ namespace {
 TEST(RenderOffsetTest, Examples) {
   struct Case {
     const char *name;
-    int32_t spread, minimum, extra, relative, playout;
+    int32_t spread;
+    std::optional<int32_t> minimum; // none before a window closed
+    int32_t extra, relative, playout;
     int32_t base, video_delay;
     bool has_offset;
     int64_t offset;
@@ -29,7 +31,9 @@ TEST(RenderOffsetTest, Examples) {
       {"short spread", 100, 50, 0, 0, 0, 120, 120, true, 170},
       {"an extra delay above the spread replaces it", 100, 50, 200, 0, 0, 220, 220, true, 270},
       {"a spread above the extra delay covers it", 300, 50, 200, 0, 0, 320, 320, true, 370},
-      {"minimum 0 leaves the offset alone", 100, 0, 0, 0, 0, 120, 120, false, 0},
+      {"no window leaves the offset alone", 100, std::nullopt, 0, 0, 0, 120, 120, false, 0},
+      // Sender and receiver on one clock: the path's own transit may well be 0 ms.
+      {"a window of transit 0", 100, 0, 0, 0, 0, 120, 120, true, 120},
       {"audio later than video: voice waits less", 100, 10, 0, 300, 80, 120, 370, true, 10 + 120},
       {"long voice playout wins", 100, 10, 0, 0, 400, 120, 120, true, 10 + 400},
       // What video waits for audio is not asked of audio again.
@@ -181,6 +185,13 @@ TEST_F(ViEChannelTest, DecodedPicturesReachTheRendererAtTheRenderBase) {
   ASSERT_EQ(64u, sink_.rendered.size());
   EXPECT_EQ(3000u, sink_.rendered.front());
   EXPECT_EQ(3000u * 64, sink_.rendered.back());
+}
+
+TEST_F(ViEChannelTest, AWindowOfTransitZeroGivesARenderBase) {
+  // Both ends on one clock: transit 0-30 ms, so the smallest is 0.
+  for (uint32_t i = 0; i < 64; ++i)
+    Decode(3000 * (i + 1), static_cast<int32_t>(i % 4) * 10);
+  EXPECT_EQ(0 + 30 + 20, Render().Pull()) << "not shown on arrival as without a window";
 }
 
 TEST_F(ViEChannelTest, PicturesDatedByAResendAreLeftOutOfTheSpread) {
