@@ -268,9 +268,11 @@ void SwH264RateControlFrameStart(SwH264Layer *layer, SwH264PictureKind kind) {
     wanted = qp;
     if (previous_qp > qp + 1)
       qp = std::max((qp + previous_qp + 1) / 2, previous_qp - kMaxQpFall);
-    // Once the model knows the content, a rise beyond a few steps is left to the macroblock
-    // control below, which stops where the bits do.
-    if (AnyLearned(rc))
+    // Once the model knows the content, a rise beyond a few steps of a picture that refines the
+    // last one is left to the macroblock control below, which stops where the bits do. An intra
+    // picture or one from an older slot codes far more than the last one did, so it starts
+    // where its model says: the rows coded before the control caught up cost several budgets.
+    if (AnyLearned(rc) && !intra && !other_ref)
       qp = std::min(qp, previous_qp + kMaxQpRise);
   }
   layer->qp = 0;

@@ -64,6 +64,22 @@ TEST(SwH264RateControl, PictureQp) {
   }
 }
 
+TEST(SwH264RateControl, IntraAndOtherReferencePicturesStartAtTheirModelsQp) {
+  // A predicted picture learned at QP 20 on its 200-bit target; a picture of a costlier kind on
+  // the same target starts at its own model's QP, further above than a predicted picture may
+  // rise from the last one.
+  for (SwH264PictureKind kind : {kPictureIntra, kPictureOtherReference}) {
+    BareLayer layer(1, 100, 10, 51);
+    SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
+    ASSERT_EQ(20, layer.layer.qp);
+    layer.layer.rate.qp_sum = 20; // its one macroblock
+    layer.layer.output_length = 25;
+    SwH264RateControlFrameDone(&layer.layer, kPicturePredicted, false);
+    SwH264RateControlFrameStart(&layer.layer, kind);
+    EXPECT_GT(layer.layer.qp, 24) << kind;
+  }
+}
+
 TEST(SwH264RateControl, MacroblockUpdateMovesAtMostThreeFromTheLastCodedQp) {
   BareLayer layer(30, 100, 10, 51);
   layer.layer.config.mb_rate_control = 1;
