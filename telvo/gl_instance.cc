@@ -141,7 +141,7 @@ void GlInstance::addView() {
     return;
   MyModule *module = MyModule::Get();
   if (module)
-    module->OnViewAdded(type());
+    module->OnViewAdded(*this);
   if (!drawLoop_) {
     drawLoop_ = std::make_unique<pp::MessageLoop>(this);
     view_.drawLoop = drawLoop_.get();

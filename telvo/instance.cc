@@ -41,7 +41,7 @@ void MyInstance::RemoveWindow() {
   if (voip2::Voip2 *engine = Engine())
     engine->WindowRemove(view_);
   if (MyModule *module = MyModule::Get())
-    module->OnViewRemoved(type_);
+    module->OnViewRemoved(*this);
 }
 
 bool MyInstance::RefuseSecondAdd() const {
@@ -51,13 +51,22 @@ bool MyInstance::RefuseSecondAdd() const {
   return true;
 }
 
+void MyInstance::DropViewOfGoingEngine() {
+  if (!windowAdded_ || removalRequested_)
+    return;
+  RemoveWindow();
+  ReleaseDrawing();
+}
+
 void MyInstance::ResetRemoval() {
   *viewRemoveCallback_ = nullptr;
+  removalRequested_ = false;
   removalStarted_ = false;
   removalDone_ = false;
 }
 
 void MyInstance::RequestRemoval(pp::MessageLoop *drawLoop) {
+  removalRequested_ = true;
   drawLoop->PostWork(removalCallbacks_.NewCallback(&MyInstance::PrepareMainWindowRemove), 0);
 }
 

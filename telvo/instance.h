@@ -43,6 +43,10 @@ public:
 
   int type() const { return type_; }
 
+  // The engine goes: an added view's window goes with it and the drawing is let go, as at the
+  // end of a removal. A removal already asked for is left to its own steps.
+  void DropViewOfGoingEngine();
+
 protected:
   // The engine, or null while there is none.
   static voip2::Voip2 *Engine();
@@ -106,8 +110,9 @@ private:
   pp::CompletionCallback **viewRemoveCallback_ = nullptr;
   pp::CompletionCallbackFactory<MyInstance> removalCallbacks_;
   pp::CompletionCallback removeCallback_;
-  // The current drawing loop's removal: its callback made (and run); drawing thread, or the
-  // main thread while no drawing thread runs the loop.
+  // The current drawing loop's removal: asked for (main thread), its callback made (and run);
+  // drawing thread, or the main thread while no drawing thread runs the loop.
+  bool removalRequested_ = false;
   bool removalStarted_ = false;
   bool removalDone_ = false;
   int pageClearRetries_ = 0;

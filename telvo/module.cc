@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cassert>
-
 #include "telvo/instance.h"
 #include "telvo/json_fields.h"
 #include "telvo/log.h"
@@ -32,7 +30,13 @@ void MyModule::InitVoip(const std::string &path) {
     voipWrapper_ = std::make_unique<VoipWrapper>(path, bridge_.get());
 }
 
-void MyModule::DestroyVoip() { voipWrapper_.reset(); }
+void MyModule::DestroyVoip() {
+  // Each drop leaves the set.
+  const std::set<MyInstance *> owners = viewOwners_;
+  for (MyInstance *owner : owners)
+    owner->DropViewOfGoingEngine();
+  voipWrapper_.reset();
+}
 
 void MyModule::RegisterInstance(int type, MyInstance *instance) { instances_[type] = instance; }
 
@@ -46,15 +50,16 @@ MyInstance *MyModule::FindInstance(int type) const {
   return found == instances_.end() ? nullptr : found->second;
 }
 
-void MyModule::OnViewAdded(int type) {
-  ++viewCounter_;
-  bridge_->PostMessage({{"command", "voip_viewAdded"}, {"views", viewCounter_}, {"type", type}});
+void MyModule::OnViewAdded(MyInstance &instance) {
+  viewOwners_.insert(&instance);
+  bridge_->PostMessage(
+      {{"command", "voip_viewAdded"}, {"views", viewOwners_.size()}, {"type", instance.type()}});
 }
 
-void MyModule::OnViewRemoved(int type) {
-  --viewCounter_;
-  assert(viewCounter_ >= 0 && "viewCounter_ >= 0");
-  bridge_->PostMessage({{"command", "voip_viewRemoved"}, {"views", viewCounter_}, {"type", type}});
+void MyModule::OnViewRemoved(MyInstance &instance) {
+  viewOwners_.erase(&instance);
+  bridge_->PostMessage(
+      {{"command", "voip_viewRemoved"}, {"views", viewOwners_.size()}, {"type", instance.type()}});
 }
 
 void MyModule::OnResizeDone(int type) {

@@ -1,5 +1,5 @@
 // The plugin's one module: owns the bridge and the engine wrapper, keeps the instances by type,
-// counts the live views and runs the page's commands. Main thread, except OnResizeDone, which a
+// knows the live views and runs the page's commands. Main thread, except OnResizeDone, which a
 // view's drawing thread may call.
 #ifndef TELVO_MODULE_H_
 #define TELVO_MODULE_H_
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ public:
   pp::Instance *CreateInstance(PP_Instance instance) override;
 
   void InitVoip(const std::string &path);
+  // The views the engine has are dropped from it first, so that a later engine may have them.
   void DestroyVoip();
   void RegisterInstance(int type, MyInstance *instance);
   // Only while the instance is the one registered for its type.
   void UnregisterInstance(int type, MyInstance *instance);
 
-  void OnViewAdded(int type);
-  void OnViewRemoved(int type);
+  // The instance's view is added to the engine, or no longer.
+  void OnViewAdded(MyInstance &instance);
+  void OnViewRemoved(MyInstance &instance);
   void OnResizeDone(int type);
 
   // NaclBridgeListener: the page command table and the page's replies.
@@ -68,7 +71,7 @@ private:
   std::unique_ptr<NaclBridge> bridge_;
   std::unique_ptr<VoipWrapper> voipWrapper_;
   std::map<int, MyInstance *> instances_;
-  int32_t viewCounter_ = 0;
+  std::set<MyInstance *> viewOwners_;
 };
 
 #endif // TELVO_MODULE_H_

@@ -210,6 +210,49 @@ TEST(PluginHostTest, EachInstanceGetsTheRepliesToItsOwnCalls) {
   }
 }
 
+// The views an engine has go with it when the main instance it serves goes: the next engine adds
+// them again and counts only its own, in both builds.
+TEST(PluginHostTest, ViewsGoWithTheirEngine) {
+  const std::string main = std::string(kMain) + "\n";
+  const std::string secondary = "{\"instance_type\":\"secondary\"}\n";
+  auto added = [](int type, int views) {
+    return nlohmann::json({{"command", "voip_viewAdded"}, {"type", type}, {"views", views}});
+  };
+  auto removed = [](int type, int views) {
+    return nlohmann::json({{"command", "voip_viewRemoved"}, {"type", type}, {"views", views}});
+  };
+  struct Case {
+    const char *name;
+    std::string script;
+    std::vector<nlohmann::json> view_events; // in the order the page got them
+  };
+  const Case cases[] = {
+      {"a secondary view, added again under the next engine",
+       "!new\n" + secondary + "!new\n" + main + Call(21, "voip_secondaryWindowAdd") +
+           "!destroy\n!new\n" + main + Call(31, "voip_secondaryWindowAdd"),
+       {added(2, 1), removed(2, 0), added(2, 1)}},
+      // The script's end removes the last view with its instance.
+      {"an earlier main instance's view, not counted by the next engine",
+       "!new\n" + main + Call(11, "voip_mainWindowAdd") + "!new\n" + main + "!destroy\n!new\n" +
+           main + Call(31, "voip_mainWindowAdd") + "!use 1\n!destroy\n",
+       {added(1, 1), removed(1, 0), added(1, 1), removed(1, 0)}},
+  };
+  for (const char *plugin : {TELVO_GL_PATH, TELVO_SOFT_PATH}) {
+    for (const Case &test : cases) {
+      SCOPED_TRACE(std::string(test.name) + ", " + plugin);
+      const HostRun run = RunHost(test.script, "", plugin);
+      ASSERT_EQ(0, run.status) << run.err;
+      std::vector<nlohmann::json> view_events;
+      for (const nlohmann::json &payload : run.Payloads()) {
+        const std::string command = payload.is_object() ? payload.value("command", "") : "";
+        if (command == "voip_viewAdded" || command == "voip_viewRemoved")
+          view_events.push_back(payload);
+      }
+      EXPECT_EQ(test.view_events, view_events);
+    }
+  }
+}
+
 // A call that comes while the instance has no role yet (its first message was refused) is
 // answered that there is no engine; the log says so once, however many come.
 TEST(PluginHostTest, CallsBeforeTheRoleAreAnsweredThatThereIsNoEngine) {

@@ -2,8 +2,8 @@
 // what the plugin must do: instances of every role made and destroyed in any order, views added,
 // removed and resized, contexts lost while views draw, and calls from every instance. The model
 // knows which main instance the bridge serves (the latest one, until it goes), whether an engine
-// lives (from the first main instance until the served one goes), which views that engine draws
-// and the one reply each call gets, and to which instance. Test thread.
+// lives (from the first main instance until the served one goes, taking its views with it), which
+// views that engine draws and the one reply each call gets, and to which instance. Test thread.
 #ifndef TELVO_RANDOM_LIFETIMES_FIXTURE_H_
 #define TELVO_RANDOM_LIFETIMES_FIXTURE_H_
 
@@ -49,8 +49,7 @@ private:
   enum class Role { kNone, kMain, kSecondary };
   struct Instance {
     Role role = Role::kNone;
-    bool added = false; // the page's view add took, with the engine `engine`
-    int engine = 0;
+    bool added = false; // the page's view add took, with the engine that lives
   };
 
   int Pick(int count) { return static_cast<int>(random_() % static_cast<uint32_t>(count)); }
@@ -66,9 +65,7 @@ private:
   }
 
   bool EngineLives() const { return served_ != 0; }
-  bool Drawn(const Instance &instance) const {
-    return EngineLives() && instance.added && instance.engine == engine_;
-  }
+  bool Drawn(const Instance &instance) const { return EngineLives() && instance.added; }
   size_t DrawnViews() const {
     size_t views = 0;
     for (const auto &entry : live_)
@@ -111,8 +108,6 @@ private:
     switch (role) {
     case Role::kMain:
       Post(id, R"({"instance_type":"main","voip_path":"/data/path"})");
-      if (!EngineLives())
-        ++engine_;
       served_ = id;
       registered_[role] = id;
       return "new main instance " + std::to_string(id);
@@ -137,8 +132,12 @@ private:
     live_.erase(id);
     if (Registered(role) == id)
       registered_.erase(role);
-    if (served_ == id)
+    if (served_ == id) {
       served_ = 0;
+      // The engine goes with its views: a later engine may add them again.
+      for (auto &entry : live_)
+        entry.second.added = false;
+    }
     return "destroyed instance " + std::to_string(id);
   }
 
@@ -150,9 +149,6 @@ private:
     const PP_Instance target = Registered(role);
     if (sender == 0)
       return "no main instance to change a view";
-    // A view added with an engine that has gone stays added for its instance; left out.
-    if (target != 0 && live_[target].added && !Drawn(live_[target]))
-      return "a view of an engine gone";
     const std::string command = std::string("voip_") + (role == main ? "main" : "secondary") +
                                 "Window" + (add ? "Add" : "Remove");
     const int removed = TimesReceived("voip_viewRemoved");
@@ -165,7 +161,6 @@ private:
     Instance &instance = live_[target];
     if (add && EngineLives() && !instance.added) {
       instance.added = true;
-      instance.engine = engine_;
     } else if (!add && instance.added) {
       instance.added = false;
       // The drawing side lets go of the view; the page hears of it through the served instance.
@@ -268,7 +263,6 @@ private:
   std::map<PP_Instance, Instance> live_;
   std::map<Role, PP_Instance> registered_;
   PP_Instance served_ = 0; // the main instance the bridge serves
-  int engine_ = 0;         // engines made so far
   PP_Instance next_id_ = 1;
   int next_seq_ = 1;
   std::vector<Reply> expected_replies_;

@@ -167,7 +167,7 @@ void SoftInstance::addView() {
   viewBusy_ = true;
   ResizeEGLSurfaceAndGraphics2D(0);
   if (MyModule *module = MyModule::Get())
-    module->OnViewAdded(type());
+    module->OnViewAdded(*this);
   if (!drawLoop_) {
     drawLoop_ = std::make_unique<pp::MessageLoop>(this);
     drawLoopPointer_ = drawLoop_.get();
