@@ -628,12 +628,12 @@ TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
     const char *name;
     double loss;          // per leg, each way
     double decoded_share; // of the frames the peer sent, the least decoded
-    // The least given to the view: the render side passes over a late frame once the next is
-    // due as well.
+    // The least given to the view: a frame its re-send made late is still shown until the next
+    // is due.
     double shown_share;
   } cases[] = {
-      {"5% loss per leg", 0.05, 0.97, 0.9},
-      {"10% loss per leg", 0.10, 0.90, 0.8},
+      {"5% loss per leg", 0.05, 0.97, 0.97},
+      {"10% loss per leg", 0.10, 0.90, 0.90},
   };
   for (const Case &test : cases) {
     SCOPED_TRACE(test.name);
