@@ -26,7 +26,8 @@ tools: *
 CASES = [
     ('includes that point down pass', None,
      {'media/record.h': ['base/thread.h'], 'rtp_rtcp/rtp.cc': ['media/record.h', 'rtp_rtcp/rtp.h'],
-      'libvoip/voip2/voip2_impl.cc': ['transport/manager/transport_mgr.h', 'base/thread.h']},
+      'libvoip/voip2/voip2_impl.cc': ['libvoip/transport_manager/transport_mgr.h',
+                                      'base/thread.h']},
      None),
     ('a planted upward include fails', None,
      {'media/record.h': ['libvoip/voip2/voip_types.h']},

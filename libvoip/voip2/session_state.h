@@ -12,10 +12,10 @@
 #include <mutex>
 #include <string>
 
+#include "libvoip/transport_manager/media_channel.h"
 #include "libvoip/voip2/lumo_channel.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
 #include "libvoip/voip2/session_base.h"
-#include "transport/manager/media_channel.h"
 #include "transport/media_channel_observer.h"
 #include "transport/transport_mgr.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "libvoip/src/call_stat/video_hist.h"
-#include "transport/manager/frame_histogram.h"
+#include "libvoip/transport_manager/frame_histogram.h"
 
 namespace voip2 {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transport/manager/media_engine_channels.h"
+#include "libvoip/transport_manager/media_engine_channels.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
 

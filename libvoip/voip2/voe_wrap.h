@@ -9,8 +9,8 @@
 #include "audio/voice_engine/voe_media_process.h"
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "audio/voice_engine/voice_engine.h"
+#include "libvoip/transport_manager/media_engine_channels.h"
 #include "libvoip/voip2/voip_types.h"
-#include "transport/manager/media_engine_channels.h"
 
 namespace voip {
 

@@ -11,13 +11,13 @@
 #include "audio/voice_engine/voe_base.h"
 #include "audio/voice_engine/voe_errors.h"
 #include "audio/voice_engine/voice_engine.h"
+#include "libvoip/transport_manager/media_channel.h"
 #include "libvoip/voip2/config.h"
 #include "libvoip/voip2/mock_vie_interfaces.h"
 #include "libvoip/voip2/vie_wrap_impl.h"
 #include "libvoip/voip2/voe_wrap_impl.h"
 #include "testing/fake_media_modules.h"
 #include "testing/recording_media_channel_observer.h"
-#include "transport/manager/media_channel.h"
 
 namespace voip {
 namespace {

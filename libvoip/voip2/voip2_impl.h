@@ -14,6 +14,7 @@
 #include "base/message_handler.h"
 #include "base/thread.h"
 #include "base/thread_checker.h"
+#include "libvoip/transport_manager/remote_frame_sink.h"
 #include "libvoip/voip2/call_controller.h"
 #include "libvoip/voip2/display_watchdog_win.h"
 #include "libvoip/voip2/engine_components.h"
@@ -24,7 +25,6 @@
 #include "libvoip/voip2/protocol/voip_connection_int.h"
 #include "libvoip/voip2/voip_connection.h"
 #include "libvoip/voip2/voip_observer.h"
-#include "transport/manager/remote_frame_sink.h"
 #include "transport/media_channel_observer.h"
 
 namespace voip2 {

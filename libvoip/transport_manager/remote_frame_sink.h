@@ -1,7 +1,7 @@
 // The engine's receiver of a peer's decoded video frames, called on the video engine's decoding
 // thread.
-#ifndef TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_
-#define TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_
+#define LIBVOIP_TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ protected:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_REMOTE_FRAME_SINK_H_

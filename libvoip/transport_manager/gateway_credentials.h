@@ -1,7 +1,7 @@
 // The credentials of the telephone gateway's two built-in candidates: deployment settings that
 // must match the service's gateway; nothing is built in. A plain value.
-#ifndef TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_
-#define TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_
+#define LIBVOIP_TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ struct GatewayCredentials {
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_GATEWAY_CREDENTIALS_H_

@@ -1,4 +1,4 @@
-#include "transport/manager/j_transport.h"
+#include "libvoip/transport_manager/j_transport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // data and carries the media (channel choice, SRTP through the ZRTP session, capture). Lives on
 // the network thread "network"; every operation may be called from any thread and is carried
 // there (sent operations wait behind a barrier, so earlier posts run first).
-#ifndef TRANSPORT_MANAGER_J_TRANSPORT_H_
-#define TRANSPORT_MANAGER_J_TRANSPORT_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_H_
+#define LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_H_
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,12 @@
 #include "base/sigslot.h"
 #include "base/thread.h"
 #include "base/thread_checker.h"
+#include "libvoip/transport_manager/gateway_credentials.h"
+#include "libvoip/transport_manager/j_transport_observer.h"
 #include "transport/basic_network_manager.h"
 #include "transport/basic_port_allocator.h"
 #include "transport/candidate.h"
 #include "transport/connection_state.h"
-#include "transport/manager/gateway_credentials.h"
-#include "transport/manager/j_transport_observer.h"
 #include "transport/port_allocator.h"
 #include "transport/rtp_dump.h"
 #include "transport/transport.h"
@@ -160,4 +160,4 @@ private:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_J_TRANSPORT_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_H_

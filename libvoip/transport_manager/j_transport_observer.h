@@ -1,6 +1,6 @@
 // What a peer transport reports to its owner, the transport manager. Called on "network".
-#ifndef TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_
-#define TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_
+#define LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_
 
 #include <cstddef>
 #include <string>
@@ -32,4 +32,4 @@ protected:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_J_TRANSPORT_OBSERVER_H_

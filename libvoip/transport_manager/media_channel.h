@@ -4,8 +4,8 @@
 // the engine's frame sink, counted in the receive histograms while video is enabled and visible.
 // Called on "voip.w"; received packets come on "network" and outgoing ones on the media engines'
 // threads, forwarded at once without a lock of its own.
-#ifndef TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
-#define TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
+#define LIBVOIP_TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +13,9 @@
 
 #include "audio/voice_engine/voice_channel_observer.h"
 #include "libvoip/src/call_stat/media_call_stat.h"
-#include "transport/manager/frame_histogram.h"
-#include "transport/manager/media_engine_channels.h"
-#include "transport/manager/remote_frame_sink.h"
+#include "libvoip/transport_manager/frame_histogram.h"
+#include "libvoip/transport_manager/media_engine_channels.h"
+#include "libvoip/transport_manager/remote_frame_sink.h"
 #include "transport/media_channel_observer.h"
 
 namespace voip {
@@ -104,4 +104,4 @@ private:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_MEDIA_CHANNEL_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_MEDIA_CHANNEL_H_

@@ -1,8 +1,8 @@
 // The receive histograms of a peer's decoded video: frame sizes and the time between frames,
 // counted only while started. Locks itself: frames come on the video engine's decoding thread,
 // the switches and the report on "voip.w".
-#ifndef TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_
-#define TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_
+#define LIBVOIP_TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_
 
 #include <functional>
 #include <memory>
@@ -28,4 +28,4 @@ using FrameHistogramFactory = std::function<std::unique_ptr<FrameHistogram>(
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_FRAME_HISTOGRAM_H_

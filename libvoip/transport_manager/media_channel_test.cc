@@ -1,4 +1,4 @@
-#include "transport/manager/media_channel.h"
+#include "libvoip/transport_manager/media_channel.h"
 
 #include <gtest/gtest.h>
 

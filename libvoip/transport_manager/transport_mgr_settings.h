@@ -2,16 +2,16 @@
 // for servers that carry no user name, the telephone gateway's credentials, the folder of capture
 // files, what the local signalling data says of the library and where statistics go. Nothing is
 // built in: an unset value leaves its feature off. A plain value.
-#ifndef TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
-#define TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
+#define LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "libvoip/src/call_stat/media_call_stat.h"
+#include "libvoip/transport_manager/gateway_credentials.h"
 #include "transport/basic_network_manager.h"
-#include "transport/manager/gateway_credentials.h"
 
 namespace voip {
 
@@ -36,4 +36,4 @@ struct TransportMgrSettings {
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_SETTINGS_H_

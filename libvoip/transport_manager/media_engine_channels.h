@@ -1,8 +1,8 @@
 // The channel operations that a media channel uses of the engine's holders of the voice and
 // video engines (voip::VoEWrap and voip::ViEWrap provide them), and the video channel's outgoing
 // side. Called on "voip.w" and, for received packets, on "network".
-#ifndef TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
-#define TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
+#define LIBVOIP_TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
 
 #include <cstdint>
 
@@ -61,4 +61,4 @@ protected:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_MEDIA_ENGINE_CHANNELS_H_

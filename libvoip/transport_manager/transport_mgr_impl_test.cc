@@ -1,4 +1,4 @@
-#include "transport/manager/transport_mgr_impl.h"
+#include "libvoip/transport_manager/transport_mgr_impl.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

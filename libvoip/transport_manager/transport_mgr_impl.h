@@ -3,8 +3,8 @@
 // data and carries transport events back to the engine. Operations and observer calls run on
 // the engine thread "voip.w"; media run on "network", which looks peers up under the gate lock's
 // shared hold while "voip.w" changes the peer map under its exclusive hold.
-#ifndef TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
-#define TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
+#ifndef LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
+#define LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
 
 #include <cstdint>
 #include <map>
@@ -17,11 +17,11 @@
 #include "base/proxy_info.h"
 #include "base/thread.h"
 #include "base/thread_checker.h"
+#include "libvoip/transport_manager/j_transport.h"
+#include "libvoip/transport_manager/j_transport_observer.h"
+#include "libvoip/transport_manager/transport_mgr_settings.h"
 #include "libvoip/voip2/protocol/codec_settings.h"
 #include "libvoip/voip2/protocol/session_alloc_prms.h"
-#include "transport/manager/j_transport.h"
-#include "transport/manager/j_transport_observer.h"
-#include "transport/manager/transport_mgr_settings.h"
 #include "transport/port_allocator.h"
 #include "transport/rtp_dump.h"
 #include "transport/transport_mgr.h"
@@ -150,4 +150,4 @@ private:
 
 } // namespace voip
 
-#endif // TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
+#endif // LIBVOIP_TRANSPORT_MANAGER_TRANSPORT_MGR_IMPL_H_
