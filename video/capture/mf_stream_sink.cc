@@ -3,21 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "video/capture/mf_marker.h"
+#include "video/capture/mf_media_sink.h"
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_video_type.h"
 
 namespace webrtc {
 namespace {
-
-struct SubtypeRow {
-  GUID subtype;
-  int32_t raw_type;
-};
-const SubtypeRow kSubtypes[] = {
-    {MFVideoFormat_NV12, kRawNV12}, {MFVideoFormat_I420, kRawI420},
-    {MFVideoFormat_YUY2, kRawYUY2}, {MFVideoFormat_RGB24, kRawRGB24},
-    {MFVideoFormat_IYUV, kRawIYUV}, {MFVideoFormat_MJPG, kRawMJPEG},
-};
-constexpr DWORD kSubtypeCount = sizeof(kSubtypes) / sizeof(kSubtypes[0]);
 
 // Which operations each state allows: set type, start, restart, pause, stop, sample, marker.
 constexpr bool kValid[5][7] = {
@@ -29,74 +21,6 @@ constexpr bool kValid[5][7] = {
 };
 
 } // namespace
-
-GUID SubtypeOfRawType(int32_t raw_type) {
-  for (const SubtypeRow &row : kSubtypes)
-    if (row.raw_type == raw_type)
-      return row.subtype;
-  return kSubtypes[0].subtype;
-}
-
-int32_t RawTypeOfSubtype(const GUID &subtype) {
-  for (const SubtypeRow &row : kSubtypes)
-    if (row.subtype == subtype)
-      return row.raw_type;
-  return -1;
-}
-
-IMFMediaType *CreateVideoType(const GUID &subtype, int32_t width, int32_t height, int32_t fps) {
-  IMFMediaType *type = nullptr;
-  if (MFPlatform::MFCreateMediaType == nullptr || FAILED(MFPlatform::MFCreateMediaType(&type)))
-    return nullptr;
-  type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
-  type->SetGUID(MF_MT_SUBTYPE, subtype);
-  type->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, 1);
-  MFSetAttributeRatio(type, MF_MT_FRAME_RATE, static_cast<UINT32>(fps), 1);
-  MFSetAttributeSize(type, MF_MT_FRAME_SIZE, static_cast<UINT32>(width),
-                     static_cast<UINT32>(height));
-  return type;
-}
-
-MFMarker_t::MFMarker_t(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT *value,
-                       const PROPVARIANT *context)
-    : type_(type) {
-  if (value != nullptr)
-    value_ = *value;
-  if (context != nullptr)
-    context_ = *context;
-}
-
-HRESULT MFMarker_t::QueryInterface(const IID &iid, void **out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid != IID_IUnknown && iid != IMarker::kIid) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *out = static_cast<IMarker *>(this);
-  return S_OK;
-}
-
-uint32_t MFMarker_t::Release() {
-  const uint32_t left = --references_;
-  if (left == 0)
-    delete this;
-  return left;
-}
-
-HRESULT MFMarker_t::GetMarkerType(MFSTREAMSINK_MARKER_TYPE *type) {
-  *type = type_;
-  return S_OK;
-}
-HRESULT MFMarker_t::GetMarkerValue(PROPVARIANT *value) {
-  *value = value_;
-  return S_OK;
-}
-HRESULT MFMarker_t::GetContext(PROPVARIANT *context) {
-  *context = context_;
-  return S_OK;
-}
 
 // One scheduled operation, the state of its work item.
 class MFStreamSink_t::CAsyncOperation : public IUnknown {
@@ -329,7 +253,7 @@ HRESULT MFStreamSink_t::GetMediaTypeCount(DWORD *count) {
   CriticalSectionScoped hold(lock_.get());
   HRESULT hr = CheckShutdown();
   if (SUCCEEDED(hr))
-    *count = kSubtypeCount + 1;
+    *count = VideoSubtypeCount() + 1;
   return hr;
 }
 
@@ -354,10 +278,10 @@ HRESULT MFStreamSink_t::GetMediaTypeByIndex(DWORD index, IMFMediaType **type) {
   HRESULT hr = CheckShutdown();
   if (FAILED(hr))
     return hr;
-  if (index > kSubtypeCount)
+  if (index > VideoSubtypeCount())
     return MF_E_NO_MORE_TYPES;
-  const GUID subtype = index == 0 ? SubtypeOfRawType(media_sink_->Capability().rawType)
-                                  : kSubtypes[index - 1].subtype;
+  const GUID subtype =
+      index == 0 ? SubtypeOfRawType(media_sink_->Capability().rawType) : VideoSubtypeAt(index - 1);
   *type = BuildType(subtype);
   return *type != nullptr ? S_OK : E_OUTOFMEMORY;
 }
@@ -410,51 +334,28 @@ HRESULT MFStreamSink_t::GetMajorType(GUID *type) {
   return S_OK;
 }
 
-HRESULT MFStreamSink_t::Start(MFTIME start) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (SUCCEEDED(hr))
-    hr = Validate(kOpStart);
-  if (FAILED(hr))
-    return hr;
-  start_from_current_ = start == PRESENTATION_CURRENT_POSITION;
-  if (!start_from_current_)
-    start_time_ = start;
-  state_ = kStarted;
-  return QueueAsyncOperation(kOpStart);
-}
+HRESULT MFStreamSink_t::Start(MFTIME start) { return ChangeState(kOpStart, kStarted, &start); }
 
-HRESULT MFStreamSink_t::Restart() {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (SUCCEEDED(hr))
-    hr = Validate(kOpRestart);
-  if (FAILED(hr))
-    return hr;
-  state_ = kStarted;
-  return QueueAsyncOperation(kOpRestart);
-}
+HRESULT MFStreamSink_t::Restart() { return ChangeState(kOpRestart, kStarted, nullptr); }
 
-HRESULT MFStreamSink_t::Pause() {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (SUCCEEDED(hr))
-    hr = Validate(kOpPause);
-  if (FAILED(hr))
-    return hr;
-  state_ = kPaused;
-  return QueueAsyncOperation(kOpPause);
-}
+HRESULT MFStreamSink_t::Pause() { return ChangeState(kOpPause, kPaused, nullptr); }
 
-HRESULT MFStreamSink_t::Stop() {
+HRESULT MFStreamSink_t::Stop() { return ChangeState(kOpStop, kStopped, nullptr); }
+
+HRESULT MFStreamSink_t::ChangeState(Operation operation, State next, const MFTIME *start) {
   CriticalSectionScoped hold(lock_.get());
   HRESULT hr = CheckShutdown();
   if (SUCCEEDED(hr))
-    hr = Validate(kOpStop);
+    hr = Validate(operation);
   if (FAILED(hr))
     return hr;
-  state_ = kStopped;
-  return QueueAsyncOperation(kOpStop);
+  if (start != nullptr) {
+    start_from_current_ = *start == PRESENTATION_CURRENT_POSITION;
+    if (!start_from_current_)
+      start_time_ = *start;
+  }
+  state_ = next;
+  return QueueAsyncOperation(operation);
 }
 
 HRESULT MFStreamSink_t::Shutdown() {
@@ -626,188 +527,5 @@ void MFStreamSink_t::DeliverSample(IMFSample *sample) {
     static_cast<IUnknown *>(two_d)->Release();
   buffer->Release();
 }
-
-MFMediaSink_t::MFMediaSink_t() : lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
-
-MFMediaSink_t::~MFMediaSink_t() {
-  if (stream_sink_ != nullptr)
-    stream_sink_->Release();
-  if (clock_ != nullptr)
-    clock_->Release();
-}
-
-HRESULT MFMediaSink_t::QueryInterface(const IID &iid, void **out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid == IID_IUnknown || iid == IMFMediaSink::kIid)
-    *out = static_cast<IMFMediaSink *>(this);
-  else if (iid == IMFClockStateSink::kIid)
-    *out = static_cast<IMFClockStateSink *>(this);
-  else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-uint32_t MFMediaSink_t::Release() {
-  const uint32_t left = --references_;
-  if (left == 0)
-    delete this;
-  return left;
-}
-
-HRESULT MFMediaSink_t::Init(VideoCaptureExternal *receiver,
-                            const VideoCaptureCapability &capability) {
-  CriticalSectionScoped hold(lock_.get());
-  capability_.CopyFrom(capability);
-  stream_sink_ = new MFStreamSink_t();
-  return stream_sink_->Initialize(this, receiver);
-}
-
-void MFMediaSink_t::SetCapability(const VideoCaptureCapability &capability) {
-  CriticalSectionScoped hold(lock_.get());
-  capability_.CopyFrom(capability);
-}
-
-VideoCaptureCapability MFMediaSink_t::Capability() const {
-  CriticalSectionScoped hold(lock_.get());
-  return capability_;
-}
-
-HRESULT MFMediaSink_t::GetCharacteristics(DWORD *characteristics) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (SUCCEEDED(hr))
-    *characteristics = MEDIASINK_FIXED_STREAMS | MEDIASINK_RATELESS;
-  return hr;
-}
-
-HRESULT MFMediaSink_t::AddStreamSink(DWORD, IMFMediaType *, IMFStreamSink **) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  return SUCCEEDED(hr) ? E_FAIL : hr;
-}
-
-HRESULT MFMediaSink_t::RemoveStreamSink(DWORD) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  return SUCCEEDED(hr) ? E_FAIL : hr;
-}
-
-HRESULT MFMediaSink_t::GetStreamSinkCount(DWORD *count) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (SUCCEEDED(hr))
-    *count = 1;
-  return hr;
-}
-
-HRESULT MFMediaSink_t::GetStreamSinkByIndex(DWORD index, IMFStreamSink **sink) {
-  if (sink == nullptr)
-    return E_POINTER;
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (index != 0)
-    return MF_E_INVALIDINDEX;
-  *sink = stream_sink_;
-  stream_sink_->AddRef();
-  return S_OK;
-}
-
-HRESULT MFMediaSink_t::GetStreamSinkById(DWORD id, IMFStreamSink **sink) {
-  if (sink == nullptr)
-    return E_POINTER;
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (id != MFStreamSink_t::kStreamId)
-    return MF_E_INVALIDSTREAMNUMBER;
-  *sink = stream_sink_;
-  stream_sink_->AddRef();
-  return S_OK;
-}
-
-HRESULT MFMediaSink_t::SetPresentationClock(IMFPresentationClock *clock) {
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (clock_ != nullptr)
-    clock_->RemoveClockStateSink(this);
-  if (clock != nullptr) {
-    hr = clock->AddClockStateSink(this);
-    if (FAILED(hr))
-      return hr;
-    clock->AddRef();
-  }
-  if (clock_ != nullptr)
-    clock_->Release();
-  clock_ = clock;
-  return S_OK;
-}
-
-HRESULT MFMediaSink_t::GetPresentationClock(IMFPresentationClock **clock) {
-  if (clock == nullptr)
-    return E_POINTER;
-  CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (clock_ == nullptr)
-    return MF_E_NO_CLOCK;
-  *clock = clock_;
-  clock_->AddRef();
-  return S_OK;
-}
-
-HRESULT MFMediaSink_t::Shutdown() {
-  MFStreamSink_t *stream = nullptr;
-  IMFPresentationClock *clock = nullptr;
-  {
-    CriticalSectionScoped hold(lock_.get());
-    HRESULT hr = CheckShutdown();
-    if (FAILED(hr))
-      return hr;
-    shut_down_ = true;
-    stream = stream_sink_;
-    stream_sink_ = nullptr;
-    clock = clock_;
-    clock_ = nullptr;
-  }
-  if (stream != nullptr) {
-    stream->Shutdown();
-    stream->Release();
-  }
-  if (clock != nullptr) {
-    clock->RemoveClockStateSink(this);
-    clock->Release();
-  }
-  return S_OK;
-}
-
-HRESULT MFMediaSink_t::OnClockStart(MFTIME, int64_t start_offset) {
-  MFStreamSink_t *stream = nullptr;
-  {
-    CriticalSectionScoped hold(lock_.get());
-    HRESULT hr = CheckShutdown();
-    if (FAILED(hr))
-      return hr;
-    stream = stream_sink_;
-    stream->AddRef();
-  }
-  const HRESULT hr = stream->Start(start_offset);
-  stream->Release();
-  return hr;
-}
-
-HRESULT MFMediaSink_t::OnClockStop(MFTIME) { return E_FAIL; }
-HRESULT MFMediaSink_t::OnClockPause(MFTIME) { return E_FAIL; }
-HRESULT MFMediaSink_t::OnClockRestart(MFTIME) { return E_FAIL; }
-HRESULT MFMediaSink_t::OnClockSetRate(MFTIME, float) { return S_OK; }
 
 } // namespace webrtc

@@ -1,7 +1,7 @@
-// The custom preview sink of Media Foundation camera capture: the media sink with its one
-// stream sink, which takes the camera's samples on a serial work queue and hands each picture to
-// the capture module there. Each sink serialises its operations with its own lock; the stream
-// sink delivers while holding it.
+// The stream sink of the custom preview sink of Media Foundation camera capture (the media sink,
+// mf_media_sink.h, owns it): it takes the camera's samples on a serial work queue and hands each
+// picture to the capture module there. It serialises its operations with its own lock and
+// delivers while holding it.
 #ifndef VIDEO_CAPTURE_MF_STREAM_SINK_H_
 #define VIDEO_CAPTURE_MF_STREAM_SINK_H_
 
@@ -37,33 +37,6 @@ public:
 private:
   Parent *parent_;
   InvokeFunction function_;
-};
-
-class IMarker : public IUnknown {
-public:
-  static constexpr IID kIid = {
-      0x3c5ef6a2, 0x2b57, 0x4f2a, {0x8e, 0x3d, 0x64, 0x1a, 0x9b, 0x0c, 0x51, 0x7e}};
-  virtual HRESULT GetMarkerType(MFSTREAMSINK_MARKER_TYPE *type) = 0;
-  virtual HRESULT GetMarkerValue(PROPVARIANT *value) = 0;
-  virtual HRESULT GetContext(PROPVARIANT *context) = 0;
-};
-
-class MFMarker_t : public IMarker {
-public:
-  MFMarker_t(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT *value, const PROPVARIANT *context);
-  HRESULT QueryInterface(const IID &iid, void **out) override;
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override;
-  HRESULT GetMarkerType(MFSTREAMSINK_MARKER_TYPE *type) override;
-  HRESULT GetMarkerValue(PROPVARIANT *value) override;
-  HRESULT GetContext(PROPVARIANT *context) override;
-
-private:
-  virtual ~MFMarker_t() = default;
-  MFSTREAMSINK_MARKER_TYPE type_;
-  PROPVARIANT value_;
-  PROPVARIANT context_;
-  std::atomic<uint32_t> references_{1};
 };
 
 class MFMediaSink_t;
@@ -126,6 +99,9 @@ private:
   ~MFStreamSink_t();
   HRESULT CheckShutdown() const;
   HRESULT Validate(Operation operation) const;
+  // Start, Restart, Pause and Stop: checked against the state table, then `next` and the work
+  // item of `operation`; `start` (Start only) is the presentation time to start from.
+  HRESULT ChangeState(Operation operation, State next, const MFTIME *start);
   HRESULT QueueAsyncOperation(Operation operation);
   HRESULT OnDispatchWorkItem(IMFAsyncResult *result);
   // Delivers or discards the queued items; 1 when the queue was empty.
@@ -149,53 +125,6 @@ private:
   AsyncCallback<MFStreamSink_t> work_callback_;
   std::deque<IUnknown *> queue_;
 };
-
-class MFMediaSink_t : public IMFMediaSink, public IMFClockStateSink {
-public:
-  MFMediaSink_t();
-
-  HRESULT QueryInterface(const IID &iid, void **out) override;
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override;
-
-  HRESULT GetCharacteristics(DWORD *characteristics) override;
-  HRESULT AddStreamSink(DWORD id, IMFMediaType *type, IMFStreamSink **sink) override;
-  HRESULT RemoveStreamSink(DWORD id) override;
-  HRESULT GetStreamSinkCount(DWORD *count) override;
-  HRESULT GetStreamSinkByIndex(DWORD index, IMFStreamSink **sink) override;
-  HRESULT GetStreamSinkById(DWORD id, IMFStreamSink **sink) override;
-  HRESULT SetPresentationClock(IMFPresentationClock *clock) override;
-  HRESULT GetPresentationClock(IMFPresentationClock **clock) override;
-  HRESULT Shutdown() override;
-
-  HRESULT OnClockStart(MFTIME system_time, int64_t start_offset) override;
-  HRESULT OnClockStop(MFTIME system_time) override;
-  HRESULT OnClockPause(MFTIME system_time) override;
-  HRESULT OnClockRestart(MFTIME system_time) override;
-  HRESULT OnClockSetRate(MFTIME system_time, float rate) override;
-
-  HRESULT Init(VideoCaptureExternal *receiver, const VideoCaptureCapability &capability);
-  void SetCapability(const VideoCaptureCapability &capability);
-  VideoCaptureCapability Capability() const;
-
-private:
-  ~MFMediaSink_t();
-  HRESULT CheckShutdown() const { return shut_down_ ? MF_E_SHUTDOWN : S_OK; }
-
-  MFStreamSink_t *stream_sink_ = nullptr;
-  std::unique_ptr<CriticalSectionWrapper> lock_;
-  bool shut_down_ = false;
-  VideoCaptureCapability capability_;
-  IMFPresentationClock *clock_ = nullptr;
-  std::atomic<uint32_t> references_{1};
-};
-
-// The Media Foundation subtype of a raw type (the first row's for an unknown one), and back
-// (-1 for a subtype outside the table).
-GUID SubtypeOfRawType(int32_t raw_type);
-int32_t RawTypeOfSubtype(const GUID &subtype);
-// A video type of `subtype`, the size and the rate (frame rate = fps / 1), samples independent.
-IMFMediaType *CreateVideoType(const GUID &subtype, int32_t width, int32_t height, int32_t fps);
 
 } // namespace webrtc
 

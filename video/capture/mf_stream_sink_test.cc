@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "video/capture/mf_marker.h"
+#include "video/capture/mf_media_sink.h"
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_video_type.h"
 
 namespace webrtc {
 namespace {

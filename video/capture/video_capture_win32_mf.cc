@@ -6,6 +6,7 @@
 
 #include "platform/com/string_conversion.h"
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_video_type.h"
 
 namespace webrtc {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/event_wrapper.h"
 #include "platform/media_foundation/mfapi.h"
-#include "video/capture/mf_stream_sink.h"
+#include "video/capture/mf_media_sink.h"
 #include "video/capture/video_capture_impl.h"
 
 namespace webrtc {

@@ -5,6 +5,7 @@
 
 #include "video/capture/camera_capture_fixture.h"
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_video_type.h"
 
 namespace webrtc {
 namespace {

@@ -1,0 +1,46 @@
+#include "video/capture/mf_marker.h"
+
+namespace webrtc {
+
+MFMarker_t::MFMarker_t(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT *value,
+                       const PROPVARIANT *context)
+    : type_(type) {
+  if (value != nullptr)
+    value_ = *value;
+  if (context != nullptr)
+    context_ = *context;
+}
+
+HRESULT MFMarker_t::QueryInterface(const IID &iid, void **out) {
+  if (out == nullptr)
+    return E_POINTER;
+  if (iid != IID_IUnknown && iid != IMarker::kIid) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  *out = static_cast<IMarker *>(this);
+  return S_OK;
+}
+
+uint32_t MFMarker_t::Release() {
+  const uint32_t left = --references_;
+  if (left == 0)
+    delete this;
+  return left;
+}
+
+HRESULT MFMarker_t::GetMarkerType(MFSTREAMSINK_MARKER_TYPE *type) {
+  *type = type_;
+  return S_OK;
+}
+HRESULT MFMarker_t::GetMarkerValue(PROPVARIANT *value) {
+  *value = value_;
+  return S_OK;
+}
+HRESULT MFMarker_t::GetContext(PROPVARIANT *context) {
+  *context = context_;
+  return S_OK;
+}
+
+} // namespace webrtc
