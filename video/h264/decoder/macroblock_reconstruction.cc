@@ -54,6 +54,16 @@ uint32_t CodedLumaBlocks(const uint8_t *counts) {
   return ~static_cast<uint32_t>(_mm_movemask_epi8(zero)) & 0xFFFF;
 }
 
+// Bit i set for each chroma block i (Cb 0..3, Cr 4..7) with coefficients or a DC.
+uint32_t CodedChromaBlocks(const uint8_t *counts, const int16_t dc[8]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i noCounts =
+      _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(counts)), zero);
+  const __m128i noDc = _mm_packs_epi16(
+      _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i *>(dc)), zero), zero);
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(noCounts, noDc))) & 0xFF;
+}
+
 void AddResidual4x4(uint8_t *block, int32_t step, const uint8_t **coefficients, int32_t qp,
                     int count, const int16_t *dc) {
   alignas(16) int16_t values[16];
@@ -136,13 +146,10 @@ void ReconstructChromaResidual(const MacroblockRecord *record, const ParsedMacro
       TransformDequantChromaDc(dc + 4 * plane, qpc);
     }
   const int32_t step = target.chromaStep;
-  for (int b = 16; b < 24; ++b) {
-    const int i = b - 16;
-    const int count = parsed->totalCoeff[b];
-    if (count == 0 && dc[i] == 0)
-      continue;
+  for (uint32_t coded = CodedChromaBlocks(parsed->totalCoeff + 16, dc); coded; coded &= coded - 1) {
+    const int i = __builtin_ctz(coded);
     uint8_t *block = (i < 4 ? target.cb : target.cr) + 4 * step * ((i >> 1) & 1) + 4 * (i & 1);
-    AddResidual4x4(block, step, coefficients, qpc, count, &dc[i]);
+    AddResidual4x4(block, step, coefficients, qpc, parsed->totalCoeff[16 + i], &dc[i]);
   }
 }
 
