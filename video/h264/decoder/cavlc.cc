@@ -92,9 +92,8 @@ struct BitCursor {
 
 // The value of the next code; `values`, when given, maps a code's index in the list to the value
 // the table's entries hold.
-inline __attribute__((always_inline)) uint32_t LookupVlcTable(BitCursor *bits,
-                                                              const VlcDecodeTable &table,
-                                                              const uint8_t *values = nullptr) {
+inline __attribute__((always_inline)) uint32_t
+LookupVlcTable(BitCursor *bits, const VlcDecodeTable &table, const uint8_t *values = nullptr) {
   const uint32_t word = bits->Peek();
   uint32_t entry = table.direct[word >> (32 - kVlcDirectBits)];
   if (entry == 0) {
@@ -283,8 +282,8 @@ inline __attribute__((always_inline)) int DecodeBlock(BitCursor *bits, uint8_t *
       }
     }
     // The top suffixSize bits after the prefix, 0 for no suffix.
-    levelCode += static_cast<int32_t>(
-        (static_cast<uint64_t>(word << (prefix + 1)) << suffixSize) >> 32);
+    levelCode +=
+        static_cast<int32_t>((static_cast<uint64_t>(word << (prefix + 1)) << suffixSize) >> 32);
     bits->Skip(prefix + 1 + suffixSize);
     const int32_t magnitude = (levelCode + 2) >> 1;
     const int32_t negative = -(levelCode & 1);
@@ -396,10 +395,9 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
   auto block = [&](int slot, int nCBlock, int maxNumCoeff) __attribute__((always_inline)) {
     if (failed)
       return;
-    const VlcDecodeTable &coeffTokens = nCBlock < 0
-                                            ? kDecodeTables.coeffToken[4]
-                                            : *kDecodeTables.coeffTokenBySum[NeighbourSum(
-                                                  sources, nCBlock)];
+    const VlcDecodeTable &coeffTokens =
+        nCBlock < 0 ? kDecodeTables.coeffToken[4]
+                    : *kDecodeTables.coeffTokenBySum[NeighbourSum(sources, nCBlock)];
     BitCursor at = bits; // a local copy stays in registers
     if (DecodeBlock(&at, &counts[slot], &out, coeffTokens, maxNumCoeff) != 0 ||
         (at.Position(base) >> 3) > copied)

@@ -172,12 +172,10 @@ template <int kHalves> bool FilterLumaLines(EdgeLines &l, const EdgeStrength &s)
     const __m128i sq = _mm_and_si128(strong_lines, strong_q);
     l.p0 = Select(
         strong_lines,
-        Select(strong_p, Pack<kHalves>(p_low[0], p_high[0]), ThreeTap(in.p1, in.p0, in.q1)),
-        l.p0);
+        Select(strong_p, Pack<kHalves>(p_low[0], p_high[0]), ThreeTap(in.p1, in.p0, in.q1)), l.p0);
     l.q0 = Select(
         strong_lines,
-        Select(strong_q, Pack<kHalves>(q_low[0], q_high[0]), ThreeTap(in.q1, in.q0, in.p1)),
-        l.q0);
+        Select(strong_q, Pack<kHalves>(q_low[0], q_high[0]), ThreeTap(in.q1, in.q0, in.p1)), l.q0);
     l.p1 = Select(sp, Pack<kHalves>(p_low[1], p_high[1]), l.p1);
     l.q1 = Select(sq, Pack<kHalves>(q_low[1], q_high[1]), l.q1);
     l.p2 = Select(sp, Pack<kHalves>(p_low[2], p_high[2]), l.p2);
