@@ -231,9 +231,12 @@ void PredictPartition(const MacroblockSamples &target, uint32_t mv,
   const int32_t y0 = dy ? yInt - 2 : yInt;
   const int32_t areaW = dx ? (g.width == 16 ? 32 : 16) : 2 * g.width;
   const int32_t areaH = dy ? g.height + 5 : g.height;
+  // The kernels read the six-tap support and no more, so a block whose support lies inside the
+  // picture reads it in place; the copy's area is wider, to the kernels' tile widths.
+  const int32_t supportW = dx ? g.width + 5 : g.width;
   const uint8_t *src;
   int32_t srcStep;
-  if (x0 >= 0 && x0 + areaW <= width && y0 >= 0 && y0 + areaH <= height) {
+  if (x0 >= 0 && x0 + supportW <= width && y0 >= 0 && y0 + areaH <= height) {
     src = luma + yInt * width + xInt;
     srcStep = width;
   } else {
@@ -252,10 +255,11 @@ void PredictPartition(const MacroblockSamples &target, uint32_t mv,
   const int32_t cy = ((mbY + g.y) >> 1) + (mvy >> 3);
   const int32_t areaCw = ((g.width / 2) + 8) & ~7;
   const int32_t areaCh = g.height / 2 + 1;
+  const int32_t supportCw = g.width / 2 + 1;
   const uint8_t *srcCb;
   const uint8_t *srcCr;
   int32_t cStep;
-  if (cx >= 0 && cx + areaCw <= cw && cy >= 0 && cy + areaCh <= ch) {
+  if (cx >= 0 && cx + supportCw <= cw && cy >= 0 && cy + areaCh <= ch) {
     srcCb = cb + cy * cw + cx;
     srcCr = cr + cy * cw + cx;
     cStep = cw;
