@@ -43,6 +43,8 @@ struct VideoDecoderStatistics {
   int32_t interval_sum_ms = 0;
   int32_t previous_start_ms = 0;
   int32_t current_start_ms = 0;
+  // Decoded pictures the render store dropped unshown (stale, far too late or too far ahead).
+  int32_t frames_dropped = 0;
 };
 
 } // namespace webrtc

@@ -72,6 +72,11 @@ void IncomingVideoStreamBuf::DeliverFrame(VideoFrame *frame) {
   }
 }
 
+int32_t IncomingVideoStreamBuf::FramesDropped() {
+  CriticalSectionScoped buffer(buffer_lock_.get());
+  return frames_.frames_dropped();
+}
+
 bool IncomingVideoStreamBuf::RunPass(void *self) {
   auto *buffer = static_cast<IncomingVideoStreamBuf *>(self);
   const RenderPullContext context{

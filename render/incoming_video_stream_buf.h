@@ -33,6 +33,8 @@ public:
   // Takes the frame's content (the caller keeps an empty frame); dropped while stopped or when
   // the store is full, and then the caller's frame is left as it was.
   virtual void DeliverFrame(VideoFrame *frame);
+  // Any thread: the pictures the store dropped unshown so far.
+  virtual int32_t FramesDropped();
 
 private:
   static bool RunPass(void *self);

@@ -304,7 +304,7 @@ def stat_uploads_summary(path):
     for section in text.split("# upload ")[1:]:
         head, _, body = section.partition("\n")
         record = {"upload": head.split(",")[0], "events": 0, "histograms": [], "codecs": [],
-                  "frames_decoded": 0, "frames_shown": 0}
+                  "frames_decoded": 0, "frames_shown": 0, "frames_dropped": 0}
         codec = histogram = audio_group = None
         in_audio_stat = in_video_stat = in_retransmit = in_decoded = False
         for line in body.splitlines():
@@ -326,6 +326,8 @@ def stat_uploads_summary(path):
                 record[{"stat_a": "played_rms", "stat_b": "sent_rms"}[audio_group]] = int(value)
             elif in_decoded and key == "item_4":
                 record["frames_decoded"] += int(value)
+            elif in_video_stat and key == "frames_dropped":
+                record["frames_dropped"] += int(value)
             if key in ("account", "peer", "local_candidate_type",
                        "remote_candidate_type") and key not in record:
                 record[key] = value
@@ -454,6 +456,7 @@ def video_summary(side, upload):
             "frames_sent": sent.get("frames", 0), "frames_received": received.get("frames", 0),
             "frames_decoded": upload["frames_decoded"] if upload else None,
             "frames_shown": upload["frames_shown"] if upload else None,
+            "frames_dropped": upload["frames_dropped"] if upload else None,
             "resends_for_the_peer": upload.get("resends") if upload else None,
             "view_pictures_drawn": side["frames_saved"],
             "received_fps": round(received.get("frames", 0) / seconds, 1) if seconds else None}
@@ -461,7 +464,8 @@ def video_summary(side, upload):
 
 def describe_video(video):
     resends = video["resends_for_the_peer"]
-    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s, shown %s; %s fps "
+    return ("%s, sent %s, received %s; frames sent %d, received %d, decoded %s, shown %s "
+            "(dropped unshown %s); %s fps "
             "received; the view drew %d pictures (at the pace of the page's swaps, showing a "
             "frame again until the next one came); %s"
             % (video["codec"] or "no codec", video["resolution_sent"] or "-",
@@ -469,6 +473,7 @@ def describe_video(video):
                video["frames_received"],
                "-" if video["frames_decoded"] is None else video["frames_decoded"],
                "-" if video["frames_shown"] is None else video["frames_shown"],
+               "-" if video["frames_dropped"] is None else video["frames_dropped"],
                video["received_fps"] or "-", video["view_pictures_drawn"],
                "the peer's NACKs: %(asked)d packets asked for, %(answered)d answered, %(bytes)d "
                "bytes re-sent" % resends if resends else "no NACKs from the peer in the record"))

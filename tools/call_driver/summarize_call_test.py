@@ -68,6 +68,23 @@ class UploadDescriptionTest(unittest.TestCase):
             self.assertNotIn(raw, text)
 
 
+class VideoRecordTest(unittest.TestCase):
+    def test_frames_decoded_and_dropped_unshown_are_read_from_the_video_record(self):
+        text = ("# upload 7, 1 records\nevents {\n  type: TYPE_VIDEO_STAT\n  video_stat {\n"
+                "    stat_a {\n      item_2: 30\n      item_4: 640\n    }\n"
+                "    retransmit {\n      counter_1: 12\n    }\n    frames_dropped: 9\n  }\n}\n")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as stream:
+            stream.write(text)
+        try:
+            uploads = summarize_call.stat_uploads_summary(stream.name)
+        finally:
+            os.unlink(stream.name)
+        self.assertEqual(len(uploads), 1)
+        self.assertEqual(uploads[0]["frames_decoded"], 640)
+        self.assertEqual(uploads[0]["frames_dropped"], 9)
+        self.assertEqual(uploads[0]["resends"]["asked"], 12)
+
+
 class DemoVerdictTest(unittest.TestCase):
     def verdict(self, summary):
         with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as stream:

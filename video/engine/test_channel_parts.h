@@ -57,11 +57,13 @@ public:
     return 0;
   }
   void DeliverFrame(VideoFrame *frame) override;
+  int32_t FramesDropped() override { return frames_dropped; }
 
   // One turn of the pull step: asks the render base and hands every stored picture on.
   int Pull();
 
   int32_t start_result = 0;
+  int32_t frames_dropped = 0;
   bool stopped = false;
 
 private:

@@ -150,6 +150,7 @@ void ViEChannel::ReplaceVoiceSync(VoEVideoSync *voice_sync) {
 void ViEChannel::GetReceiveStatistics(JitterAndLostStatistics &jitter,
                                       VideoDecoderStatistics &decoder) {
   decoder_->GetStatistics(&jitter, &decoder);
+  decoder.frames_dropped = render_stream_->FramesDropped();
 }
 
 void ViEChannel::SetReceiveOption(uint32_t value) {

@@ -187,6 +187,14 @@ TEST_F(ViEChannelTest, DecodedPicturesReachTheRendererAtTheRenderBase) {
   EXPECT_EQ(3000u * 64, sink_.rendered.back());
 }
 
+TEST_F(ViEChannelTest, ReceiveStatisticsCountThePicturesTheRenderSideDropped) {
+  Render().frames_dropped = 7;
+  JitterAndLostStatistics jitter;
+  VideoDecoderStatistics decoder;
+  channel_.GetReceiveStatistics(jitter, decoder);
+  EXPECT_EQ(decoder.frames_dropped, 7);
+}
+
 TEST_F(ViEChannelTest, AWindowOfTransitZeroGivesARenderBase) {
   // Both ends on one clock: transit 0-30 ms, so the smallest is 0.
   for (uint32_t i = 0; i < 64; ++i)

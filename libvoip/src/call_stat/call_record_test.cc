@@ -399,6 +399,18 @@ TEST(StreamStats, RetransmitCountersKeepTheirFieldsAndZeroIsLeftOut) {
   }
 }
 
+TEST(StreamStats, PicturesDroppedUnshownAreRecordedWhenThereAreAny) {
+  for (const int32_t dropped : {0, 1, 40}) {
+    webrtc::VideoDecoderStatistics decoder;
+    decoder.frames_decoded = 600;
+    decoder.frames_dropped = dropped;
+    const Event::VideoStat stat = MakeVideoStat({}, decoder, {}, {});
+    EXPECT_EQ(stat.has_frames_dropped(), dropped != 0) << dropped;
+    EXPECT_EQ(stat.frames_dropped(), static_cast<uint32_t>(dropped)) << dropped;
+    EXPECT_EQ(stat.stat_a().item_4(), 600u) << dropped;
+  }
+}
+
 TEST(StreamStats, SeriesNeedFourNonZeroValuesAndEmptyStatsRecordNothing) {
   webrtc::JitterAndLostStatistics packets;
   packets.mean_spread_ms = 4;

@@ -210,6 +210,8 @@ Event::VideoStat MakeVideoStat(const webrtc::JitterAndLostStatistics &packets,
   SetNonZero(&stat, &Event::VideoStat::mutable_stat_a, 3, decoder.decode_time_sum_ms);
   SetNonZero(&stat, &Event::VideoStat::mutable_stat_b, 2, decoder.longest_interval_ms);
   SetNonZero(&stat, &Event::VideoStat::mutable_stat_b, 3, decoder.interval_sum_ms);
+  if (decoder.frames_dropped > 0)
+    stat.set_frames_dropped(static_cast<uint32_t>(decoder.frames_dropped));
   Event::BwEstimatorStat bw;
   FillBwEstimator(estimator, &bw);
   if (bw.ByteSizeLong() > 0)
