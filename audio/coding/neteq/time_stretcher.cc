@@ -152,6 +152,14 @@ void AddNoise(TimeStretchState &state, int16_t *samples, int count, int rate_hz)
   }
 }
 
+// How much faster the repeated period fades with each sample. The fade is counted in samples and
+// a period holds more of them at higher rates: 32 periods' worth at 8 kHz, divided by the cube of
+// the rate's multiple of 8 kHz, makes it last as many milliseconds at every rate.
+int32_t DecayIncrement(int period, int rate_hz) {
+  const int multiple = std::max(rate_hz / 8000, 1);
+  return std::max(32 * period / (multiple * multiple * multiple), 1);
+}
+
 // One expand step of at most kMaxExpandStep samples: the last period is repeated with a
 // fading gain and the shaped noise takes over.
 int ExpandStep(TimeStretchState &state, int16_t *output, int wanted, int rate_hz, bool continuing) {
@@ -183,7 +191,8 @@ int ExpandStep(TimeStretchState &state, int16_t *output, int wanted, int rate_hz
       x[t] = Saturate16(gain * x[t - period] / 32768 + offset / 16);
       offset -= offset / 4;
       state.similarity = std::max(state.similarity - state.decay_step, 0);
-      state.decay_step = std::min(state.decay_step + 32 * period, state.similarity);
+      state.decay_step =
+          std::min(state.decay_step + DecayIncrement(period, rate_hz), state.similarity);
     }
     state.held = static_cast<int16_t>(std::min(state.held + needed, kHistorySamples));
   }

@@ -210,6 +210,28 @@ TEST(TimeStretcherTest, ExpandAfterSilenceIsSilentAndAfterAToneFades) {
   }
 }
 
+TEST(TimeStretcherTest, ExpandFadesOverTheSameTimeAtEveryRate) {
+  // The 10 ms block in which a concealed tone falls below half its level; the fade runs in
+  // samples, so it must scale with the rate to last as long.
+  auto half_level_block = [](int rate) {
+    Stretcher tone;
+    const int block = rate / 100;
+    tone.PlayTone(TimeStretchMode::kNormal, 20, 200, 8000, rate, block);
+    const size_t played = tone.output().size();
+    for (int i = 0; i < 40; ++i)
+      tone.Expand(block, rate);
+    const int16_t *concealed = tone.output().data() + played;
+    int at = 0;
+    while (at < 40 && Rms(concealed + at * block, block) >= 8000 * 0.7 / 2)
+      ++at;
+    return at;
+  };
+  const int narrowband = half_level_block(8000);
+  EXPECT_GE(narrowband, 5);
+  for (int rate : {16000, 32000, 48000})
+    EXPECT_NEAR(half_level_block(rate), narrowband, 2) << rate << " Hz";
+}
+
 TEST(TimeStretcherTest, ExpandAfterNoiseAddsDecayingNoise) {
   Stretcher stretcher;
   std::vector<int16_t> noise(kBlock * 20);
