@@ -22,7 +22,9 @@ int Median(int a, int b, int c) {
 
 // Motion of the 4x4 block at (bx, by) in 4x4 units relative to the current macroblock, where
 // blocks inside it count only when already written (`written` mask of decoding-order blocks).
-NeighbourMotion MotionAt(const MacroblockRecord *record, int bx, int by, uint32_t written) {
+// Inlined: returned from a call, the struct went through the stack in two halves and was read
+// back whole, which waits for the stores.
+inline __attribute__((always_inline)) NeighbourMotion MotionAt(const MacroblockRecord *record, int bx, int by, uint32_t written) {
   const MacroblockRecord *mb = record;
   if (by < 0) {
     if (bx < 0)
