@@ -44,7 +44,7 @@ bool IsI420(const webrtc::VideoFrame &frame) {
 
 Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *observer,
                              const Mp4WriterOptions &options)
-    : thread_(thread), observer_(observer), options_(options) {
+    : thread_(thread), owner_("Mp4WriterCore", thread), observer_(observer), options_(options) {
   effect_.Init();
   encoder_ = std::make_unique<webrtc::VCMGenericEncoder>(
       this, thread_, kSingleReference, kCountCodecRestarts, kKeyFrameInterval,
@@ -63,6 +63,7 @@ Mp4WriterCore::Mp4WriterCore(talk_base::Thread *thread, Mp4AsyncWriterObserver *
 Mp4WriterCore::~Mp4WriterCore() { effect_.Release(); }
 
 void Mp4WriterCore::Shutdown() {
+  owner_.Check(__func__);
   Close(-1);
   Reset();
   thread_->Clear(this);
@@ -187,6 +188,7 @@ void Mp4WriterCore::KeepWithinLimit(uint64_t extra) {
 }
 
 void Mp4WriterCore::WriteAudioTask() {
+  owner_.Check(__func__);
   if (flush_requested())
     return;
   audiotask_t *task = audio_queue_.ReadyHead();
@@ -227,6 +229,7 @@ void Mp4WriterCore::ApplyPreset(const webrtc::VideoFrame &frame) {
 }
 
 void Mp4WriterCore::WriteVideoTask() {
+  owner_.Check(__func__);
   if (flush_requested())
     return;
   videotask_t *task = video_queue_.ReadyHead();
@@ -297,6 +300,7 @@ bool Mp4WriterCore::ScaleToTarget(const webrtc::VideoFrame &frame) {
 void Mp4WriterCore::OnEncodedFrame(const webrtc::EncodedFrameInfo &info,
                                    const webrtc::EncodedImage &image, const uint8_t *data,
                                    size_t length, const webrtc::RTPFragmentationHeader *) {
+  owner_.Check(__func__);
   if (!data || length == 0)
     return;
   encoder_->OnReferencePictureAck(info.picture_id);
@@ -360,6 +364,7 @@ void Mp4WriterCore::Reset() {
 }
 
 void Mp4WriterCore::SetQualityMode(int mode) {
+  owner_.Check(__func__);
   Close(-1);
   Reset();
   quality_mode_ = mode;
@@ -370,12 +375,14 @@ void Mp4WriterCore::SetQualityMode(int mode) {
 }
 
 void Mp4WriterCore::Prepare() {
+  owner_.Check(__func__);
   Close(-1);
   OpenMux();
   camera_kind_ = -1;
 }
 
 bool Mp4WriterCore::Stop(unsigned *width, unsigned *height) {
+  owner_.Check(__func__);
   const bool written = adapter_.HasWritten();
   if (width)
     *width = output_width_;
@@ -390,6 +397,7 @@ bool Mp4WriterCore::Stop(unsigned *width, unsigned *height) {
 }
 
 bool Mp4WriterCore::Flush(std::vector<webrtc::VideoFrame> *frames) {
+  owner_.Check(__func__);
   thread_->Clear(this, kMsgAudioTask);
   thread_->Clear(this, kMsgVideoTask);
   encoder_->Stop();

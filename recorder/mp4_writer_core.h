@@ -1,6 +1,7 @@
 // The state of one MP4 writer and everything it does on its thread "m.mp4async": the task
 // queues the media threads fill, the encoders, the muxer of the current file and the pending
-// access unit. Only PutAudio, PutVideo and the effect setters run on other threads.
+// access unit. Only PutAudio, PutVideo and the effect setters run on other threads; the rest
+// checks that it runs on "m.mp4async".
 #ifndef RECORDER_MP4_WRITER_CORE_H_
 #define RECORDER_MP4_WRITER_CORE_H_
 
@@ -13,6 +14,7 @@
 #include "audio/processing/audio_effect_context.h"
 #include "base/gate_lock.h"
 #include "base/message_handler.h"
+#include "base/thread_checker.h"
 #include "recorder/mp4_async_writer_impl.h"
 #include "recorder/mp4_encoder_aac.h"
 #include "recorder/mp4_mux_adapter.h"
@@ -93,6 +95,7 @@ private:
   static void OnMuxOutput(uint64_t offset, const uint8_t *data, uint32_t size, void *token);
 
   talk_base::Thread *const thread_;
+  talk_base::ThreadChecker owner_;
   Mp4AsyncWriterObserver *const observer_;
   const Mp4WriterOptions options_;
 

@@ -37,12 +37,13 @@ int ListIndex(int priority) {
 } // namespace
 
 OutgoingQueue::OutgoingQueue(Callback *callback, int32_t rate_kbps, talk_base::Thread *thread)
-    : callback_(callback), thread_(thread), rate_kbps_(rate_kbps),
+    : callback_(callback), thread_(thread), owner_("OutgoingQueue", thread), rate_kbps_(rate_kbps),
       budget_(std::min(rate_kbps * 5 / 8, kMaxBudget)) {}
 
 OutgoingQueue::~OutgoingQueue() { thread_->Clear(this); }
 
 void OutgoingQueue::SetSending(bool sending) {
+  owner_.Check(__func__);
   history_.SetStorePacketsStatus(sending, kHistorySlots);
   sending_ = sending;
   thread_->Clear(this, kPass);
@@ -51,6 +52,7 @@ void OutgoingQueue::SetSending(bool sending) {
 }
 
 bool OutgoingQueue::Enqueue(const uint8_t *packet, size_t length, int priority) {
+  owner_.Check(__func__);
   const int index = ListIndex(priority);
   if (index < 0 || packet == nullptr || length > kMaxPacketLength)
     return false;
@@ -68,7 +70,10 @@ bool OutgoingQueue::Enqueue(const uint8_t *packet, size_t length, int priority) 
   return true;
 }
 
-void OutgoingQueue::SetRate(int32_t estimate_kbps) { rate_kbps_ = 2 * estimate_kbps + 1000; }
+void OutgoingQueue::SetRate(int32_t estimate_kbps) {
+  owner_.Check(__func__);
+  rate_kbps_ = 2 * estimate_kbps + 1000;
+}
 
 size_t OutgoingQueue::Queued() const {
   size_t count = 0;
@@ -93,6 +98,7 @@ void OutgoingQueue::OnMessage(talk_base::Message *message) {
 }
 
 void OutgoingQueue::Pass() {
+  owner_.Check(__func__);
   const int64_t now64 = TickTime::MillisecondTimestamp();
   const int32_t now = static_cast<int32_t>(now64);
   const int32_t last = last_pass_ms_;

@@ -1,8 +1,8 @@
 // Paces the video packets of one RTP/RTCP manager: packets are kept in a packet history and
 // queued as small descriptors in three priority lists, released every 5 ms by a byte budget that
 // refills at the set rate, with a bonus for packets that have waited and a flush of everything
-// once the oldest has waited 100 ms. Runs on the manager's RTP thread; the history has its own
-// lock.
+// once the oldest has waited 100 ms. Runs on the manager's RTP thread, which its operations
+// check.
 #ifndef RTP_RTCP_OUTGOING_QUEUE_H_
 #define RTP_RTCP_OUTGOING_QUEUE_H_
 
@@ -13,6 +13,7 @@
 
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "rtp_rtcp/packet_history.h"
 
 namespace webrtc {
@@ -73,6 +74,7 @@ private:
 
   Callback *const callback_;
   talk_base::Thread *const thread_;
+  talk_base::ThreadChecker owner_;
   bool sending_ = false;
   int32_t rate_kbps_;
   int32_t budget_;

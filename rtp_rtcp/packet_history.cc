@@ -8,7 +8,7 @@
 namespace webrtc {
 
 void PacketHistory::SetStorePacketsStatus(bool enable, int count) {
-  std::lock_guard<std::mutex> guard(lock_);
+  owner_.Check(__func__);
   slots_.clear();
   write_index_ = 0;
   allocated_length_ = 0;
@@ -18,15 +18,15 @@ void PacketHistory::SetStorePacketsStatus(bool enable, int count) {
 }
 
 bool PacketHistory::Enabled() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  owner_.Check(__func__);
   return enabled_;
 }
 
 int32_t PacketHistory::PutPacket(const uint8_t *packet, size_t length, size_t max_length,
                                  int64_t time_ms, StorageKind kind) {
+  owner_.Check(__func__);
   if (kind == StorageKind::kDontStore)
     return 0;
-  std::lock_guard<std::mutex> guard(lock_);
   if (!enabled_)
     return 0;
   if (max_length > allocated_length_) {
@@ -48,7 +48,7 @@ int32_t PacketHistory::PutPacket(const uint8_t *packet, size_t length, size_t ma
   return 0;
 }
 
-int PacketHistory::FindLocked(uint16_t sequence_number, uint32_t ssrc) const {
+int PacketHistory::Find(uint16_t sequence_number, uint32_t ssrc) const {
   const int count = static_cast<int>(slots_.size());
   const int newest = write_index_ == 0 ? count - 1 : static_cast<int>(write_index_) - 1;
   const int distance = static_cast<int16_t>(sequence_number - slots_[newest].sequence_number);
@@ -68,10 +68,10 @@ int PacketHistory::FindLocked(uint16_t sequence_number, uint32_t ssrc) const {
 bool PacketHistory::GetPacket(uint16_t sequence_number, uint32_t ssrc, uint32_t min_interval_ms,
                               bool retransmit, uint8_t *buffer, size_t *length,
                               int64_t *stored_ms) {
-  std::lock_guard<std::mutex> guard(lock_);
+  owner_.Check(__func__);
   if (!enabled_ || slots_.empty())
     return false;
-  const int found = FindLocked(sequence_number, ssrc);
+  const int found = Find(sequence_number, ssrc);
   if (found < 0)
     return false;
   Slot &slot = slots_[static_cast<size_t>(found)];

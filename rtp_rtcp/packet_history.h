@@ -1,13 +1,15 @@
 // A ring of sent RTP packets kept by sequence number and SSRC, from which the outgoing queue
 // releases them and re-sends are fetched; each slot knows when it was stored and last fetched
-// and whether it may be re-sent. Any thread; every operation takes the history's lock.
+// and whether it may be re-sent. Lives on the thread that first uses it (the outgoing queue's RTP
+// thread), which every operation checks.
 #ifndef RTP_RTCP_PACKET_HISTORY_H_
 #define RTP_RTCP_PACKET_HISTORY_H_
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "base/thread_checker.h"
 
 namespace webrtc {
 
@@ -46,9 +48,9 @@ private:
     StorageKind kind = StorageKind::kDontStore;
   };
 
-  int FindLocked(uint16_t sequence_number, uint32_t ssrc) const;
+  int Find(uint16_t sequence_number, uint32_t ssrc) const;
 
-  mutable std::mutex lock_;
+  talk_base::ThreadChecker owner_{"PacketHistory"};
   bool enabled_ = false;
   size_t write_index_ = 0;
   size_t allocated_length_ = 0;

@@ -29,7 +29,7 @@ std::unique_ptr<RtpRtcpMgr> RtpRtcpMgr::Create(bool audio, talk_base::Thread *th
 }
 
 RtpRtcpMgrImpl::RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread)
-    : audio_(audio), thread_(thread) {
+    : audio_(audio), thread_(thread), owner_("RtpRtcpMgrImpl", thread) {
   if (audio_) {
     audio_writer_ = std::make_unique<RtpWriterAudio>();
   } else {
@@ -67,6 +67,7 @@ void RtpRtcpMgrImpl::Shutdown() {
 }
 
 void RtpRtcpMgrImpl::ShutdownOnThread() {
+  owner_.Check(__func__);
   queue_.reset();
   audio_writer_.reset();
   video_writer_.reset();
@@ -208,6 +209,7 @@ void RtpRtcpMgrImpl::WriteHeader(RtpPacketRecord &record, uint8_t payload_type,
 }
 
 void RtpRtcpMgrImpl::SendAudioFrame(const EncodedAudioFrame &frame) {
+  owner_.Check(__func__);
   if (!sending_ || audio_writer_ == nullptr)
     return;
   const size_t largest = PrepareModules(static_cast<uint8_t>(frame.payload_type));
@@ -241,6 +243,7 @@ void RtpRtcpMgrImpl::UpdatePendingPictures(const EncodedFrameInfo &info, uint32_
 }
 
 void RtpRtcpMgrImpl::SendVideoFrame(const SendingData_Video &frame) {
+  owner_.Check(__func__);
   if (!sending_ || video_writer_ == nullptr)
     return;
   const size_t largest = PrepareModules(frame.payload_type);
@@ -270,6 +273,7 @@ void RtpRtcpMgrImpl::SendVideoFrame(const SendingData_Video &frame) {
 
 bool RtpRtcpMgrImpl::SendQueuedPacket(uint32_t /*ssrc*/, uint16_t /*sequence_number*/,
                                       uint32_t /*now_ms*/, const uint8_t *packet, size_t length) {
+  owner_.Check(__func__);
   for (auto &[id, module] : modules_) {
     if (module->Sending())
       module->SendPacket(packet, length);
@@ -278,6 +282,7 @@ bool RtpRtcpMgrImpl::SendQueuedPacket(uint32_t /*ssrc*/, uint16_t /*sequence_num
 }
 
 void RtpRtcpMgrImpl::Tick() {
+  owner_.Check(__func__);
   if (modules_.empty())
     return;
   const uint32_t now = NowMs();
@@ -290,6 +295,7 @@ void RtpRtcpMgrImpl::Tick() {
 }
 
 void RtpRtcpMgrImpl::UpdateSendingState(int32_t id, bool sending) {
+  owner_.Check(__func__);
   bool any = id >= 0 && sending;
   for (auto &[module_id, module] : modules_)
     any = any || (module_id != id && module->Sending());
@@ -299,21 +305,25 @@ void RtpRtcpMgrImpl::UpdateSendingState(int32_t id, bool sending) {
 }
 
 void RtpRtcpMgrImpl::OnKeyFrameRequest(int32_t /*id*/) {
+  owner_.Check(__func__);
   if (video_feedback_ != nullptr)
     video_feedback_->OnKeyFrameRequest();
 }
 
 void RtpRtcpMgrImpl::OnRetransmitted(int32_t id, int32_t bytes) {
+  owner_.Check(__func__);
   if (video_feedback_ != nullptr)
     video_feedback_->OnSentBytes(id, bytes);
 }
 
 void RtpRtcpMgrImpl::OnSliceLoss(int32_t /*id*/, uint8_t picture_id) {
+  owner_.Check(__func__);
   if (video_feedback_ != nullptr)
     video_feedback_->OnPictureLoss(picture_id, picture_id);
 }
 
 void RtpRtcpMgrImpl::OnReferencePictureAck(int32_t id, uint64_t picture_id) {
+  owner_.Check(__func__);
   for (auto entry = pending_pictures_.begin(); entry != pending_pictures_.end(); ++entry) {
     if (entry->picture_id != picture_id)
       continue;
@@ -329,6 +339,7 @@ void RtpRtcpMgrImpl::OnReferencePictureAck(int32_t id, uint64_t picture_id) {
 }
 
 void RtpRtcpMgrImpl::OnNetworkUpdate(uint32_t now_ms) {
+  owner_.Check(__func__);
   if (audio_)
     AudioNetworkUpdate(now_ms);
   else

@@ -3,7 +3,7 @@
 // every sending module, which stamps its SSRC and sends through its own transport (video through
 // the outgoing queue). Drives the modules' timers every 10 ms and folds their reports into the
 // encoder's feedback. Bound to the RTP thread given at construction: operations called elsewhere
-// run there as messages.
+// run there as messages; what runs only there checks it.
 #ifndef RTP_RTCP_RTP_RTCP_MGR_IMPL_H_
 #define RTP_RTCP_RTP_RTCP_MGR_IMPL_H_
 
@@ -15,6 +15,7 @@
 
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "rtp_rtcp/outgoing_queue.h"
 #include "rtp_rtcp/rtp_rtcp_impl.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
@@ -110,6 +111,7 @@ private:
 
   const bool audio_;
   talk_base::Thread *const thread_;
+  talk_base::ThreadChecker owner_;
   std::map<int, std::unique_ptr<RtpRtcpImpl>> modules_;
   RtpAudioFeedback *audio_feedback_ = nullptr;
   RtpVideoFeedback *video_feedback_ = nullptr;

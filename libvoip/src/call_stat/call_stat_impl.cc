@@ -106,7 +106,7 @@ std::string ReadMaskName(const std::string &mask_path) {
 }
 
 CallStatImpl::CallStatImpl(talk_base::Thread *thread, const CallStatSettings &settings)
-    : thread_(thread), settings_(settings) {}
+    : thread_(thread), owner_("CallStatImpl", thread), settings_(settings) {}
 
 CallStatImpl::~CallStatImpl() = default;
 
@@ -157,6 +157,7 @@ void CallStatImpl::OnMessage(talk_base::Message *message) {
 }
 
 CallRecord *CallStatImpl::Find(int call_id) {
+  owner_.Check(__func__);
   auto found = records_.find(call_id);
   return found == records_.end() ? nullptr : found->second.get();
 }
@@ -197,6 +198,7 @@ std::optional<voip_stat_proto::CallRecord> CallStatImpl::RecordCopy(int call_id)
 // Records.
 
 RecordRef CallStatImpl::CreateRecord(const std::string &account, const std::string &peer) {
+  owner_.Check(__func__);
   if (peer.empty())
     return nullptr;
   RecordRef record(new talk_base::RefCountedObject<CallRecord>(thread_, NextCallId(), account, peer));
@@ -210,6 +212,7 @@ RecordRef CallStatImpl::CreateRecord(const std::string &account, const std::stri
 }
 
 void CallStatImpl::ApplyDefaults(CallRecord *record) {
+  owner_.Check(__func__);
   if (network_set_)
     record->OnNetwork(network_type_, network_subtype_);
   if (!mask_flag_a_)
@@ -222,6 +225,7 @@ void CallStatImpl::ApplyDefaults(CallRecord *record) {
 
 void CallStatImpl::SetSessionIdOnThread(CallRecord *record,
                                         const std::vector<uint8_t> &session_id) {
+  owner_.Check(__func__);
   {
     std::lock_guard<std::mutex> hold(lock_);
     record->SetRecordId(session_id);
@@ -474,6 +478,7 @@ template <class Report> void CallStatImpl::TakeReport(PostedInbox<Report> *inbox
 }
 
 void CallStatImpl::RecordReport(const AudioReport &report) {
+  owner_.Check(__func__);
   CallRecord *record = Find(report.call_id);
   if (record == nullptr)
     return;
@@ -484,11 +489,13 @@ void CallStatImpl::RecordReport(const AudioReport &report) {
 }
 
 void CallStatImpl::RecordReport(const ConnectionReport &report) {
+  owner_.Check(__func__);
   if (CallRecord *record = Find(report.call_id))
     record->OnConnection(report.local, report.remote);
 }
 
 void CallStatImpl::RecordReport(const VideoReport &report) {
+  owner_.Check(__func__);
   if (CallRecord *record = Find(report.call_id))
     record->OnVideoStat(
         MakeVideoStat(report.packets, report.decoder, report.estimator, report.retransmit));
@@ -718,6 +725,7 @@ void CallStatImpl::OnEarlySessionEnd(CallRecord *record, bool flag) {
 }
 
 void CallStatImpl::OnRecordChanged(CallRecord * /*record*/, bool now) {
+  owner_.Check(__func__);
   if (now) {
     WriteBackupNow();
     return;
@@ -731,6 +739,7 @@ void CallStatImpl::OnRecordChanged(CallRecord * /*record*/, bool now) {
 }
 
 void CallStatImpl::OnBackupTimer() {
+  owner_.Check(__func__);
   backup_timer_posted_ = false;
   if (!backup_due_)
     return;
@@ -744,11 +753,13 @@ void CallStatImpl::OnBackupTimer() {
 }
 
 void CallStatImpl::WriteBackupNow() {
+  owner_.Check(__func__);
   backup_due_.reset();
   WriteBackup();
 }
 
 void CallStatImpl::OnRecordFinished(CallRecord *record) {
+  owner_.Check(__func__);
   WriteBackupNow();
   {
     std::lock_guard<std::mutex> hold(lock_);
@@ -764,6 +775,7 @@ void CallStatImpl::OnRecordFinished(CallRecord *record) {
 }
 
 void CallStatImpl::OnPublished(const RecordList &records) {
+  owner_.Check(__func__);
   {
     std::lock_guard<std::mutex> hold(lock_);
     for (const RecordRef &record : records) {
@@ -776,6 +788,7 @@ void CallStatImpl::OnPublished(const RecordList &records) {
 }
 
 void CallStatImpl::WriteBackup() {
+  owner_.Check(__func__);
   if (backup_path_.empty())
     return;
   std::vector<const voip_stat_proto::CallRecord *> messages;
@@ -792,6 +805,7 @@ void CallStatImpl::WriteBackup() {
 }
 
 void CallStatImpl::LoadBackup() {
+  owner_.Check(__func__);
   {
     std::lock_guard<std::mutex> hold(lock_);
     last_finished_ = nullptr;
@@ -809,6 +823,7 @@ void CallStatImpl::LoadBackup() {
 }
 
 void CallStatImpl::PublishPending() {
+  owner_.Check(__func__);
   thread_->Clear(this, kMsgPublish);
   RecordList batch;
   {
@@ -832,6 +847,7 @@ void CallStatImpl::PublishPending() {
 }
 
 void CallStatImpl::EnsurePublisher() {
+  owner_.Check(__func__);
   if (publisher_)
     return;
   std::string fallback_id;
@@ -845,6 +861,7 @@ void CallStatImpl::EnsurePublisher() {
 
 void CallStatImpl::ConfigurePublisher(const std::string *client_tag, const std::string *servers,
                                       const ProxyPrms *proxy) {
+  owner_.Check(__func__);
   EnsurePublisher();
   if (client_tag)
     publisher_->SetClientTag(*client_tag);
@@ -889,6 +906,7 @@ void CallStatImpl::SetProxySettings(int kind, const std::string &address, const 
 }
 
 void CallStatImpl::Shutdown() {
+  owner_.Check(__func__);
   WriteBackup();
   thread_->Clear(this);
   audio_inbox_.Clear();

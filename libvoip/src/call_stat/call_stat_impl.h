@@ -17,6 +17,7 @@
 
 #include "base/message_handler.h"
 #include "base/sigslot.h"
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_record.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/src/call_stat/posted_inbox.h"
@@ -239,6 +240,7 @@ private:
                           const ProxyPrms *proxy);
 
   talk_base::Thread *thread_;
+  talk_base::ThreadChecker owner_;
   std::atomic<bool> enabled_{false};
   bool loaded_ = false;
   std::mutex lock_;
