@@ -1,8 +1,9 @@
 // The drawing thread "draw" of one page render view, over the view's Pepper message loop: every
 // draw step is a work item on the loop, paced by the page's swap or flush completions, or by a
-// timer while there is nothing to present to. It runs the removal hand-shake and, in the software
-// build, the pause for a resize. AddView, RemoveView and StopLoop run on the render module's
-// thread and wait, each at most kAnswerWaitMs, for the draw thread; the rest runs on "draw".
+// timer while there is nothing to present to or nothing new to present. It runs the removal
+// hand-shake and, in the software build, the pause for a resize. AddView, RemoveView and StopLoop
+// run on the render module's thread and wait, each at most kAnswerWaitMs, for the draw thread; the
+// rest runs on "draw".
 #ifndef RENDER_DRAW_SCHEDULER_H_
 #define RENDER_DRAW_SCHEDULER_H_
 
@@ -50,6 +51,7 @@ class DrawScheduler {
 public:
   static constexpr uint32_t kAnswerWaitMs = 10000;
   static constexpr int32_t kDefaultFrameRate = 40;
+  static constexpr int64_t kDisplayRefreshMs = 1000 / 60;
 
   // A frame rate outside 1..60 takes kDefaultFrameRate.
   explicit DrawScheduler(int32_t frame_rate = kDefaultFrameRate,
@@ -73,6 +75,9 @@ public:
   void PostFrameDone() { PostFrameDone(FrameDoneCallback()); }
   // A frame's completion the page did not take runs as a timed step instead.
   void PostFrameDone(const pp::CompletionCallback &done) { loop_.PostWork(done, RetryDelayMs()); }
+  // The page shows the view as it is: the next step looks again one display refresh later, as
+  // soon as a handed frame's completion would have come.
+  void PostNothingNew() { loop_.PostWork(FrameDoneCallback(), kDisplayRefreshMs); }
   void PostContextLost() {
     loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnContextLost), RetryDelayMs());
   }

@@ -44,15 +44,20 @@ bool RenderViewPP::RunWithCurrentContext(const std::function<void()> &work) {
 }
 
 void RenderViewPP::Draw(DrawScheduler &scheduler, bool stopped, bool resizing) {
-  surface_->Draw(scheduler, stopped, resizing, [this](const pp::Size &size, bool context_new) {
-    if (context_new) {
-      callback_->OnContextReplaced();
-    }
-    if (!render_done_ && !size.IsEmpty()) {
-      render_done_ = callback_->Render(static_cast<uint32_t>(size.width()),
-                                       static_cast<uint32_t>(size.height()));
-    }
-  });
+  surface_->Draw(
+      scheduler, stopped, resizing, [this](const pp::Size &size, bool context_new, bool redraw) {
+        if (context_new) {
+          callback_->OnContextReplaced();
+        }
+        if (render_done_ || size.IsEmpty()) {
+          return false;
+        }
+        const RenderResult result =
+            callback_->Render(static_cast<uint32_t>(size.width()),
+                              static_cast<uint32_t>(size.height()), redraw || context_new);
+        render_done_ = result == RenderResult::kStopped;
+        return result == RenderResult::kNewFrame;
+      });
 }
 
 } // namespace webrtc

@@ -33,10 +33,13 @@ public:
   virtual bool RunWithCurrentContext(const std::function<void()> &work) = 0;
   // One drawing step: with the context current and the frame's target bound, `render` composes
   // the view at the frame's size, told whether the context is another than the previous step's
-  // (whose GL objects went with it). The step ends by handing the frame to the page with the
-  // scheduler's completion, or by posting the next step.
+  // (whose GL objects went with it), and to draw even an unchanged view when the page no longer
+  // shows the last frame handed to it (`redraw`, always so in a new context). It answers whether
+  // it drew a new frame. The step ends by handing that frame to the page with the scheduler's
+  // completion, or by posting the next step (PostNothingNew when there was none).
+  using Render = std::function<bool(const pp::Size &size, bool context_new, bool redraw)>;
   virtual void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-                    const std::function<void(const pp::Size &, bool context_new)> &render) = 0;
+                    const Render &render) = 0;
 };
 
 using PageSurfaceMaker = std::unique_ptr<PageSurface> (*)(void *handle);

@@ -101,9 +101,10 @@ protected:
   }
   void TearDown() override { g_context.reset(); }
 
-  // One frame of the view, top row first.
+  // One frame of the view, top row first; drawn even when nothing changed, as the read-back
+  // takes the context's picture.
   std::vector<uint8_t> Draw() {
-    g_context->Use([] { g_module->Render(kWidth, kHeight); });
+    g_context->Use([] { g_module->Render(kWidth, kHeight, true); });
     int width = 0, height = 0;
     return g_context->Present(&width, &height);
   }

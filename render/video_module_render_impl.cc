@@ -74,10 +74,11 @@ void VideoModuleRenderImpl::SetRenderParams(const std::string &text) {
   std::lock_guard<std::recursive_mutex> hold(view_lock_);
   if (proxy_) {
     proxy_->SetParams(text);
+    params_changed_ = true;
   }
 }
 
-bool VideoModuleRenderImpl::Render(uint32_t width, uint32_t height) {
+RenderResult VideoModuleRenderImpl::Render(uint32_t width, uint32_t height, bool redraw) {
   std::lock_guard<std::recursive_mutex> hold(streams_lock_);
   width_ = width;
   height_ = height;
@@ -105,9 +106,18 @@ bool VideoModuleRenderImpl::Render(uint32_t width, uint32_t height) {
   std::stable_sort(items.begin(), items.end(), [](const DrawItem &a, const DrawItem &b) {
     return a.placement.z > b.placement.z;
   });
+  const bool params_changed = params_changed_.exchange(false);
+  if (!redraw && !params_changed && last_drawn_.Shows(width, height, items) && proxy_->Started()) {
+    return RenderResult::kNothingNew;
+  }
   bool stop = false;
-  proxy_->Draw(width, height, items, &stop);
-  return stop;
+  // A frame that failed is drawn again at the next step, whatever it shows.
+  if (proxy_->Draw(width, height, items, &stop)) {
+    last_drawn_.Remember(width, height, items);
+  } else {
+    last_drawn_.Forget();
+  }
+  return stop ? RenderResult::kStopped : RenderResult::kNewFrame;
 }
 
 void VideoModuleRenderImpl::OnContextReplaced() { proxy_->ContextReplaced(); }

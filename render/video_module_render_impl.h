@@ -5,6 +5,7 @@
 #ifndef RENDER_VIDEO_MODULE_RENDER_IMPL_H_
 #define RENDER_VIDEO_MODULE_RENDER_IMPL_H_
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "base/critical_section_wrapper.h"
+#include "render/last_drawn_frame.h"
 #include "render/render_view.h"
 #include "render/video_data_sink.h"
 #include "render/video_render_device.h"
@@ -46,7 +48,7 @@ public:
   void SetRenderParams(const std::string &text) override;
   bool HasView() override { return view_ != nullptr; }
 
-  bool Render(uint32_t width, uint32_t height) override;
+  RenderResult Render(uint32_t width, uint32_t height, bool redraw) override;
   void OnContextReplaced() override;
   int32_t OnWindowEvent(int32_t event) override;
   void OnViewReady() override;
@@ -54,9 +56,12 @@ public:
   void LeaveSharedLock() override;
 
 private:
-  // Guards streams_, width_, height_ and a whole Render.
+  // Guards streams_, width_, height_, last_drawn_ and a whole Render.
   std::recursive_mutex streams_lock_;
   std::map<uint32_t, std::unique_ptr<VideoDataSink>> streams_;
+  LastDrawnFrame last_drawn_;
+  // New parameters change the frame's look; set on the module's thread, taken by Render.
+  std::atomic<bool> params_changed_{false};
   // Guards the three flags and the proxy's start, stop and parameters.
   std::recursive_mutex view_lock_;
   std::unique_ptr<VideoRenderDeviceProxy> proxy_;

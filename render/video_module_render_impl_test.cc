@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -109,7 +110,7 @@ public:
 
   void RunDrawThread(uint32_t width, uint32_t height) {
     draw_thread_ = std::thread([this, width, height] {
-      while (!quit_ && !callback_->Render(width, height)) {
+      while (!quit_ && callback_->Render(width, height, false) != RenderResult::kStopped) {
         std::this_thread::yield();
       }
     });
@@ -239,7 +240,7 @@ TEST_F(RenderModuleTest, DrawsEntriesByDepthLargestFirstEqualInCollectionOrder) 
       ASSERT_NE(nullptr, AddStream(*module, id, depths, id)) << c.label;
     }
     ASSERT_TRUE(module->StartRender()) << c.label;
-    EXPECT_FALSE(module->Render(64, 32)) << c.label;
+    EXPECT_EQ(RenderResult::kNewFrame, module->Render(64, 32, false)) << c.label;
     EXPECT_EQ(c.expected, Draws()) << c.label;
     for (const auto &stream : c.streams) {
       module->DeleteRenderStream(stream.first);
@@ -265,7 +266,7 @@ TEST_F(RenderModuleTest, StreamsAndTheirGlStreams) {
   EXPECT_EQ(0u, width);
   EXPECT_EQ(0u, height);
 
-  module->Render(320, 180);
+  module->Render(320, 180, false);
   EXPECT_EQ((std::vector<std::string>{"draw 0 z2 new", "draw 70 z1 new"}), Draws());
   EXPECT_EQ(2, log_.streams_alive);
   EXPECT_EQ(320u, feedbacks_[0]->last_info.view_width);
@@ -278,7 +279,7 @@ TEST_F(RenderModuleTest, StreamsAndTheirGlStreams) {
   // at the end of that frame.
   log_.events.clear();
   feedbacks_[0]->placements[0].draw = false;
-  module->Render(320, 180);
+  module->Render(320, 180, false);
   EXPECT_EQ((std::vector<std::string>{"draw 0 z2"}), Draws());
   EXPECT_EQ(1, log_.streams_alive);
 
@@ -313,7 +314,8 @@ TEST_F(RenderModuleTest, StopBeforeAnyFrameStopsTheViewAtOnce) {
   ASSERT_TRUE(module->StartRender());
   EXPECT_TRUE(module->StopRender());
   EXPECT_EQ(g_starts, g_stops);
-  EXPECT_TRUE(module->Render(16, 16)) << "after a stop the view stops asking";
+  EXPECT_EQ(RenderResult::kStopped, module->Render(16, 16, false))
+      << "after a stop the view stops asking";
   EXPECT_TRUE(Draws().empty());
 }
 
@@ -335,7 +337,7 @@ TEST_F(RenderModuleTest, LostViewReleasesGlObjectsWithTheContextCurrent) {
   auto module = MakeModule();
   AddStream(*module, 1, {0}, 10);
   ASSERT_TRUE(module->StartRender());
-  module->Render(32, 32);
+  module->Render(32, 32, false);
   ASSERT_EQ(1, log_.streams_alive);
   module->OnWindowEvent(0);
   EXPECT_EQ(0, log_.streams_alive);
@@ -349,7 +351,7 @@ TEST_F(RenderModuleTest, AViewThatDoesNotStopInTimeFailsTheStop) {
   auto module = MakeModule();
   AddStream(*module, 1, {0}, 10);
   ASSERT_TRUE(module->StartRender());
-  module->Render(8, 8);
+  module->Render(8, 8, false);
   g_view->answers_stop = false;
   EXPECT_FALSE(module->StopRender());
   EXPECT_EQ(1, log_.streams_alive);
@@ -363,18 +365,80 @@ TEST_F(RenderModuleTest, ParametersReachEveryDevice) {
   AddStream(*module, 1, {0}, 10);
   module->SetRenderParams("effect=10");
   ASSERT_TRUE(module->StartRender());
-  module->Render(8, 8);
+  module->Render(8, 8, false);
   EXPECT_EQ((std::vector<std::string>{"effect=10"}), log_.params) << "given when it is made";
   module->SetRenderParams("effect=20");
-  module->Render(8, 8);
+  module->Render(8, 8, false);
   EXPECT_EQ((std::vector<std::string>{"effect=10", "effect=20"}), log_.params);
   // A device that lost its context is made again and takes the kept text.
+  // As a view drawing into a new context asks.
   log_.begin_result = VideoRenderDevice::kBeginContextLost;
-  module->Render(8, 8);
+  module->Render(8, 8, true);
   EXPECT_EQ(0, log_.streams_alive);
   log_.begin_result = VideoRenderDevice::kBeginReady;
-  module->Render(8, 8);
+  module->Render(8, 8, false);
   EXPECT_EQ((std::vector<std::string>{"effect=10", "effect=20", "effect=20"}), log_.params);
+  module->DeleteRenderStream(1);
+  module->StopRender();
+}
+
+// A frame is drawn only when it would show something else than the last one drawn, or when the
+// page lost that one: each step does one thing to a module showing one picture, then renders.
+TEST_F(RenderModuleTest, DrawsOnlyFramesThatShowSomethingNew) {
+  constexpr RenderResult kNew = RenderResult::kNewFrame;
+  constexpr RenderResult kSame = RenderResult::kNothingNew;
+  auto module = MakeModule();
+  VideoRenderCallback *stream = AddStream(*module, 1, {0}, 10);
+  FixedFeedback &feedback = *feedbacks_.back();
+  ASSERT_TRUE(module->StartRender());
+  ASSERT_EQ(kNew, module->Render(64, 32, false));
+  auto push = [stream](uint32_t timestamp) {
+    VideoFrame picture = Picture(timestamp);
+    stream->RenderFrame(picture);
+  };
+  struct Step {
+    const char *label;
+    std::function<void()> change;
+    uint32_t width;
+    bool redraw;
+    RenderResult expected;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, 64, false, kSame},
+      {"nothing again", [] {}, 64, false, kSame},
+      {"a new picture", [&] { push(11); }, 64, false, kNew},
+      {"nothing after it", [] {}, 64, false, kSame},
+      {"an entry moved", [&] { feedback.placements[0].rect.x1 = 0.5f; }, 64, false, kNew},
+      {"an entry cropped", [&] { feedback.placements[0].crop.y0 = 0.25f; }, 64, false, kNew},
+      {"an entry turned", [&] { feedback.placements[0].rotation = 90; }, 64, false, kNew},
+      {"an entry's corners", [&] { feedback.placements[0].extra = 4; }, 64, false, kNew},
+      {"a second entry", [&] { feedback.placements.push_back(Entry(3)); }, 64, false, kNew},
+      {"an entry's depth", [&] { feedback.placements[1].z = 5; }, 64, false, kNew},
+      {"an entry hidden", [&] { feedback.placements[1].draw = false; }, 64, false, kNew},
+      {"nothing after the layout", [] {}, 64, false, kSame},
+      {"a second stream", [&] { AddStream(*module, 2, {1}, 20); }, 64, false, kNew},
+      {"the second stream gone", [&] { module->DeleteRenderStream(2); }, 64, false, kNew},
+      {"another view size", [] {}, 80, false, kNew},
+      {"nothing at that size", [] {}, 80, false, kSame},
+      {"the page lost the frame", [] {}, 80, true, kNew},
+      {"new parameters", [&] { module->SetRenderParams("effect=1"); }, 80, false, kNew},
+      {"a picture whose frame fails",
+       [&] {
+         push(12);
+         log_.begin_result = VideoRenderDevice::kBeginFailed;
+       },
+       80, false, kNew},
+      {"nothing after a failed frame", [&] { log_.begin_result = VideoRenderDevice::kBeginReady; },
+       80, false, kNew},
+      {"nothing after the frame made good", [] {}, 80, false, kSame},
+  };
+  for (const Step &step : steps) {
+    step.change();
+    const size_t events = log_.Events().size();
+    EXPECT_EQ(step.expected, module->Render(step.width, 32, step.redraw)) << step.label;
+    const bool began = log_.Events().size() > events;
+    EXPECT_EQ(step.expected == kNew, began) << step.label << ": the device began a frame";
+  }
   module->DeleteRenderStream(1);
   module->StopRender();
 }

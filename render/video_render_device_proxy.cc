@@ -40,6 +40,11 @@ bool VideoRenderDeviceProxy::Stop(RenderView &view) {
   return stopped;
 }
 
+bool VideoRenderDeviceProxy::Started() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return started_;
+}
+
 void VideoRenderDeviceProxy::SetParams(const std::string &text) {
   std::lock_guard<std::mutex> hold(lock_);
   params_ = text;

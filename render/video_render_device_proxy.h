@@ -43,6 +43,8 @@ public:
   // Draw thread, the view's new context current: the device and streams of the old one are
   // made again at the next frame.
   void ContextReplaced();
+  // False from the stop on; the next Draw then lets go of the GL objects and stops the view.
+  bool Started();
   // Draw thread. False when nothing was drawn; `*stop` is set once the proxy was stopped.
   bool Draw(uint32_t width, uint32_t height, const std::vector<DrawItem> &items, bool *stop);
 

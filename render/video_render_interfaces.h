@@ -37,11 +37,19 @@ public:
   virtual ~VideoRenderModule() = default;
 };
 
+// What one Render of a view came to.
+enum class RenderResult {
+  kNewFrame,   // drawn: the frame goes to the page
+  kNothingNew, // the page already shows what the view would show: nothing drawn, nothing to send
+  kStopped,    // the module is done with the view: do not render it again
+};
+
 // The render view's way back into its module.
 class RenderViewCallback {
 public:
-  // Composes and draws one frame of the view (draw thread); true: do not render this view again.
-  virtual bool Render(uint32_t width, uint32_t height) = 0;
+  // Composes one frame of the view and draws it when it differs from the last one drawn, or when
+  // `redraw` says the page lost that one (a new context or surface). Draw thread.
+  virtual RenderResult Render(uint32_t width, uint32_t height, bool redraw) = 0;
   // The view draws into a new context from now on (draw thread, that context current): what
   // was made in the old one is gone with it.
   virtual void OnContextReplaced() = 0;

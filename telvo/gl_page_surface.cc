@@ -25,8 +25,8 @@ bool GlPageSurface::RunWithCurrentContext(const std::function<void()> &work) {
   return true;
 }
 
-void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool,
-                         const std::function<void(const pp::Size &, bool context_new)> &render) {
+void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool, const Render &render) {
+  bool swapped = false;
   {
     std::lock_guard<std::recursive_mutex> gate(GlGate());
     pp::Graphics3D *context = view_->context;
@@ -38,16 +38,23 @@ void GlPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool,
     const bool context_new = view_->contextGeneration != drawnGeneration_;
     drawnGeneration_ = view_->contextGeneration;
     glSetCurrentContextPPAPI(context->pp_resource());
-    render(size, context_new);
-    if (!stopped) {
+    // A new context shows nothing of what the old one was handed.
+    const bool drawn = render(size, context_new, context->pp_resource() != shown_context_);
+    if (drawn && !stopped) {
+      // A swap the page refused leaves the frame to be drawn again.
       const pp::CompletionCallback done = scheduler.FrameDoneCallback();
-      if (context->SwapBuffers(done) != PP_OK_COMPLETIONPENDING) {
+      const bool taken = context->SwapBuffers(done) == PP_OK_COMPLETIONPENDING;
+      shown_context_ = taken ? context->pp_resource() : 0;
+      if (!taken) {
         scheduler.PostFrameDone(done);
       }
+      swapped = true;
     }
   }
   if (stopped) {
     scheduler.PostFrameDone();
+  } else if (!swapped) {
+    scheduler.PostNothingNew();
   }
 }
 

@@ -201,6 +201,51 @@ protected:
   // With the main view added and drawn: a removal that comes while the last picture is still on
   // its way to the page (a view change just started a new one) blanks the page once that
   // picture is shown, and the view comes back.
+  // The main view added over a still picture: over steps with nothing new the drawing side begins
+  // no frame and hands the page none (the page's read-back in the 3D build, ours in the software
+  // build), and each change, `changes` of the build's own among them, is drawn and shown once.
+  struct ViewChange {
+    const char *label;
+    std::function<void()> make;
+    int frames; // drawn and shown after it
+    int width;
+    int height;
+  };
+  void ExpectOnlyChangesToBeDrawnAndShown(std::vector<ViewChange> changes) {
+    renderer_.ShowStill();
+    StartMain();
+    Send(0, 2, {{"command", "voip_mainWindowAdd"}});
+    ASSERT_TRUE(ShowsUprightAt(320, 240));
+    const std::vector<ViewChange> common = {
+        {"nothing", [] {}, 0, 320, 240},
+        {"a new picture", [&] { renderer_.PushPicture(); }, 1, 320, 240},
+        {"the entry moved", [&] { renderer_.MoveEntry(); }, 1, 320, 240},
+        {"the entry moved back", [&] { renderer_.MoveEntry(); }, 1, 320, 240},
+        {"the view resized", [&] { ChangeView(kMainId, 400, 300); }, 1, 400, 300},
+        {"nothing at the new size", [] {}, 0, 400, 300},
+    };
+    changes.insert(changes.begin(), common.begin(), common.end());
+    // Steps come a display refresh apart when nothing is new: a frame drawn at the first one
+    // is shown long before the last.
+    constexpr int kSteps = 10;
+    auto settled = [&] {
+      const int steps = renderer_.Steps();
+      return RunUntil([&] { return renderer_.Steps() >= steps + kSteps; });
+    };
+    ASSERT_TRUE(settled());
+    for (const ViewChange &change : changes) {
+      SCOPED_TRACE(change.label);
+      const int shown = browser_.presenter().Presented(kMainId);
+      const int begun = TestRenderWindows::FramesBegun();
+      change.make();
+      ASSERT_TRUE(settled());
+      EXPECT_EQ(change.frames, TestRenderWindows::FramesBegun() - begun) << "frames drawn";
+      EXPECT_EQ(change.frames, browser_.presenter().Presented(kMainId) - shown) << "frames shown";
+      EXPECT_TRUE(LastShownIs(change.width, change.height) && ShowsUpright(kMainId));
+    }
+    EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
+  }
+
   void ExpectRemovalToBlankThePageBehindAPictureOnItsWay() {
     const int removed_before = TimesReceived("voip_viewRemoved");
     for (int round = 0; round < 5; ++round) {

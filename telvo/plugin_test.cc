@@ -382,6 +382,19 @@ TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   }));
 }
 
+TEST_F(PluginTest, OnlyChangesAreDrawnAndShown) {
+  ExpectOnlyChangesToBeDrawnAndShown({
+      {"the context lost",
+       [&] {
+         ASSERT_TRUE(browser_.LoseContext(kMainId));
+         static_cast<const PPP_Graphics3D_1_0 *>(PPP_GetInterface(PPP_GRAPHICS_3D_INTERFACE_1_0))
+             ->Graphics3DContextLost(kMainId);
+       },
+       1, 400, 300},
+      {"nothing in the new context", [] {}, 0, 400, 300},
+  });
+}
+
 TEST_F(PluginTest, UnusableViewSizesRecoverAtTheNextViewChange) {
   StartMain();
   Send(0, 2, {{"command", "voip_mainWindowAdd"}});

@@ -56,6 +56,7 @@ void SoftPageSurface::DeleteTarget() {
   framebuffer_ = 0;
   color_texture_ = 0;
   target_size_ = pp::Size();
+  target_shown_ = false;
 }
 
 bool SoftPageSurface::EnsureTarget() {
@@ -87,12 +88,12 @@ bool SoftPageSurface::EnsureTarget() {
 }
 
 // Reads the frame back upright into a 2D image of its own size and flushes it.
-void SoftPageSurface::Present(DrawScheduler &scheduler) {
+bool SoftPageSurface::Present(DrawScheduler &scheduler) {
   pp::ImageData image(page_->instance, PP_IMAGEDATAFORMAT_RGBA_PREMUL, size_, false);
   const int32_t row_bytes = size_.width() * 4;
   if (image.data() == nullptr || image.stride() != row_bytes) {
     scheduler.PostFrameDone();
-    return;
+    return false;
   }
   auto *pixels = static_cast<uint8_t *>(image.data());
   gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -106,17 +107,20 @@ void SoftPageSurface::Present(DrawScheduler &scheduler) {
   const pp::CompletionCallback done = scheduler.FrameDoneCallback();
   if (page_->graphics->Flush(done) != PP_OK_COMPLETIONPENDING) {
     scheduler.PostFrameDone(done);
+    return false;
   }
+  return true;
 }
 
 void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-                           const std::function<void(const pp::Size &, bool context_new)> &render) {
+                           const Render &render) {
   // The main thread re-makes the surfaces meanwhile: nothing of them is touched.
   if (resizing) {
     scheduler.PostFrameDone();
     return;
   }
   bool presented = false;
+  bool nothing_new = false;
   {
     // The instance re-makes the surfaces under the gate too: a resize that a removal overtook
     // can come while this side draws.
@@ -130,15 +134,23 @@ void SoftPageSurface::Draw(DrawScheduler &scheduler, bool stopped, bool resizing
     if (MakeCurrent()) {
       if (!stopped && EnsureTarget()) {
         gl::Viewport(0, 0, size_.width(), size_.height());
-        // The instance's EGL context lives as long as the view: never a new one.
-        render(size_, false);
-        Present(scheduler);
-        presented = true;
+        // The instance's EGL context lives as long as the view: never a new one. A new 2D
+        // surface, or a target made since the last present, shows nothing drawn yet.
+        const PP_Resource graphics = page_->graphics->pp_resource();
+        if (render(size_, false, !target_shown_ || graphics != shown_graphics_)) {
+          target_shown_ = Present(scheduler);
+          shown_graphics_ = graphics;
+          presented = true;
+        } else {
+          nothing_new = true;
+        }
       }
       eglMakeCurrent(page_->eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
   }
-  if (!presented) {
+  if (nothing_new) {
+    scheduler.PostNothingNew();
+  } else if (!presented) {
     scheduler.PostFrameDone();
   }
 }

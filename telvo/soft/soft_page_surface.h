@@ -1,8 +1,9 @@
 // The software build's page side of a render view: draws the composed view off screen into a
 // framebuffer texture on the instance's EGL context, reads it back, turns it upright and hands
-// it to the page through a 2D image and a flush, whose completion paces the next step. A frame has
-// the size of the 2D surface it goes to, which changes only while drawing is paused for a resize.
-// Draw runs on "draw".
+// it to the page through a 2D image and a flush, whose completion paces the next step; a step with
+// nothing new draws, reads back and flushes nothing and looks again a display refresh later. A
+// frame has the size of the 2D surface it goes to, which changes only while drawing is paused for a
+// resize. Draw runs on "draw".
 #ifndef TELVO_SOFT_SOFT_PAGE_SURFACE_H_
 #define TELVO_SOFT_SOFT_PAGE_SURFACE_H_
 
@@ -37,14 +38,14 @@ public:
   }
   int32_t FrameRate() const override { return page_->frameRate; }
   bool RunWithCurrentContext(const std::function<void()> &work) override;
-  void Draw(DrawScheduler &scheduler, bool stopped, bool resizing,
-            const std::function<void(const pp::Size &, bool context_new)> &render) override;
+  void Draw(DrawScheduler &scheduler, bool stopped, bool resizing, const Render &render) override;
 
 private:
   bool MakeCurrent() const;
   bool EnsureTarget();
   void DeleteTarget();
-  void Present(DrawScheduler &scheduler);
+  // False when the frame did not reach the page (the next step is posted either way).
+  bool Present(DrawScheduler &scheduler);
 
   PageViewHandle *const page_;
   // Draw thread only.
@@ -52,6 +53,9 @@ private:
   GLuint framebuffer_ = 0;
   GLuint color_texture_ = 0;
   pp::Size target_size_;
+  // Whether the target's frame was handed to the page, and to which 2D surface.
+  bool target_shown_ = false;
+  PP_Resource shown_graphics_ = 0;
 };
 
 // What the build gives SetPlatformRenderViewMaker: a RenderViewPP over a SoftPageSurface.

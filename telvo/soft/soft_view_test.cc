@@ -69,6 +69,13 @@ TEST_F(SoftViewTest, ViewIsDrawnResizedAndRemovedThroughTheDrawingThread) {
   EXPECT_EQ(0, browser_.presenter().Refused(kMainId));
 }
 
+TEST_F(SoftViewTest, OnlyChangesAreDrawnAndShown) {
+  ExpectOnlyChangesToBeDrawnAndShown({
+      {"a resize to the same size", [&] { ChangeView(kMainId, 400, 300); }, 0, 400, 300},
+      {"a smaller view", [&] { ChangeView(kMainId, 200, 150); }, 1, 200, 150},
+  });
+}
+
 // Sizes change on the main thread while frames flow on the drawing thread: every frame has the
 // size of the surface it goes to, so the page drops none.
 TEST_F(SoftViewTest, RemovalWhileAPictureIsOnItsWayStillBlanksThePage) {
