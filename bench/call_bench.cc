@@ -1,14 +1,16 @@
 // A one-minute call between two Pepper hosts with the shipped plugin (the demo's scripts, its
-// virtual devices and test-pattern cameras), and beside it the packaged encoders doing the same
-// media: ffmpeg encoding the pattern with libx264 (ultrafast, zerolatency) and a tone with
-// libopus and decoding both again. Reports each host's CPU time as a share of one core, its
-// busiest threads and the mouth-to-ear delay of what it hears (the microphones' click train), and
-// the reference's CPU seconds per second of media. TELVO_CALL_SECONDS shortens the call for trial
-// runs.
+// virtual devices and test-pattern cameras at 640x480, 30 fps), and beside it the packaged
+// encoders doing the same media: ffmpeg encoding the cameras' pictures with libx264 (ultrafast,
+// zerolatency) and a tone with libopus and decoding both again. Reports each host's CPU time as a
+// share of one core, the share of its drawing threads (the views' "draw" threads and Mesa's
+// software rasterizer's, which stand in for a GPU), its busiest threads and the mouth-to-ear
+// delay of what it hears (the microphones' click train), and the reference's CPU seconds per
+// second of media. TELVO_CALL_SECONDS shortens the call for trial runs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video_source/moving_pattern.h"
 #include "testing/click_delay.h"
 #include "testing/temp_folder.h"
 #include "tools/call_driver/driver_run_fixture.h"
@@ -84,16 +87,18 @@ void BM_CallBetweenTwoHosts(benchmark::State &state) {
       state.counters["host" + std::to_string(host) + "_audio_delay_ms"] =
           testing_media::ClickDelayMs(run.work + "host" + std::to_string(3 - host) + "/mic.clock",
                                       side + "speaker.wav", side + "speaker.clock");
-      // Mesa's software rasterizer threads stand in for a GPU: shown apart.
       double software_gl_s = 0;
+      double drawing_s = 0;
       std::vector<std::pair<double, std::string>> busiest;
       for (const auto &[name, seconds] : cpu["threads_cpu_s"].items()) {
         busiest.emplace_back(seconds.get<double>(), name);
-        if (name.rfind("llvmpipe-", 0) == 0)
-          software_gl_s += seconds.get<double>();
+        const bool software_gl = name.rfind("llvmpipe-", 0) == 0;
+        software_gl_s += software_gl ? seconds.get<double>() : 0;
+        drawing_s += software_gl || name == "draw" ? seconds.get<double>() : 0;
       }
       state.counters["host" + std::to_string(host) + "_software_gl_share"] =
           software_gl_s / lifetime_s;
+      state.counters["host" + std::to_string(host) + "_drawing_share"] = drawing_s / lifetime_s;
       std::sort(busiest.rbegin(), busiest.rend());
       threads += " host" + std::to_string(host) + ":";
       for (size_t i = 0; i < busiest.size() && i < 4; ++i)
@@ -104,21 +109,40 @@ void BM_CallBetweenTwoHosts(benchmark::State &state) {
 }
 BENCHMARK(BM_CallBetweenTwoHosts)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The cameras' pictures, made here and handed to ffmpeg through a pipe as raw I420.
 void BM_PackagedEncodersReference(benchmark::State &state) {
-  const int media_seconds = 10;
+  constexpr int kMediaSeconds = 10;
+  constexpr int kWidth = 640;
+  constexpr int kHeight = 480;
+  constexpr int kFrameRate = 30;
   const std::string command =
-      "ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i "
-      "sine=frequency=440:sample_rate=48000 -t " +
-      std::to_string(media_seconds) +
+      "ffmpeg -loglevel error -f rawvideo -pix_fmt yuv420p -s " + std::to_string(kWidth) + "x" +
+      std::to_string(kHeight) + " -r " + std::to_string(kFrameRate) +
+      " -i - -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+      std::to_string(kMediaSeconds) +
       " -c:v libx264 -preset ultrafast -tune zerolatency -b:v 600k -c:a libopus -b:a 32k -f "
       "matroska - | ffmpeg -loglevel error -i - -f null -";
+  const size_t luma = kWidth * kHeight;
+  std::vector<uint8_t> picture(luma * 3 / 2);
+  video_source::I420Planes planes;
+  planes.y = picture.data();
+  planes.u = picture.data() + luma;
+  planes.v = picture.data() + luma + luma / 4;
+  planes.y_stride = kWidth;
+  planes.uv_stride = kWidth / 2;
   for (auto _ : state) {
     const double before = ChildrenCpuSeconds();
-    if (std::system(command.c_str()) != 0) {
+    FILE *ffmpeg = popen(command.c_str(), "w");
+    bool written = ffmpeg != nullptr;
+    for (uint32_t frame = 0; written && frame < kMediaSeconds * kFrameRate; ++frame) {
+      video_source::DrawTestPattern(frame, kWidth, kHeight, planes);
+      written = std::fwrite(picture.data(), 1, picture.size(), ffmpeg) == picture.size();
+    }
+    if (ffmpeg == nullptr || pclose(ffmpeg) != 0 || !written) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    state.counters["cpu_s_per_media_s"] = (ChildrenCpuSeconds() - before) / media_seconds;
+    state.counters["cpu_s_per_media_s"] = (ChildrenCpuSeconds() - before) / kMediaSeconds;
   }
 }
 BENCHMARK(BM_PackagedEncodersReference)->Iterations(1)->Unit(benchmark::kSecond);

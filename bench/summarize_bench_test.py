@@ -29,7 +29,12 @@ class RatioWordsTest(unittest.TestCase):
              "none stated", "-"),
             ("voice_engine_bench", "real_time_fraction", 0.0077, "0.77% of real time",
              "none stated", "-"),
-            ("call_bench", "host1_core_share", 0.25, "25.00% of one core", "none stated", "-"),
+            ("call_bench", "host1_core_share", 0.25, "25.00% of one core", "at most 25.00%",
+             "holds"),
+            ("call_bench", "host2_core_share", 0.37, "37.00% of one core", "at most 25.00%",
+             "MISSED"),
+            ("voip2_proxy_bench", "host_core_share", 0.5, "50.00% of one core", "none stated",
+             "-"),
             ("h264_encoder_bench", "psnr_vs_x264", 0.98, "0.980× x264's PSNR", "none stated",
              "-"),
         ]
