@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 #include "tools/call_driver/host_process.h"
 
 namespace {
@@ -69,8 +70,19 @@ TEST(EngineStartTest, EngineStartsInTheHostWithItsThreads) {
     EXPECT_EQ(std::string::npos, text.find("Failed to initialize voip")) << text.substr(0, 4000);
     ASSERT_NE(std::string::npos, text.find("successfully initialized Voip2 instance"))
         << text.substr(0, 4000);
-    const std::set<std::string> names = ThreadNames(host.pid());
-    for (const char *name : {"voip.s", "voip.w", "voip.net", "network", "callstat"})
+    // Each thread names itself once it first runs, which on a loaded machine can come after the
+    // engine said it started.
+    const std::vector<std::string> expected = {"voip.s", "voip.w", "voip.net", "network",
+                                               "callstat"};
+    std::set<std::string> names;
+    talk_base::WaitUntil([&] {
+      names = ThreadNames(host.pid());
+      for (const std::string &name : expected)
+        if (names.count(name) != 1)
+          return false;
+      return true;
+    });
+    for (const std::string &name : expected)
       EXPECT_EQ(1u, names.count(name)) << name;
     host.CloseInput();
     while (host.messages_fd() >= 0)
