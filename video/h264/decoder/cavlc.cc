@@ -427,9 +427,9 @@ int ParseResidual(RbspReader *reader, ParsedMacroblock *parsed, MacroblockRecord
 void UnpackCoefficients16(const uint8_t **packed, int16_t out[16]) {
   memset(out, 0, 16 * sizeof(int16_t));
   const uint8_t *p = *packed;
-  // Both readings of an entry are made and one kept: a branch on the width would go either way.
-  // The wide one may read a byte past the list, still inside the coefficient area, which holds at
-  // most 384 entries in its 1296 bytes.
+  // The wide reading is written for every entry (the compiler may still branch on the width), so
+  // it may read a byte past the list, still inside the coefficient area, which holds at most 384
+  // entries in its 1296 bytes.
   for (;;) {
     const uint8_t flags = p[0];
     const uint32_t wide = (flags & kPackedWideLevel) != 0;
