@@ -777,7 +777,6 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
        Expect::kNearPathNeed},
       {"a 500 ms burst", true, true, 0, 0, 500, 25, 80, Expect::kRecovers},
       {"a 2 s outage", true, true, 0, 0, 2000, 25, 80, Expect::kRecovers},
-      // Not met yet either: 2.0-2.5% of the blocks go quiet.
       {"20% loss", true, true, 0.2, 0, 0, 0, 60, Expect::kConceals},
   };
   const Case *found = nullptr;
@@ -828,10 +827,12 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
     const int64_t burst_starts_us = burst.started_us(),
                   burst_ends_us = burst_starts_us + int64_t{test.burst_ms} * 1000;
     for (const testing_media::WindowDelay &window : windows) {
-      // A window the burst falls in may have lost every click it had.
+      // A window the burst falls in may have lost every click it had; with a third of the
+      // packets lost end to end, a window's clicks often give no clear lag (heavy loss holds the
+      // share of quiet blocks instead).
       const bool holds_burst = test.burst_ms > 0 && window.start_us < burst_ends_us &&
                                window.start_us + 10000000 > burst_starts_us;
-      if (!holds_burst) {
+      if (!holds_burst && test.expect != Expect::kConceals) {
         EXPECT_GE(window.delay_ms, 0) << "clicks heard in the window at " << window.start_us;
       }
     }
