@@ -216,12 +216,28 @@ CAPTURE_FIELDS = ["frame.comment", "udp.length", "rtp.p_type", "rtp.marker", "fr
                   "vp8.keyframe.width", "vp8.keyframe.height", "rtp.seq", "rtp.timestamp"]
 
 
+def note_picture_size(entry, size):
+    """The video's last picture size, and each size with the second of the video it came at (the
+    sender steps its size with the rate it may send)."""
+    entry["resolution"] = size
+    sizes = entry.setdefault("sizes", [])
+    if not sizes or sizes[-1][0] != size:
+        sizes.append([size, entry.get("seconds", 0)])
+
+
+def describe_sizes(sizes):
+    """"640x480", or "640x480, 320x240 from 10.2 s" when the size changed."""
+    if not sizes:
+        return "-"
+    return ", ".join([sizes[0][0]] + ["%s from %s s" % (size, at) for size, at in sizes[1:]])
+
+
 def rtp_summary(data_dir):
     """Packets, bytes, frames (RTP marker bits) and codecs of the side's packet capture by media
     and direction, as tshark reads the capture's comments and RTP (the engine writes it on
     "voip_enableRtpDump"); video also the seconds from its first to its last packet and the
-    picture size of the last H.264 sequence parameter set or VP8 key frame. A frame's last
-    packet re-sent counts once."""
+    picture size of the last H.264 sequence parameter set or VP8 key frame, with each change of
+    size and when it came. A frame's last packet re-sent counts once."""
     captures = sorted(glob.glob(os.path.join(data_dir, "*.pcapng")))
     if not captures:
         return None
@@ -258,12 +274,12 @@ def rtp_summary(data_dir):
             entry["seconds"] = round(when - entry["first_s"], 2)
         if values.get("h264.pic_width_in_mbs_minus1"):
             crop = [int(values.get(f) or 0) for f in CAPTURE_FIELDS[7:9]]
-            entry["resolution"] = "%dx%d" % (
+            note_picture_size(entry, "%dx%d" % (
                 16 * (int(values["h264.pic_width_in_mbs_minus1"]) + 1) - 2 * crop[0],
-                16 * (int(values["h264.pic_height_in_map_units_minus1"]) + 1) - 2 * crop[1])
+                16 * (int(values["h264.pic_height_in_map_units_minus1"]) + 1) - 2 * crop[1]))
         if values.get("vp8.keyframe.width"):
-            entry["resolution"] = "%sx%s" % (values["vp8.keyframe.width"],
-                                             values["vp8.keyframe.height"])
+            note_picture_size(entry, "%sx%s" % (values["vp8.keyframe.width"],
+                                                values["vp8.keyframe.height"]))
     for entry in counts.values():
         entry.pop("first_s", None)
     return counts
@@ -453,6 +469,7 @@ def video_summary(side, upload):
     return {"codec": ", ".join(sent.get("codecs", [])) or None,
             "resolution_sent": sent.get("resolution"),
             "resolution_received": received.get("resolution"),
+            "sizes_sent": sent.get("sizes", []), "sizes_received": received.get("sizes", []),
             "frames_sent": sent.get("frames", 0), "frames_received": received.get("frames", 0),
             "frames_decoded": upload["frames_decoded"] if upload else None,
             "frames_shown": upload["frames_shown"] if upload else None,
@@ -468,8 +485,8 @@ def describe_video(video):
             "(dropped unshown %s); %s fps "
             "received; the view drew %d pictures (at the pace of the page's swaps, showing a "
             "frame again until the next one came); %s"
-            % (video["codec"] or "no codec", video["resolution_sent"] or "-",
-               video["resolution_received"] or "-", video["frames_sent"],
+            % (video["codec"] or "no codec", describe_sizes(video["sizes_sent"]),
+               describe_sizes(video["sizes_received"]), video["frames_sent"],
                video["frames_received"],
                "-" if video["frames_decoded"] is None else video["frames_decoded"],
                "-" if video["frames_shown"] is None else video["frames_shown"],

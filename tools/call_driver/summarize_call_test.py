@@ -85,6 +85,24 @@ class VideoRecordTest(unittest.TestCase):
         self.assertEqual(uploads[0]["resends"]["asked"], 12)
 
 
+class PictureSizeTest(unittest.TestCase):
+    def test_each_change_of_size_is_told_with_its_second(self):
+        # (size, second of the video) of each parameter set or key frame in capture order
+        cases = [
+            ([], "-", None),
+            ([("640x480", 0), ("640x480", 4.5)], "640x480", "640x480"),
+            ([("640x480", 0), ("640x480", 5), ("320x240", 10.21), ("320x240", 15),
+              ("640x480", 40.5)], "640x480, 320x240 from 10.21 s, 640x480 from 40.5 s", "640x480"),
+        ]
+        for seen, said, last in cases:
+            entry = {}
+            for size, second in seen:
+                entry["seconds"] = second
+                summarize_call.note_picture_size(entry, size)
+            self.assertEqual(said, summarize_call.describe_sizes(entry.get("sizes")), seen)
+            self.assertEqual(last, entry.get("resolution"), seen)
+
+
 class DemoVerdictTest(unittest.TestCase):
     def verdict(self, summary):
         with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False) as stream:
