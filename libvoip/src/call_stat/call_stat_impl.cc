@@ -1,9 +1,7 @@
 #include "libvoip/src/call_stat/call_stat_impl.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "base/thread.h"
@@ -106,7 +104,7 @@ std::string ReadMaskName(const std::string &mask_path) {
 }
 
 CallStatImpl::CallStatImpl(talk_base::Thread *thread, const CallStatSettings &settings)
-    : thread_(thread), owner_("CallStatImpl", thread), settings_(settings) {}
+    : thread_(thread), owner_("CallStatImpl", thread), store_(thread), settings_(settings) {}
 
 CallStatImpl::~CallStatImpl() = default;
 
@@ -156,17 +154,11 @@ void CallStatImpl::OnMessage(talk_base::Message *message) {
     TakeReport(&connection_inbox_);
 }
 
-CallRecord *CallStatImpl::Find(int call_id) {
-  owner_.Check(__func__);
-  auto found = records_.find(call_id);
-  return found == records_.end() ? nullptr : found->second.get();
-}
-
 template <class F> void CallStatImpl::Route(uint32_t id, int call_id, F work) {
   if (!enabled_ || call_id <= 0)
     return;
   Post(id, [this, call_id, work = std::move(work)] {
-    if (CallRecord *record = Find(call_id))
+    if (CallRecord *record = store_.Find(call_id))
       work(record);
   });
 }
@@ -175,21 +167,18 @@ template <class F> void CallStatImpl::ForEachActive(uint32_t id, F work) {
   if (!enabled_)
     return;
   Post(id, [this, work = std::move(work)] {
-    const RecordList active = active_;
+    const RecordList active = store_.active();
     for (const RecordRef &record : active)
       work(record.get());
   });
 }
 
-size_t CallStatImpl::record_count() {
-  std::lock_guard<std::mutex> hold(lock_);
-  return records_.size();
-}
+size_t CallStatImpl::record_count() { return store_.size(); }
 
 std::optional<voip_stat_proto::CallRecord> CallStatImpl::RecordCopy(int call_id) {
   auto copy = std::make_shared<std::optional<voip_stat_proto::CallRecord>>();
   const bool ran = RunAndWait("RecordCopy", [this, call_id, copy] {
-    if (CallRecord *record = Find(call_id))
+    if (CallRecord *record = store_.Find(call_id))
       *copy = record->message();
   });
   return ran ? *copy : std::nullopt;
@@ -205,9 +194,7 @@ RecordRef CallStatImpl::CreateRecord(const std::string &account, const std::stri
   record->SignalEventAdded.connect(this, &CallStatImpl::OnRecordChanged);
   record->SignalFinished.connect(this, &CallStatImpl::OnRecordFinished);
   record->SetInfo(info_);
-  std::lock_guard<std::mutex> hold(lock_);
-  records_[record->id()] = record;
-  active_.push_back(record);
+  store_.Add(record);
   return record;
 }
 
@@ -226,12 +213,9 @@ void CallStatImpl::ApplyDefaults(CallRecord *record) {
 void CallStatImpl::SetSessionIdOnThread(CallRecord *record,
                                         const std::vector<uint8_t> &session_id) {
   owner_.Check(__func__);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    record->SetRecordId(session_id);
-  }
+  store_.SetRecordId(record, session_id);
   CallRecord *oldest = nullptr;
-  for (const RecordRef &other : active_) {
+  for (const RecordRef &other : store_.active()) {
     if (other->record_id() == session_id && (!oldest || other->id() < oldest->id()))
       oldest = other.get();
   }
@@ -301,7 +285,7 @@ int CallStatImpl::CreateIncomingCall(const std::string &peer_id, bool video,
     const std::string key = account_ + " " + peer_id;
     CallRecord *by_key = nullptr;
     CallRecord *by_session = nullptr;
-    for (const RecordRef &record : active_) {
+    for (const RecordRef &record : store_.active()) {
       if (record->key() != key)
         continue;
       by_key = record.get();
@@ -339,13 +323,8 @@ int CallStatImpl::LookupCall(const std::string &peer_id, const uint8_t *session_
                              size_t length) {
   if (!enabled_ || !session_id || length == 0)
     return kNoCall;
-  const std::vector<uint8_t> session(session_id, session_id + length);
-  std::lock_guard<std::mutex> hold(lock_);
-  for (const auto &[id, record] : records_) {
-    if (record->peer() == peer_id && record->record_id() == session)
-      return id;
-  }
-  return kNoCall;
+  const int call_id = store_.Lookup(peer_id, std::vector<uint8_t>(session_id, session_id + length));
+  return call_id > 0 ? call_id : kNoCall;
 }
 
 // Per-call reports.
@@ -380,7 +359,7 @@ void CallStatImpl::OnCallEnded(int call_id, int end_code) {
   if (!enabled_ || call_id <= 0)
     return;
   RunAndWait("EndCall", [=] {
-    if (CallRecord *record = Find(call_id))
+    if (CallRecord *record = store_.Find(call_id))
       record->OnEnded(end_code);
   });
 }
@@ -402,7 +381,7 @@ void CallStatImpl::OnSessionGuid(int call_id, const uint8_t *session_id) {
     return;
   const std::vector<uint8_t> session = SessionBytes(session_id);
   RunAndWait("SetSessionId", [=] {
-    if (CallRecord *record = Find(call_id))
+    if (CallRecord *record = store_.Find(call_id))
       SetSessionIdOnThread(record, session);
   });
 }
@@ -479,7 +458,7 @@ template <class Report> void CallStatImpl::TakeReport(PostedInbox<Report> *inbox
 
 void CallStatImpl::RecordReport(const AudioReport &report) {
   owner_.Check(__func__);
-  CallRecord *record = Find(report.call_id);
+  CallRecord *record = store_.Find(report.call_id);
   if (record == nullptr)
     return;
   voip_stat_proto::Event::AudioStat stat =
@@ -490,13 +469,13 @@ void CallStatImpl::RecordReport(const AudioReport &report) {
 
 void CallStatImpl::RecordReport(const ConnectionReport &report) {
   owner_.Check(__func__);
-  if (CallRecord *record = Find(report.call_id))
+  if (CallRecord *record = store_.Find(report.call_id))
     record->OnConnection(report.local, report.remote);
 }
 
 void CallStatImpl::RecordReport(const VideoReport &report) {
   owner_.Check(__func__);
-  if (CallRecord *record = Find(report.call_id))
+  if (CallRecord *record = store_.Find(report.call_id))
     record->OnVideoStat(
         MakeVideoStat(report.packets, report.decoder, report.estimator, report.retransmit));
 }
@@ -562,7 +541,7 @@ void CallStatImpl::SetValueTextAll(int value, const std::string &text) {
   if (!enabled_)
     return;
   Post(48, [=] {
-    for (const RecordRef &record : RecordList(active_))
+    for (const RecordRef &record : RecordList(store_.active()))
       record->OnValueText(value, text);
     WriteBackupNow();
   });
@@ -571,7 +550,7 @@ void CallStatImpl::SetValueTextAll(int value, const std::string &text) {
 void CallStatImpl::OnPermissionStatus1(unsigned status) {
   if (enabled_)
     RunAndWait("ReportEngineValueA", [this, status] {
-      for (const RecordRef &record : RecordList(active_))
+      for (const RecordRef &record : RecordList(store_.active()))
         record->OnTristate43(static_cast<int>(status));
     });
 }
@@ -579,7 +558,7 @@ void CallStatImpl::OnPermissionStatus1(unsigned status) {
 void CallStatImpl::OnPermissionStatus2(unsigned status) {
   if (enabled_)
     RunAndWait("ReportEngineValueB", [this, status] {
-      for (const RecordRef &record : RecordList(active_))
+      for (const RecordRef &record : RecordList(store_.active()))
         record->OnTristate44(static_cast<int>(status));
     });
 }
@@ -628,14 +607,11 @@ void CallStatImpl::SetPeerValue(const std::string &key, unsigned value, const st
   if (!enabled_)
     return;
   Post(43, [=] {
-    if (!last_finished_ || last_finished_->peer() != key)
+    CallRecord *last = store_.LastFinished(key);
+    if (!last)
       return;
-    last_finished_->SetPeerValue(static_cast<int>(value), text);
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      pending_.push_back(last_finished_);
-      last_finished_ = nullptr;
-    }
+    last->SetPeerValue(static_cast<int>(value), text);
+    store_.QueueLastFinished();
     PublishPending();
   });
 }
@@ -645,7 +621,7 @@ void CallStatImpl::SetInfo(const std::string &text) {
     return;
   Post(44, [=] {
     info_ = text;
-    for (const RecordRef &record : active_)
+    for (const RecordRef &record : store_.active())
       record->SetInfo(text);
   });
 }
@@ -654,7 +630,7 @@ void CallStatImpl::SetPair(const std::string &key, const std::string &value) {
   if (!enabled_)
     return;
   Post(56, [=] {
-    for (const RecordRef &record : RecordList(active_)) {
+    for (const RecordRef &record : RecordList(store_.active())) {
       if (key.empty() || record->peer() == key)
         record->OnCustomText(value);
     }
@@ -668,7 +644,7 @@ void CallStatImpl::OnNetworkType(int type) {
     network_set_ = true;
     network_type_ = type;
     network_subtype_ = 0;
-    for (const RecordRef &record : RecordList(active_))
+    for (const RecordRef &record : RecordList(store_.active()))
       record->OnNetwork(type, 0);
   });
 }
@@ -686,8 +662,8 @@ void CallStatImpl::OnMaskLoadStatus(const std::string &mask_path, int status) {
   Post(34, [=] {
     const std::string name = ReadMaskName(mask_path);
     const bool flag = status == 0;
-    if ((name != mask_name_ || flag != mask_flag_) && !active_.empty()) {
-      for (const RecordRef &record : RecordList(active_))
+    if ((name != mask_name_ || flag != mask_flag_) && !store_.active().empty()) {
+      for (const RecordRef &record : RecordList(store_.active()))
         record->OnName(name, flag);
     }
     mask_name_ = name;
@@ -701,7 +677,7 @@ void CallStatImpl::OnMaskState(bool on) {
   Post(35, [=] {
     mask_flag_a_ = on;
     if (!on)
-      for (const RecordRef &record : RecordList(active_))
+      for (const RecordRef &record : RecordList(store_.active()))
         record->OnEvent39();
   });
 }
@@ -712,7 +688,7 @@ void CallStatImpl::OnMaskFlag(bool on) {
   Post(36, [=] {
     mask_flag_b_ = on;
     if (!on)
-      for (const RecordRef &record : RecordList(active_))
+      for (const RecordRef &record : RecordList(store_.active()))
         record->OnEvent40();
   });
 }
@@ -761,29 +737,14 @@ void CallStatImpl::WriteBackupNow() {
 void CallStatImpl::OnRecordFinished(CallRecord *record) {
   owner_.Check(__func__);
   WriteBackupNow();
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto found = std::find_if(active_.begin(), active_.end(),
-                              [record](const RecordRef &entry) { return entry.get() == record; });
-    if (found == active_.end())
-      return;
-    last_finished_ = *found;
-    pending_.push_back(*found);
-    active_.erase(found);
-  }
+  if (!store_.Finish(record))
+    return;
   PostDelayed(kPublishDelayMs, kMsgPublish, [this] { PublishPending(); });
 }
 
 void CallStatImpl::OnPublished(const RecordList &records) {
   owner_.Check(__func__);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (const RecordRef &record : records) {
-      records_.erase(record->id());
-      if (last_finished_.get() == record.get())
-        last_finished_ = nullptr;
-    }
-  }
+  store_.Forget(records);
   WriteBackup();
 }
 
@@ -791,33 +752,16 @@ void CallStatImpl::WriteBackup() {
   owner_.Check(__func__);
   if (backup_path_.empty())
     return;
-  std::vector<const voip_stat_proto::CallRecord *> messages;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto first = records_.begin();
-    if (records_.size() > static_cast<size_t>(kMaxBackupRecords))
-      std::advance(first, records_.size() - kMaxBackupRecords);
-    for (auto entry = first; entry != records_.end(); ++entry)
-      messages.push_back(&entry->second->message());
-  }
-  if (!WriteBackupFile(backup_path_, messages))
+  if (!WriteBackupFile(backup_path_, store_.Newest(kMaxBackupRecords)))
     std::fprintf(stderr, "call statistics: the backup file could not be written; removed\n");
 }
 
 void CallStatImpl::LoadBackup() {
   owner_.Check(__func__);
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    last_finished_ = nullptr;
-  }
-  auto stored = LoadBackupFile(backup_path_);
-  if (stored) {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (const voip_stat_proto::CallRecord &message : *stored) {
-      RecordRef record(new talk_base::RefCountedObject<CallRecord>(thread_, NextCallId(), message));
-      records_[record->id()] = record;
-      pending_.push_back(record);
-    }
+  store_.ForgetLastFinished();
+  if (auto stored = LoadBackupFile(backup_path_)) {
+    for (const voip_stat_proto::CallRecord &message : *stored)
+      store_.Restore(new talk_base::RefCountedObject<CallRecord>(thread_, NextCallId(), message));
   }
   PublishPending();
 }
@@ -825,25 +769,10 @@ void CallStatImpl::LoadBackup() {
 void CallStatImpl::PublishPending() {
   owner_.Check(__func__);
   thread_->Clear(this, kMsgPublish);
-  RecordList batch;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto entry = pending_.begin(); entry != pending_.end();) {
-      CallRecord *record = entry->get();
-      if (record->peer() == CallRecord::kMasksPeer && !record->HasDeviceEvents()) {
-        records_.erase(record->id());
-        if (last_finished_.get() == record)
-          last_finished_ = nullptr;
-        entry = pending_.erase(entry);
-      } else {
-        ++entry;
-      }
-    }
-    if (!publisher_ || pending_.empty())
-      return;
-    batch.swap(pending_);
-  }
-  publisher_->Publish(batch);
+  store_.DropEmptyMasksRecords();
+  if (!publisher_ || !store_.HasPending())
+    return;
+  publisher_->Publish(store_.TakePending());
 }
 
 void CallStatImpl::EnsurePublisher() {
@@ -913,11 +842,7 @@ void CallStatImpl::Shutdown() {
   video_inbox_.Clear();
   connection_inbox_.Clear();
   publisher_.reset();
-  std::lock_guard<std::mutex> hold(lock_);
-  records_.clear();
-  active_.clear();
-  pending_.clear();
-  last_finished_ = nullptr;
+  store_.Clear();
   enabled_ = false;
 }
 

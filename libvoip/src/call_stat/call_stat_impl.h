@@ -1,8 +1,8 @@
 // The process-wide statistics sink: it carries every report onto its own thread "callstat",
-// keeps one CallRecord per call, writes the unsent records to the backup file and hands
-// finished ones to the Publisher. Any thread may report; FindCall, Enable and SetProxy run on
-// the caller's thread under the sink's lock. Operations that answer wait for "callstat" at most
-// kSyncLimitMs and then give their failure result.
+// keeps one CallRecord per call (in its RecordStore), writes the unsent records to the backup
+// file and hands finished ones to the Publisher. Any thread may report; FindCall, Enable and
+// SetProxy run on the caller's thread under the sink's lock. Operations that answer wait for
+// "callstat" at most kSyncLimitMs and then give their failure result.
 #ifndef LIBVOIP_SRC_CALL_STAT_CALL_STAT_IMPL_H_
 #define LIBVOIP_SRC_CALL_STAT_CALL_STAT_IMPL_H_
 
@@ -22,6 +22,7 @@
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/src/call_stat/posted_inbox.h"
 #include "libvoip/src/call_stat/publisher.h"
+#include "libvoip/src/call_stat/record_store.h"
 
 namespace talk_base {
 class Thread;
@@ -207,8 +208,6 @@ private:
   // Runs `work` on "callstat" and waits for it at most kSyncLimitMs; false when it did not run.
   bool RunAndWait(const char *operation, Work work);
   int SyncCallId(const char *operation, std::function<int()> work);
-  // The record of `call_id` on "callstat", or null.
-  CallRecord *Find(int call_id);
   // `work(record)` for the record of `call_id`; dropped when there is none.
   template <class F> void Route(uint32_t id, int call_id, F work);
   template <class F> void ForEachActive(uint32_t id, F work);
@@ -241,15 +240,12 @@ private:
 
   talk_base::Thread *thread_;
   talk_base::ThreadChecker owner_;
+  RecordStore store_;
   std::atomic<bool> enabled_{false};
   bool loaded_ = false;
   std::mutex lock_;
   CallStatSettings settings_;
   std::string account_;
-  std::map<int, RecordRef> records_;
-  RecordList active_;
-  RecordList pending_;
-  RecordRef last_finished_;
   std::string backup_path_;
   // When the delayed backup write is due, and whether its timer message is queued.
   std::optional<uint32_t> backup_due_;
