@@ -771,8 +771,10 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
       {"clean direct call of 3 minutes", false, true, 0, 0, 0, 0, 180, Expect::kSettles},
       {"clean relayed call of 3 minutes", true, true, 0, 0, 0, 0, 180, Expect::kSettles},
       {"clean audio-only call of 3 minutes", true, false, 0, 0, 0, 0, 180, Expect::kFlatFromStart},
-      // Not met yet, so not in the Release stage: the video's arrival spread counts its re-sent
-      // packets' round trips and lip sync holds audio to that (400-800 ms).
+      // Not met yet, so not in the Release stage: what video asks of audio for lip sync swings
+      // by 100-170 ms within seconds (its audio lead comes from the last pair of sender reports,
+      // whose arrivals carry the path's jitter) and audio follows it: 300-440 ms, a window now
+      // and then 10 ms over, or without a clear click lag.
       {"5% loss and 0-100 ms jitter for 2 minutes", true, true, 0.05, 100, 0, 0, 120,
        Expect::kNearPathNeed},
       {"a 500 ms burst", true, true, 0, 0, 500, 25, 80, Expect::kRecovers},
