@@ -12,6 +12,9 @@ namespace webrtc {
 class ViEFrameCallback {
 public:
   virtual void DeliverFrame(const VideoFrame &frame) = 0;
+  // The same for a frame its caller is done with: the callback may take its buffer (leaving one
+  // of its own or an empty frame behind) instead of copying the pixels.
+  virtual void TakeFrame(VideoFrame &frame) { DeliverFrame(frame); }
 
 protected:
   virtual ~ViEFrameCallback() = default;

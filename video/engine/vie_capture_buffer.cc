@@ -214,8 +214,8 @@ bool ViECaptureBuffer::FitAspect(VideoFrame &source, VideoFrame &target, VideoFr
   return true;
 }
 
-const VideoFrame *ViECaptureBuffer::SendFrame(VideoFrame &picture) {
-  // Unscaled, the send callback gets the picture itself: every callback only reads it.
+VideoFrame *ViECaptureBuffer::SendFrame(VideoFrame &picture) {
+  // Unscaled, the send callback gets the picture itself, last, and may take its buffer.
   if (picture.native_handle != nullptr || target_pixels_ <= 0)
     return &picture;
   uint32_t width = 0;
@@ -258,11 +258,11 @@ void ViECaptureBuffer::ProcessPendingFrame() {
     if (!picture->preview_only) {
       if (raw_callback_ != nullptr)
         raw_callback_->DeliverFrame(*picture);
-      const VideoFrame *send = send_callback_ != nullptr ? SendFrame(*picture) : nullptr;
+      VideoFrame *send = send_callback_ != nullptr ? SendFrame(*picture) : nullptr;
       if (preview_callback_ != nullptr)
         preview_callback_->DeliverFrame(*picture);
       if (send != nullptr) {
-        send_callback_->DeliverFrame(*send);
+        send_callback_->TakeFrame(*send);
         Empty(scaled_);
       }
     } else if (preview_callback_ != nullptr) {

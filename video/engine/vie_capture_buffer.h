@@ -68,7 +68,7 @@ private:
   void ProcessPendingFrame();
   // Crops `source` into `target` when the aspect asks for it; false when the crop fails.
   bool FitAspect(VideoFrame &source, VideoFrame &target, VideoFrame **result);
-  const VideoFrame *SendFrame(VideoFrame &picture);
+  VideoFrame *SendFrame(VideoFrame &picture);
   bool OnThread() const { return talk_base::Thread::Current() == thread_; }
 
   talk_base::Thread *const thread_;

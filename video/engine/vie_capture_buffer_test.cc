@@ -28,6 +28,24 @@ public:
   std::vector<Seen> seen;
 };
 
+// Takes each sent picture as the encoder does: keeps its buffer and hands back the one it kept
+// before, of the previous picture's size and content.
+class TakingCallback : public RecordingCallback {
+public:
+  void TakeFrame(VideoFrame &frame) override {
+    DeliverFrame(frame);
+    bool as_captured = frame.length == I420BufferSize(frame.width, frame.height);
+    for (uint32_t i = 0; i < frame.length && as_captured; ++i)
+      as_captured = frame.buffer[i] == static_cast<uint8_t>(i * 7);
+    pixels_as_captured.push_back(as_captured);
+    kept_.SwapFrame(frame);
+  }
+  std::vector<bool> pixels_as_captured; // the pattern Picture() fills in
+
+private:
+  VideoFrame kept_;
+};
+
 class RecordingMaskObserver : public ViEMaskObserver {
 public:
   void OnMaskState(bool on, const std::string &text) override {
@@ -58,9 +76,9 @@ VideoFrame Picture(uint32_t width, uint32_t height, uint32_t time_ms, uint8_t pr
   return frame;
 }
 
-class ViECaptureBufferTest : public ::testing::Test {
+template <typename SendCallback> class CaptureBufferFixture : public ::testing::Test {
 protected:
-  ViECaptureBufferTest() : buffer_(&thread_, &mask_) {
+  CaptureBufferFixture() : buffer_(&thread_, &mask_) {
     buffer_.SetSendCallback(&send_);
     buffer_.SetPreviewCallback(&preview_);
     buffer_.SetRawFrameCallback(&raw_);
@@ -75,10 +93,13 @@ protected:
   talk_base::AutoThread thread_;
   RecordingMaskObserver mask_;
   ViECaptureBuffer buffer_;
-  RecordingCallback send_;
+  SendCallback send_;
   RecordingCallback preview_;
   RecordingCallback raw_;
 };
+
+using ViECaptureBufferTest = CaptureBufferFixture<RecordingCallback>;
+using ViECaptureBufferTakenTest = CaptureBufferFixture<TakingCallback>;
 
 TEST(ChooseSendSizeTest, SizesForAPixelBudget) {
   struct Case {
@@ -150,6 +171,40 @@ TEST_F(ViECaptureBufferTest, AspectCropSendSizeAndGrayscale) {
     EXPECT_EQ(c.send_height, send_.seen[0].height);
     EXPECT_EQ(c.grayscale, preview_.seen[0].grey_chroma);
     EXPECT_EQ(c.grayscale, send_.seen[0].grey_chroma);
+  }
+}
+
+// Pictures of changing sizes, cropped and scaled or not, each sent to a callback that takes its
+// buffer: every later picture still reaches the preview and the send callback whole.
+TEST_F(ViECaptureBufferTakenTest, ATakenPictureLeavesTheLaterOnesWhole) {
+  struct Case {
+    uint32_t width, height;
+    int32_t aspect_width, aspect_height, target_pixels;
+    uint32_t send_width, send_height;
+  };
+  const Case cases[] = {{640, 480, 0, 0, 0, 640, 480},     {64, 48, 0, 0, 0, 64, 48},
+                        {640, 480, 0, 0, 76800, 320, 240}, {1280, 720, 0, 0, 0, 1280, 720},
+                        {640, 480, 16, 9, 0, 640, 360},    {640, 480, 0, 0, 0, 640, 480},
+                        {1280, 720, 0, 0, 0, 1280, 720}};
+  uint32_t time_ms = 0;
+  for (const Case &c : cases) {
+    const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                             std::to_string(c.send_width) + "x" + std::to_string(c.send_height);
+    buffer_.SetAspectRatio(c.aspect_width, c.aspect_height);
+    buffer_.SetSendSize(c.target_pixels);
+    preview_.seen.clear();
+    send_.seen.clear();
+    send_.pixels_as_captured.clear();
+    Deliver(Picture(c.width, c.height, ++time_ms));
+    Run();
+    ASSERT_EQ(1u, preview_.seen.size()) << name;
+    ASSERT_EQ(1u, send_.pixels_as_captured.size()) << name << ": taken";
+    EXPECT_EQ(time_ms, preview_.seen[0].time_ms) << name;
+    EXPECT_EQ(time_ms, send_.seen[0].time_ms) << name;
+    EXPECT_EQ(c.send_width, send_.seen[0].width) << name;
+    EXPECT_EQ(c.send_height, send_.seen[0].height) << name;
+    const bool unscaled = c.send_width == c.width && c.send_height == c.height;
+    EXPECT_EQ(unscaled, send_.pixels_as_captured[0]) << name;
   }
 }
 

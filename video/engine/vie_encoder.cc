@@ -47,8 +47,8 @@ bool ViEEncoder::SetEncoder(const VideoCodec &codec, uint32_t frame_rate) {
       VCMMediaOptimization::RequiredBitrate(area / 4, fps, codec.complexity);
   const uint32_t max_rate =
       std::max<uint32_t>(std::min<int32_t>(full_rate, static_cast<int32_t>(kMaxKbps)), kMinKbps);
-  const uint32_t start_rate = std::max<uint32_t>(
-      std::min<int64_t>(quarter_rate, static_cast<int64_t>(max_rate)), kMinKbps);
+  const uint32_t start_rate =
+      std::max<uint32_t>(std::min<int64_t>(quarter_rate, static_cast<int64_t>(max_rate)), kMinKbps);
   if (rtp_manager_)
     rtp_manager_->SetSendParams(start_rate, kMinKbps, static_cast<uint16_t>(max_rate));
   CriticalSectionScoped guard(lock_.get());
@@ -99,7 +99,12 @@ void ViEEncoder::AcceptKeyRequest(uint32_t now_ms) {
   last_key_request_ms_.store(now_ms);
 }
 
-void ViEEncoder::DeliverFrame(const VideoFrame &frame) {
+void ViEEncoder::DeliverFrame(const VideoFrame &frame) { Encode(frame, nullptr); }
+
+// The capture's picture goes to the encoder by buffer swaps, a 720p picture copy less each frame.
+void ViEEncoder::TakeFrame(VideoFrame &frame) { Encode(frame, &frame); }
+
+void ViEEncoder::Encode(const VideoFrame &frame, VideoFrame *taken) {
   if (!started_.load() || !rtp_manager_)
     return;
   {
@@ -121,9 +126,13 @@ void ViEEncoder::DeliverFrame(const VideoFrame &frame) {
   if (frame_type_request_.load() == kKeyFrame && request_before != kKeyFrame)
     rtp_manager_->FlushSendQueue(false);
   frame_type_request_.store(kDeltaFrame);
-  if (!driver_ || outgoing_.CopyFrame(frame) != 0)
+  if (!driver_)
     return;
-  outgoing_.timestamp = frame.time_ms * 90;
+  if (taken != nullptr)
+    outgoing_.SwapFrame(*taken);
+  else if (outgoing_.CopyFrame(frame) != 0)
+    return;
+  outgoing_.timestamp = outgoing_.time_ms * 90;
   driver_->Encode(params, &outgoing_);
 }
 
@@ -132,9 +141,9 @@ bool ViEEncoder::PrepareParams(const VideoFrame &frame, bool congested, int feed
   const uint32_t now = NowMs();
   if (!cpu_)
     cpu_.reset(CpuWrapper::CreateCpu());
-  const int32_t speed = speed_.Update(now, decimator_.EstimatedFrameRate(),
-                                      static_cast<float>(decimator_fps_), cpu_.get(),
-                                      codec_.complexity);
+  const int32_t speed =
+      speed_.Update(now, decimator_.EstimatedFrameRate(), static_cast<float>(decimator_fps_),
+                    cpu_.get(), codec_.complexity);
 
   // While a module sends only its feedback gate drops; the bucket's decision counts alone.
   const bool bucket_drop = media_opt_.DropFrame();
@@ -155,8 +164,8 @@ bool ViEEncoder::PrepareParams(const VideoFrame &frame, bool congested, int feed
   const uint32_t target = static_cast<uint32_t>(
       std::max(0, media_opt_.AdjustOutgoingSize(out_width_ * out_height_, &pixel_limit, speed,
                                                 &dropped_frames_, frame_type_request_.load())));
-  pixel_limit = std::min<uint32_t>(pixel_limit, static_cast<uint32_t>(codec_.width) *
-                                                    codec_.height);
+  pixel_limit =
+      std::min<uint32_t>(pixel_limit, static_cast<uint32_t>(codec_.width) * codec_.height);
   uint32_t width = out_width_;
   uint32_t height = out_height_;
   if (!frame.screen_content)

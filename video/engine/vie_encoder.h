@@ -50,6 +50,7 @@ public:
 
   // ViEFrameCallback, on the capture thread.
   void DeliverFrame(const VideoFrame &frame) override;
+  void TakeFrame(VideoFrame &frame) override;
   // RtpVideoFeedback, on the network thread.
   void OnKeyFrameRequest() override;
   void OnSentBytes(int32_t module_id, int32_t bytes) override;
@@ -57,9 +58,8 @@ public:
   void OnPictureLoss(uint8_t picture_id, uint64_t full_picture_id) override;
   void OnReferencePictureAck(uint16_t picture_id) override;
   // GenericEncoderObserver, on the encoder thread.
-  void OnEncodedFrame(const EncodedFrameInfo &info, const EncodedImage &image,
-                      const uint8_t *data, size_t length,
-                      const RTPFragmentationHeader *fragmentation) override;
+  void OnEncodedFrame(const EncodedFrameInfo &info, const EncodedImage &image, const uint8_t *data,
+                      size_t length, const RTPFragmentationHeader *fragmentation) override;
 
   int32_t frame_type_request() const { return frame_type_request_.load(); }
   uint32_t max_kbps() const;
@@ -70,6 +70,8 @@ private:
   // A key frame when the last accepted request is old enough.
   void AcceptKeyRequest(uint32_t now_ms);
   // False drops the frame.
+  // `taken`: the frame itself, when its buffer may be swapped into the encoder; null: copied.
+  void Encode(const VideoFrame &frame, VideoFrame *taken);
   bool PrepareParams(const VideoFrame &frame, bool congested, int feedback_mode,
                      VideoEncodeParams *params);
   void ResizeTo(uint32_t width, uint32_t height, uint32_t target_kbps);
