@@ -265,8 +265,11 @@ TEST_F(TurnPortLifetimeTest, RefusedRefreshesEndTheAllocationWithinItsLifetime) 
   RefusingRelay relay(&factory_, coturn_->address());
   relay.refuse = [](uint16_t type) { return type == TURN_REFRESH_REQUEST ? 403 : 0; };
   RelayedCall call;
+  // The allocation is granted somewhere within the call's start, which a loaded machine can
+  // stretch over seconds: the report's time is held against both ends of it.
+  const auto starting = std::chrono::steady_clock::now();
   StartCall(&call, relay.address());
-  const auto allocated = std::chrono::steady_clock::now();
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(Pump(
       [&] {
         if (!call.ab_destroyed)
@@ -274,9 +277,10 @@ TEST_F(TurnPortLifetimeTest, RefusedRefreshesEndTheAllocationWithinItsLifetime) 
         return call.a_errors > 0;
       },
       (kLifetimeS + 2) * 1000));
-  const auto reported = std::chrono::steady_clock::now() - allocated;
-  EXPECT_LE(reported, std::chrono::seconds(kLifetimeS));
-  EXPECT_GE(reported, std::chrono::seconds(kLifetimeS - 1)) << "not before the lifetime's end";
+  const auto reported = std::chrono::steady_clock::now();
+  EXPECT_LE(reported - started, std::chrono::seconds(kLifetimeS));
+  EXPECT_GE(reported - starting, std::chrono::seconds(kLifetimeS - 1))
+      << "not before the lifetime's end";
   EXPECT_GE(relay.refused, 2) << "refused, retried, refused";
   EXPECT_GT(call.at_b, 0u) << "data flowed while the allocation lived";
   EXPECT_TRUE(call.a->lapsed());
