@@ -5,8 +5,8 @@
 
 #include <libyuv.h>
 
-#include "base/event.h"
 #include "base/msg_data.h"
+#include "base/thread_call.h"
 #include "video/coding/picture_size.h"
 
 namespace webrtc {
@@ -91,7 +91,7 @@ void ChooseSendSize(uint32_t width, uint32_t height, uint32_t target_pixels, uin
 }
 
 ViECaptureBuffer::ViECaptureBuffer(talk_base::Thread *thread, ViEMaskObserver *mask_observer)
-    : thread_(thread), mask_observer_(mask_observer),
+    : thread_(thread), owner_("ViECaptureBuffer", thread), mask_observer_(mask_observer),
       callbacks_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       pending_lock_(CriticalSectionWrapper::CreateCriticalSection()) {}
 
@@ -133,15 +133,17 @@ void ViECaptureBuffer::LoadMask(const std::string &path) {
 }
 
 ViECaptureBuffer::MaskPaths ViECaptureBuffer::GetMaskPaths() {
-  if (!OnThread()) {
-    // Everything posted before runs first.
-    talk_base::Event barrier(true, false);
-    thread_->Post(this, kMsgBarrier, new talk_base::MsgData<talk_base::Event *>(true, &barrier));
-    barrier.Wait(talk_base::Event::kForever);
-  }
-  talk_base::MsgDataWithResult<MaskPaths> request(false);
-  thread_->Send(this, kGetMaskPaths, &request);
-  return request.result;
+  // Everything posted before runs first.
+  talk_base::WaitForPosted(thread_, this, kMsgBarrier);
+  return talk_base::SendCall(thread_, this, kGetMaskPaths,
+                             [this] {
+                               MaskPaths paths;
+                               paths.model = mask_base_path_ + "/model";
+                               paths.asset = mask_base_path_ + "/asset";
+                               paths.current = current_mask_;
+                               return paths;
+                             })
+      .value_or(MaskPaths());
 }
 
 void ViECaptureBuffer::DeliverFrame(VideoFrame &frame) {
@@ -155,10 +157,9 @@ void ViECaptureBuffer::DeliverFrame(VideoFrame &frame) {
 }
 
 void ViECaptureBuffer::OnMessage(talk_base::Message *message) {
+  if (talk_base::RunCall(message))
+    return;
   switch (message->message_id) {
-  case kMsgBarrier:
-    static_cast<talk_base::MsgData<talk_base::Event *> *>(message->pdata)->v1->Set();
-    break;
   case kLoadMask:
     if (mask_observer_ != nullptr) {
       mask_observer_->OnMaskState(false, "Not supported");
@@ -177,24 +178,13 @@ void ViECaptureBuffer::OnMessage(talk_base::Message *message) {
   case kSetGrayscale:
     grayscale_ = static_cast<talk_base::MsgData<bool> *>(message->pdata)->v1;
     break;
-  case kGetMaskPaths: {
-    auto *request = static_cast<talk_base::MsgDataWithResult<MaskPaths> *>(message->pdata);
-    request->result.model = mask_base_path_ + "/model";
-    request->result.asset = mask_base_path_ + "/asset";
-    request->result.current = current_mask_;
-    request->result.loaded = false;
-    break;
-  }
   case kProcessPendingFrame:
     ProcessPendingFrame();
     break;
   default:
     break;
   }
-  auto *data = message->pdata;
-  const bool posted = message->message_id != kGetMaskPaths;
-  if (posted)
-    delete data;
+  delete message->pdata;
 }
 
 bool ViECaptureBuffer::FitAspect(VideoFrame &source, VideoFrame &target, VideoFrame **result) {
@@ -243,6 +233,7 @@ VideoFrame *ViECaptureBuffer::SendFrame(VideoFrame &picture) {
 }
 
 void ViECaptureBuffer::ProcessPendingFrame() {
+  owner_.Check(__func__);
   {
     CriticalSectionScoped guard(pending_lock_.get());
     if (!HoldsPicture(pending_))

@@ -12,6 +12,7 @@
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "video/coding/video_frame.h"
 #include "video/coding/vie_frame_callback.h"
 #include "video/engine/video_engine.h"
@@ -69,9 +70,9 @@ private:
   // Crops `source` into `target` when the aspect asks for it; false when the crop fails.
   bool FitAspect(VideoFrame &source, VideoFrame &target, VideoFrame **result);
   VideoFrame *SendFrame(VideoFrame &picture);
-  bool OnThread() const { return talk_base::Thread::Current() == thread_; }
 
   talk_base::Thread *const thread_;
+  talk_base::ThreadChecker owner_;
   ViEMaskObserver *const mask_observer_;
   int32_t target_pixels_ = 0;
   std::unique_ptr<CriticalSectionWrapper> callbacks_lock_;
