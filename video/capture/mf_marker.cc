@@ -1,5 +1,7 @@
 #include "video/capture/mf_marker.h"
 
+#include "video/capture/mf_reference.h"
+
 namespace webrtc {
 
 MFMarker_t::MFMarker_t(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT *value,
@@ -12,15 +14,8 @@ MFMarker_t::MFMarker_t(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT *value,
 }
 
 HRESULT MFMarker_t::QueryInterface(const IID &iid, void **out) {
-  if (out == nullptr)
-    return E_POINTER;
-  if (iid != IID_IUnknown && iid != IMarker::kIid) {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *out = static_cast<IMarker *>(this);
-  return S_OK;
+  const bool known = iid == IID_IUnknown || iid == IMarker::kIid;
+  return AnswerQuery(this, known ? static_cast<IMarker *>(this) : nullptr, out);
 }
 
 uint32_t MFMarker_t::Release() {

@@ -1,6 +1,7 @@
 #include "video/capture/mf_media_sink.h"
 
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_reference.h"
 #include "video/capture/mf_stream_sink.h"
 
 namespace webrtc {
@@ -15,18 +16,12 @@ MFMediaSink_t::~MFMediaSink_t() {
 }
 
 HRESULT MFMediaSink_t::QueryInterface(const IID &iid, void **out) {
-  if (out == nullptr)
-    return E_POINTER;
+  void *found = nullptr;
   if (iid == IID_IUnknown || iid == IMFMediaSink::kIid)
-    *out = static_cast<IMFMediaSink *>(this);
+    found = static_cast<IMFMediaSink *>(this);
   else if (iid == IMFClockStateSink::kIid)
-    *out = static_cast<IMFClockStateSink *>(this);
-  else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
+    found = static_cast<IMFClockStateSink *>(this);
+  return AnswerQuery(this, found, out);
 }
 
 uint32_t MFMediaSink_t::Release() {
@@ -83,31 +78,19 @@ HRESULT MFMediaSink_t::GetStreamSinkCount(DWORD *count) {
 }
 
 HRESULT MFMediaSink_t::GetStreamSinkByIndex(DWORD index, IMFStreamSink **sink) {
-  if (sink == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (index != 0)
-    return MF_E_INVALIDINDEX;
-  *sink = stream_sink_;
-  stream_sink_->AddRef();
-  return S_OK;
+  HRESULT state = CheckShutdown();
+  if (SUCCEEDED(state) && index != 0)
+    state = MF_E_INVALIDINDEX;
+  return HandOutReference(state, stream_sink_, sink, MF_E_NOT_INITIALIZED);
 }
 
 HRESULT MFMediaSink_t::GetStreamSinkById(DWORD id, IMFStreamSink **sink) {
-  if (sink == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (id != MFStreamSink_t::kStreamId)
-    return MF_E_INVALIDSTREAMNUMBER;
-  *sink = stream_sink_;
-  stream_sink_->AddRef();
-  return S_OK;
+  HRESULT state = CheckShutdown();
+  if (SUCCEEDED(state) && id != MFStreamSink_t::kStreamId)
+    state = MF_E_INVALIDSTREAMNUMBER;
+  return HandOutReference(state, stream_sink_, sink, MF_E_NOT_INITIALIZED);
 }
 
 HRESULT MFMediaSink_t::SetPresentationClock(IMFPresentationClock *clock) {
@@ -130,17 +113,8 @@ HRESULT MFMediaSink_t::SetPresentationClock(IMFPresentationClock *clock) {
 }
 
 HRESULT MFMediaSink_t::GetPresentationClock(IMFPresentationClock **clock) {
-  if (clock == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (clock_ == nullptr)
-    return MF_E_NO_CLOCK;
-  *clock = clock_;
-  clock_->AddRef();
-  return S_OK;
+  return HandOutReference(CheckShutdown(), clock_, clock, MF_E_NO_CLOCK);
 }
 
 HRESULT MFMediaSink_t::Shutdown() {

@@ -6,6 +6,7 @@
 #include "video/capture/mf_marker.h"
 #include "video/capture/mf_media_sink.h"
 #include "video/capture/mf_platform.h"
+#include "video/capture/mf_reference.h"
 #include "video/capture/mf_video_type.h"
 
 namespace webrtc {
@@ -72,18 +73,12 @@ MFStreamSink_t::~MFStreamSink_t() {
 }
 
 HRESULT MFStreamSink_t::QueryInterface(const IID &iid, void **out) {
-  if (out == nullptr)
-    return E_POINTER;
+  void *found = nullptr;
   if (iid == IID_IUnknown || iid == IMFStreamSink::kIid || iid == IMFMediaEventGenerator::kIid)
-    *out = static_cast<IMFStreamSink *>(this);
+    found = static_cast<IMFStreamSink *>(this);
   else if (iid == IMFMediaTypeHandler::kIid)
-    *out = static_cast<IMFMediaTypeHandler *>(this);
-  else {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
+    found = static_cast<IMFMediaTypeHandler *>(this);
+  return AnswerQuery(this, found, out);
 }
 
 uint32_t MFStreamSink_t::Release() {
@@ -154,15 +149,8 @@ HRESULT MFStreamSink_t::QueueEvent(MediaEventType type, const GUID &extended, HR
 }
 
 HRESULT MFStreamSink_t::GetMediaSink(IMFMediaSink **sink) {
-  if (sink == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  *sink = media_sink_;
-  media_sink_->AddRef();
-  return S_OK;
+  return HandOutReference(CheckShutdown(), media_sink_, sink, MF_E_NOT_INITIALIZED);
 }
 
 HRESULT MFStreamSink_t::GetIdentifier(DWORD *identifier) {
@@ -176,15 +164,9 @@ HRESULT MFStreamSink_t::GetIdentifier(DWORD *identifier) {
 }
 
 HRESULT MFStreamSink_t::GetMediaTypeHandler(IMFMediaTypeHandler **handler) {
-  if (handler == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  *handler = static_cast<IMFMediaTypeHandler *>(this);
-  AddRef();
-  return S_OK;
+  return HandOutReference(CheckShutdown(), static_cast<IMFMediaTypeHandler *>(this), handler,
+                          E_UNEXPECTED);
 }
 
 HRESULT MFStreamSink_t::ProcessSample(IMFSample *sample) {
@@ -314,17 +296,8 @@ HRESULT MFStreamSink_t::SetCurrentMediaType(IMFMediaType *type) {
 }
 
 HRESULT MFStreamSink_t::GetCurrentMediaType(IMFMediaType **type) {
-  if (type == nullptr)
-    return E_POINTER;
   CriticalSectionScoped hold(lock_.get());
-  HRESULT hr = CheckShutdown();
-  if (FAILED(hr))
-    return hr;
-  if (current_type_ == nullptr)
-    return MF_E_NOT_INITIALIZED;
-  *type = current_type_;
-  current_type_->AddRef();
-  return S_OK;
+  return HandOutReference(CheckShutdown(), current_type_, type, MF_E_NOT_INITIALIZED);
 }
 
 HRESULT MFStreamSink_t::GetMajorType(GUID *type) {

@@ -1,5 +1,7 @@
 #include "video/capture/mf_stream_sink.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,75 @@ TEST_F(MFSinkTest, TheMediaSinkHasOneStreamOfId1) {
   DWORD characteristics = 0;
   sink_->GetCharacteristics(&characteristics);
   EXPECT_EQ(MEDIASINK_FIXED_STREAMS | MEDIASINK_RATELESS, characteristics);
+}
+
+// Each getter gives the caller a reference of its own, or an error and nothing: a missing out
+// pointer, a sink shut down, an interface the object lacks.
+TEST_F(MFSinkTest, GettersHandOutAReferenceOrAnErrorAndNothing) {
+  const auto references = [](IUnknown *object) {
+    const uint32_t count = object->AddRef();
+    object->Release();
+    return count - 1;
+  };
+  struct Getter {
+    const char *name;
+    IUnknown *object; // what the getter hands out
+    std::function<HRESULT(void **)> get;
+    bool shut_down_too; // also refused once the sink is shut down
+  };
+  IMFMediaTypeHandler *handler = Handler();
+  const Getter getters[] = {
+      {"stream by index", stream_,
+       [&](void **out) {
+         return sink_->GetStreamSinkByIndex(0, reinterpret_cast<IMFStreamSink **>(out));
+       },
+       true},
+      {"stream by id", stream_,
+       [&](void **out) {
+         return sink_->GetStreamSinkById(1, reinterpret_cast<IMFStreamSink **>(out));
+       },
+       true},
+      {"media sink", static_cast<IMFMediaSink *>(sink_),
+       [&](void **out) { return stream_->GetMediaSink(reinterpret_cast<IMFMediaSink **>(out)); },
+       true},
+      {"type handler", handler,
+       [&](void **out) {
+         return stream_->GetMediaTypeHandler(reinterpret_cast<IMFMediaTypeHandler **>(out));
+       },
+       true},
+      {"sink as clock state sink", static_cast<IMFMediaSink *>(sink_),
+       [&](void **out) { return sink_->QueryInterface(IMFClockStateSink::kIid, out); }, false},
+      {"stream as type handler", stream_,
+       [&](void **out) { return stream_->QueryInterface(IMFMediaTypeHandler::kIid, out); }, false},
+  };
+  for (bool shut_down : {false, true}) {
+    if (shut_down)
+      sink_->Shutdown();
+    for (const Getter &getter : getters) {
+      SCOPED_TRACE(std::string(getter.name) + (shut_down ? ", shut down" : ""));
+      EXPECT_EQ(E_POINTER, getter.get(nullptr));
+      const uint32_t before = references(getter.object);
+      void *got = nullptr;
+      const HRESULT result = getter.get(&got);
+      if (shut_down && getter.shut_down_too) {
+        EXPECT_EQ(MF_E_SHUTDOWN, result);
+        EXPECT_EQ(nullptr, got);
+        EXPECT_EQ(before, references(getter.object));
+        continue;
+      }
+      ASSERT_EQ(S_OK, result);
+      ASSERT_NE(nullptr, got);
+      EXPECT_EQ(before + 1, references(getter.object));
+      static_cast<IUnknown *>(getter.object)->Release();
+    }
+  }
+  void *none = stream_;
+  EXPECT_EQ(E_NOINTERFACE, stream_->QueryInterface(IMFMediaSink::kIid, &none));
+  EXPECT_EQ(nullptr, none);
+  none = sink_;
+  EXPECT_EQ(E_NOINTERFACE, sink_->QueryInterface(IMFStreamSink::kIid, &none));
+  EXPECT_EQ(nullptr, none);
+  handler->Release();
 }
 
 TEST_F(MFSinkTest, TheHandlerOffersSevenTypesOfTheCapabilitysSize) {
