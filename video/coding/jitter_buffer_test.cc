@@ -25,21 +25,27 @@ struct Sent {
   int16_t layer_index = 0;
 };
 
+// The VP8 packet header of `sent`; its layer index is left unset.
+WebRtcRTPHeader HeaderOf(const Sent &sent, uint8_t payload_type) {
+  WebRtcRTPHeader header;
+  header.payload_type = payload_type;
+  header.sequence_number = sent.sequence_number;
+  header.timestamp = sent.timestamp;
+  header.marker_bit = sent.marker;
+  header.codec_header.codec = kRtpVideoVp8;
+  header.codec_header.start_of_picture = sent.first;
+  header.codec_header.frame_type = sent.frame_type;
+  header.codec_header.picture_id = sent.picture_id;
+  header.codec_header.extension_flags[0] = sent.layer_flag;
+  header.codec_header.extension_flags[1] = sent.previous_layer_flag;
+  return header;
+}
+
 class JitterBufferTest : public ::testing::Test {
 protected:
   void Insert(const Sent &sent, size_t size = 100) {
-    WebRtcRTPHeader header;
-    header.payload_type = payload_type_;
-    header.sequence_number = sent.sequence_number;
-    header.timestamp = sent.timestamp;
-    header.marker_bit = sent.marker;
-    header.codec_header.codec = kRtpVideoVp8;
-    header.codec_header.start_of_picture = sent.first;
-    header.codec_header.frame_type = sent.frame_type;
-    header.codec_header.picture_id = sent.picture_id;
+    WebRtcRTPHeader header = HeaderOf(sent, payload_type_);
     header.codec_header.layer_index = sent.layer_index;
-    header.codec_header.extension_flags[0] = sent.layer_flag;
-    header.codec_header.extension_flags[1] = sent.previous_layer_flag;
     payload_.assign(size, static_cast<uint8_t>(sent.sequence_number));
     buffer_.InsertPacket(payload_.data(), size, header, now_ms_, &key_frame_wanted_, nack_,
                          &nack_count_, &complete_);
@@ -134,17 +140,9 @@ TEST_F(JitterBufferTest, DecodabilityAfterAGap) {
     int64_t now_ms = 1000;
     auto insert = [&](uint16_t sequence_number, uint32_t timestamp, int32_t type, int16_t id,
                       uint8_t layer_flag, uint8_t previous) {
-      WebRtcRTPHeader header;
-      header.payload_type = kVp8PayloadType;
-      header.sequence_number = sequence_number;
-      header.timestamp = timestamp;
-      header.marker_bit = 1;
-      header.codec_header.codec = kRtpVideoVp8;
-      header.codec_header.start_of_picture = 1;
-      header.codec_header.frame_type = type;
-      header.codec_header.picture_id = id;
-      header.codec_header.extension_flags[0] = layer_flag;
-      header.codec_header.extension_flags[1] = previous;
+      const WebRtcRTPHeader header =
+          HeaderOf({sequence_number, timestamp, true, true, type, id, layer_flag, previous},
+                   kVp8PayloadType);
       const uint8_t bytes[4] = {1, 2, 3, 4};
       buffer.InsertPacket(bytes, sizeof(bytes), header, now_ms, &key, nack_, &count, &complete);
     };
@@ -180,17 +178,7 @@ TEST_F(JitterBufferTest, DroppableFrameMissingAPacketWaitsForItsResend) {
     std::vector<VCMFrameBuffer *> complete;
     int64_t now_ms = 1000;
     auto insert = [&](const Sent &sent) {
-      WebRtcRTPHeader header;
-      header.payload_type = kVp8PayloadType;
-      header.sequence_number = sent.sequence_number;
-      header.timestamp = sent.timestamp;
-      header.marker_bit = sent.marker;
-      header.codec_header.codec = kRtpVideoVp8;
-      header.codec_header.start_of_picture = sent.first;
-      header.codec_header.frame_type = sent.frame_type;
-      header.codec_header.picture_id = sent.picture_id;
-      header.codec_header.extension_flags[0] = sent.layer_flag;
-      header.codec_header.extension_flags[1] = sent.previous_layer_flag;
+      const WebRtcRTPHeader header = HeaderOf(sent, kVp8PayloadType);
       const uint8_t bytes[4] = {1, 2, 3, 4};
       bool key = false;
       int32_t count = 0;
