@@ -119,12 +119,20 @@ struct SequenceResult {
   int64_t most_fullness = 0;
 };
 
-SequenceResult CodeMovingSequence(int frames, int target_bytes, int buffer_bytes, bool overflow) {
-  const std::vector<uint8_t> video = MakeLavfiVideo("testsrc2", 176, 144, frames);
+constexpr int kWidth = 176, kHeight = 144, kPicturesPerSecond = 25;
+
+// One layer of kWidth x kHeight; the rest as the encoder defaults it.
+SwH264EncoderConfig OneLayerConfig() {
   SwH264EncoderConfig config = {};
-  config.width = 176;
-  config.height = 144;
+  config.width = kWidth;
+  config.height = kHeight;
   config.layer_count = 1;
+  return config;
+}
+
+SequenceResult CodeMovingSequence(int frames, int target_bytes, int buffer_bytes, bool overflow) {
+  const std::vector<uint8_t> video = MakeLavfiVideo("testsrc2", kWidth, kHeight, frames);
+  SwH264EncoderConfig config = OneLayerConfig();
   config.key_interval = 60;
   config.buffer_bytes = buffer_bytes;
   config.buffer_overflow_allowed = overflow;
@@ -153,8 +161,6 @@ TEST(SwH264RateControl, LongSequenceMeetsTheTargetAndTheBuffer) {
   EXPECT_LE(run.most_fullness, 8 * buffer);
 }
 
-constexpr int kWidth = 176, kHeight = 144, kPicturesPerSecond = 25;
-
 struct RateCase {
   const char *name;
   TextureKind kind;
@@ -182,10 +188,7 @@ TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
   constexpr int kPictures = 3 * kPicturesPerSecond;
   for (const RateCase &c : cases) {
     const std::vector<uint8_t> video = MakeTextureClip(c.kind, kWidth, kHeight, kPictures);
-    SwH264EncoderConfig config = {};
-    config.width = kWidth;
-    config.height = kHeight;
-    config.layer_count = 1;
+    SwH264EncoderConfig config = OneLayerConfig();
     config.key_interval = 250;
     SwH264ThreadPool *pool = nullptr;
     if (c.slices > 1) {
@@ -231,10 +234,7 @@ TEST(SwH264RateControl, UnstoredPicturesAreCodedCoarser) {
   constexpr int kPictures = 2 * kPicturesPerSecond;
   const std::vector<uint8_t> video =
       MakeTextureClip(TextureKind::kAutomaton, kWidth, kHeight, kPictures);
-  SwH264EncoderConfig config = {};
-  config.width = kWidth;
-  config.height = kHeight;
-  config.layer_count = 1;
+  SwH264EncoderConfig config = OneLayerConfig();
   TestEncoder encoder(config);
   SwH264FrameParams params = {};
   params.speed = 5;
@@ -267,10 +267,7 @@ TEST(SwH264RateControl, HigherQpCostsNoMoreAndLooksNoBetter) {
   int64_t previous_bytes = 0;
   double previous_psnr = 0;
   for (int qp = 36; qp <= 51; ++qp) {
-    SwH264EncoderConfig config = {};
-    config.width = kWidth;
-    config.height = kHeight;
-    config.layer_count = 1;
+    SwH264EncoderConfig config = OneLayerConfig();
     TestEncoder encoder(config);
     SwH264FrameParams params = {};
     params.speed = 5;
