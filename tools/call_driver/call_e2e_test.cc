@@ -98,18 +98,28 @@ struct Capture {
   std::set<std::string> remote_addresses;
 };
 
-Capture ReadCapture(const std::string &data_dir) {
-  Capture capture;
+// What tshark reads of `fields` in each of the side's captures (its data folder's pcapng files),
+// one output per file; a file tshark cannot read fails the test.
+std::vector<std::string> CaptureFields(const std::string &data_dir, const std::string &fields,
+                                       const std::string &options = std::string()) {
+  std::vector<std::string> outputs;
   std::error_code failed;
   for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
     if (entry.path().extension() != ".pcapng")
       continue;
-    std::string fields, error;
-    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(),
-                                        "frame.comment rtp.p_type rtp.marker ip.src rtp.seq "
-                                        "rtp.timestamp",
-                                        &fields, &error, "-o rtp.heuristic_rtp:TRUE"))
+    std::string output, error;
+    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(), fields, &output, &error, options))
         << error;
+    outputs.push_back(std::move(output));
+  }
+  return outputs;
+}
+
+Capture ReadCapture(const std::string &data_dir) {
+  Capture capture;
+  for (const std::string &fields :
+       CaptureFields(data_dir, "frame.comment rtp.p_type rtp.marker ip.src rtp.seq rtp.timestamp",
+                     "-o rtp.heuristic_rtp:TRUE")) {
     std::set<std::string> frame_ends[2]; // sent, received: sequence number and timestamp
     for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
       const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
@@ -153,14 +163,7 @@ double PeakNear(const testing_media::WavContent &speaker, double around) {
 // Pieces of the clear audio payloads the side sent, from its capture (written before SRTP).
 std::vector<std::string> ClearAudioPieces(const std::string &data_dir) {
   std::vector<std::string> pieces;
-  std::error_code failed;
-  for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
-    if (entry.path().extension() != ".pcapng")
-      continue;
-    std::string fields, error;
-    EXPECT_TRUE(
-        talk_base::TsharkFields(entry.path().string(), "frame.comment data.data", &fields, &error))
-        << error;
+  for (const std::string &fields : CaptureFields(data_dir, "frame.comment data.data")) {
     std::istringstream lines(fields);
     for (std::string line; std::getline(lines, line) && pieces.size() < 100;) {
       const size_t comma = line.rfind(',');
@@ -691,15 +694,8 @@ TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
 // from the side's capture (received audio), in ms; -1 without such packets.
 int AudioArrivalSpreadP95Ms(const std::string &data_dir) {
   std::vector<std::pair<double, double>> arrivals; // (arrival s, RTP timestamp)
-  std::error_code failed;
-  for (const auto &entry : std::filesystem::directory_iterator(data_dir, failed)) {
-    if (entry.path().extension() != ".pcapng")
-      continue;
-    std::string fields, error;
-    EXPECT_TRUE(talk_base::TsharkFields(entry.path().string(),
-                                        "frame.comment frame.time_epoch rtp.timestamp", &fields,
-                                        &error, "-o rtp.heuristic_rtp:TRUE"))
-        << error;
+  for (const std::string &fields : CaptureFields(
+           data_dir, "frame.comment frame.time_epoch rtp.timestamp", "-o rtp.heuristic_rtp:TRUE")) {
     for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
       const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
       if (parts.size() == 3 && parts[0].find("type:audio src:") != std::string::npos &&
