@@ -269,22 +269,6 @@ size_t RelayCandidateMessages(const std::vector<json> &payloads) {
   return count;
 }
 
-// The share of 10 ms blocks without sound from the first sound on.
-double QuietShare(const testing_media::WavContent &speaker) {
-  const std::vector<int16_t> &samples = speaker.samples;
-  const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
-  size_t at = 0;
-  while (at < samples.size() && std::abs(samples[at]) <= 300)
-    ++at;
-  size_t blocks = 0, quiet = 0;
-  for (; at + block <= samples.size(); at += block, ++blocks) {
-    quiet +=
-        testing_media::LoudSamples(
-            std::vector<int16_t>(samples.begin() + at, samples.begin() + at + block), 100) == 0;
-  }
-  return blocks ? static_cast<double>(quiet) / blocks : 1.0;
-}
-
 // The time of the 10 ms blocks with sound.
 int HeardMs(const testing_media::WavContent &speaker) {
   const size_t block = static_cast<size_t>(speaker.sample_rate / 100);
@@ -319,6 +303,13 @@ std::pair<int, int> QuietBlocksWhileSounding(const testing_media::WavContent &sp
             std::vector<int16_t>(samples.begin() + at, samples.begin() + at + block), 100) == 0;
   }
   return {blocks, quiet};
+}
+
+// The share of them quiet. What follows the last sound is the call's end, not lost audio: the
+// call's channel leaves the mix before the device stops, and under load that takes a while.
+double QuietShare(const testing_media::WavContent &speaker) {
+  const auto [blocks, quiet] = QuietBlocksWhileSounding(speaker);
+  return blocks ? static_cast<double>(quiet) / blocks : 1.0;
 }
 
 // The longest run of quiet 10 ms blocks between the first and the last sound, in ms.
