@@ -7,7 +7,6 @@
 namespace webrtc {
 namespace {
 
-constexpr int kArrivalWindow = 64;
 // The extra delay after a loss steps down this often: a re-sent packet comes within a round
 // trip and a NACK period, and one loss says little about the next seconds.
 constexpr uint32_t kExtraDelayStepMs = 1000;
@@ -96,7 +95,7 @@ int32_t ViEChannel::Init() {
   rtp_module_->RegisterTransport(this);
   {
     CriticalSectionScoped guard(decode_lock_.get());
-    arrival_stats_.Reset(kArrivalWindow);
+    arrival_spread_.Reset();
   }
   if (render_stream_->Start() != 0)
     return -1;
@@ -120,7 +119,7 @@ int32_t ViEChannel::ReceivedPacket(const uint8_t *data, uint16_t length, uint32_
     if (sender_report)
       sender_timing_ = timing;
     if (reset) {
-      arrival_stats_.Reset(kArrivalWindow);
+      arrival_spread_.Reset();
       sender_timing_ = NTPTimers();
     }
   }
@@ -170,7 +169,7 @@ void ViEChannel::DeliverDecodedFrame(VideoFrame *picture) {
     // A re-sent packet comes a round trip and a wait later: the extra delay after a loss covers
     // it, and counted in the spread it would hold every picture that long.
     CriticalSectionScoped guard(decode_lock_.get());
-    arrival_stats_.Update(picture->time_ms, picture->timestamp, -1);
+    arrival_spread_.Add(static_cast<int32_t>(picture->time_ms - picture->timestamp / 90u));
   }
   render_stream_->DeliverFrame(picture);
 }
@@ -194,9 +193,9 @@ void ViEChannel::GetRenderOffset(int *offset_ms) {
   NTPTimers video_timing;
   {
     CriticalSectionScoped guard(decode_lock_.get());
-    spread = arrival_stats_.window_largest();
-    if (arrival_stats_.has_window())
-      minimum = arrival_stats_.window_minimum();
+    spread = arrival_spread_.spread_ms();
+    if (arrival_spread_.has_estimate())
+      minimum = arrival_spread_.minimum_ms();
     video_timing = sender_timing_;
   }
   const int32_t extra = UpdateExtraDelay();

@@ -12,19 +12,19 @@
 
 #include "audio/voice_engine/voe_video_sync.h"
 #include "base/critical_section_wrapper.h"
-#include "media/arrival_jitter_stats.h"
 #include "rtp_rtcp/rtp_rtcp.h"
+#include "video/engine/arrival_spread.h"
 #include "video/engine/video_channel_observer.h"
 #include "video/engine/vie_capture.h"
 #include "video/engine/vie_channel_parts.h"
 
 namespace webrtc {
 
-// The render base of one turn, from the arrival spread (largest value `spread_ms` over the
-// window minimum `minimum_ms`), the counter-driven extra delay, the audio-minus-video transit
+// The render base of one turn, from the arrival spread (`spread_ms` above the smallest transit
+// `minimum_ms`), the counter-driven extra delay, the audio-minus-video transit
 // difference and the voice channel's playout delay. `video_delay_ms` is what the voice channel
 // is asked to wait at least (the video's own delay, not what it waits for audio); `offset_ms`
-// stays unset (false) without a window (no minimum).
+// stays unset (false) without an estimate (no minimum).
 struct RenderOffset {
   int32_t base_ms = 0;
   int32_t video_delay_ms = 0;
@@ -103,7 +103,7 @@ private:
   VideoChannelObserver *const transport_sink_;
   std::unique_ptr<IncomingVideoStreamBuf> render_stream_;
   ViEFrameCallback *const render_callback_;
-  ArrivalJitterStats arrival_stats_;
+  ArrivalSpread arrival_spread_;
   int32_t relative_delay_ms_ = 0;
   NTPTimers sender_timing_;
   ExtraDelay extra_delay_;

@@ -12,6 +12,7 @@
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
 #include "testing/fake_clock.h"
 #include "video/engine/test_channel_parts.h"
+#include "video/engine/test_picture_transits.h"
 
 namespace webrtc {
 namespace {
@@ -209,11 +210,8 @@ TEST_F(ViEChannelTest, PicturesDatedByAResendAreLeftOutOfTheSpread) {
     const bool resent = i % 8 == 5;
     Decode(3000 * (i + 1), resent ? 400 : 40 + static_cast<int32_t>(i % 4) * 10, resent);
   }
-  EXPECT_EQ(0, Render().Pull()) << "a re-sent picture does not fill the window";
-  for (uint32_t i = 64; i < 72; ++i)
-    Decode(3000 * (i + 1), 40 + static_cast<int32_t>(i % 4) * 10);
   EXPECT_EQ(40 + 30 + 20, Render().Pull());
-  EXPECT_EQ(72u, sink_.rendered.size()) << "re-sent pictures are still shown";
+  EXPECT_EQ(64u, sink_.rendered.size()) << "re-sent pictures are still shown";
 }
 
 TEST_F(ViEChannelTest, LipSyncTellsTheVoiceChannelHowLongVideoWaits) {
@@ -252,6 +250,27 @@ TEST_F(ViEChannelTest, WaitingForAudioAsksNothingMoreOfIt) {
     EXPECT_EQ(30 + 20, sync.last_delay_ms) << "round " << round;
   }
   EXPECT_EQ(100 + kAudioFloorMs + kAudioExcessMs, Render().Pull()) << "the pictures wait for audio";
+}
+
+TEST_F(ViEChannelTest, UnderSteadyJitterTheDelayAskedOfAudioHoldsSteady) {
+  // Two legs of 0-100 ms each, one picture in a hundred 150 ms later still: the largest spread
+  // of each 64-picture window swung what video asked of audio by 150 ms within seconds.
+  TestVoEVideoSync sync;
+  channel_.SetVoiceChannel(2, &sync);
+  constexpr int kPictures = 120 * 24;
+  const std::vector<int32_t> transits = PictureTransits({40, 100, 1, 150}, kPictures, 9);
+  int32_t lowest = 1000, highest = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    Decode(3750 * (i + 1), transits[i]);
+    Render().Pull();
+    if (i >= 20 * 24) {
+      lowest = std::min(lowest, sync.last_delay_ms);
+      highest = std::max(highest, sync.last_delay_ms);
+    }
+  }
+  EXPECT_GE(lowest, 160);
+  EXPECT_LE(highest, 220);
+  EXPECT_LE(highest - lowest, 30) << "from 20 s to the end of a 2-minute call";
 }
 
 TEST_F(ViEChannelTest, ANewRemoteStreamRestartsTheArrivalWindow) {
