@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,15 +24,17 @@ public:
     rendered_.push_back(frame->timestamp);
     changed_.notify_all();
   }
-  void GetRenderOffset(int *offset_ms) override {
+  bool GetRenderOffset(int32_t *offset_ms) override {
     std::lock_guard<std::mutex> hold(lock_);
-    *offset_ms = time_base_ms_;
+    if (time_base_ms_)
+      *offset_ms = *time_base_ms_;
     ++passes_;
     changed_.notify_all();
+    return time_base_ms_.has_value();
   }
   void SetBufferDelay(int) override {}
 
-  void SetTimeBase(int time_base_ms) {
+  void SetTimeBase(std::optional<int32_t> time_base_ms) {
     std::lock_guard<std::mutex> hold(lock_);
     time_base_ms_ = time_base_ms;
   }
@@ -55,7 +58,7 @@ public:
 private:
   std::mutex lock_;
   std::condition_variable changed_;
-  int time_base_ms_ = 0;
+  std::optional<int32_t> time_base_ms_;
   int passes_ = 0;
   std::vector<uint32_t> rendered_;
 };
@@ -97,7 +100,8 @@ TEST_F(StreamBufTest, PicturesLeaveAtTheirRenderTime) {
   size_t rendered = 0;
   for (const Case &c : cases) {
     timestamp += 90000;
-    channel_.SetTimeBase(c.ahead_ms == 0 ? 0 : TimeBaseFor(timestamp, c.ahead_ms));
+    channel_.SetTimeBase(c.ahead_ms == 0 ? std::nullopt
+                                         : std::optional<int32_t>(TimeBaseFor(timestamp, c.ahead_ms)));
     // Let the thread take the new base before the picture arrives.
     ASSERT_TRUE(channel_.WaitForPasses(channel_.passes() + 2, seconds(10))) << c.label;
     VideoFrame picture = Picture(timestamp);
@@ -165,7 +169,7 @@ TEST_F(StreamBufTest, RestartRendersOnlyNewPictures) {
   VideoFrame old_picture = Picture(90000);
   buffer_.DeliverFrame(&old_picture);
   EXPECT_EQ(0, buffer_.Stop());
-  channel_.SetTimeBase(0);
+  channel_.SetTimeBase(std::nullopt);
   ASSERT_EQ(0, buffer_.Start());
   ASSERT_EQ(0, buffer_.Start()) << "a second start is harmless";
   VideoFrame new_picture = Picture(180000);

@@ -1,5 +1,7 @@
 #include "video/coding/render_pull_step.h"
 
+#include <optional>
+
 #include "base/clock.h"
 
 namespace webrtc {
@@ -19,8 +21,10 @@ bool RunRenderPullStep(const RenderPullContext &context) {
   if (!*context.running)
     return false;
   const uint32_t now_ms = static_cast<uint32_t>(talk_base::ClockTimeMillis());
-  int time_base_ms = 0;
-  context.callback->GetRenderOffset(&time_base_ms);
+  int32_t offset_ms = 0;
+  std::optional<int32_t> time_base_ms;
+  if (context.callback->GetRenderOffset(&offset_ms))
+    time_base_ms = offset_ms;
   uint32_t next_wake_ms = 0;
   VideoFrame *frame = nullptr;
   int32_t delay = 0;

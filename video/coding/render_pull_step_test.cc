@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,7 +23,11 @@ public:
     rendered_timestamps.push_back(frame->timestamp);
     changed_.notify_all();
   }
-  void GetRenderOffset(int *offset_ms) override { *offset_ms = time_base_ms; }
+  bool GetRenderOffset(int32_t *offset_ms) override {
+    if (time_base_ms)
+      *offset_ms = *time_base_ms;
+    return time_base_ms.has_value();
+  }
   void SetBufferDelay(int delay_ms) override { reported_delays.push_back(delay_ms); }
 
   bool WaitForRendered(size_t count) {
@@ -31,7 +36,7 @@ public:
                              [&] { return rendered_timestamps.size() >= count; });
   }
 
-  int time_base_ms = 0;
+  std::optional<int32_t> time_base_ms;
   std::vector<uint32_t> rendered_timestamps;
   std::vector<int> reported_delays;
 

@@ -36,9 +36,9 @@ int32_t VideoFrameBuffer::InsertFrame(VideoFrame *frame) {
 }
 
 uint32_t VideoFrameBuffer::RenderTime(const VideoFrame &frame, uint32_t now_ms) const {
-  if (time_base_ms_ == 0)
+  if (!time_base_ms_)
     return now_ms;
-  return static_cast<uint32_t>(time_base_ms_) + frame.timestamp / 90;
+  return static_cast<uint32_t>(*time_base_ms_) + frame.timestamp / 90;
 }
 
 VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*limit*/,
@@ -68,7 +68,7 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
   }
 
   uint32_t next_wake = now_ms + kIdleWakeMs;
-  if (time_base_ms_ != 0) {
+  if (time_base_ms_) {
     if (chosen != nullptr)
       next_wake = chosen_render_ms + 2 * static_cast<uint32_t>(interval_window_.Minimum()) - 1;
     if (!ready_.empty())
@@ -95,8 +95,9 @@ VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*l
 void VideoFrameBuffer::StepBack() {
   // By half the shortest interval between pictures: each still comes after the one before.
   const int32_t step = interval_window_.Minimum() / 2;
-  if (asked_base_ms_ < time_base_ms_)
-    time_base_ms_ = std::max<int64_t>(asked_base_ms_, int64_t{time_base_ms_} - std::max(1, step));
+  if (asked_base_ms_ && time_base_ms_ && *asked_base_ms_ < *time_base_ms_)
+    time_base_ms_ =
+        std::max<int64_t>(*asked_base_ms_, int64_t{*time_base_ms_} - std::max(1, step));
 }
 
 bool VideoFrameBuffer::NextIsDue(uint32_t now_ms) const {
@@ -120,13 +121,14 @@ void VideoFrameBuffer::ReturnFrame(VideoFrame *frame) {
     Recycle(frame);
 }
 
-int32_t VideoFrameBuffer::SetRenderDelay(int32_t time_base_ms) {
-  if (std::abs(static_cast<int64_t>(time_base_ms) - asked_base_ms_) > kTimeBaseToleranceMs)
+int32_t VideoFrameBuffer::SetRenderDelay(std::optional<int32_t> time_base_ms) {
+  if (!time_base_ms || !asked_base_ms_ ||
+      std::abs(int64_t{*time_base_ms} - *asked_base_ms_) > kTimeBaseToleranceMs)
     asked_base_ms_ = time_base_ms;
-  // A later base only makes pictures wait longer, and without one (0) they are shown on
-  // arrival; an earlier one would make several due at once, so while pictures wait it is
-  // reached picture by picture (StepBack).
-  if (time_base_ms_ == 0 || asked_base_ms_ == 0 || ready_.empty() || asked_base_ms_ > time_base_ms_)
+  // A later base only makes pictures wait longer, and without one they are shown on arrival;
+  // an earlier one would make several due at once, so while pictures wait it is reached
+  // picture by picture (StepBack).
+  if (!time_base_ms_ || !asked_base_ms_ || ready_.empty() || *asked_base_ms_ > *time_base_ms_)
     time_base_ms_ = asked_base_ms_;
   const int32_t minimum = slack_window_.Minimum();
   return minimum == kNoDelay ? 0 : minimum;

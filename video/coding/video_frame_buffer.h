@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "video/coding/video_frame.h"
 
@@ -55,9 +56,9 @@ public:
   VideoFrame *FrameToRender(uint32_t *next_wake_ms, uint32_t limit, uint32_t now_ms);
   void ReturnFrame(VideoFrame *frame);
   // Takes `time_base_ms` when it moved by more than 50 ms (a step back comes picture by picture
-  // while pictures wait); returns the smallest one-second minimum of the arrival-to-render
+  // while pictures wait); none renders every picture on arrival. Returns the smallest one-second minimum of the arrival-to-render
   // delay over the last ten seconds, 0 before the first.
-  int32_t SetRenderDelay(int32_t time_base_ms);
+  int32_t SetRenderDelay(std::optional<int32_t> time_base_ms);
   // Deletes every stored frame; pictures handed out stay the caller's until returned.
   void ReleaseAll();
 
@@ -76,8 +77,8 @@ private:
 
   std::deque<VideoFrame *> ready_; // oldest first, owned
   std::deque<VideoFrame *> free_;  // owned
-  int32_t time_base_ms_ = 0;       // in use
-  int32_t asked_base_ms_ = 0;      // the last one taken
+  std::optional<int32_t> time_base_ms_;  // in use
+  std::optional<int32_t> asked_base_ms_; // the last one taken
   uint32_t last_timestamp_ = 0;
   MinimumWindow<32> interval_window_{30};
   MinimumWindow<10> slack_window_{kNoDelay};

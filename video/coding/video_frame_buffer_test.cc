@@ -78,6 +78,20 @@ TEST(VideoFrameBufferTest, RenderTimeDecidesDueWaitingAndDropped) {
   }
 }
 
+// The base is the arrival clock minus the sender's media clock: 0 is as good a value as any.
+TEST(VideoFrameBufferTest, ABaseOfZeroIsABase) {
+  VideoFrameBuffer store;
+  store.SetRenderDelay(0);
+  VideoFrame frame = Picture((kNow + 500) * 90, kNow);
+  store.InsertFrame(&frame);
+  uint32_t next_wake = 0;
+  EXPECT_EQ(store.FrameToRender(&next_wake, 100, kNow), nullptr) << "due in 500 ms";
+  EXPECT_EQ(next_wake, kNow + 500 + 2);
+  VideoFrame *due = store.FrameToRender(&next_wake, 100, kNow + 500);
+  ASSERT_NE(due, nullptr);
+  store.ReturnFrame(due);
+}
+
 // A late picture (its last packet came by re-send) is shown as long as the next is not due yet;
 // once the next is due as well it is stale, dropped and counted. The base puts timestamp 0 at
 // kNow - 1000; pictures are named by their render time minus now.
@@ -201,7 +215,7 @@ TEST(VideoFrameBufferTest, ABaseThatStepsBackIsReachedPictureByPicture) {
     VideoFrame frame = Picture(i * 40 * 90, now);
     store.InsertFrame(&frame);
   }
-  store.SetRenderDelay(0);
+  store.SetRenderDelay(std::nullopt);
   uint32_t next_wake = 0;
   VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
   ASSERT_NE(due, nullptr);
@@ -211,7 +225,7 @@ TEST(VideoFrameBufferTest, ABaseThatStepsBackIsReachedPictureByPicture) {
 
 TEST(VideoFrameBufferTest, DelayIsTheSmallestOneSecondMinimumOnceASecondHasPassed) {
   VideoFrameBuffer store;
-  EXPECT_EQ(store.SetRenderDelay(0), 0) << "nothing measured yet";
+  EXPECT_EQ(store.SetRenderDelay(std::nullopt), 0) << "nothing measured yet";
   uint32_t next_wake = 0;
   // The first turn opens a second at 0 ms; arrival-to-render delays of 40, 25 and 70 ms.
   const struct {
@@ -224,7 +238,7 @@ TEST(VideoFrameBufferTest, DelayIsTheSmallestOneSecondMinimumOnceASecondHasPasse
     store.ReturnFrame(store.FrameToRender(&next_wake, 100, turn.now));
   }
   // Seconds closed at kNow (40), kNow + 1200 (min 25, 70) and kNow + 2300 (90).
-  EXPECT_EQ(store.SetRenderDelay(0), 25);
+  EXPECT_EQ(store.SetRenderDelay(std::nullopt), 25);
 }
 
 TEST(MinimumWindowTest, KeepsTheMinimumOfTheLastNValues) {

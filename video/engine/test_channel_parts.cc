@@ -28,7 +28,7 @@ int TestRenderStream::Pull() {
     std::lock_guard<std::mutex> guard(lock_);
     due.swap(frames_);
   }
-  int offset = 0;
+  int32_t offset = 0;
   callback_->GetRenderOffset(&offset);
   for (VideoFrame &frame : due)
     callback_->RenderFrame(&frame);

@@ -187,7 +187,7 @@ int32_t ViEChannel::UpdateExtraDelay() {
                              static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
 }
 
-void ViEChannel::GetRenderOffset(int *offset_ms) {
+bool ViEChannel::GetRenderOffset(int32_t *offset_ms) {
   int32_t spread = 0;
   std::optional<int32_t> minimum;
   NTPTimers video_timing;
@@ -212,6 +212,7 @@ void ViEChannel::GetRenderOffset(int *offset_ms) {
     voice_sync_->SetChannelSyncValue(voice_channel_, offset.video_delay_ms);
   if (offset.has_offset && offset_ms != nullptr)
     *offset_ms = offset.offset_ms;
+  return offset.has_offset;
 }
 
 // The store's slack grows with the time pictures wait for audio: no part of the video's own

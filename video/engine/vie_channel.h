@@ -84,7 +84,7 @@ public:
   void DeliverDecodedFrame(VideoFrame *picture) override;
   // IncomingVideoStreamBufCallback: the render time base and the store's measured delay.
   void RenderFrame(VideoFrame *frame) override;
-  void GetRenderOffset(int *offset_ms) override;
+  bool GetRenderOffset(int32_t *offset_ms) override;
   void SetBufferDelay(int delay_ms) override;
   // Transport
   int SendPacket(int channel, const void *data, int length) override;
