@@ -1,15 +1,13 @@
-// The process-wide statistics sink: it carries every report onto its own thread "callstat",
-// keeps one CallRecord per call (in its RecordStore), writes the unsent records to the backup
-// file and hands finished ones to the Publisher. Any thread may report; FindCall, Enable and
-// SetProxy run on the caller's thread under the sink's lock. Operations that answer wait for
-// "callstat" at most kSyncLimitMs and then give their failure result.
+// The process-wide statistics sink: its ReportRouter carries every report onto its own thread
+// "callstat", its RecordStore keeps one CallRecord per call, and its RecordOutbox writes the
+// unsent records to the backup file and hands finished ones to the Publisher. Any thread may
+// report; FindCall, Enable and SetProxy run on the caller's thread under the sink's lock.
+// Operations that answer wait for "callstat" at most kSyncLimitMs and then give their failure
+// result.
 #ifndef LIBVOIP_SRC_CALL_STAT_CALL_STAT_IMPL_H_
 #define LIBVOIP_SRC_CALL_STAT_CALL_STAT_IMPL_H_
 
-#include <atomic>
 #include <functional>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,9 +18,10 @@
 #include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_record.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
-#include "libvoip/src/call_stat/posted_inbox.h"
 #include "libvoip/src/call_stat/publisher.h"
+#include "libvoip/src/call_stat/record_outbox.h"
 #include "libvoip/src/call_stat/record_store.h"
+#include "libvoip/src/call_stat/report_router.h"
 
 namespace talk_base {
 class Thread;
@@ -52,19 +51,19 @@ class CallStatImpl : public CallStatInt,
                      public talk_base::MessageHandler,
                      public sigslot::has_slots {
 public:
-  static constexpr int kBackupDelayMs = 3000;
-  static constexpr int kPublishDelayMs = 1000;
-  static constexpr int kSyncLimitMs = 5000;
+  static constexpr int kBackupDelayMs = RecordOutbox::kBackupDelayMs;
+  static constexpr int kPublishDelayMs = RecordOutbox::kPublishDelayMs;
+  static constexpr int kSyncLimitMs = ReportRouter::kSyncLimitMs;
 
   // Message ids of the thread.
   enum MessageId : uint32_t {
-    kMsgConnection = 23,
-    kMsgAudioStats = 32,
-    kMsgVideoStats = 33,
+    kMsgConnection = ReportRouter::kConnectionMessage,
+    kMsgAudioStats = ReportRouter::kAudioStatsMessage,
+    kMsgVideoStats = ReportRouter::kVideoStatsMessage,
     kMsgShutdown = 50,
-    kMsgWriteBackup = 52,
+    kMsgWriteBackup = RecordOutbox::kWriteBackupMessage,
     kMsgLoadBackup = 53,
-    kMsgPublish = 54,
+    kMsgPublish = RecordOutbox::kPublishMessage,
     kMsgConfigurePublisher = 55,
   };
 
@@ -173,50 +172,12 @@ public:
   // message (empty when unknown), read on "callstat".
   size_t record_count();
   std::optional<voip_stat_proto::CallRecord> RecordCopy(int call_id);
-  Publisher *publisher() const { return publisher_.get(); }
-  const std::string &backup_path() const { return backup_path_; }
+  Publisher *publisher() const { return outbox_.publisher(); }
+  const std::string &backup_path() const { return outbox_.backup_path(); }
 
 private:
-  using Work = std::function<void()>;
-
-  struct AudioReport {
-    int call_id;
-    webrtc::JitterAndLostStatistics packets;
-    webrtc::LevelStatistics levels;
-    webrtc::BwEstimatorStatisticReport estimator;
-    webrtc::AudioConcealmeantStatistics concealment;
-    webrtc::JitterBufferStatistics jitter_buffer = {};
-  };
-  struct ConnectionReport {
-    int call_id;
-    ConnectionSide local;
-    ConnectionSide remote;
-  };
-  struct VideoReport {
-    int call_id;
-    webrtc::JitterAndLostStatistics packets;
-    webrtc::VideoDecoderStatistics decoder;
-    webrtc::BwEstimatorStatisticReport estimator;
-    webrtc::VideoRetransmitStatistics retransmit;
-  };
-
-  bool OnOwnThread() const;
-  // Runs `work` on "callstat": at once there, else posted under `id` in one allocation, which
-  // is all a reporter pays.
-  template <class F> void Post(uint32_t id, F work);
-  void PostDelayed(int delay_ms, uint32_t id, Work work);
-  // Runs `work` on "callstat" and waits for it at most kSyncLimitMs; false when it did not run.
-  bool RunAndWait(const char *operation, Work work);
+  // The call id `work` gives, waited for as RunAndWait does; kNoCall when closed or not run.
   int SyncCallId(const char *operation, std::function<int()> work);
-  // `work(record)` for the record of `call_id`; dropped when there is none.
-  template <class F> void Route(uint32_t id, int call_id, F work);
-  template <class F> void ForEachActive(uint32_t id, F work);
-  template <class Report>
-  void PostReport(PostedInbox<Report> *inbox, uint32_t id, const Report &report);
-  template <class Report> void TakeReport(PostedInbox<Report> *inbox);
-  void RecordReport(const AudioReport &report);
-  void RecordReport(const ConnectionReport &report);
-  void RecordReport(const VideoReport &report);
 
   RecordRef CreateRecord(const std::string &account, const std::string &peer);
   void ApplyDefaults(CallRecord *record);
@@ -225,36 +186,19 @@ private:
                      const std::vector<uint8_t> &session_id, const std::string &signaling,
                      unsigned value, bool flag1, bool flag2);
 
-  void OnRecordChanged(CallRecord *record, bool now);
-  void OnRecordFinished(CallRecord *record);
-  void OnPublished(const RecordList &records);
-  void OnBackupTimer();
-  // Cancels a delayed write and writes at once.
-  void WriteBackupNow();
-  void WriteBackup();
-  void LoadBackup();
-  void PublishPending();
-  void EnsurePublisher();
-  void ConfigurePublisher(const std::string *client_tag, const std::string *servers,
-                          const ProxyPrms *proxy);
+  // Read under the lock, from any thread.
+  std::string AccountId();
+  std::string FallbackUploadId();
 
   talk_base::Thread *thread_;
   talk_base::ThreadChecker owner_;
   RecordStore store_;
-  std::atomic<bool> enabled_{false};
-  bool loaded_ = false;
+  ReportRouter router_;
+  RecordOutbox outbox_;
   std::mutex lock_;
   CallStatSettings settings_;
   std::string account_;
-  std::string backup_path_;
-  // When the delayed backup write is due, and whether its timer message is queued.
-  std::optional<uint32_t> backup_due_;
-  bool backup_timer_posted_ = false;
-  PostedInbox<AudioReport> audio_inbox_;
-  PostedInbox<VideoReport> video_inbox_;
-  PostedInbox<ConnectionReport> connection_inbox_;
   std::string info_;
-  std::unique_ptr<Publisher> publisher_;
   bool network_set_ = false;
   int network_type_ = 0;
   int network_subtype_ = 0;

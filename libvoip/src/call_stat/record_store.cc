@@ -1,10 +1,16 @@
 #include "libvoip/src/call_stat/record_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace voip {
 namespace call_stat {
+
+int NextCallId() {
+  static std::atomic<int> last_call_id{0};
+  return ++last_call_id;
+}
 
 RecordStore::RecordStore(talk_base::Thread *owner) : owner_("RecordStore", owner) {}
 

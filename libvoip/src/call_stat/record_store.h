@@ -23,6 +23,10 @@ class Thread;
 namespace voip {
 namespace call_stat {
 
+// The next call id of the process, for created and restored records alike; the first is 1. Any
+// thread.
+int NextCallId();
+
 class RecordStore {
 public:
   explicit RecordStore(talk_base::Thread *owner);
