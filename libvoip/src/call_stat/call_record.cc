@@ -75,7 +75,8 @@ void SetNetworkType(Event *event, int field, void (Event::*set)(Event::NetworkTy
 
 CallRecord::CallRecord(talk_base::Thread *thread, int id, const std::string &account,
                        const std::string &peer)
-    : thread_(thread), id_(id), account_(account), peer_(peer), key_(account + " " + peer) {
+    : thread_(thread), owner_("CallRecord", thread), id_(id), account_(account), peer_(peer),
+      key_(account + " " + peer) {
   message_.mutable_events()->Reserve(40);
   message_.set_account(account);
   message_.set_peer(peer);
@@ -83,8 +84,8 @@ CallRecord::CallRecord(talk_base::Thread *thread, int id, const std::string &acc
 }
 
 CallRecord::CallRecord(talk_base::Thread *thread, int id, const voip_stat_proto::CallRecord &stored)
-    : thread_(thread), id_(id), account_(stored.account()), peer_(stored.peer()),
-      key_(account_ + " " + peer_), message_(stored), finished_(true) {
+    : thread_(thread), owner_("CallRecord", thread), id_(id), account_(stored.account()),
+      peer_(stored.peer()), key_(account_ + " " + peer_), message_(stored), finished_(true) {
   if (stored.has_record_id())
     record_id_.assign(stored.record_id().begin(), stored.record_id().end());
 }
@@ -98,6 +99,7 @@ Event CallRecord::NewEvent(Event::Type type) const {
 }
 
 bool CallRecord::Append(Event event, bool important) {
+  owner_.Check(__func__);
   if (message_.events_size() >= kMaxEvents)
     return false;
   const uint32_t now = talk_base::Time();
@@ -136,6 +138,7 @@ void CallRecord::Finish() {
 }
 
 void CallRecord::OnMessage(talk_base::Message *message) {
+  owner_.Check(__func__);
   if (message->message_id != kCompletionMessage)
     return;
   Event event = NewEvent(Event::TYPE_CALL_ENDED);
@@ -201,12 +204,14 @@ void CallRecord::OnSuperseded(const std::vector<uint8_t> &identifier) {
 }
 
 void CallRecord::SetRecordId(const std::vector<uint8_t> &identifier) {
+  owner_.Check(__func__);
   record_id_ = identifier;
   message_.set_record_id(std::string(identifier.begin(), identifier.end()));
   SignalEventAdded(this, false);
 }
 
 void CallRecord::SetFirstDelta(int delta_ms) {
+  owner_.Check(__func__);
   if (message_.events_size() > 0)
     message_.mutable_events(0)->set_time_delta_ms(delta_ms);
 }
@@ -608,12 +613,14 @@ void CallRecord::OnHistogram(const std::string &name, const std::vector<int> &bo
 }
 
 void CallRecord::SetPeerValue(int value, const std::string &text) {
+  owner_.Check(__func__);
   message_.set_peer_value(value);
   if (!text.empty())
     message_.set_peer_value_text(text);
 }
 
 void CallRecord::SetInfo(const std::string &text) {
+  owner_.Check(__func__);
   if (text.empty())
     message_.clear_info();
   else

@@ -1,6 +1,6 @@
 // The living record of one call on the statistics thread "callstat": every report of the call
 // becomes one event of its record message, each added event is signalled, and the record
-// signals once when it is finished. Everything runs on "callstat"; nothing is locked.
+// signals once when it is finished. Everything runs on "callstat" (checked); nothing is locked.
 #ifndef LIBVOIP_SRC_CALL_STAT_CALL_RECORD_H_
 #define LIBVOIP_SRC_CALL_STAT_CALL_RECORD_H_
 
@@ -14,6 +14,7 @@
 #include "base/message_handler.h"
 #include "base/ref_count.h"
 #include "base/sigslot.h"
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/src/call_stat/pb/call_rec.pb.h"
 #include "media/video_codec.h"
@@ -148,6 +149,9 @@ private:
   void Finish();
 
   talk_base::Thread *thread_;
+  // Every event and setter passes a check of it; the getters are read by the store's lookup
+  // under the store's lock.
+  talk_base::ThreadChecker owner_;
   const int id_;
   std::string account_;
   std::string peer_;

@@ -67,7 +67,7 @@ void FillSystemInfo(voip_stat_proto::SystemInfo *info, const std::string &client
 } // namespace
 
 Publisher::Publisher(talk_base::Thread *thread, const std::string &fallback_upload_id)
-    : thread_(thread), fallback_upload_id_(fallback_upload_id) {}
+    : thread_(thread), owner_("Publisher", thread), fallback_upload_id_(fallback_upload_id) {}
 
 Publisher::~Publisher() {
   if (request_)
@@ -153,6 +153,7 @@ std::string Publisher::DeviceTypeText(const std::string &device_type) {
 }
 
 void Publisher::SetServers(const std::string &list) {
+  owner_.Check(__func__);
   servers_.clear();
   size_t start = 0;
   while (start <= list.size()) {
@@ -168,6 +169,7 @@ void Publisher::SetServers(const std::string &list) {
 }
 
 void Publisher::SetClientTag(const std::string &tag) {
+  owner_.Check(__func__);
   client_tag_ = tag;
   if (publish_request_)
     publish_request_->mutable_system_info()->set_client_tag(tag);
@@ -175,6 +177,7 @@ void Publisher::SetClientTag(const std::string &tag) {
 
 void Publisher::SetProxy(int kind, const std::string &address, const std::string &user,
                          const std::string &password) {
+  owner_.Check(__func__);
   proxy_ = talk_base::ProxyInfo();
   proxy_.type = talk_base::ProxyKindFromProxyType(kind);
   proxy_.address.FromString(address);
@@ -189,6 +192,7 @@ void Publisher::PostUploadIfIdle() {
 }
 
 void Publisher::Publish(const RecordList &records) {
+  owner_.Check(__func__);
   pending_.insert(pending_.end(), records.begin(), records.end());
   retry_delay_ms_ = kFirstRetryDelayMs;
   if (!request_)
@@ -196,6 +200,7 @@ void Publisher::Publish(const RecordList &records) {
 }
 
 void Publisher::OnMessage(talk_base::Message *message) {
+  owner_.Check(__func__);
   delete message->pdata;
   message->pdata = nullptr;
   if (message->message_id == kRequestDoneMessage)

@@ -3,7 +3,7 @@
 // upload id (the service's scheme: whoever sees the request can read it), encoded into the
 // query of a plain HTTP GET, and retried on the next server with a doubling delay. Records the
 // service accepted, or that grew too old, are reported through SignalPublished. Everything,
-// timers included, runs on "callstat".
+// timers included, runs on "callstat" (checked).
 #ifndef LIBVOIP_SRC_CALL_STAT_PUBLISHER_H_
 #define LIBVOIP_SRC_CALL_STAT_PUBLISHER_H_
 
@@ -16,6 +16,7 @@
 #include "base/proxy_info.h"
 #include "base/scoped_refptr.h"
 #include "base/sigslot.h"
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_record.h"
 #include "libvoip/src/call_stat/pb/publish_req.pb.h"
 
@@ -88,6 +89,7 @@ private:
   void PostUploadIfIdle();
 
   talk_base::Thread *thread_;
+  talk_base::ThreadChecker owner_;
   std::string fallback_upload_id_;
   talk_base::AsyncHttpRequest *request_ = nullptr;
   talk_base::ProxyInfo proxy_;
