@@ -432,9 +432,7 @@ void CallStatImpl::OnVideoEncoderCheck(const webrtc::VideoEncoderStat &check) {
 }
 
 void CallStatImpl::SetValueTextAll(int value, const std::string &text) {
-  if (!router_.is_open())
-    return;
-  router_.Post(48, [=] {
+  router_.PostWhileOpen(48, [=] {
     for (const RecordRef &record : RecordList(store_.active()))
       record->OnValueText(value, text);
     outbox_.WriteBackupNow();
@@ -442,19 +440,13 @@ void CallStatImpl::SetValueTextAll(int value, const std::string &text) {
 }
 
 void CallStatImpl::OnPermissionStatus1(unsigned status) {
-  if (router_.is_open())
-    router_.RunAndWait("ReportEngineValueA", [this, status] {
-      for (const RecordRef &record : RecordList(store_.active()))
-        record->OnTristate43(static_cast<int>(status));
-    });
+  router_.WaitForEachActive("ReportEngineValueA",
+                            [=](CallRecord *r) { r->OnTristate43(static_cast<int>(status)); });
 }
 
 void CallStatImpl::OnPermissionStatus2(unsigned status) {
-  if (router_.is_open())
-    router_.RunAndWait("ReportEngineValueB", [this, status] {
-      for (const RecordRef &record : RecordList(store_.active()))
-        record->OnTristate44(static_cast<int>(status));
-    });
+  router_.WaitForEachActive("ReportEngineValueB",
+                            [=](CallRecord *r) { r->OnTristate44(static_cast<int>(status)); });
 }
 
 void CallStatImpl::OnSendVideoCodec(const webrtc::VideoCodec &codec, unsigned frame_rate,
@@ -468,9 +460,7 @@ void CallStatImpl::OnSendVoiceCodec(const webrtc::VoiceCodec &codec, bool mbm) {
 }
 
 void CallStatImpl::SetAccountId(const std::string &account_id) {
-  if (!router_.is_open())
-    return;
-  router_.Post(51, [this, account_id] {
+  router_.PostWhileOpen(51, [this, account_id] {
     std::lock_guard<std::mutex> hold(lock_);
     account_ = account_id;
   });
@@ -499,9 +489,7 @@ void CallStatImpl::OnAudioDeviceText(const std::string &text) {
 }
 
 void CallStatImpl::SetPeerValue(const std::string &key, unsigned value, const std::string &text) {
-  if (!router_.is_open())
-    return;
-  router_.Post(43, [=] {
+  router_.PostWhileOpen(43, [=] {
     CallRecord *last = store_.LastFinished(key);
     if (!last)
       return;
@@ -512,9 +500,7 @@ void CallStatImpl::SetPeerValue(const std::string &key, unsigned value, const st
 }
 
 void CallStatImpl::SetInfo(const std::string &text) {
-  if (!router_.is_open())
-    return;
-  router_.Post(44, [=] {
+  router_.PostWhileOpen(44, [=] {
     info_ = text;
     for (const RecordRef &record : store_.active())
       record->SetInfo(text);
@@ -522,9 +508,7 @@ void CallStatImpl::SetInfo(const std::string &text) {
 }
 
 void CallStatImpl::SetPair(const std::string &key, const std::string &value) {
-  if (!router_.is_open())
-    return;
-  router_.Post(56, [=] {
+  router_.PostWhileOpen(56, [=] {
     for (const RecordRef &record : RecordList(store_.active())) {
       if (key.empty() || record->peer() == key)
         record->OnCustomText(value);
@@ -533,9 +517,7 @@ void CallStatImpl::SetPair(const std::string &key, const std::string &value) {
 }
 
 void CallStatImpl::OnNetworkType(int type) {
-  if (!router_.is_open())
-    return;
-  router_.Post(45, [=] {
+  router_.PostWhileOpen(45, [=] {
     network_set_ = true;
     network_type_ = type;
     network_subtype_ = 0;
@@ -552,9 +534,9 @@ void CallStatImpl::OnNetworkFlag(bool flag) {
 }
 
 void CallStatImpl::OnMaskLoadStatus(const std::string &mask_path, int status) {
-  if (!router_.is_open() || status == 1)
+  if (status == 1)
     return;
-  router_.Post(34, [=] {
+  router_.PostWhileOpen(34, [=] {
     const std::string name = ReadMaskName(mask_path);
     const bool flag = status == 0;
     if ((name != mask_name_ || flag != mask_flag_) && !store_.active().empty()) {
@@ -567,24 +549,20 @@ void CallStatImpl::OnMaskLoadStatus(const std::string &mask_path, int status) {
 }
 
 void CallStatImpl::OnMaskState(bool on) {
-  if (!router_.is_open())
-    return;
-  router_.Post(35, [=] {
-    mask_flag_a_ = on;
-    if (!on)
-      for (const RecordRef &record : RecordList(store_.active()))
-        record->OnEvent39();
-  });
+  SetMaskSwitch(35, &mask_flag_a_, on, &CallRecord::OnEvent39);
 }
 
 void CallStatImpl::OnMaskFlag(bool on) {
-  if (!router_.is_open())
-    return;
-  router_.Post(36, [=] {
-    mask_flag_b_ = on;
+  SetMaskSwitch(36, &mask_flag_b_, on, &CallRecord::OnEvent40);
+}
+
+void CallStatImpl::SetMaskSwitch(uint32_t id, bool *kept, bool on,
+                                 void (CallRecord::*off_event)()) {
+  router_.PostWhileOpen(id, [=] {
+    *kept = on;
     if (!on)
       for (const RecordRef &record : RecordList(store_.active()))
-        record->OnEvent40();
+        (record.get()->*off_event)();
   });
 }
 

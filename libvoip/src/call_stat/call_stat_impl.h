@@ -186,6 +186,10 @@ private:
                      const std::vector<uint8_t> &session_id, const std::string &signaling,
                      unsigned value, bool flag1, bool flag2);
 
+  // Keeps a mask switch (the new records' default) and gives every active record `off_event`
+  // when it is off.
+  void SetMaskSwitch(uint32_t id, bool *kept, bool on, void (CallRecord::*off_event)());
+
   // Read under the lock, from any thread.
   std::string AccountId();
   std::string FallbackUploadId();

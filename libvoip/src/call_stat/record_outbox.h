@@ -29,8 +29,8 @@ class RecordOutbox : public sigslot::has_slots {
 public:
   static constexpr int kBackupDelayMs = 3000;
   static constexpr int kPublishDelayMs = 1000;
-  static constexpr uint32_t kWriteBackupMessage = 52;
-  static constexpr uint32_t kPublishMessage = 54;
+  // The delayed messages, which run posted calls.
+  enum Message : uint32_t { kWriteBackupMessage = 52, kPublishMessage = 54 };
 
   RecordOutbox(talk_base::Thread *thread, talk_base::MessageHandler *sink, RecordStore *store);
 

@@ -23,10 +23,12 @@ namespace call_stat {
 
 class ReportRouter {
 public:
-  static constexpr int kSyncLimitMs = 5000;
-  static constexpr uint32_t kConnectionMessage = 23;
-  static constexpr uint32_t kAudioStatsMessage = 32;
-  static constexpr uint32_t kVideoStatsMessage = 33;
+  // The messages that each stand for the oldest report of their inbox.
+  enum InboxMessage : uint32_t {
+    kConnectionMessage = 23,
+    kAudioStatsMessage = 32,
+    kVideoStatsMessage = 33,
+  };
 
   // The stream and connection reports, the ones reporters make most, travel through inboxes,
   // which spare the reporter an allocation per report.
@@ -65,6 +67,7 @@ public:
   }
   // Runs `work` on "callstat", open or not, and waits for it at most kSyncLimitMs; empty (and a
   // line naming `operation` on stderr) when it did not run in time.
+  static constexpr int kSyncLimitMs = 5000;
   template <class F> auto RunAndWait(const char *operation, F work) {
     auto result = talk_base::PostAndWait(thread_, sink_, 0, kSyncLimitMs, std::move(work));
     if (!result)
@@ -72,24 +75,34 @@ public:
     return result;
   }
 
+  // Runs `work` on "callstat" as Post does while open; dropped while closed.
+  template <class F> void PostWhileOpen(uint32_t id, F work) {
+    if (open_)
+      Post(id, std::move(work));
+  }
   // `work(record)` for the record of `call_id`.
   template <class F> void Route(uint32_t id, int call_id, F work) {
-    if (!open_ || call_id <= 0)
+    if (call_id <= 0)
       return;
-    Post(id, [this, call_id, work = std::move(work)] {
+    PostWhileOpen(id, [this, call_id, work = std::move(work)] {
       if (CallRecord *record = store_->Find(call_id))
         work(record);
     });
   }
   // `work(record)` for every record active when it runs.
   template <class F> void ForEachActive(uint32_t id, F work) {
-    if (!open_)
-      return;
-    Post(id, [this, work = std::move(work)] {
-      const RecordList active = store_->active();
-      for (const RecordRef &record : active)
+    PostWhileOpen(id, [this, work = std::move(work)] {
+      for (const RecordRef &record : RecordList(store_->active()))
         work(record.get());
     });
+  }
+  // The same, waited for as RunAndWait does.
+  template <class F> void WaitForEachActive(const char *operation, F work) {
+    if (open_)
+      RunAndWait(operation, [this, work = std::move(work)] {
+        for (const RecordRef &record : RecordList(store_->active()))
+          work(record.get());
+      });
   }
   void Report(const AudioReport &report);
   void Report(const ConnectionReport &report);
