@@ -34,6 +34,17 @@ inline int NormalisingShift(int32_t value) {
   return shift;
 }
 
+// Leading redundant sign bits of a 32-bit value (31 for 0 and -1).
+inline int RedundantSignBits(int32_t value) {
+  uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  int bits = 0;
+  while (bits < 31 && (magnitude & 0x40000000u) == 0) {
+    magnitude <<= 1;
+    ++bits;
+  }
+  return bits;
+}
+
 // Round-to-nearest Q15 product in 32-bit arithmetic: (a * b + 16384) >> 15.
 inline int32_t RoundedQ15(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) * b + 16384) >> 15);

@@ -30,17 +30,6 @@ const CosineTables &Cosines() {
   return tables;
 }
 
-// Leading redundant sign bits of a 32-bit value.
-int RedundantSignBits(int32_t value) {
-  uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  int bits = 0;
-  while (bits < 31 && (magnitude & 0x40000000u) == 0) {
-    magnitude <<= 1;
-    ++bits;
-  }
-  return bits;
-}
-
 } // namespace
 
 void IsacDsp_SpectrumCorrelation(const int32_t power[120], int32_t r[7]) {
@@ -83,7 +72,7 @@ void IsacDsp_InvArSpectrum(const int16_t ar[7], int32_t gain, int32_t out[120]) 
   }
   // The odd lags' products shift down just enough for the largest of them to fit.
   const int32_t reference = lags[1] != 0 ? lags[1] : lags[2];
-  const int shift = std::max(0, 9 - RedundantSignBits(reference));
+  const int shift = std::max(0, 9 - fixed_point::RedundantSignBits(reference));
   const CosineTables &cosines = Cosines();
   for (int i = 0; i < kHalfBins; ++i) {
     int32_t even = lags[0] * 128;

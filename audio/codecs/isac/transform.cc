@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio/codecs/fixed_point.h"
+
 namespace webrtc {
 namespace {
 
@@ -50,17 +52,6 @@ int32_t MulQ14(int32_t p, int32_t c) {
   return high * c * 4 + ((low * c + 8192) >> 14);
 }
 
-// Leading redundant sign bits of a 32-bit value (31 for 0 and -1).
-int RedundantSignBits(int32_t value) {
-  uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  int bits = 0;
-  while (bits < 31 && (magnitude & 0x40000000u) == 0) {
-    magnitude <<= 1;
-    ++bits;
-  }
-  return bits;
-}
-
 // Block-scales the 480 values into 16 bits with 24 redundant sign bits on the largest, runs
 // the DFT and undoes the scaling.
 void ScaledFft(int32_t re[kPoints], int32_t im[kPoints], int16_t direction) {
@@ -69,7 +60,7 @@ void ScaledFft(int32_t re[kPoints], int32_t im[kPoints], int16_t direction) {
     largest = std::max(largest, std::abs(re[i]));
     largest = std::max(largest, std::abs(im[i]));
   }
-  const int shift = RedundantSignBits(largest) - 24;
+  const int shift = fixed_point::RedundantSignBits(largest) - 24;
   int16_t short_re[kPoints];
   int16_t short_im[kPoints];
   auto scale = [shift](int32_t v) {
