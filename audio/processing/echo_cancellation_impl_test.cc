@@ -12,18 +12,13 @@
 #include "audio/processing/bare_core_harness.h"
 #include "audio/processing/echo_canceller_core.h"
 #include "audio/processing/echo_path_fixture.h"
-#include "audio/processing/resampler.h"
+#include "audio/processing/echo_module_fixture.h"
 #include "media/audio_frame.h"
 
 namespace webrtc {
 namespace {
 
-std::unique_ptr<AudioProcessingImpl> MakeModule(int rate) {
-  auto module = std::make_unique<AudioProcessingImpl>(Resampler::Create());
-  EXPECT_EQ(0, module->Initialize());
-  EXPECT_EQ(0, module->set_sample_rate_hz(rate));
-  return module;
-}
+using test::MakeEchoTestModule;
 
 struct EchoRun {
   double enhancement_db;
@@ -33,13 +28,9 @@ struct EchoRun {
 EchoRun RunEcho(AudioProcessingImpl *module, int rate, int echo_delay_ms, int stream_delay_ms) {
   auto *canceller = static_cast<EchoCancellationImpl *>(module->echo_cancellation());
   EchoRun run{0, false};
-  run.enhancement_db =
-      test::RunEchoPath(rate, echo_delay_ms, [&](AudioFrame *far_end, AudioFrame *captured) {
-        EXPECT_EQ(0, module->AnalyzeFarEndFrame(far_end));
-        module->set_stream_delay_ms(stream_delay_ms);
-        EXPECT_EQ(0, module->ProcessCaptureFrame(captured));
-        run.had_echo = run.had_echo || canceller->stream_has_echo();
-      });
+  run.enhancement_db = test::RunModuleEchoPath(module, rate, echo_delay_ms, stream_delay_ms, [&] {
+    run.had_echo = run.had_echo || canceller->stream_has_echo();
+  });
   return run;
 }
 
@@ -52,7 +43,7 @@ TEST(EchoCancellationImplTest, CancelsTheEchoAtEachRateWithRightAndWrongDelays) 
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, echo " << c.echo_delay_ms << " ms, told "
                                     << c.stream_delay_ms << " ms");
-    auto module = MakeModule(c.rate);
+    auto module = MakeEchoTestModule(c.rate);
     ASSERT_EQ(0, module->echo_cancellation()->Enable(true));
     const EchoRun run = RunEcho(module.get(), c.rate, c.echo_delay_ms, c.stream_delay_ms);
     EXPECT_GE(run.enhancement_db, c.min_enhancement_db);
@@ -67,7 +58,7 @@ TEST(EchoCancellationImplTest, CancelsTheEchoAtEachRateWithRightAndWrongDelays) 
 
 // A stereo capture with a stereo far end runs four cores (capture channel x far-end channel).
 TEST(EchoCancellationImplTest, StereoCaptureAndFarEndCancelInEveryChannel) {
-  auto module = MakeModule(32000);
+  auto module = MakeEchoTestModule(32000);
   ASSERT_EQ(0, module->set_num_channels(2, 2));
   ASSERT_EQ(0, module->set_num_reverse_channels(2));
   ASSERT_EQ(0, module->echo_cancellation()->Enable(true));
@@ -96,7 +87,7 @@ TEST(EchoCancellationImplTest, StereoCaptureAndFarEndCancelInEveryChannel) {
 }
 
 TEST(EchoCancellationImplTest, StreamParametersMustBeSetForEveryBlock) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   EchoCancellation *canceller = module->echo_cancellation();
   ASSERT_EQ(0, canceller->Enable(true));
   AudioFrame frame, far_end;
@@ -116,7 +107,7 @@ TEST(EchoCancellationImplTest, StreamParametersMustBeSetForEveryBlock) {
 }
 
 TEST(EchoCancellationImplTest, SettersCheckTheirLimitsAndKeepTheOldValue) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   auto *canceller = static_cast<EchoCancellationImpl *>(module->echo_cancellation());
   struct Case {
     int level, result, kept;
@@ -135,7 +126,7 @@ TEST(EchoCancellationImplTest, SettersCheckTheirLimitsAndKeepTheOldValue) {
 }
 
 TEST(EchoCancellationImplTest, EchoControlsExcludeEachOther) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
   EXPECT_EQ(-6, module->echo_cancellation()->Enable(true));
   EXPECT_FALSE(module->echo_cancellation()->is_enabled());
@@ -146,7 +137,7 @@ TEST(EchoCancellationImplTest, EchoControlsExcludeEachOther) {
 }
 
 TEST(EchoCancellationImplTest, MetricsAndDelayMetricsNeedTheirSwitches) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   EchoCancellation *canceller = module->echo_cancellation();
   EchoCancellation::Metrics metrics;
   int median = 0, deviation = 0;
@@ -188,7 +179,7 @@ TEST(EchoCancellationImplTest, CoreMetricsRecordHasTheLibrarysLayout) {
 
 TEST(EchoCancellationImplTest, SettingsAreRecordedBeforeTheyAreChecked) {
   const std::string path = ::testing::TempDir() + "echo_cancellation_impl_test.dbg";
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   ASSERT_EQ(0, module->StartDebugRecording(path.c_str()));
   EXPECT_EQ(-6, module->echo_cancellation()->set_suppression_level(3));
   ASSERT_EQ(0, module->StopDebugRecording());

@@ -8,29 +8,20 @@
 #include "audio/processing/audio_processing_impl.h"
 #include "audio/processing/bare_core_harness.h"
 #include "audio/processing/echo_path_fixture.h"
-#include "audio/processing/resampler.h"
+#include "audio/processing/echo_module_fixture.h"
 #include "media/audio_frame.h"
 
 namespace webrtc {
 namespace {
 
-std::unique_ptr<AudioProcessingImpl> MakeModule(int rate) {
-  auto module = std::make_unique<AudioProcessingImpl>(Resampler::Create());
-  EXPECT_EQ(0, module->Initialize());
-  EXPECT_EQ(0, module->set_sample_rate_hz(rate));
-  return module;
-}
+using test::MakeEchoTestModule;
 
 EchoControlMobileImpl *Mobile(AudioProcessingImpl *module) {
   return static_cast<EchoControlMobileImpl *>(module->echo_control_mobile());
 }
 
 double RunEcho(AudioProcessingImpl *module, int rate, int echo_delay_ms, int stream_delay_ms) {
-  return test::RunEchoPath(rate, echo_delay_ms, [&](AudioFrame *far_end, AudioFrame *captured) {
-    EXPECT_EQ(0, module->AnalyzeFarEndFrame(far_end));
-    module->set_stream_delay_ms(stream_delay_ms);
-    EXPECT_EQ(0, module->ProcessCaptureFrame(captured));
-  });
+  return test::RunModuleEchoPath(module, rate, echo_delay_ms, stream_delay_ms, [] {});
 }
 
 TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
@@ -42,7 +33,7 @@ TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, echo " << c.echo_delay_ms << " ms, told "
                                     << c.stream_delay_ms << " ms");
-    auto module = MakeModule(c.rate);
+    auto module = MakeEchoTestModule(c.rate);
     ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
     const double enhancement = RunEcho(module.get(), c.rate, c.echo_delay_ms, c.stream_delay_ms);
     EXPECT_GE(enhancement, c.min_enhancement_db);
@@ -58,7 +49,7 @@ TEST(EchoControlMobileImplTest, ControlsTheEchoAtEachRate) {
 TEST(EchoControlMobileImplTest, WorksWithNoiseSuppressionAtEachRate) {
   for (int rate : {8000, 16000, 32000}) {
     SCOPED_TRACE(testing::Message() << rate << " Hz");
-    auto module = MakeModule(rate);
+    auto module = MakeEchoTestModule(rate);
     ASSERT_EQ(0, module->noise_suppression()->Enable(true));
     ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
     EXPECT_GE(RunEcho(module.get(), rate, 40, 40), 12);
@@ -66,7 +57,7 @@ TEST(EchoControlMobileImplTest, WorksWithNoiseSuppressionAtEachRate) {
 }
 
 TEST(EchoControlMobileImplTest, NeedsTheStreamDelayOfEveryBlock) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   ASSERT_EQ(0, module->echo_control_mobile()->Enable(true));
   AudioFrame far_end, frame;
   test::EchoPath(16000, 20, 0.5).Next(&far_end, &frame);
@@ -77,7 +68,7 @@ TEST(EchoControlMobileImplTest, NeedsTheStreamDelayOfEveryBlock) {
 }
 
 TEST(EchoControlMobileImplTest, RoutingModeAndComfortNoiseSettings) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   EchoControlMobileImpl *mobile = Mobile(module.get());
   EXPECT_EQ(EchoControlMobile::kSpeakerphone, mobile->routing_mode());
   EXPECT_TRUE(mobile->is_comfort_noise_enabled());
@@ -96,7 +87,7 @@ TEST(EchoControlMobileImplTest, RoutingModeAndComfortNoiseSettings) {
 }
 
 TEST(EchoControlMobileImplTest, EchoPathIsCheckedStoredAndReadBack) {
-  auto module = MakeModule(16000);
+  auto module = MakeEchoTestModule(16000);
   EchoControlMobileImpl *mobile = Mobile(module.get());
   const size_t size = EchoControlMobileImpl::echo_path_size_bytes();
   ASSERT_EQ(130u, size);
