@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <random>
 
 namespace webrtc {
@@ -50,6 +51,15 @@ double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end) {
     energy += static_cast<double>(samples[i]) * samples[i];
   const double mean = energy / static_cast<double>(end - begin);
   return 10 * std::log10(std::max(mean, 1e-3) / (32768.0 * 32768.0));
+}
+
+double ToneAmplitude(const std::vector<int16_t> &samples, int start, int length, double frequency,
+                     int rate) {
+  std::complex<double> sum;
+  for (int i = 0; i < length; ++i)
+    sum +=
+        static_cast<double>(samples[start + i]) * std::polar(1.0, -2 * kPi * frequency * i / rate);
+  return std::abs(sum) * 2 / length;
 }
 
 } // namespace test

@@ -41,6 +41,10 @@ std::vector<int16_t> Interleave(const std::vector<int16_t> &left,
 // Mean power in dB relative to a full-scale square wave, over samples [begin, end).
 double PowerDb(const std::vector<int16_t> &samples, size_t begin, size_t end);
 
+// The amplitude of one frequency over samples [start, start + length) (one DFT bin).
+double ToneAmplitude(const std::vector<int16_t> &samples, int start, int length, double frequency,
+                     int rate);
+
 } // namespace test
 } // namespace webrtc
 

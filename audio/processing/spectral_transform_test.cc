@@ -10,6 +10,7 @@
 
 #include "audio/processing/spectral_leveller.h"
 #include "audio/processing/spectral_shaping.h"
+#include "testing/test_signals.h"
 
 namespace webrtc {
 namespace {
@@ -36,15 +37,7 @@ std::vector<int16_t> AnalyseAndSynthesise(const std::vector<int16_t> &input, flo
   return output;
 }
 
-// Magnitude of one frequency over a stretch of samples.
-double Goertzel(const std::vector<int16_t> &samples, int start, int length, double frequency,
-                int rate) {
-  std::complex<double> sum;
-  for (int i = 0; i < length; ++i)
-    sum +=
-        static_cast<double>(samples[start + i]) * std::polar(1.0, -2 * M_PI * frequency * i / rate);
-  return std::abs(sum) * 2 / length;
-}
+using test::ToneAmplitude;
 
 // The analysis grid is 2047/2048 of the synthesis grid, which smears the phase of high
 // partials a little within a frame: the level holds everywhere, the waveform closely for low
@@ -57,8 +50,8 @@ TEST(SpectralTransformTest, FactorOneGivesTheInputBackAtUnitGain896SamplesLate) 
   for (const Case &c : {Case{200, -30}, Case{1000, -15}, Case{3000, -8}}) {
     const std::vector<int16_t> input = Tone(c.frequency, 16000, 16000, 10000);
     const std::vector<int16_t> output = AnalyseAndSynthesise(input, 1.0f);
-    const double gain = Goertzel(output, 4000, 8000, c.frequency, 16000) /
-                        Goertzel(input, 4000, 8000, c.frequency, 16000);
+    const double gain = ToneAmplitude(output, 4000, 8000, c.frequency, 16000) /
+                        ToneAmplitude(input, 4000, 8000, c.frequency, 16000);
     EXPECT_NEAR(0, 20 * std::log10(gain), 0.5) << c.frequency << " Hz";
     double error = 0, power = 0;
     for (int i = 4000; i < 15000; ++i) {
@@ -83,8 +76,8 @@ TEST(SpectralTransformTest, FactorOneDelaysAClickBy896Samples) {
 TEST(SpectralTransformTest, FactorTwoDoublesATonesFrequency) {
   const std::vector<int16_t> input = Tone(500, 16000, 32000, 8000);
   const std::vector<int16_t> output = AnalyseAndSynthesise(input, 2.0f);
-  const double doubled = Goertzel(output, 16000, 8000, 1000, 16000);
-  const double original = Goertzel(output, 16000, 8000, 500, 16000);
+  const double doubled = ToneAmplitude(output, 16000, 8000, 1000, 16000);
+  const double original = ToneAmplitude(output, 16000, 8000, 500, 16000);
   EXPECT_GT(doubled, 1000);
   EXPECT_GT(doubled, 10 * original);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "audio/processing/audio_effect_context.h"
 #include "audio/processing/voice_effect_kind.h"
+#include "testing/test_signals.h"
 
 namespace webrtc {
 namespace {
@@ -22,14 +22,7 @@ std::vector<int16_t> Ramp(int length, int start) {
   return samples;
 }
 
-double Goertzel(const std::vector<int16_t> &samples, int start, int length, double frequency,
-                int rate) {
-  std::complex<double> sum;
-  for (int i = 0; i < length; ++i)
-    sum +=
-        static_cast<double>(samples[start + i]) * std::polar(1.0, -2 * M_PI * frequency * i / rate);
-  return std::abs(sum) * 2 / length;
-}
+using test::ToneAmplitude;
 
 TEST(VoiceEffectProcessTest, NoEffectAtFactorOneLeavesTheSamplesAloneWithoutDelay) {
   auto state = std::make_unique<VoiceEffectState>();
@@ -83,10 +76,10 @@ TEST(VoiceEffectProcessTest, OldPhoneKeepsTheTelephoneBand) {
                                               std::sin(2 * M_PI * 5000 * i / rate)));
   for (int start = 0; start < 3 * rate; start += 160)
     VoiceEffectProcess(state.get(), samples.data() + start, 160, rate, kinds, 1.0f);
-  const double kept = Goertzel(samples, 2 * rate, rate, 1000, rate);
+  const double kept = ToneAmplitude(samples, 2 * rate, rate, 1000, rate);
   EXPECT_GT(kept, 500);
-  EXPECT_GT(kept, 100 * Goertzel(samples, 2 * rate, rate, 100, rate));
-  EXPECT_GT(kept, 100 * Goertzel(samples, 2 * rate, rate, 5000, rate));
+  EXPECT_GT(kept, 100 * ToneAmplitude(samples, 2 * rate, rate, 100, rate));
+  EXPECT_GT(kept, 100 * ToneAmplitude(samples, 2 * rate, rate, 5000, rate));
 }
 
 // A quiet talker (bursts of four harmonics at about -30 dBFS, a new pitch every half second, over
@@ -116,8 +109,8 @@ TEST(VoiceEffectProcessTest, LevellerLiftsAQuietTalkerByUpToTenDecibels) {
   const int burst = length - rate / 2 + rate / 20;
   const int span = rate / 5;
   const double f0 = pitches[(burst / (rate / 2)) % 7];
-  const double gain_db = 20 * std::log10(Goertzel(output, burst + 1024, span, 2 * f0, rate) /
-                                         Goertzel(input, burst, span, 2 * f0, rate));
+  const double gain_db = 20 * std::log10(ToneAmplitude(output, burst + 1024, span, 2 * f0, rate) /
+                                         ToneAmplitude(input, burst, span, 2 * f0, rate));
   EXPECT_GT(gain_db, 7.0);
   EXPECT_LT(gain_db, 10.5);
 }
