@@ -28,6 +28,7 @@
 #include "rtp_rtcp/bottleneck_cells.h"
 #include "rtp_rtcp/receive_side_statistics.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "testing/fake_clock.h"
 
 namespace {
@@ -91,14 +92,7 @@ private:
 
 // One packet into `module`, whose parsed header and payload the bench has no use for.
 void Feed(webrtc::RtpRtcp *module, const uint8_t *data, size_t length, uint32_t arrival_ms) {
-  bool changed = false;
-  webrtc::WebRtcRTPHeader header;
-  const uint8_t *payload = nullptr;
-  uint32_t payload_length = 0;
-  webrtc::NTPTimers timing;
-  bool sender_report = false;
-  module->IncomingPacket(data, static_cast<uint16_t>(length), arrival_ms, &changed, &header,
-                         &payload, &payload_length, &timing, &sender_report);
+  webrtc::DeliverPacket(module, data, length, arrival_ms);
 }
 
 // The receiver's reports into the sending module, on the one thread both run on.

@@ -27,6 +27,7 @@
 #include "rtp_rtcp/rtcp_receiver.h"
 #include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_video.h"
 #include "testing/encoded_streams.h"
@@ -360,16 +361,9 @@ TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
         }
         idle = 0;
         ReadNacks(packet, &nacked);
-        bool remote_changed = false;
-        WebRtcRTPHeader header;
-        const uint8_t *payload = nullptr;
-        uint32_t payload_length = 0;
-        NTPTimers timing;
-        bool sender_report = false;
-        EXPECT_EQ(module->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()),
-                                         static_cast<uint32_t>(TickTime::MillisecondTimestamp()),
-                                         &remote_changed, &header, &payload, &payload_length,
-                                         &timing, &sender_report),
+        EXPECT_EQ(DeliverPacket(module, packet.data(), packet.size(),
+                                static_cast<uint32_t>(TickTime::MillisecondTimestamp()))
+                      .result,
                   0);
       }
     });

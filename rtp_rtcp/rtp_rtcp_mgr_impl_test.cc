@@ -7,27 +7,12 @@
 
 #include "base/thread.h"
 #include "rtp_rtcp/rtp_packet_builder.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "testing/fake_clock.h"
 
 namespace webrtc {
 namespace {
-
-class RecordingTransport : public Transport {
-public:
-  int SendPacket(int, const void *data, int length) override {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    rtp.emplace_back(bytes, bytes + length);
-    return length;
-  }
-  int SendRTCPPacket(int, const void *data, int length) override {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    rtcp.emplace_back(bytes, bytes + length);
-    return length;
-  }
-  std::vector<std::vector<uint8_t>> rtp;
-  std::vector<std::vector<uint8_t>> rtcp;
-};
 
 class RtpRtcpMgrImplTest : public ::testing::Test {
 protected:
@@ -43,15 +28,7 @@ protected:
     return frame;
   }
   int32_t Deliver(RtpRtcp *module, const std::vector<uint8_t> &packet) {
-    bool remote_changed = false;
-    WebRtcRTPHeader header;
-    const uint8_t *payload = nullptr;
-    uint32_t payload_length = 0;
-    NTPTimers timing;
-    bool sender_report = false;
-    return module->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()), 0,
-                                  &remote_changed, &header, &payload, &payload_length, &timing,
-                                  &sender_report);
+    return DeliverPacket(module, packet.data(), packet.size(), 0).result;
   }
   void Advance(int ms) {
     for (int step = 0; step < ms; step += 10) {

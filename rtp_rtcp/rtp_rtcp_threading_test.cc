@@ -9,6 +9,7 @@
 #include "base/thread.h"
 #include "rtp_rtcp/rtp_packet_builder.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 
 namespace webrtc {
 namespace {
@@ -69,14 +70,7 @@ TEST(RtpRtcpThreadingTest, ForeignThreadsCallEverySlot) {
         spec.timestamp = sequence * 160u;
         spec.payload.assign(160, 0xD5);
         const std::vector<uint8_t> packet = BuildRtpPacket(spec);
-        bool changed = false;
-        WebRtcRTPHeader header;
-        const uint8_t *payload = nullptr;
-        uint32_t length = 0;
-        NTPTimers timing;
-        bool sender_report = false;
-        b->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()), sequence, &changed,
-                          &header, &payload, &length, &timing, &sender_report);
+        DeliverPacket(b, packet.data(), packet.size(), sequence);
       }
     });
     callers.emplace_back([&] {

@@ -14,6 +14,7 @@
 #include "rtp_rtcp/rtp_packet_builder.h"
 #include "rtp_rtcp/rtp_receiver.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_sender.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/rtp_writer_audio.h"
@@ -40,22 +41,6 @@ const char kDecodeAs[] = "-d udp.port==5004,rtp -d udp.port==5005,rtcp -d rtp.pt
                          "-E 'aggregator=;' -o rtp.heuristic_rtp:FALSE";
 
 using talk_base::TsharkSplit;
-
-class RecordingTransport : public Transport {
-public:
-  int SendPacket(int, const void *data, int length) override {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    rtp.emplace_back(bytes, bytes + length);
-    return length;
-  }
-  int SendRTCPPacket(int, const void *data, int length) override {
-    const uint8_t *bytes = static_cast<const uint8_t *>(data);
-    rtcp.emplace_back(bytes, bytes + length);
-    return length;
-  }
-  std::vector<std::vector<uint8_t>> rtp;
-  std::vector<std::vector<uint8_t>> rtcp;
-};
 
 class TsharkInteropTest : public ::testing::Test {
 protected:
@@ -374,14 +359,7 @@ TEST_F(TsharkInteropTest, FeedbackModeCallOverASimulatedLink) {
   RtpRtcp *b = manager_b.CreateRtpRtcp(0, 300, 30, 2000);
   auto deliver = [](RtpRtcp *module) {
     return [module](const uint8_t *data, size_t length, uint32_t arrival) {
-      bool changed = false;
-      WebRtcRTPHeader header;
-      const uint8_t *payload = nullptr;
-      uint32_t payload_length = 0;
-      NTPTimers timing;
-      bool sender_report = false;
-      module->IncomingPacket(data, static_cast<uint16_t>(length), arrival, &changed, &header,
-                             &payload, &payload_length, &timing, &sender_report);
+      DeliverPacket(module, data, length, arrival);
     };
   };
   a_to_b.SetReceiver(deliver(b));

@@ -13,6 +13,7 @@
 #include "base/thread.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_utility.h"
 #include "rtp_rtcp/size_prober.h"
 #include "testing/fake_clock.h"
@@ -92,16 +93,9 @@ struct Party {
   void Receive(const uint8_t *data, size_t length, uint32_t arrival_ms) {
     if (IsRtcp(data, length))
       ReadCompound(data, length, &rtcp);
-    bool remote_changed = false;
-    WebRtcRTPHeader header;
-    const uint8_t *payload = nullptr;
-    uint32_t payload_length = 0;
-    NTPTimers timing;
-    bool sender_report = false;
-    if (module->IncomingPacket(data, static_cast<uint16_t>(length), arrival_ms, &remote_changed,
-                               &header, &payload, &payload_length, &timing, &sender_report) == 0 &&
-        !IsRtcp(data, length))
-      received.push_back(header.sequence_number);
+    const IncomingPacketResult in = DeliverPacket(module, data, length, arrival_ms);
+    if (in.result == 0 && !IsRtcp(data, length))
+      received.push_back(in.header.sequence_number);
   }
 
   RtpRtcpMgrImpl manager;
@@ -240,16 +234,9 @@ TEST_F(RtpRtcpVideoTest, FewLossesInOneReportCountAsNone) {
       report.push_back(static_cast<uint8_t>(highest >> 8));
       report.push_back(static_cast<uint8_t>(highest));
       report.resize(report.size() + 12, 0); // jitter, LSR, DLSR
-      bool changed = false;
-      WebRtcRTPHeader header;
-      const uint8_t *payload = nullptr;
-      uint32_t payload_length = 0;
-      NTPTimers timing;
-      bool sender_report = false;
-      ASSERT_EQ(module->IncomingPacket(report.data(), static_cast<uint16_t>(report.size()),
-                                       static_cast<uint32_t>(TickTime::MillisecondTimestamp()),
-                                       &changed, &header, &payload, &payload_length, &timing,
-                                       &sender_report),
+      ASSERT_EQ(DeliverPacket(module, report.data(), report.size(),
+                              static_cast<uint32_t>(TickTime::MillisecondTimestamp()))
+                    .result,
                 0);
     }
     ASSERT_FALSE(feedback.targets.empty());

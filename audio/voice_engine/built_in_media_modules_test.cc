@@ -17,6 +17,7 @@
 #include "audio/voice_engine/voice_engine.h"
 #include "base/thread.h"
 #include "media/audio_frame.h"
+#include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_utility.h"
 
 namespace webrtc {
@@ -152,20 +153,12 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
   } at_b;
   auto deliver_rtp = [&](RtpRtcp *to, QueueTransport &queue, Received &received) {
     for (const std::vector<uint8_t> &packet : queue.Take(queue.rtp)) {
-      bool remote_changed = false;
-      WebRtcRTPHeader header;
-      const uint8_t *payload = nullptr;
-      uint32_t payload_length = 0;
-      NTPTimers timing;
-      bool sender_report = false;
-      ASSERT_EQ(to->IncomingPacket(packet.data(), static_cast<uint16_t>(packet.size()), 0,
-                                   &remote_changed, &header, &payload, &payload_length, &timing,
-                                   &sender_report),
-                0);
-      received.sequence_numbers.push_back(header.sequence_number);
-      received.payload_types.push_back(header.payload_type);
-      if (payload_length == 160 && payload >= packet.data() &&
-          payload + payload_length <= packet.data() + packet.size())
+      const IncomingPacketResult in = DeliverPacket(to, packet.data(), packet.size(), 0);
+      ASSERT_EQ(in.result, 0);
+      received.sequence_numbers.push_back(in.header.sequence_number);
+      received.payload_types.push_back(in.header.payload_type);
+      if (in.payload_length == 160 && in.payload >= packet.data() &&
+          in.payload + in.payload_length <= packet.data() + packet.size())
         ++received.decodable;
     }
   };
