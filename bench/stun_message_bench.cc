@@ -13,7 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string RequestBytes() {
+// Builds the request and writes it with its integrity.
+void WriteRequest(talk_base::ByteBuffer *buffer) {
   cricket::StunMessage message;
   message.SetType(cricket::STUN_BINDING_REQUEST);
   message.SetTransactionId("abcdefghijkl");
@@ -22,8 +23,12 @@ std::string RequestBytes() {
   message.AddAttribute(std::make_unique<cricket::StunByteStringAttribute>(
       cricket::STUN_ATTR_USERNAME, std::string(32, 'u')));
   message.AddMessageIntegrity(std::string(16, 'p'));
+  message.Write(buffer);
+}
+
+std::string RequestBytes() {
   talk_base::ByteBuffer buffer;
-  message.Write(&buffer);
+  WriteRequest(&buffer);
   return std::string(buffer.Data(), buffer.Length());
 }
 
@@ -41,16 +46,8 @@ double CopySeconds(const std::string &bytes) {
 void BM_StunWriteWithIntegrity(benchmark::State &state) {
   const double copy = CopySeconds(RequestBytes());
   for (auto _ : state) {
-    cricket::StunMessage message;
-    message.SetType(cricket::STUN_BINDING_REQUEST);
-    message.SetTransactionId("abcdefghijkl");
-    message.AddAttribute(std::make_unique<cricket::StunUInt32Attribute>(
-        cricket::STUN_ATTR_SYSTEM_MARKER, cricket::kStunSystemMarker));
-    message.AddAttribute(std::make_unique<cricket::StunByteStringAttribute>(
-        cricket::STUN_ATTR_USERNAME, std::string(32, 'u')));
-    message.AddMessageIntegrity(std::string(16, 'p'));
     talk_base::ByteBuffer buffer;
-    message.Write(&buffer);
+    WriteRequest(&buffer);
     benchmark::DoNotOptimize(buffer.Data());
   }
   state.SetItemsProcessed(state.iterations());
