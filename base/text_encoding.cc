@@ -17,17 +17,6 @@ bool IsFormSafe(unsigned char c) {
   return IsAsciiAlnum(c) || (c != '\0' && std::strchr("-_.!~*'()", c) != nullptr);
 }
 
-// The value of one hexadecimal digit, or -1.
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // The byte of the two digits at text[at], text[at + 1], or -1 when they are not two digits.
 int HexPairValue(const std::string &text, size_t at) {
   if (at + 1 >= text.size())
@@ -56,6 +45,16 @@ size_t SplitFields(const std::string &source, char delimiter, bool keep_empty,
 }
 
 } // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
 
 std::string UrlFormEncode(const std::string &text) {
   std::string encoded;

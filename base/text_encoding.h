@@ -32,6 +32,8 @@ size_t HexEncodeToBuffer(char *dest, size_t dest_capacity, const char *data, siz
 std::string hex_encode(const char *data, size_t length);
 // 0-15 give their lower-case digit; anything else (after taking the low 8 bits) gives "!".
 char hex_encode_char(int value);
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
 // Reads pairs of hexadecimal digits (either case) into bytes. False, with `*bytes` holding the
 // pairs before the fault, for an odd number of digits or any other character.
 bool hex_decode(const std::string &text, std::string *bytes);

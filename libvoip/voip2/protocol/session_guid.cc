@@ -3,19 +3,10 @@
 #include <cstring>
 
 #include "base/random.h"
+#include "base/text_encoding.h"
 
 namespace im {
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -55,7 +46,7 @@ bool SessionGuid::FromString(const std::string &text) {
     int nibbles[2];
     for (int half = 0; half < 2; ++half) {
       size_t position = 2 * i + half;
-      nibbles[half] = position < text.size() ? HexValue(text[position]) : 0;
+      nibbles[half] = position < text.size() ? talk_base::HexDigitValue(text[position]) : 0;
       if (nibbles[half] < 0)
         return false;
     }
