@@ -13,6 +13,7 @@
 
 #include "base/thread.h"
 #include "platform/video_source/video_device_list.h"
+#include "video/capture/camera_capture_fixture.h"
 #include "video/capture/mf_platform.h"
 #include "video/engine/vie_base.h"
 #include "video/engine/vie_capture.h"
@@ -85,15 +86,9 @@ private:
   int frames_ = 0;
 };
 
-class InputManagerTest : public ::testing::Test {
+// Virtual cameras for the length of a test (UseDevices); V4L2 cameras of the machine come first.
+class InputManagerTest : public CameraDevicesFixture {
 protected:
-  // Virtual cameras for the length of a test; V4L2 cameras of the machine come first.
-  void UseDevices(const std::string &description) {
-    setenv(video_source::kVideoDevicesVariable, description.c_str(), 1);
-    real_cameras_ = 0;
-    for (const auto &entry : video_source::ListVideoDevices())
-      real_cameras_ += entry.kind == video_source::DeviceKind::kV4l2;
-  }
   void SetUp() override {
     unsetenv("DISPLAY");
     unsetenv("TELVO_WINDOWS_VERSION");
@@ -101,10 +96,9 @@ protected:
   }
   void TearDown() override {
     MFPlatform::Unload();
-    unsetenv(video_source::kVideoDevicesVariable);
+    CameraDevicesFixture::TearDown();
   }
   ViEEngineParts parts_;
-  uint32_t real_cameras_ = 0;
 };
 
 TEST_F(InputManagerTest, FindsDevicesByIndexPrefixAndExactId) {
