@@ -103,6 +103,16 @@ int32_t SwH264EncoderQuerySizes(const SwH264EncoderConfig *config, size_t *persi
 
 namespace {
 
+// The vertical vector range of a level (ITU-T H.264 Table A-1) in quarter samples, less the
+// three quarters a refinement may add to a full-sample vector.
+int32_t VerticalMvRange(int32_t level_idc) {
+  const int32_t samples = level_idc <= 10   ? 64
+                          : level_idc <= 20 ? 128
+                          : level_idc <= 30 ? 256
+                                            : 512;
+  return 4 * samples - 4;
+}
+
 // Sets up one layer at `memory`; returns the first byte after its pictures.
 uint8_t *InitLayer(uint8_t *memory, const SwH264EncoderConfig &config, bool base) {
   SwH264Layer *layer = reinterpret_cast<SwH264Layer *>(memory);
@@ -118,6 +128,7 @@ uint8_t *InitLayer(uint8_t *memory, const SwH264EncoderConfig &config, bool base
     layer->search_bounds[i] = search[i];
     layer->refine_bounds[i] = search[i] + (i < 2 ? 16 : -16);
   }
+  layer->vertical_mv_range = VerticalMvRange(SwH264ChooseLevel(layer));
   memory += (sizeof(SwH264Layer) + 15) & ~size_t{15};
   memory = PlacePicture(memory, mbw, mbh, layer->slots[0]);
   if (config.denoise)

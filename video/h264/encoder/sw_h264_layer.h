@@ -126,6 +126,7 @@ struct SwH264Layer {
   int32_t partial_mb;
   int32_t search_bounds[4]; // x0, y0, x1, y1 of a block's top-left, absolute quarter samples
   int32_t refine_bounds[4];
+  int32_t vertical_mv_range; // quarter samples either way that the level allows a search to end
 
   // Pictures.
   SwH264Planes source;
@@ -186,8 +187,7 @@ struct SwH264Layer {
   int32_t qp;
   int32_t last_qp;
   // The running small- and large-motion vectors (x, y) of one picture's distance in 1/64 quarter
-  // samples, and how many pictures back the current picture's reference lies (0: too far to
-  // take them to).
+  // samples, and how many pictures back the current picture's reference lies (0: unknown).
   int32_t global_motion[2][2];
   int32_t motion_distance;
   int32_t skip_run;

@@ -52,6 +52,12 @@ const uint8_t *ReferenceLuma(const SwH264Layer *l) {
   return l->slots[0][0] + 16 * l->mb_y * l->slot_stride[0] + 16 * l->mb_x;
 }
 
+// Motion found over a few pictures is about that many times one picture's; over more it says
+// little of one picture's (the search may not have found it), so it only feeds the running vectors
+// from this near. Farther pictures still start from the running vectors taken to their distance:
+// under steady motion (a scroll, a pan) a long-term picture predicts most of the picture.
+constexpr int32_t kMaxLearnedDistance = 4;
+
 // A running vector taken to n pictures' distance, each half held in 16 bits (a vector that far
 // out fails the bounds check after).
 uint32_t ScaledMotion(const int32_t motion[2], int32_t n) {
@@ -219,7 +225,7 @@ void AnalyseInter(SwH264Layer *l) {
         uint32_t v = m == 0 ? start : SwH264MvRound(p);
         int32_t xy[2] = {ox + MvX(v), oy + MvY(v)};
         int32_t window[4];
-        SwH264ClampSearchWindow(xy, window, l->search_bounds, oy + 4 * py);
+        SwH264ClampSearchWindow(xy, window, l->search_bounds, oy + 4 * py, l->vertical_mv_range);
         const uint32_t clamped = PackMv(xy[0] - ox, xy[1] - oy);
         int32_t cost = (m == 0 && clamped == v) ? start_cost : SwH264IntegerCost(request, clamped);
         v = clamped;
@@ -539,7 +545,7 @@ int32_t SwH264GuessIntra16Mode(const uint8_t *s, uint32_t avail, int32_t qp) {
 
 void SwH264UpdateGlobalMv(SwH264Layer *l, uint32_t found) {
   const int32_t d = l->motion_distance;
-  if (d == 0)
+  if (d == 0 || d > kMaxLearnedDistance)
     return;
   const int64_t v[2] = {64 * MvX(found) / d, 64 * MvY(found) / d};
   auto norm = [](const int64_t u[2]) { return u[0] * u[0] + u[1] * u[1]; };

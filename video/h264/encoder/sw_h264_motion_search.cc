@@ -125,9 +125,9 @@ void SwH264StorePartitionMv(SwH264Layer *layer, int32_t x4, int32_t y4, int32_t 
 }
 
 void SwH264ClampSearchWindow(int32_t start[2], int32_t window[4], const int32_t bounds[4],
-                             int32_t y_abs) {
-  const int32_t box[4] = {bounds[0], std::max(bounds[1], y_abs - 252), bounds[2],
-                          std::min(bounds[3], y_abs + 252)};
+                             int32_t y_abs, int32_t vertical_range) {
+  const int32_t box[4] = {bounds[0], std::max(bounds[1], y_abs - vertical_range), bounds[2],
+                          std::min(bounds[3], y_abs + vertical_range)};
   start[0] = std::clamp(start[0], box[0], box[2]);
   start[1] = std::clamp(start[1], box[1], std::max(box[1], box[3]));
   window[0] = std::max(box[0], start[0] - 128);

@@ -27,10 +27,11 @@ uint32_t SwH264PredictSkipMv(const SwH264Layer *layer);
 void SwH264StorePartitionMv(SwH264Layer *layer, int32_t x4, int32_t y4, int32_t w4, int32_t h4,
                             uint32_t v);
 
-// Clamps the absolute start into the bounds (vertically also within 63 samples of y_abs, the
-// partition's absolute row in quarter samples) and makes the +-32 sample window around it.
+// Clamps the absolute start into the bounds (vertically also within vertical_range quarter
+// samples of y_abs, the partition's absolute row in quarter samples) and makes the +-32 sample
+// window around it.
 void SwH264ClampSearchWindow(int32_t start[2], int32_t window[4], const int32_t bounds[4],
-                             int32_t y_abs);
+                             int32_t y_abs, int32_t vertical_range);
 
 struct SwH264SearchRequest {
   const uint8_t *reference; // reference luma at the partition's place for vector (0, 0)

@@ -53,7 +53,7 @@ struct Search {
     r.qp = 26;
     r.speed = speed;
     int32_t xy[2] = {r.origin_x + MvX(start), r.origin_y + MvY(start)};
-    SwH264ClampSearchWindow(xy, window, bounds, r.origin_y);
+    SwH264ClampSearchWindow(xy, window, bounds, r.origin_y, 252);
     r.window = window;
     r.refine_bounds = refine;
     uint32_t v = PackMv(xy[0] - r.origin_x, xy[1] - r.origin_y);
@@ -130,8 +130,8 @@ TEST(SwH264MotionSearch, StillSceneIsAllSkipped) {
 }
 
 // A field of 4 x 4 sample cells of random grey under a three-tap blur, wrapping around, seen
-// through a CIF window that moves `step` times (7, 3) samples per picture.
-std::vector<uint8_t> Pan(int pictures, int step) {
+// through a CIF window that moves (dx, dy) samples per picture.
+std::vector<uint8_t> Pan(int pictures, int dx, int dy) {
   constexpr int kW = 352, kH = 288;
   std::vector<uint8_t> cells(kW / 4 * (kH / 4));
   uint32_t seed = 12345;
@@ -146,7 +146,7 @@ std::vector<uint8_t> Pan(int pictures, int step) {
   };
   std::vector<uint8_t> clip;
   for (int f = 0; f < pictures; ++f) {
-    const int ox = 7 * step * f, oy = 3 * step * f;
+    const int ox = dx * f, oy = dy * f;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
         clip.push_back(static_cast<uint8_t>(
@@ -205,12 +205,58 @@ TEST(SwH264MotionSearch, PicturesTwiceAsFarOffCostAtMostTwice) {
   // edge, so twice the distance costs at most twice what (7, 3) costs: a pan of (14, 6) samples
   // one picture back, and one of (7, 3) whose stored pictures predict two back. The start vectors
   // have to follow the reference's distance, also where slices code the picture.
-  const std::vector<uint8_t> slow = Pan(40, 1), fast = Pan(20, 2);
+  const std::vector<uint8_t> slow = Pan(40, 7, 3), fast = Pan(20, 14, 6);
   for (int slices : {1, 3}) {
     const double near = StoredPictureBytes(slow, 40, false, slices);
     ASSERT_GT(near, 0);
     EXPECT_LT(StoredPictureBytes(fast, 20, false, slices), 2 * near) << slices << " slices";
     EXPECT_LT(StoredPictureBytes(slow, 40, true, slices), 2 * near) << slices << " slices";
+  }
+}
+
+TEST(SwH264MotionSearch, PictureFromAFarLongTermSlotFollowsASteadyScroll) {
+  // A scroll of 3 rows a picture; after 30 pictures a picture predicted from the key frame in
+  // long-term slot 1 finds most of itself 90 rows down (beyond the 64 of the lowest level, inside
+  // the 128 of the stream's) and codes little more than the strip that came in since (a third of
+  // the picture). Searched around the neighbours' vectors it cost more than the intra key.
+  // With slices too.
+  constexpr int kDistance = 30;
+  const std::vector<uint8_t> scroll = Pan(kDistance + 1, 0, 3);
+  for (int slices : {1, 3}) {
+    SwH264EncoderConfig config = {};
+    config.width = 352;
+    config.height = 288;
+    config.layer_count = 1;
+    config.long_term_slots = 1;
+    SwH264ThreadPool *pool = nullptr;
+    if (slices >= 2) {
+      pool = SwH264ThreadPoolCreate(slices);
+      config.thread_count = slices;
+      config.pool = pool;
+      config.run_jobs = SwH264ThreadPoolRun;
+    }
+    {
+      TestEncoder encoder(config);
+      SwH264FrameParams params = {};
+      params.speed = 3;
+      params.qp_min = params.qp_max = 30;
+      params.target_bytes = 4000;
+      params.frame_type = kSwH264FrameExplicit;
+      params.ref_slot = -1;
+      params.store_slot = 1;
+      ASSERT_EQ(0, encoder.Encode(scroll, 0, params));
+      const size_t key = encoder.last_output().size();
+      params.ref_slot = params.store_slot = 0;
+      for (int i = 1; i < kDistance; ++i)
+        ASSERT_EQ(0, encoder.Encode(scroll, i, params));
+      params.ref_slot = 1;
+      ASSERT_EQ(0, encoder.Encode(scroll, kDistance, params));
+      EXPECT_LT(encoder.last_output().size(), key * 3 / 5)
+          << slices << " slices: key " << key << " bytes";
+      EXPECT_TRUE(DecodeWithFfmpeg(encoder.stream()) == encoder.reconstruction()) << slices;
+    }
+    if (pool)
+      SwH264ThreadPoolDestroy(pool, slices);
   }
 }
 

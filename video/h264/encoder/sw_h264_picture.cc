@@ -34,9 +34,6 @@ void SwapSlots(SwH264Layer *layer, int32_t a, int32_t b) {
   std::swap(layer->slot_picture[a], layer->slot_picture[b]);
 }
 
-// Motion over a few pictures is about that many times one picture's; over more it says little.
-constexpr int32_t kMaxScaledDistance = 4;
-
 void CopyPlane(uint8_t *dst, int32_t dst_stride, const uint8_t *src, int32_t src_stride,
                int32_t width, int32_t height) {
   for (int32_t y = 0; y < height; ++y)
@@ -196,7 +193,7 @@ int32_t SwH264EncodePicture(SwH264Layer *layer, int32_t ref_slot, bool other_ref
   if (ref_slot > 0)
     SwapSlots(layer, 0, ref_slot);
   const int32_t distance = layer->coded_pictures - layer->slot_picture[0];
-  layer->motion_distance = distance >= 1 && distance <= kMaxScaledDistance ? distance : 0;
+  layer->motion_distance = distance >= 1 ? distance : 0;
   bool skipped;
   const int64_t fullness = layer->rate.fullness;
   if (layer->config.buffer_bytes != 0 && ref_slot == 0 && store_slot <= 0 &&
