@@ -13,9 +13,9 @@
 
 #include "bench/seconds_of.h"
 #include "platform/pepper_browser/gl_context.h"
-#include "render/gl2_render.h"
-#include "render/gl_calls.h"
-#include "render/video_render_device_opengl_postfilter.h"
+#include "render/gl/gl2_render.h"
+#include "render/gl/gl_calls.h"
+#include "render/gl/video_render_device_opengl_postfilter.h"
 
 namespace {
 

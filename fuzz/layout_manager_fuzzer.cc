@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "render/layout_manager_impl.h"
-#include "render/render_window.h"
+#include "render/layout/layout_manager_impl.h"
+#include "render/layout/render_window.h"
 #include "testing/fake_render_module.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The page's render-device parameter text, any bytes: no crash, and every setting stays within
 // the range its key allows.
-#include "render/postfilter_settings.h"
+#include "render/gl/postfilter_settings.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "platform/pepper/gles2_binding.h"
 #include "platform/pepper/module.h"
-#include "render/gl_gate.h"
+#include "render/module/gl_gate.h"
 #include "telvo/log.h"
 #include "telvo/module.h"
 

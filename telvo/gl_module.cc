@@ -1,12 +1,12 @@
 // The 3D build's module: its instances draw through the host's 3D contexts.
 #include <new>
 
-#include "render/render_factory.h"
-#include "render/render_view.h"
-#include "render/video_module_render_impl.h"
+#include "render/layout/render_factory.h"
+#include "render/module/render_view.h"
+#include "render/module/video_module_render_impl.h"
 #include "telvo/gl_instance.h"
-#include "telvo/module.h"
 #include "telvo/gl_page_surface.h"
+#include "telvo/module.h"
 
 namespace {
 

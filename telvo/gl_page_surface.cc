@@ -1,7 +1,7 @@
 #include "telvo/gl_page_surface.h"
 
 #include "platform/pepper/gles2_binding.h"
-#include "render/gl_gate.h"
+#include "render/module/gl_gate.h"
 
 namespace webrtc {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/render_view_pp.h"
+#include "render/module/render_view_pp.h"
 #include "telvo/view_handle.h"
 
 namespace webrtc {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 
-#include "render/render_item_interfaces.h"
-#include "render/render_view.h"
-#include "render/video_module_render_impl.h"
-#include "render/video_render_device_opengl_postfilter.h"
-#include "render/window_types.h"
+#include "render/geometry/window_types.h"
+#include "render/gl/video_render_device_opengl_postfilter.h"
+#include "render/module/render_item_interfaces.h"
+#include "render/module/render_view.h"
+#include "render/module/video_module_render_impl.h"
 
 class TestRenderWindows {
 public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/video_render_interfaces.h"
+#include "render/module/video_render_interfaces.h"
 
 namespace webrtc {
 

@@ -13,7 +13,7 @@
 #include "libvoip/voip2/protocol/voip_connection_int.h"
 #include "libvoip/voip2/session_state.h"
 #include "libvoip/voip2/voe_wrap.h"
-#include "render/layout_manager.h"
+#include "render/layout/layout_manager.h"
 #include "transport/transport_mgr.h"
 
 namespace voip2 {

@@ -20,7 +20,7 @@
 #include "libvoip/voip2/vie_wrap.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "recorder/mp4_async_writer.h"
-#include "render/layout_manager.h"
+#include "render/layout/layout_manager.h"
 #include "transport/transport_mgr.h"
 #include "video/engine/video_engine.h"
 

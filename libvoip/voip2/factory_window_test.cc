@@ -10,7 +10,7 @@
 #include "libvoip/voip2/fake_voip_page.h"
 #include "libvoip/voip2/voip2.h"
 #include "platform/gdi/wingdi.h"
-#include "render/render_factory.h"
+#include "render/layout/render_factory.h"
 #include "testing/fake_render_module.h"
 #include "testing/temp_folder.h"
 #include "testing/wait_until.h"

@@ -7,7 +7,7 @@
 #include <list>
 #include <string>
 
-#include "render/layout_manager.h"
+#include "render/layout/layout_manager.h"
 
 namespace voip2 {
 

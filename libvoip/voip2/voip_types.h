@@ -14,7 +14,7 @@
 #include "libvoip/voip2/session_end_code.h"
 #include "media/audio_effect.h"
 #include "recorder/snap_mode.h"
-#include "render/window_types.h"
+#include "render/geometry/window_types.h"
 
 namespace voip {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "libvoip/voip2/voip_types.h"
-#include "render/layout_manager.h"
+#include "render/layout/layout_manager.h"
 #include "video/coding/video_frame.h"
 
 namespace voip2 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/pepper/image_data.h"
-#include "render/gl_gate.h"
+#include "render/module/gl_gate.h"
 #include "telvo/log.h"
 #include "telvo/module.h"
 

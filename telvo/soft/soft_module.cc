@@ -1,12 +1,12 @@
 // The software build's module: its instances draw off screen and copy into 2D images.
 #include <new>
 
-#include "render/render_factory.h"
-#include "render/render_view.h"
-#include "render/video_module_render_impl.h"
+#include "render/layout/render_factory.h"
+#include "render/module/render_view.h"
+#include "render/module/video_module_render_impl.h"
 #include "telvo/module.h"
-#include "telvo/soft/soft_page_surface.h"
 #include "telvo/soft/soft_instance.h"
+#include "telvo/soft/soft_page_surface.h"
 
 namespace {
 

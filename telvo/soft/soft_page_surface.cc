@@ -6,9 +6,9 @@
 
 #include "platform/pepper/graphics_2d.h"
 #include "platform/pepper/image_data.h"
-#include "render/gl_calls.h"
-#include "render/gl_gate.h"
-#include "render/gl_shaders.h"
+#include "render/gl/gl_calls.h"
+#include "render/gl/gl_shaders.h"
+#include "render/module/gl_gate.h"
 
 namespace webrtc {
 namespace {

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/pepper/rect.h"
-#include "render/render_view_pp.h"
+#include "render/module/render_view_pp.h"
 #include "telvo/soft/page_view_handle.h"
 
 namespace webrtc {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/incoming_video_stream_buf.h"
+#include "render/pipeline/incoming_video_stream_buf.h"
 #include "rtp_rtcp/rtp_rtcp_mgr.h"
 #include "video/coding/generic_encoder.h"
 #include "video/coding/incoming_video_stream_buf_callback.h"
