@@ -58,6 +58,13 @@ int32_t CaptureDeviceInfoImpl::RefreshCapabilities(const char *unique_id) {
   return 0;
 }
 
+bool CaptureDeviceInfoImpl::HoldCapabilitiesOf(const char *unique_id) {
+  if (unique_id == nullptr)
+    return false;
+  WriteLockScoped hold(*lock_);
+  return IsRememberedDevice(unique_id) || RefreshCapabilities(unique_id) == 0;
+}
+
 int32_t CaptureDeviceInfoImpl::CapabilityCount(const char *unique_id) {
   if (unique_id == nullptr)
     return -1;
@@ -74,13 +81,8 @@ int32_t CaptureDeviceInfoImpl::CapabilityCount(const char *unique_id) {
 
 int32_t CaptureDeviceInfoImpl::GetCapability(const char *unique_id, uint32_t index,
                                              VideoCaptureCapability &out) {
-  if (unique_id == nullptr)
+  if (!HoldCapabilitiesOf(unique_id))
     return -1;
-  {
-    WriteLockScoped hold(*lock_);
-    if (!IsRememberedDevice(unique_id) && RefreshCapabilities(unique_id) != 0)
-      return -1;
-  }
   ReadLockScoped hold(*lock_);
   if (index >= capabilities_.size())
     return -1;
@@ -91,13 +93,8 @@ int32_t CaptureDeviceInfoImpl::GetCapability(const char *unique_id, uint32_t ind
 int32_t CaptureDeviceInfoImpl::ChooseCapability(const char *unique_id,
                                                 const VideoCaptureCapability &requested,
                                                 VideoCaptureCapability &resulting, uint32_t mode) {
-  if (unique_id == nullptr)
+  if (!HoldCapabilitiesOf(unique_id))
     return -1;
-  {
-    WriteLockScoped hold(*lock_);
-    if (!IsRememberedDevice(unique_id) && RefreshCapabilities(unique_id) != 0)
-      return -1;
-  }
   ReadLockScoped hold(*lock_);
   int32_t index = -1;
   if (mode == kChooseByComparison)

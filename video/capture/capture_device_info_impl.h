@@ -52,6 +52,9 @@ protected:
 
 private:
   bool IsRememberedDevice(const char *unique_id) const;
+  // False for a null id or a device whose formats cannot be read; else the held formats are
+  // the device's (read anew unless they already were).
+  bool HoldCapabilitiesOf(const char *unique_id);
   int32_t ChooseByComparison(const VideoCaptureCapability &requested) const;
   int32_t ChooseByScore(const VideoCaptureCapability &requested, uint32_t mode) const;
 
