@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/codecs/decoder_functions.h"
+#include "audio/codecs/ilbc/ilbc_test_support.h"
 #include "audio/codecs/ilbc/signal_filters.h"
 #include "audio/codecs/ilbc/standard_tables.h"
 #include "testing/test_signals.h"
@@ -37,12 +38,6 @@ struct Mode {
 constexpr Mode k20Ms = {20, kIlbc20MsFrameSamples, kIlbc20MsFrameBytes, 40};
 constexpr Mode k30Ms = {30, kIlbc30MsFrameSamples, kIlbc30MsFrameBytes, 80};
 
-Encoder MakeEncoder(const Mode &mode) {
-  Encoder encoder(Ilbc_CreateEnc());
-  EXPECT_EQ(0, Ilbc_EncoderInit(encoder.get(), static_cast<int16_t>(mode.frame_ms)));
-  return encoder;
-}
-
 Decoder MakeDecoder(const Mode &mode) {
   Decoder decoder(Ilbc_CreateDec());
   EXPECT_EQ(0, Ilbc_DecoderInit(decoder.get(), static_cast<int16_t>(mode.frame_ms)));
@@ -50,15 +45,7 @@ Decoder MakeDecoder(const Mode &mode) {
 }
 
 std::vector<uint8_t> Encode(const Mode &mode, const std::vector<int16_t> &input) {
-  Encoder encoder = MakeEncoder(mode);
-  const size_t frames = input.size() / mode.samples;
-  std::vector<uint8_t> stream(frames * mode.bytes);
-  for (size_t f = 0; f < frames; ++f) {
-    EXPECT_EQ(mode.bytes,
-              Ilbc_Encode(encoder.get(), input.data() + f * mode.samples,
-                          static_cast<int16_t>(mode.samples), stream.data() + f * mode.bytes));
-  }
-  return stream;
+  return test::EncodeIlbcStream(mode.frame_ms, mode.samples, mode.bytes, input);
 }
 
 std::vector<int16_t> Decode(IlbcDecInst *decoder, const uint8_t *frames, size_t bytes,

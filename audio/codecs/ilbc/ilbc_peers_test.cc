@@ -10,6 +10,7 @@
 
 #include "audio/codecs/ilbc/ilbc_decoder.h"
 #include "audio/codecs/ilbc/ilbc_interface.h"
+#include "audio/codecs/ilbc/ilbc_test_support.h"
 #include "audio/codecs/peer_files.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/gstreamer_pipeline.h"
@@ -32,16 +33,7 @@ const Mode k20Ms = {20, kIlbc20MsFrameSamples, kIlbc20MsFrameBytes, ilbc::k20MsS
 const Mode k30Ms = {30, kIlbc30MsFrameSamples, kIlbc30MsFrameBytes, ilbc::k30MsShape, 80};
 
 std::vector<uint8_t> Encode(const Mode &mode, const std::vector<int16_t> &input) {
-  std::unique_ptr<IlbcEncInst, void (*)(IlbcEncInst *)> encoder(Ilbc_CreateEnc(), Ilbc_FreeEnc);
-  EXPECT_EQ(0, Ilbc_EncoderInit(encoder.get(), static_cast<int16_t>(mode.frame_ms)));
-  const size_t frames = input.size() / mode.samples;
-  std::vector<uint8_t> stream(frames * mode.bytes);
-  for (size_t f = 0; f < frames; ++f) {
-    EXPECT_EQ(mode.bytes,
-              Ilbc_Encode(encoder.get(), input.data() + f * mode.samples,
-                          static_cast<int16_t>(mode.samples), stream.data() + f * mode.bytes));
-  }
-  return stream;
+  return test::EncodeIlbcStream(mode.frame_ms, mode.samples, mode.bytes, input);
 }
 
 // Our decoder as the wrappers run it, enhancer on.
