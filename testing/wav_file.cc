@@ -138,4 +138,21 @@ size_t LoudSamples(const std::vector<int16_t> &samples, int threshold) {
   return loud;
 }
 
+std::vector<int16_t> LoudestWindow(const std::vector<int16_t> &samples, size_t window,
+                                   size_t step) {
+  size_t best_start = 0;
+  double best_energy = -1;
+  for (size_t start = 0; start + window <= samples.size(); start += step) {
+    double energy = 0;
+    for (size_t i = start; i < start + window; ++i)
+      energy += static_cast<double>(samples[i]) * samples[i];
+    if (energy > best_energy) {
+      best_energy = energy;
+      best_start = start;
+    }
+  }
+  return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
+                              samples.begin() + static_cast<long>(best_start + window));
+}
+
 } // namespace testing_media

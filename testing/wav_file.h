@@ -38,6 +38,8 @@ size_t ToneBreaks(const std::vector<int16_t> &samples, int sample_rate, double f
                   int threshold);
 // Samples above `threshold` in magnitude.
 size_t LoudSamples(const std::vector<int16_t> &samples, int threshold);
+// The `window` samples with the most energy, the windows tried starting every `step` samples.
+std::vector<int16_t> LoudestWindow(const std::vector<int16_t> &samples, size_t window, size_t step);
 
 } // namespace testing_media
 

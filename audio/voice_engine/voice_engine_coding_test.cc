@@ -236,22 +236,6 @@ private:
   int blocks_ = 0;
 };
 
-std::vector<int16_t> LoudestSecond(const std::vector<int16_t> &samples, size_t window) {
-  size_t best_start = 0;
-  double best_energy = -1;
-  for (size_t start = 0; start + window <= samples.size(); start += window / 8) {
-    double energy = 0;
-    for (size_t i = start; i < start + window; ++i)
-      energy += static_cast<double>(samples[i]) * samples[i];
-    if (energy > best_energy) {
-      best_energy = energy;
-      best_start = start;
-    }
-  }
-  return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
-                              samples.begin() + static_cast<long>(best_start + window));
-}
-
 // One side of a call between two channels of the engine: what its channel sends waits here for
 // the test to hand it to the other channel; what its channel hears of the peer is kept.
 class CallSide : public VoiceChannelObserver {
@@ -467,7 +451,8 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
     ASSERT_GT(played.samples.size(), static_cast<size_t>(2 * kPlayoutRate));
     // The loudest two seconds hold the lost packet's place: the tone at its frequency and level,
     // and no step larger than the tone's own (no click where it was concealed).
-    const std::vector<int16_t> heard = LoudestSecond(played.samples, 2 * kPlayoutRate);
+    const std::vector<int16_t> heard =
+        testing_media::LoudestWindow(played.samples, 2 * kPlayoutRate, kPlayoutRate / 4);
     EXPECT_EQ(1000, testing_media::DominantFrequency(heard, kPlayoutRate,
                                                      {250, 500, 1000, 1500, 2000, 3000}));
     EXPECT_NEAR(8000, ToneAmplitude(heard, kPlayoutRate, 1000), 8000 * 0.25);

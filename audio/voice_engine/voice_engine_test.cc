@@ -21,23 +21,6 @@
 namespace webrtc {
 namespace {
 
-// The `window` samples with the most energy, in steps of 100 ms at 32 kHz.
-std::vector<int16_t> LoudestWindow(const std::vector<int16_t> &samples, size_t window) {
-  size_t best_start = 0;
-  double best_energy = -1;
-  for (size_t start = 0; start + window <= samples.size(); start += 3200) {
-    double energy = 0;
-    for (size_t i = start; i < start + window; ++i)
-      energy += static_cast<double>(samples[i]) * samples[i];
-    if (energy > best_energy) {
-      best_energy = energy;
-      best_start = start;
-    }
-  }
-  return std::vector<int16_t>(samples.begin() + static_cast<long>(best_start),
-                              samples.begin() + static_cast<long>(best_start + window));
-}
-
 double Rms(const std::vector<int16_t> &samples) {
   double energy = 0;
   for (int16_t s : samples)
@@ -351,7 +334,7 @@ TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
   EXPECT_EQ(1, played.channels);
   // Where the tone plays: the samples of the loudest half second.
   ASSERT_GT(played.samples.size(), 2 * 16000u);
-  const std::vector<int16_t> tone = LoudestWindow(played.samples, 16000);
+  const std::vector<int16_t> tone = testing_media::LoudestWindow(played.samples, 16000, 3200);
   EXPECT_EQ(1000,
             testing_media::DominantFrequency(tone, 32000, {250, 500, 1000, 1500, 2000, 3000}));
   EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(tone), 8000 * 0.15) << "the tone keeps its level";
@@ -401,7 +384,7 @@ TEST_F(EngineTest, LocalDtmfToneReachesThePlayoutFile) {
   testing_media::WavContent played;
   ASSERT_TRUE(testing_media::ReadWav(speaker, played));
   ASSERT_GT(played.samples.size(), 8000u);
-  const std::vector<int16_t> tone = LoudestWindow(played.samples, 8000);
+  const std::vector<int16_t> tone = testing_media::LoudestWindow(played.samples, 8000, 3200);
   EXPECT_EQ(770, testing_media::DominantFrequency(tone, 32000, {697, 770, 852, 941}))
       << "the row of key 5";
   EXPECT_EQ(1336, testing_media::DominantFrequency(tone, 32000, {1209, 1336, 1477, 1633}))
