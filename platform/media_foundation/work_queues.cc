@@ -118,6 +118,18 @@ std::map<DWORD, std::shared_ptr<SerialQueue>> &Queues() {
   return queues;
 }
 
+// The queue allocated as `queue` (and no longer allocated when `release`), or null.
+std::shared_ptr<SerialQueue> FindQueue(DWORD queue, bool release) {
+  std::lock_guard<std::mutex> hold(QueuesLock());
+  auto found = Queues().find(queue);
+  if (found == Queues().end())
+    return nullptr;
+  std::shared_ptr<SerialQueue> target = found->second;
+  if (release)
+    Queues().erase(found);
+  return target;
+}
+
 class EventQueue : public ComObject<IMFMediaEventQueue> {
 public:
   HRESULT GetEvent(DWORD, IMFMediaEvent **event) override {
@@ -199,28 +211,16 @@ HRESULT AllocateSerialWorkQueue(DWORD, DWORD *queue) {
 HRESULT PutWorkItem(DWORD queue, LONG, IMFAsyncCallback *callback, IUnknown *state) {
   if (callback == nullptr)
     return E_POINTER;
-  std::shared_ptr<SerialQueue> target;
-  {
-    std::lock_guard<std::mutex> hold(QueuesLock());
-    auto found = Queues().find(queue);
-    if (found == Queues().end())
-      return E_INVALIDARG;
-    target = found->second;
-  }
+  const std::shared_ptr<SerialQueue> target = FindQueue(queue, false);
+  if (target == nullptr)
+    return E_INVALIDARG;
   target->Put(callback, state);
   return S_OK;
 }
 
 HRESULT UnlockWorkQueue(DWORD queue) {
-  std::shared_ptr<SerialQueue> target;
-  {
-    std::lock_guard<std::mutex> hold(QueuesLock());
-    auto found = Queues().find(queue);
-    if (found == Queues().end())
-      return E_INVALIDARG;
-    target = found->second;
-    Queues().erase(found);
-  }
+  if (FindQueue(queue, true) == nullptr)
+    return E_INVALIDARG;
   return S_OK; // the queue's thread ends when the last holder lets go
 }
 
