@@ -16,6 +16,14 @@ bool Matches(const Message &message, const MessageHandler *handler, uint32_t id)
          (id == kAnyMessageId || message.message_id == id);
 }
 
+Message MessageOf(MessageHandler *handler, uint32_t id, MessageData *data) {
+  Message message;
+  message.phandler = handler;
+  message.message_id = id;
+  message.pdata = data;
+  return message;
+}
+
 } // namespace
 
 MessageQueue::MessageQueue(SocketServer *socket_server) : socket_server_(socket_server) {
@@ -139,10 +147,7 @@ void MessageQueue::Post(MessageHandler *handler, uint32_t id, MessageData *data,
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!quitting_) {
-      Message message;
-      message.phandler = handler;
-      message.message_id = id;
-      message.pdata = data;
+      Message message = MessageOf(handler, id, data);
       if (time_sensitive)
         message.ts_sensitive = Time() + kTimeSensitiveMs;
       ready_.push_back(message);
@@ -164,11 +169,8 @@ void MessageQueue::PostAt(uint32_t trigger_time, MessageHandler *handler, uint32
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!quitting_) {
-      Message message;
-      message.phandler = handler;
-      message.message_id = id;
-      message.pdata = data;
-      delayed_.push_back(DelayedMessage{trigger_time, next_sequence_++, message});
+      delayed_.push_back(
+          DelayedMessage{trigger_time, next_sequence_++, MessageOf(handler, id, data)});
       std::push_heap(delayed_.begin(), delayed_.end(), ComesDueAfter);
       socket_server_->WakeUp();
       return;
