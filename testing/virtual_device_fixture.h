@@ -97,6 +97,23 @@ protected:
     EXPECT_EQ(0, module_->StopPlayout());
   }
 
+  struct DeviceNameCase {
+    uint16_t index;
+    int32_t result;
+    std::string name, id;
+  };
+  // Each case's RecordingDeviceName result and, where it succeeds, the name and id it gives.
+  void ExpectRecordingDeviceNames(const std::vector<DeviceNameCase> &cases) {
+    char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
+    for (const DeviceNameCase &c : cases) {
+      EXPECT_EQ(c.result, module_->RecordingDeviceName(c.index, name, guid)) << c.index;
+      if (c.result == 0) {
+        EXPECT_EQ(c.name, name) << c.index;
+        EXPECT_EQ(c.id, guid) << c.index;
+      }
+    }
+  }
+
   // The WAV file a render endpoint wrote holds over a second of a 440 Hz tone at 48 kHz mono,
   // without a gap from its first loud sample to its last.
   void ExpectToneWithoutGaps(const std::string &wav) {

@@ -143,24 +143,13 @@ TEST_F(CoreAudioTest, NamesIdsAndSelection) {
   ASSERT_EQ(2, module_->RecordingDevices());
   ASSERT_EQ(1, module_->PlayoutDevices());
 
-  char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
-  struct Case {
-    uint16_t index;
-    int32_t result;
-    std::string name, id;
-  } cases[] = {
+  ExpectRecordingDeviceNames({
       {kDefault, 0, "First", "first-mic"},
       {0, 0, "First", "first-mic"},
       {1, 0, long_name.substr(0, 126), "second-mic"},
       {2, -1, "", ""},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(c.result, module_->RecordingDeviceName(c.index, name, guid)) << c.index;
-    if (c.result == 0) {
-      EXPECT_EQ(c.name, name) << c.index;
-      EXPECT_EQ(c.id, guid) << c.index;
-    }
-  }
+  });
+  char name[kAdmMaxDeviceNameSize], guid[kAdmMaxGuidSize];
   EXPECT_EQ(0, module_->PlayoutDeviceName(kDefault, name, guid));
   EXPECT_STREQ("Speaker", name);
   EXPECT_EQ(-1, module_->PlayoutDeviceName(1, name, guid));
