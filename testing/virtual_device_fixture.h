@@ -126,6 +126,17 @@ protected:
     EXPECT_EQ(0u, testing_media::ToneBreaks(played.samples, 48000, 440, 200)) << "gaps in the tone";
   }
 
+  // After a loopback run: playout never ran short of recorded audio, `wav` holds the tone
+  // without gaps and every recorded block was 10 ms at 48 kHz.
+  void ExpectGaplessLoopbackAt48k(const std::string &wav) {
+    EXPECT_EQ(0u, transport_.underruns()) << "playout ran out of recorded audio";
+    ExpectToneWithoutGaps(wav);
+    for (const auto &block : transport_.blocks()) {
+      ASSERT_EQ(480u, block.samples_per_channel);
+      ASSERT_EQ(48000u, block.rate);
+    }
+  }
+
   // With gain control on, the level the engine asks for (`wanted`, on the back-end's volume
   // scale) reaches the microphone as `scalar` through the level writer, and the level reader
   // tells the engine the microphone's level once a second, from the first block on.

@@ -32,14 +32,9 @@ TEST_F(CoreAudioTest, ToneCapturedFromOneDeviceIsPlayedToAnotherWithoutGaps) {
   StartBoth();
   ASSERT_TRUE(transport_.WaitForBlocks(200, 200)) << "two seconds of blocks";
   StopBoth();
-  EXPECT_EQ(0u, transport_.underruns()) << "playout ran out of recorded audio";
-
-  ExpectToneWithoutGaps(Path("out.wav"));
-  for (const auto &block : transport_.blocks()) {
-    ASSERT_EQ(480u, block.samples_per_channel);
-    ASSERT_EQ(48000u, block.rate);
+  ExpectGaplessLoopbackAt48k(Path("out.wav"));
+  for (const auto &block : transport_.blocks())
     ASSERT_EQ(0, block.drift);
-  }
 }
 
 // A device that runs only at 44.1 kHz is used as 44 kHz in blocks of 440, and the other side's

@@ -63,13 +63,7 @@ TEST_F(WaveAudioTest, ToneCapturedFromOneDeviceIsPlayedToAnotherWithoutGaps) {
     EXPECT_EQ(0, module_->RecordingDelay(&delay));
     EXPECT_LT(delay, 100);
     StopBoth();
-    EXPECT_EQ(0u, transport_.underruns()) << "playout ran out of recorded audio";
-
-    ExpectToneWithoutGaps(Path("wave-spk.wav"));
-    for (const auto &block : transport_.blocks()) {
-      ASSERT_EQ(480u, block.samples_per_channel);
-      ASSERT_EQ(48000u, block.rate);
-    }
+    ExpectGaplessLoopbackAt48k(Path("wave-spk.wav"));
     RemoveEndpoints();
   }
 }
