@@ -56,6 +56,15 @@ bool IsRtcp(const uint8_t *packet) {
 
 size_t TagLength(uint8_t auth_tag_algo) { return auth_tag_algo == ZRTP_AUTHTAG_HS32 ? 4 : 10; }
 
+SrtpMasterKey MasterKeyOf(const uint8_t *key, size_t key_length, const uint8_t *salt,
+                          size_t salt_length, uint8_t auth_tag_algo) {
+  SrtpMasterKey master;
+  master.key.assign(key, key + key_length);
+  master.salt.assign(salt, salt + salt_length);
+  master.tag_length = TagLength(auth_tag_algo);
+  return master;
+}
+
 } // namespace
 
 ZrtpSession::ZrtpSession(std::string peer_uri, SendPacket send_packet, StateChanged state_changed)
@@ -236,18 +245,14 @@ int ZrtpSession::OnSendData(void *self, const uint8_t *packet, uint16_t length) 
 int ZrtpSession::OnSecretsAvailable(void *self, const bzrtpSrtpSecrets_t *secrets, uint8_t part) {
   ZrtpSession *session = static_cast<ZrtpSession *>(self);
   if (part & ZRTP_SRTP_SECRETS_FOR_SENDER) {
-    SrtpMasterKey key;
-    key.key.assign(secrets->selfSrtpKey, secrets->selfSrtpKey + secrets->selfSrtpKeyLength);
-    key.salt.assign(secrets->selfSrtpSalt, secrets->selfSrtpSalt + secrets->selfSrtpSaltLength);
-    key.tag_length = TagLength(secrets->authTagAlgo);
-    session->send_streams_.SetKey(key);
+    session->send_streams_.SetKey(MasterKeyOf(secrets->selfSrtpKey, secrets->selfSrtpKeyLength,
+                                              secrets->selfSrtpSalt, secrets->selfSrtpSaltLength,
+                                              secrets->authTagAlgo));
   }
   if (part & ZRTP_SRTP_SECRETS_FOR_RECEIVER) {
-    SrtpMasterKey key;
-    key.key.assign(secrets->peerSrtpKey, secrets->peerSrtpKey + secrets->peerSrtpKeyLength);
-    key.salt.assign(secrets->peerSrtpSalt, secrets->peerSrtpSalt + secrets->peerSrtpSaltLength);
-    key.tag_length = TagLength(secrets->authTagAlgo);
-    session->recv_streams_.SetKey(key);
+    session->recv_streams_.SetKey(MasterKeyOf(secrets->peerSrtpKey, secrets->peerSrtpKeyLength,
+                                              secrets->peerSrtpSalt, secrets->peerSrtpSaltLength,
+                                              secrets->authTagAlgo));
   }
   return 0;
 }
