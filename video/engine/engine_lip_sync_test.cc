@@ -45,6 +45,23 @@ constexpr int kVideoLinkDelayMs = 400;
 
 int64_t NowMs() { return TickTime::MillisecondTimestamp(); }
 
+// Times noted on a media thread and read on the test thread.
+class NotedTimes {
+public:
+  void Note(int64_t ms) {
+    std::lock_guard<std::mutex> guard(lock_);
+    times_ms_.push_back(ms);
+  }
+  std::vector<int64_t> Copy() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return times_ms_;
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<int64_t> times_ms_;
+};
+
 // On the sender's capture path: silence with a 1 kHz click every kClickPeriodMs, each click's
 // capture time noted.
 class ClickMaker : public VoEMediaProcess {
@@ -56,24 +73,18 @@ public:
     const int64_t click = static_cast<int64_t>(rate) * kClickMs / 1000;
     for (int i = 0; i < length; ++i, ++sample_) {
       const int64_t phase = sample_ % period;
-      if (phase == 0) {
-        std::lock_guard<std::mutex> guard(lock_);
-        made_ms_.push_back(block_start + static_cast<int64_t>(i) * 1000 / rate);
-      }
+      if (phase == 0)
+        made_ms_.Note(block_start + static_cast<int64_t>(i) * 1000 / rate);
       const double value = phase < click ? 12000 * std::sin(2 * kPi * 1000 * phase / rate) : 0;
       for (int ch = 0; ch < channels; ++ch)
         samples[i * channels + ch] = static_cast<int16_t>(value);
     }
   }
-  std::vector<int64_t> made_ms() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return made_ms_;
-  }
+  std::vector<int64_t> made_ms() { return made_ms_.Copy(); }
 
 private:
   int64_t sample_ = 0;
-  std::mutex lock_;
-  std::vector<int64_t> made_ms_;
+  NotedTimes made_ms_;
 };
 
 // On the receiver's mixed playout: the time each click starts, after a quiet stretch.
@@ -87,22 +98,16 @@ public:
         ++quiet_;
         continue;
       }
-      if (quiet_ > rate * (kClickPeriodMs / 2) / 1000) {
-        std::lock_guard<std::mutex> guard(lock_);
-        heard_ms_.push_back(now + static_cast<int64_t>(i) * 1000 / rate);
-      }
+      if (quiet_ > rate * (kClickPeriodMs / 2) / 1000)
+        heard_ms_.Note(now + static_cast<int64_t>(i) * 1000 / rate);
       quiet_ = 0;
     }
   }
-  std::vector<int64_t> heard_ms() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return heard_ms_;
-  }
+  std::vector<int64_t> heard_ms() { return heard_ms_.Copy(); }
 
 private:
   int64_t quiet_ = 0;
-  std::mutex lock_;
-  std::vector<int64_t> heard_ms_;
+  NotedTimes heard_ms_;
 };
 
 // A voice channel's datagrams onto a link; RTCP is told apart by its packet type.
