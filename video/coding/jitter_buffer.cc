@@ -52,6 +52,7 @@ void VCMJitterBuffer::Flush(int64_t now_ms) { ResetForNewStream(now_ms); }
 
 void VCMJitterBuffer::ResetForNewStream(int64_t now_ms) {
   ReleaseAllFrames();
+  resend_requests_.Clear();
   last_decoded_key_layer_index_ = -1;
   newest_layer_index_ = -1;
   {
@@ -377,7 +378,9 @@ void VCMJitterBuffer::InsertPacket(const uint8_t *payload, size_t size,
                                    bool *key_frame_wanted, uint16_t *nack_list, int32_t *nack_count,
                                    std::vector<VCMFrameBuffer *> *complete_frames) {
   FreeReturnedFrames();
-  const VideoPacket packet(payload, size, header);
+  VideoPacket packet(payload, size, header);
+  if (resend_requests_.Answered(packet.sequence_number, now_ms))
+    packet.resent = true;
   *key_frame_wanted = false;
   *nack_count = 0;
 
@@ -416,12 +419,14 @@ void VCMJitterBuffer::InsertPacket(const uint8_t *payload, size_t size,
       nack_list[0] = Previous(frame_list_.front()->LowSequenceNumber());
       *nack_count = 1;
       last_nack_ms_ = now_ms;
+      resend_requests_.Asked(nack_list, *nack_count, now_ms);
     }
     return;
   }
   if (nack_due) {
     *nack_count = BuildNackList(nack_list);
     last_nack_ms_ = now_ms;
+    resend_requests_.Asked(nack_list, *nack_count, now_ms);
   }
 
   // Signed, so that a packet of a frame the decode has already passed counts as no gap.

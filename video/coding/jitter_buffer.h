@@ -16,6 +16,7 @@
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
 #include "video/coding/frame_buffer.h"
+#include "video/coding/resend_requests.h"
 
 namespace webrtc {
 
@@ -91,6 +92,7 @@ private:
   int64_t waiting_since_ms_ = 0;
   int64_t last_missing_flush_ms_ = -1;
   ArrivalJitterStats jitter_stats_;
+  ResendRequests resend_requests_;
   int32_t payload_type_ = -1;
   int32_t last_nack_ms_ = 0;
   std::unique_ptr<CriticalSectionWrapper> lock_;

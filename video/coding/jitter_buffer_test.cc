@@ -217,6 +217,54 @@ TEST_F(JitterBufferTest, DroppableFrameMissingAPacketWaitsForItsResend) {
   }
 }
 
+// Under jitter a re-send may come no later than a packet the path held back: a packet whose
+// number was asked for dates its frame as re-sent (its transit is a round trip and a wait more
+// than the path's), one that only came out of order does not.
+TEST(JitterBufferResendTest, APacketThatWasAskedForDatesItsFrameAsResent) {
+  struct Case {
+    const char *name;
+    int64_t missing_arrive_ms; // packets 11 and 12 of picture 2
+    bool asked;
+    bool dated_by_resend;
+  } cases[] = {
+      {"asked for and answered", 1150, true, true},
+      {"only out of order", 1090, false, false},
+      {"answered after the ask was forgotten", 1101 + ResendRequests::kRememberedMs + 1, true,
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    VCMJitterBuffer buffer(1);
+    std::vector<VCMFrameBuffer *> complete;
+    uint16_t nack[VCMJitterBuffer::kMaxNackList];
+    int32_t nack_count = 0;
+    std::vector<uint16_t> asked;
+    auto insert = [&](const Sent &sent, int64_t now_ms) {
+      const WebRtcRTPHeader header = HeaderOf(sent, kVp8PayloadType);
+      const uint8_t bytes[4] = {1, 2, 3, 4};
+      bool key = false;
+      buffer.InsertPacket(bytes, sizeof(bytes), header, now_ms, &key, nack, &nack_count,
+                          &complete);
+      asked.insert(asked.end(), nack, nack + nack_count);
+    };
+    insert({10, 1000, true, true, kVideoFrameKey, 1}, 1000);
+    // Picture 3 arrives before picture 2; a NACK list is due from 1101 ms on.
+    insert({13, 7000, true, true, kVideoFrameDelta, 3}, 1080);
+    if (c.asked)
+      insert({14, 10000, true, true, kVideoFrameDelta, 4}, 1101);
+    insert({11, 4000, true, false, kVideoFrameDelta, 2}, c.missing_arrive_ms);
+    insert({12, 4000, false, true, kVideoFrameDelta, 2}, c.missing_arrive_ms);
+    EXPECT_EQ(c.asked, std::find(asked.begin(), asked.end(), 11) != asked.end());
+    const auto picture_2 = std::find_if(complete.begin(), complete.end(),
+                                        [](VCMFrameBuffer *frame) { return frame->timestamp == 4000; });
+    ASSERT_NE(picture_2, complete.end());
+    EXPECT_EQ(c.dated_by_resend, (*picture_2)->first_packet_resent);
+    for (VCMFrameBuffer *frame : complete)
+      EXPECT_EQ(frame == *picture_2 && c.dated_by_resend, frame->first_packet_resent);
+    buffer.ReturnFrames(complete);
+  }
+}
+
 TEST_F(JitterBufferTest, NackListHoldsTheMissingNumbers) {
   InsertFrame(10, 1000, kVideoFrameKey, 0);
   TakeCompleteTimestamps();
