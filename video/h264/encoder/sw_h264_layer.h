@@ -187,9 +187,11 @@ struct SwH264Layer {
   int32_t qp;
   int32_t last_qp;
   // The running small- and large-motion vectors (x, y) of one picture's distance in 1/64 quarter
-  // samples, and how many pictures back the current picture's reference lies (0: unknown).
+  // samples, how many pictures back the current picture's reference lies (0: unknown) and, when
+  // that is far, the picture's estimated motion over the distance.
   int32_t global_motion[2][2];
   int32_t motion_distance;
+  uint32_t far_motion;
   int32_t skip_run;
   int32_t skip_count; // skipped macroblocks of the picture (one slice)
   uint8_t *pred_best;

@@ -54,9 +54,10 @@ const uint8_t *ReferenceLuma(const SwH264Layer *l) {
 
 // Motion found over a few pictures is about that many times one picture's; over more it says
 // little of one picture's (the search may not have found it), so it only feeds the running vectors
-// from this near. Farther pictures still start from the running vectors taken to their distance:
-// under steady motion (a scroll, a pan) a long-term picture predicts most of the picture.
-constexpr int32_t kMaxLearnedDistance = 4;
+// from this near. Farther pictures (a refresh from a long-term picture) start from the running
+// vectors taken to their distance and from the motion estimated over it: under steady motion (a
+// scroll, a pan) the long-term picture predicts most of the picture.
+constexpr int32_t kNearDistance = 4;
 
 // A running vector taken to n pictures' distance, each half held in 16 bits (a vector that far
 // out fails the bounds check after).
@@ -143,7 +144,7 @@ void AnalyseInter(SwH264Layer *l) {
   }
 
   // Start candidates, rounded to full samples, first occurrence kept.
-  uint32_t candidates[10];
+  uint32_t candidates[11];
   int count = 0;
   auto add = [&](uint32_t v) {
     const uint32_t rounded = SwH264MvRound(v);
@@ -166,9 +167,13 @@ void AnalyseInter(SwH264Layer *l) {
     add(PackMv(32, 0));
   if (l->mb_y == 0)
     add(PackMv(0, 32));
-  if (l->motion_distance != 0) {
-    add(ScaledMotion(l->global_motion[0], l->motion_distance));
-    add(ScaledMotion(l->global_motion[1], l->motion_distance));
+  const int32_t d = l->motion_distance;
+  if (d != 0) {
+    const int32_t(&g)[2][2] = l->global_motion;
+    add(ScaledMotion(g[0], d));
+    add(ScaledMotion(g[1], d));
+    if (d > kNearDistance)
+      add(l->far_motion);
   }
 
   SwH264SearchRequest request;
@@ -543,9 +548,19 @@ int32_t SwH264GuessIntra16Mode(const uint8_t *s, uint32_t avail, int32_t qp) {
   return 2;
 }
 
+void SwH264StartMotion(SwH264Layer *l, int32_t distance) {
+  l->motion_distance = distance >= 1 ? distance : 0;
+  // Under one steady motion the small- and large-motion vectors settle either side of it, and far
+  // off their fraction of a quarter sample a picture puts both beyond the search's reach.
+  l->far_motion = distance > kNearDistance
+                      ? SwH264EstimateFarMotion(l, ScaledMotion(l->global_motion[0], distance),
+                                                ScaledMotion(l->global_motion[1], distance))
+                      : 0;
+}
+
 void SwH264UpdateGlobalMv(SwH264Layer *l, uint32_t found) {
   const int32_t d = l->motion_distance;
-  if (d == 0 || d > kMaxLearnedDistance)
+  if (d == 0 || d > kNearDistance)
     return;
   const int64_t v[2] = {64 * MvX(found) / d, 64 * MvY(found) / d};
   auto norm = [](const int64_t u[2]) { return u[0] * u[0] + u[1] * u[1]; };

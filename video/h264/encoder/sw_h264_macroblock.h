@@ -16,5 +16,8 @@ int32_t SwH264GuessIntra16Mode(const uint8_t *source16, uint32_t avail, int32_t 
 // Updates the running small- and large-motion vectors with the macroblock's first vector, taken
 // back to one picture's distance.
 void SwH264UpdateGlobalMv(SwH264Layer *layer, uint32_t v);
+// Before a picture: its distance to the reference in slot 0 and, when that lies far back, the
+// motion over the distance estimated around the running vectors. The encoder thread.
+void SwH264StartMotion(SwH264Layer *layer, int32_t distance);
 
 #endif // VIDEO_H264_ENCODER_SW_H264_MACROBLOCK_H_

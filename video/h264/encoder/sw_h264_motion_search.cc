@@ -1,6 +1,7 @@
 #include "video/h264/encoder/sw_h264_motion_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "video/h264/encoder/sw_h264_bit_writer.h"
@@ -138,6 +139,60 @@ void SwH264ClampSearchWindow(int32_t start[2], int32_t window[4], const int32_t 
 
 int32_t SwH264IntegerCost(const SwH264SearchRequest &r, uint32_t v) {
   return Sad(r, r.source16, v) + SwH264MvCost(v, r.predictor, r.qp);
+}
+
+uint32_t SwH264EstimateFarMotion(const SwH264Layer *layer, uint32_t a, uint32_t b) {
+  constexpr int32_t kReach = 12; // full samples either way of each running vector
+  constexpr int32_t kWantedSamples = 64, kMaxSamples = 128;
+  const int32_t full_w = layer->config.width / 16, full_h = layer->config.height / 16;
+  int32_t step = 1;
+  while (step * step * kWantedSamples < full_w * full_h)
+    ++step;
+  alignas(16) uint8_t blocks[kMaxSamples][256];
+  int32_t places[kMaxSamples][2];
+  int32_t samples = 0;
+  const SwH264Planes &source = layer->source;
+  for (int32_t my = step / 2; my < full_h; my += step)
+    for (int32_t mx = step / 2; mx < full_w && samples < kMaxSamples; mx += step, ++samples) {
+      for (int r = 0; r < 16; ++r)
+        std::copy_n(source.plane[0] + (16 * my + r) * source.stride[0] + 16 * mx, 16,
+                    blocks[samples] + 16 * r);
+      places[samples][0] = mx;
+      places[samples][1] = my;
+    }
+  const uint8_t *reference = layer->slots[0][0];
+  const int32_t stride = layer->slot_stride[0];
+  const int32_t *bounds = layer->search_bounds;
+  const int32_t y_range = layer->vertical_mv_range / 4;
+  int64_t best_cost = INT64_MAX;
+  uint32_t best = 0;
+  for (uint32_t around : {a, b}) {
+    const int32_t cx = MvX(around) / 4, cy = MvY(around) / 4;
+    for (int32_t dy = std::max(cy - kReach, -y_range); dy <= std::min(cy + kReach, y_range); ++dy)
+      for (int32_t dx = cx - kReach; dx <= cx + kReach; ++dx) {
+        int64_t sad = 0;
+        int32_t counted = 0;
+        for (int32_t k = 0; k < samples; ++k) {
+          const int32_t mx = places[k][0], my = places[k][1];
+          const int32_t ox = 64 * mx + 4 * dx, oy = 64 * my + 4 * dy;
+          if (ox < bounds[0] || ox > bounds[2] || oy < bounds[1] || oy > bounds[3])
+            continue;
+          int32_t quads[4];
+          sad += SwH264Sad16x16(reference + (16 * my + dy) * stride + 16 * mx + dx, stride,
+                                blocks[k], quads);
+          ++counted;
+        }
+        // A vector that leaves most of the grid outside the picture is not judged on the rest.
+        if (counted == 0 || 4 * counted < samples)
+          continue;
+        const int64_t cost = sad * 1024 / counted;
+        if (cost < best_cost) {
+          best_cost = cost;
+          best = PackMv(4 * dx, 4 * dy);
+        }
+      }
+  }
+  return best;
 }
 
 void SwH264PredictLumaAt(const uint8_t *reference, int32_t stride, uint32_t vector, int32_t w,

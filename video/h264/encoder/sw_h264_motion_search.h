@@ -55,6 +55,11 @@ int32_t SwH264SearchPartition(const SwH264SearchRequest &request, uint32_t *vect
 // SAD + MVCOST of a full-sample vector.
 int32_t SwH264IntegerCost(const SwH264SearchRequest &request, uint32_t vector);
 
+// For a picture whose reference lies far back: the full-sample vector within 12 samples of `a` or
+// `b` (the running vectors taken to its distance) that best predicts a sparse grid of the
+// picture's whole macroblocks; 0 when none can be tried.
+uint32_t SwH264EstimateFarMotion(const SwH264Layer *layer, uint32_t a, uint32_t b);
+
 // Luma prediction of a w x h block at a quarter-sample vector into a 16-wide buffer; reference
 // at the block's place for vector (0, 0).
 void SwH264PredictLumaAt(const uint8_t *reference, int32_t stride, uint32_t vector, int32_t w,

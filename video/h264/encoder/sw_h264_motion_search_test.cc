@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "video/h264/decoder/test_streams.h"
@@ -214,49 +216,81 @@ TEST(SwH264MotionSearch, PicturesTwiceAsFarOffCostAtMostTwice) {
   }
 }
 
+// The bytes of an intra key frame kept in long-term slot 1 and of picture `distance`, predicted
+// from it, at QP 30 over a CIF clip whose pictures between predict from the last stored one:
+// every picture stored, or every second one left unstored.
+std::pair<size_t, size_t> KeyAndFarPictureBytes(const std::vector<uint8_t> &clip, int distance,
+                                                bool alternate, int slices) {
+  SwH264EncoderConfig config = {};
+  config.width = 352;
+  config.height = 288;
+  config.layer_count = 1;
+  config.long_term_slots = 1;
+  SwH264ThreadPool *pool = nullptr;
+  if (slices >= 2) {
+    pool = SwH264ThreadPoolCreate(slices);
+    config.thread_count = slices;
+    config.pool = pool;
+    config.run_jobs = SwH264ThreadPoolRun;
+  }
+  std::pair<size_t, size_t> bytes = {0, 0};
+  {
+    TestEncoder encoder(config);
+    SwH264FrameParams params = {};
+    params.speed = 3;
+    params.qp_min = params.qp_max = 30;
+    params.target_bytes = 4000;
+    params.frame_type = kSwH264FrameExplicit;
+    params.ref_slot = -1;
+    params.store_slot = 1;
+    bool coded = encoder.Encode(clip, 0, params) == 0;
+    bytes.first = encoder.last_output().size();
+    params.ref_slot = 0;
+    for (int i = 1; i < distance && coded; ++i) {
+      params.store_slot = alternate && i % 2 == 1 ? -1 : 0;
+      coded = encoder.Encode(clip, i, params) == 0;
+    }
+    params.ref_slot = 1;
+    params.store_slot = 0;
+    coded = coded && encoder.Encode(clip, distance, params) == 0;
+    bytes.second = encoder.last_output().size();
+    // Vectors beyond the lowest level's range are plain H.264 to a peer's decoder.
+    if (!coded || !(DecodeWithFfmpeg(encoder.stream()) == encoder.reconstruction()))
+      bytes = {0, 0};
+  }
+  if (pool)
+    SwH264ThreadPoolDestroy(pool, slices);
+  return bytes;
+}
+
 TEST(SwH264MotionSearch, PictureFromAFarLongTermSlotFollowsASteadyScroll) {
-  // A scroll of 3 rows a picture; after 30 pictures a picture predicted from the key frame in
-  // long-term slot 1 finds most of itself 90 rows down (beyond the 64 of the lowest level, inside
-  // the 128 of the stream's) and codes little more than the strip that came in since (a third of
-  // the picture). Searched around the neighbours' vectors it cost more than the intra key.
-  // With slices too.
-  constexpr int kDistance = 30;
-  const std::vector<uint8_t> scroll = Pan(kDistance + 1, 0, 3);
-  for (int slices : {1, 3}) {
-    SwH264EncoderConfig config = {};
-    config.width = 352;
-    config.height = 288;
-    config.layer_count = 1;
-    config.long_term_slots = 1;
-    SwH264ThreadPool *pool = nullptr;
-    if (slices >= 2) {
-      pool = SwH264ThreadPoolCreate(slices);
-      config.thread_count = slices;
-      config.pool = pool;
-      config.run_jobs = SwH264ThreadPoolRun;
-    }
-    {
-      TestEncoder encoder(config);
-      SwH264FrameParams params = {};
-      params.speed = 3;
-      params.qp_min = params.qp_max = 30;
-      params.target_bytes = 4000;
-      params.frame_type = kSwH264FrameExplicit;
-      params.ref_slot = -1;
-      params.store_slot = 1;
-      ASSERT_EQ(0, encoder.Encode(scroll, 0, params));
-      const size_t key = encoder.last_output().size();
-      params.ref_slot = params.store_slot = 0;
-      for (int i = 1; i < kDistance; ++i)
-        ASSERT_EQ(0, encoder.Encode(scroll, i, params));
-      params.ref_slot = 1;
-      ASSERT_EQ(0, encoder.Encode(scroll, kDistance, params));
-      EXPECT_LT(encoder.last_output().size(), key * 3 / 5)
-          << slices << " slices: key " << key << " bytes";
-      EXPECT_TRUE(DecodeWithFfmpeg(encoder.stream()) == encoder.reconstruction()) << slices;
-    }
-    if (pool)
-      SwH264ThreadPoolDestroy(pool, slices);
+  // A picture predicted from the key frame far back in long-term slot 1 (a reference refresh)
+  // finds most of itself where the steady scroll took it, beyond the 64 rows of the lowest level
+  // (inside the 128 of the stream's), and codes little more than what came in since: 90 rows of
+  // 288 for the pan, 76 for ffmpeg's cellauto. Searched around the neighbours' vectors such a
+  // picture cost more than the intra key (pan 30550 against 23074 bytes); from the two running
+  // vectors taken to the distance, which settle either side of the true motion, up to 0.66 of it.
+  // With slices and with the pictures between alternately unstored too.
+  const struct {
+    const char *name;
+    std::vector<uint8_t> clip;
+    int distance;
+    double most; // of the key's bytes
+  } cases[] = {
+      {"pan of 3 rows", Pan(31, 0, 3), 30, 0.5},
+      {"cellauto", MakeLavfiVideo("cellauto=random_seed=1", 352, 288, 77), 76, 0.4},
+  };
+  for (const auto &c : cases) {
+    ASSERT_FALSE(c.clip.empty()) << c.name << ": no clip (ffmpeg made no lavfi sequence)";
+    for (bool alternate : {false, true})
+      for (int slices : {1, 3}) {
+        const auto [key, far] = KeyAndFarPictureBytes(c.clip, c.distance, alternate, slices);
+        const std::string name = std::string(c.name) + (alternate ? ", alternating, " : ", ") +
+                                 std::to_string(slices) + " slices";
+        ASSERT_GT(key, 0u) << name << ": not coded or not decoded alike";
+        EXPECT_LT(static_cast<double>(far), c.most * static_cast<double>(key))
+            << name << ": key " << key << " bytes";
+      }
   }
 }
 

@@ -193,7 +193,7 @@ int32_t SwH264EncodePicture(SwH264Layer *layer, int32_t ref_slot, bool other_ref
   if (ref_slot > 0)
     SwapSlots(layer, 0, ref_slot);
   const int32_t distance = layer->coded_pictures - layer->slot_picture[0];
-  layer->motion_distance = distance >= 1 ? distance : 0;
+  SwH264StartMotion(layer, intra ? 0 : distance);
   bool skipped;
   const int64_t fullness = layer->rate.fullness;
   if (layer->config.buffer_bytes != 0 && ref_slot == 0 && store_slot <= 0 &&
