@@ -5,14 +5,13 @@
 #include <utility>
 
 #include "base/tick_time.h"
-#include "render/geometry/button_placement.h"
 #include "render/geometry/tile_layout.h"
 
 namespace webrtc {
 namespace {
 
-const char kPreview[] = "@preview";
-const char kBackground[] = "@background";
+const char *const kPreview = TileSet::kPreview;
+const char *const kBackground = TileSet::kBackground;
 // A view larger than this on either side is taken as no view: no size a page can have, and the
 // layout's pixel arithmetic stays within float and 32-bit range.
 constexpr uint32_t kMaxViewSide = 1u << 16;
@@ -117,10 +116,6 @@ uint32_t RenderWindow::Duration(bool animate) const {
   return animate ? settings_.record.animation_ms : 0;
 }
 
-bool RenderWindow::FillPreview() const {
-  return preview_mode_ && settings_.record.preview_fills_window != 0;
-}
-
 float RenderWindow::TileAspect() const {
   const float aspect = ThemeRecord().tile_aspect;
   return aspect < 0 ? 1.f : aspect;
@@ -128,34 +123,9 @@ float RenderWindow::TileAspect() const {
 
 float RenderWindow::HiddenZoom() const { return ThemeRecord().hide_self_view == 1 ? 0.f : 1.f; }
 
-uint32_t RenderWindow::DepthLocked(const std::string &name) const {
-  if (name == kBackground)
-    return 206;
-  if (name == "@highlite_over" || name == "@focus_point_over")
-    return 60;
-  auto it = geometry_.find(name);
-  if (name == kPreview && it != geometry_.end() && it->second.IsAnimating())
-    return 84;
-  if (name == kPreview && FillPreview())
-    return 180;
-  if (!floating_name_.empty() && name == floating_name_)
-    return 108;
-  if (!drag_name_.empty() && name == drag_name_)
-    return 132;
-  if (it != geometry_.end() && it->second.GetSlot() != 0)
-    return 156;
-  return 182;
-}
-
 uint32_t RenderWindow::Depth(const std::string &name) const {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  return DepthLocked(name);
-}
-
-void RenderWindow::RecountTiles() {
-  tile_count_ = geometry_.size() - geometry_.count(kPreview);
-  tile_flag_ = false; // the settings have no tile-flag switch
-  multi_tile_ = tile_count_ > 1;
+  return tiles_.Depth(name);
 }
 
 void RenderWindow::SetFloatingMargins(ViewGeometry &geometry, uint32_t duration) {
@@ -205,12 +175,12 @@ bool RenderWindow::AddChannel(const std::string &name, bool animate) {
     bool becomes_floating = false;
     if (name == kPreview) {
       geometry.SetAnchor(preview_anchor_, 0);
-      if (FillPreview()) {
+      if (tiles_.fill_preview()) {
         geometry.SetZoom(1, 0);
         channel->FadeIn(5, duration);
-        becomes_floating = preview_floats_ && floating_name_.empty();
+        becomes_floating = preview_floats_ && tiles_.floating_name().empty();
         animate = false;
-      } else if (preview_floats_ && floating_name_.empty()) {
+      } else if (preview_floats_ && tiles_.floating_name().empty()) {
         geometry.SetRect(0, 0, 0.0625f, 0.0625f, 0);
         geometry.SetMode(ViewGeometry::kNativeSize, 0);
         SetFloatingMargins(geometry, 0);
@@ -219,24 +189,15 @@ bool RenderWindow::AddChannel(const std::string &name, bool animate) {
         becomes_floating = true;
       }
     }
-    const uint32_t n = static_cast<uint32_t>(geometry_.size());
-    uint32_t slot = n;
-    const std::string &last_holder =
-        preview_floats_ && !floating_name_.empty() ? floating_name_ : std::string(kPreview);
-    auto holder = geometry_.find(last_holder);
-    if (n > 0 && holder != geometry_.end() && holder->second.GetSlot() == n - 1) {
-      holder->second.SetSlot(n);
-      slot = n - 1;
-    }
-    geometry.SetSlot(slot);
+    const std::string last_holder =
+        preview_floats_ && !tiles_.floating_name().empty() ? tiles_.floating_name() : kPreview;
+    tiles_.Add(name, geometry, last_holder);
     last_activity_[name] = last_move_report_ - 10000;
-    geometry_[name] = geometry;
     if (becomes_floating)
-      floating_name_ = kPreview;
-    RecountTiles();
-    if (name == kPreview && preview_floats_ && !floating_name_.empty() &&
-        floating_name_ != kPreview)
-      SetFloating(floating_name_, kPreview, animate, &reports);
+      tiles_.set_floating_name(kPreview);
+    if (name == kPreview && preview_floats_ && !tiles_.floating_name().empty() &&
+        tiles_.floating_name() != kPreview)
+      SetFloating(tiles_.floating_name(), kPreview, animate, &reports);
     relayout_pending_ = true;
     no_animation_ = !animate;
     channels_[name] = channel;
@@ -262,34 +223,25 @@ void RenderWindow::RemoveChannel(const std::string &name, bool animate) {
   std::vector<Report> reports;
   {
     std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-    if (name == drag_name_)
+    if (name == tiles_.drag_name())
       EndDrag(false, &reports);
     if (name == drop_name_)
       drop_name_.clear();
-    if (!floating_name_.empty() && (name == kPreview || name == floating_name_) &&
-        floating_name_ != kPreview && geometry_.count(kPreview))
-      SetFloating(floating_name_, kPreview, animate, &reports);
-    if (name == kPreview || name == floating_name_)
-      floating_name_.clear();
-    const uint32_t removed_slot = geometry_.at(name).GetSlot();
-    for (auto &tile : geometry_) {
-      if (tile.second.GetSlot() > removed_slot)
-        tile.second.SetSlot(tile.second.GetSlot() - 1);
-    }
-    geometry_.erase(name);
+    if (!tiles_.floating_name().empty() && (name == kPreview || name == tiles_.floating_name()) &&
+        tiles_.floating_name() != kPreview && tiles_.Has(kPreview))
+      SetFloating(tiles_.floating_name(), kPreview, animate, &reports);
+    if (name == kPreview || name == tiles_.floating_name())
+      tiles_.set_floating_name("");
+    tiles_.Remove(name);
     last_activity_.erase(name);
-    RecountTiles();
     DropInPlace(false, &reports);
     relayout_pending_ = true;
     no_animation_ = !animate;
     channels_.erase(name);
-    if (hover_name_ == name)
-      hover_name_.clear();
+    if (tiles_.hover_name() == name)
+      tiles_.set_hover_name("");
   }
-  {
-    std::lock_guard<std::mutex> flags(peer_flags_lock_);
-    peer_flags_.erase(name);
-  }
+  placement_.ForgetDrawn(name);
   RunReports(&reports);
   factory_->DestroyChannelRender(channel);
   UpdateEffectVisibility();
@@ -306,7 +258,7 @@ void RenderWindow::ApplyTileStyle(const std::string &name, ViewGeometry &geometr
     option = false;
     style = 0;
     zoom = 1;
-  } else if (name == floating_name_) {
+  } else if (name == tiles_.floating_name()) {
     style = corner;
     zoom = 1;
     aspect_override = TileAspect();
@@ -325,8 +277,8 @@ void RenderWindow::ApplyTileStyle(const std::string &name, ViewGeometry &geometr
 
 void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
                             bool include_dragged) {
-  slots_.clear();
-  if (geometry_.empty() || width == 0 || height == 0)
+  tiles_.set_slots({});
+  if (tiles_.empty() || width == 0 || height == 0)
     return;
   const bool upright = orientation_ == 0 || orientation_ == 3;
   const bool margins_apply = !margins_outside_layout_;
@@ -338,19 +290,19 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
   const float v = std::max(static_cast<float>(height) - top - bottom, 0.f);
   const float full_w = margins_outside_layout_ ? static_cast<float>(width) : t;
   const float full_h = margins_outside_layout_ ? static_cast<float>(height) : v;
-  const bool fill_preview = FillPreview();
+  const bool fill_preview = tiles_.fill_preview();
   const bool strip = strip_mode_ && !fill_preview;
 
   std::vector<std::string> collected;
-  for (const auto &tile : geometry_) {
-    if (fill_preview ? tile.first == kPreview : tile.first == floating_name_)
+  for (const auto &tile : tiles_) {
+    if (fill_preview ? tile.first == kPreview : tile.first == tiles_.floating_name())
       continue;
     if (strip && tile.second.GetSlot() == 0)
       continue;
     collected.push_back(tile.first);
   }
   const size_t laid_out = collected.size() + (strip ? 1 : 0);
-  for (auto &tile : geometry_)
+  for (auto &tile : tiles_)
     ApplyTileStyle(tile.first, tile.second, fill_preview, laid_out, 0);
 
   const float side = upright ? v : t;
@@ -367,11 +319,11 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
   if (!collected.empty()) {
     std::sort(collected.begin(), collected.end(),
               [this](const std::string &a, const std::string &b) {
-                return geometry_.at(a).GetSlot() < geometry_.at(b).GetSlot();
+                return tiles_.At(a).GetSlot() < tiles_.At(b).GetSlot();
               });
     std::vector<ViewGeometry> tiles;
     for (const std::string &name : collected)
-      tiles.push_back(geometry_.at(name));
+      tiles.push_back(tiles_.At(name));
     const float area_w = strip ? e : t, area_h = strip ? d : v;
     const uint32_t aw = static_cast<uint32_t>(area_w), ah = static_cast<uint32_t>(area_h);
     switch (solver_kind_) {
@@ -417,42 +369,30 @@ void RenderWindow::Relayout(uint32_t width, uint32_t height, bool no_animation,
     }
     r = {r.x0 / width, r.x1 / width, r.y0 / height, r.y1 / height};
   }
-  slots_ = rects;
-  auto preview = geometry_.find(kPreview);
-  if (fill_preview && preview != geometry_.end()) {
-    preview->second.SetRect(0, 0, 1, 1, 0);
-    const size_t slot = std::min<size_t>(preview->second.GetSlot(), slots_.size());
-    slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(slot), ViewRect{0, 1, 0, 1});
+  ViewGeometry *preview = tiles_.Find(kPreview);
+  if (fill_preview && preview) {
+    preview->SetRect(0, 0, 1, 1, 0);
+    const size_t slot = std::min<size_t>(preview->GetSlot(), rects.size());
+    rects.insert(rects.begin() + static_cast<std::ptrdiff_t>(slot), ViewRect{0, 1, 0, 1});
   }
-  const uint32_t duration = no_animation ? 0 : Duration(true);
-  for (auto &tile : geometry_) {
-    if ((fill_preview && tile.first == kPreview) || tile.first == floating_name_ ||
-        (!include_dragged && tile.first == drag_name_))
-      continue;
-    const uint32_t slot = tile.second.GetSlot();
-    if (slot >= slots_.size())
-      continue;
-    const ViewRect &r = slots_[slot];
-    if (!tile.second.IsPlaced())
-      tile.second.SetRect(r.CentreX(), r.CentreY(), r.CentreX(), r.CentreY(), 0);
-    tile.second.SetRect(r.x0, r.y0, r.x1, r.y1, duration);
-  }
+  tiles_.set_slots(std::move(rects));
+  tiles_.PlaceInSlots(no_animation ? 0 : Duration(true), include_dragged);
 }
 
 void RenderWindow::SetFloating(const std::string &old_name, const std::string &new_name,
                                bool animate, std::vector<Report> *reports) {
-  if (drag_name_ == old_name || drag_name_ == new_name)
+  if (tiles_.drag_name() == old_name || tiles_.drag_name() == new_name)
     EndDrag(animate, reports);
   ViewRect new_rect;
-  if (!GetSlotRect(new_name, &new_rect)) {
+  if (!tiles_.SlotRect(new_name, &new_rect)) {
     relayout_pending_ = true;
     return;
   }
   const uint32_t duration = Duration(animate);
-  const uint32_t highest = static_cast<uint32_t>(geometry_.size()) - 1;
-  ViewGeometry &fresh = geometry_.at(new_name);
-  if (!old_name.empty() && old_name != new_name && geometry_.count(old_name)) {
-    ViewGeometry &old = geometry_.at(old_name);
+  const uint32_t highest = static_cast<uint32_t>(tiles_.size()) - 1;
+  ViewGeometry &fresh = tiles_.At(new_name);
+  if (!old_name.empty() && old_name != new_name && tiles_.Has(old_name)) {
+    ViewGeometry &old = tiles_.At(old_name);
     const uint32_t new_slot = fresh.GetSlot();
     old.SetSlot(new_slot);
     fresh.SetSlot(highest);
@@ -466,19 +406,19 @@ void RenderWindow::SetFloating(const std::string &old_name, const std::string &n
       ReportAnchor(anchor, reports);
     fresh.SwapZoom(old, duration);
     old.SetRect(new_rect.x0, new_rect.y0, new_rect.x1, new_rect.y1, duration);
-    floating_name_ = new_name;
+    tiles_.set_floating_name(new_name);
     ApplyTileStyle(old_name, old, false, 0, duration);
     ApplyTileStyle(new_name, fresh, false, 0, duration);
     return;
   }
-  floating_name_ = new_name;
+  tiles_.set_floating_name(new_name);
   ApplyTileStyle(new_name, fresh, false, 0, duration);
-  const std::string top = FindBySlot(highest);
+  const std::string top = tiles_.FindBySlot(highest);
   if (!top.empty() && top != new_name)
-    geometry_.at(top).SetSlot(fresh.GetSlot());
+    tiles_.At(top).SetSlot(fresh.GetSlot());
   fresh.SetSlot(highest);
-  fresh.SetMode(new_name == kPreview && FillPreview() ? ViewGeometry::kTiled
-                                                      : ViewGeometry::kNativeSize,
+  fresh.SetMode(new_name == kPreview && tiles_.fill_preview() ? ViewGeometry::kTiled
+                                                              : ViewGeometry::kNativeSize,
                 duration);
   SetFloatingMargins(fresh, duration);
   const uint32_t anchor = fresh.SnapToNearestAnchor(duration);
@@ -488,21 +428,21 @@ void RenderWindow::SetFloating(const std::string &old_name, const std::string &n
 
 void RenderWindow::Swap(const std::string &a, const std::string &b, bool animate,
                         std::vector<Report> *reports) {
-  if (FillPreview() || !geometry_.count(a) || !geometry_.count(b))
+  if (tiles_.fill_preview() || !tiles_.Has(a) || !tiles_.Has(b))
     return;
-  if (a == floating_name_) {
+  if (a == tiles_.floating_name()) {
     SetFloating(a, b, animate, reports);
     return;
   }
-  if (b == floating_name_) {
+  if (b == tiles_.floating_name()) {
     SetFloating(b, a, animate, reports);
     return;
   }
   ViewRect ra, rb;
-  if (!GetSlotRect(a, &ra) || !GetSlotRect(b, &rb))
+  if (!tiles_.SlotRect(a, &ra) || !tiles_.SlotRect(b, &rb))
     return;
   const uint32_t duration = Duration(animate);
-  ViewGeometry &ga = geometry_.at(a), &gb = geometry_.at(b);
+  ViewGeometry &ga = tiles_.At(a), &gb = tiles_.At(b);
   const uint32_t slot_a = ga.GetSlot();
   ga.SetSlot(gb.GetSlot());
   gb.SetSlot(slot_a);
@@ -513,42 +453,27 @@ void RenderWindow::Swap(const std::string &a, const std::string &b, bool animate
   ApplyTileStyle(b, gb, false, 0, duration);
 }
 
-bool RenderWindow::GetSlotRect(const std::string &name, ViewRect *rect) const {
-  auto it = geometry_.find(name);
-  if (it == geometry_.end() || name == floating_name_ || it->second.GetSlot() >= slots_.size())
-    return false;
-  *rect = slots_[it->second.GetSlot()];
-  return true;
-}
-
-std::string RenderWindow::FindBySlot(uint32_t slot) const {
-  for (const auto &tile : geometry_) {
-    if (tile.second.GetSlot() == slot)
-      return tile.first;
-  }
-  return std::string();
-}
-
 void RenderWindow::SetLayoutType(int32_t type, bool animate, std::vector<Report> *reports) {
-  if (FillPreview() || type == layout_type_)
+  if (tiles_.fill_preview() || type == layout_type_)
     return;
   const bool floats = type == 0 || type == 2;
   strip_mode_ = type == 2 || type == 3;
   preview_floats_ = floats;
   const uint32_t duration = Duration(animate);
-  if (preview_floats_ && geometry_.count(kPreview) && floating_name_ != kPreview) {
-    if (!floating_name_.empty())
-      SetFloating(floating_name_, kPreview, animate, reports);
+  if (preview_floats_ && tiles_.Has(kPreview) && tiles_.floating_name() != kPreview) {
+    if (!tiles_.floating_name().empty())
+      SetFloating(tiles_.floating_name(), kPreview, animate, reports);
     else
       SetFloating("", kPreview, animate, reports);
-    if (!floating_name_.empty())
-      SetFloatingMargins(geometry_.at(floating_name_), duration);
-  } else if (!preview_floats_ && !floating_name_.empty() && geometry_.count(floating_name_)) {
-    ViewGeometry &floating = geometry_.at(floating_name_);
+    if (!tiles_.floating_name().empty())
+      SetFloatingMargins(tiles_.At(tiles_.floating_name()), duration);
+  } else if (!preview_floats_ && !tiles_.floating_name().empty() &&
+             tiles_.Has(tiles_.floating_name())) {
+    ViewGeometry &floating = tiles_.At(tiles_.floating_name());
     floating.SetMode(ViewGeometry::kTiled, 0);
     floating.SetMargins(0, 0, 0, 0, 0);
     floating.SetZoom(HiddenZoom(), duration);
-    floating_name_.clear();
+    tiles_.set_floating_name("");
   }
   layout_type_ = type;
 }
@@ -643,23 +568,24 @@ void RenderWindow::SetPreviewMode(bool on) {
   if (on == preview_mode_)
     return;
   preview_mode_ = on;
-  auto geometry = geometry_.find(kPreview);
-  auto floating = geometry_.find(floating_name_);
+  tiles_.set_fill_preview(on && fills);
+  ViewGeometry *geometry = tiles_.Find(kPreview);
+  ViewGeometry *floating = tiles_.Find(tiles_.floating_name());
   if (on && fills) {
-    if (floating != geometry_.end())
-      floating->second.SetMode(ViewGeometry::kTiled, 0);
-    if (geometry != geometry_.end())
-      geometry->second.SetZoom(1, duration);
+    if (floating)
+      floating->SetMode(ViewGeometry::kTiled, 0);
+    if (geometry)
+      geometry->SetZoom(1, duration);
     no_animation_ = true;
   } else {
-    if (floating_name_ == kPreview && geometry != geometry_.end()) {
-      ApplyTileStyle(kPreview, geometry->second, false, 0, duration);
-      geometry->second.SetMode(ViewGeometry::kNativeSize, duration);
+    if (tiles_.floating_name() == kPreview && geometry) {
+      ApplyTileStyle(kPreview, *geometry, false, 0, duration);
+      geometry->SetMode(ViewGeometry::kNativeSize, duration);
     }
-    if (floating != geometry_.end())
-      SetFloatingMargins(floating->second, duration);
-    if (geometry != geometry_.end())
-      geometry->second.SetZoom(floating_name_ == kPreview ? 1.f : HiddenZoom(), duration);
+    if (floating)
+      SetFloatingMargins(*floating, duration);
+    if (geometry)
+      geometry->SetZoom(tiles_.floating_name() == kPreview ? 1.f : HiddenZoom(), duration);
   }
   relayout_pending_ = true;
 }
@@ -668,9 +594,9 @@ void RenderWindow::SetPreviewAnchor(int32_t anchor, bool animate) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
   if (anchor < 0)
     return;
-  auto geometry = geometry_.find(kPreview);
-  if (geometry != geometry_.end())
-    geometry->second.SetAnchor(static_cast<uint32_t>(anchor), Duration(animate));
+  ViewGeometry *geometry = tiles_.Find(kPreview);
+  if (geometry)
+    geometry->SetAnchor(static_cast<uint32_t>(anchor), Duration(animate));
   preview_anchor_ = static_cast<uint32_t>(anchor);
 }
 
@@ -751,8 +677,8 @@ void RenderWindow::SetLayoutParams(bool overlay_shown, unsigned left, unsigned t
   if (ThemeRecord().decorations)
     SetDecorations(overlay_shown);
   relayout_pending_ = true;
-  if (!floating_name_.empty() && !FillPreview())
-    SetFloatingMargins(geometry_.at(floating_name_), Duration(animate));
+  if (!tiles_.floating_name().empty() && !tiles_.fill_preview())
+    SetFloatingMargins(tiles_.At(tiles_.floating_name()), Duration(animate));
 }
 
 void RenderWindow::SetDecorations(bool on) {
@@ -815,20 +741,20 @@ void RenderWindow::MakePrimary(const std::string &name, bool animate) {
   {
     std::lock_guard<std::recursive_mutex> hold(layout_lock_);
     // Tiles other than the self-view: with one peer the self-view can take its place.
-    if (!(strip_mode_ || tile_count_ < 2))
+    if (!(strip_mode_ || tiles_.peer_count() < 2))
       return;
-    auto it = geometry_.find(name);
-    if (it == geometry_.end() || it->second.GetSlot() == 0)
+    ViewGeometry *tile = tiles_.Find(name);
+    if (!tile || tile->GetSlot() == 0)
       return;
-    const std::string first = FindBySlot(0);
+    const std::string first = tiles_.FindBySlot(0);
     if (first.empty())
       return;
     EndDrag(animate, &reports);
     Swap(name, first, animate, &reports);
     // A single tile made primary sets the content's aspect by its own picture.
     uint32_t width, height, has_video;
-    it->second.GetFrameInfo(&width, &height, &has_video);
-    if (tile_count_ == 1 && has_video == 1 && height)
+    tile->GetFrameInfo(&width, &height, &has_video);
+    if (tiles_.peer_count() == 1 && has_video == 1 && height)
       ReportAspect(static_cast<float>(width) / static_cast<float>(height), &reports);
   }
   RunReports(&reports);
@@ -845,9 +771,9 @@ void RenderWindow::ReportAspect(float aspect, std::vector<Report> *reports) {
 
 void RenderWindow::CyclePeerZoom(const std::string &name, bool animate) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  auto it = geometry_.find(name);
-  if (it != geometry_.end() && name != floating_name_)
-    it->second.CycleZoom(Duration(animate));
+  ViewGeometry *tile = tiles_.Find(name);
+  if (tile && name != tiles_.floating_name())
+    tile->CycleZoom(Duration(animate));
 }
 
 void RenderWindow::OnChannelSize(const std::string &name, uint32_t view_width, uint32_t view_height,
@@ -855,33 +781,30 @@ void RenderWindow::OnChannelSize(const std::string &name, uint32_t view_width, u
   std::vector<Report> reports;
   {
     std::lock_guard<std::recursive_mutex> hold(layout_lock_);
+    ViewGeometry *tile = tiles_.Find(name);
     float aspect = content_aspect_;
-    if (tile_count_ >= 2) {
+    if (tiles_.peer_count() >= 2) {
       aspect = 4.f / 3.f;
-    } else {
-      auto it = geometry_.find(name);
-      if (it != geometry_.end() && it->second.GetSlot() == 0 && shows_video && frame_height)
-        aspect = static_cast<float>(frame_width) / static_cast<float>(frame_height);
+    } else if (tile && tile->GetSlot() == 0 && shows_video && frame_height) {
+      aspect = static_cast<float>(frame_width) / static_cast<float>(frame_height);
     }
-    auto it = geometry_.find(name);
     if (view_width > kMaxViewSide || view_height > kMaxViewSide)
       view_width = view_height = 0;
-    if (view_width && view_height && (name == kBackground || it != geometry_.end())) {
-      if (view_width != view_width_ || view_height != view_height_) {
-        view_width_ = view_width;
-        view_height_ = view_height;
+    if (view_width && view_height && (name == kBackground || tile)) {
+      if (view_width != tiles_.view_width() || view_height != tiles_.view_height()) {
+        tiles_.SetViewSize(view_width, view_height);
         relayout_pending_ = true;
         no_animation_ = true;
       }
       bool changed = false;
-      if (it != geometry_.end()) {
-        it->second.SetViewSize(view_width, view_height);
-        if (it->second.GetMode() != ViewGeometry::kTiled)
-          it->second.SetMode(ViewGeometry::kNativeSize, 0);
-        it->second.SetFrameSize(frame_width, frame_height, shows_video ? 1 : 0, &changed);
+      if (tile) {
+        tile->SetViewSize(view_width, view_height);
+        if (tile->GetMode() != ViewGeometry::kTiled)
+          tile->SetMode(ViewGeometry::kNativeSize, 0);
+        tile->SetFrameSize(frame_width, frame_height, shows_video ? 1 : 0, &changed);
       }
       if (changed || relayout_pending_) {
-        Relayout(view_width_, view_height_, no_animation_, false);
+        Relayout(tiles_.view_width(), tiles_.view_height(), no_animation_, false);
         relayout_pending_ = false;
       }
       ReportAspect(aspect, &reports);
@@ -893,34 +816,13 @@ void RenderWindow::OnChannelSize(const std::string &name, uint32_t view_width, u
 bool RenderWindow::GetChannelPlacement(const std::string &name, ChannelPlacement *info,
                                        bool *floating, float *zoom) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  if (!view_width_ || !view_height_)
+  if (!tiles_.has_view())
     return false;
   if (relayout_pending_) {
-    Relayout(view_width_, view_height_, no_animation_, false);
+    Relayout(tiles_.view_width(), tiles_.view_height(), no_animation_, false);
     relayout_pending_ = false;
   }
-  if (name == kBackground) {
-    info->rect = {0, 1, 0, 1};
-    info->base_z = 206;
-    *zoom = ViewGeometry::kZoomNone;
-    *floating = false;
-    return true;
-  }
-  auto it = geometry_.find(name);
-  if (it == geometry_.end())
-    return false;
-  const ViewGeometry &geometry = it->second;
-  info->base_z = static_cast<int32_t>(DepthLocked(name));
-  info->items_allowed = !(name == kPreview && FillPreview());
-  geometry.GetCurrent(&info->rect, zoom);
-  info->hidden = geometry.IsOptionActive();
-  info->extra = static_cast<int32_t>(geometry.GetStyleValue());
-  info->avatar0_allowed = geometry.GetFlagA() != 0;
-  info->avatar5_allowed = geometry.GetFlagC() != 0;
-  info->avatar4_allowed = geometry.GetFlagB() != 0;
-  *floating = geometry.GetMode() != ViewGeometry::kTiled;
-  const ViewRect &r = info->rect;
-  return r.x1 > r.x0 && r.y1 > r.y0;
+  return placement_.Channel(name, info, floating, zoom);
 }
 
 void RenderWindow::OnChannelVideo(const std::string &name, bool present) {
@@ -928,119 +830,36 @@ void RenderWindow::OnChannelVideo(const std::string &name, bool present) {
 }
 
 void RenderWindow::OnChannelDrawn(const std::string &name, const ChannelDrawn &drawn) {
-  std::lock_guard<std::mutex> hold(peer_flags_lock_);
-  peer_flags_[name] = drawn;
+  placement_.SetDrawn(name, drawn);
 }
 
 bool RenderWindow::GetButtonAreas(voip::ButtonType, int32_t state, uint32_t picture_width,
                                   uint32_t picture_height, voip::ButtonPosition position,
                                   int32_t offset_x, int32_t offset_y, RenderAreaList *areas) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  if (!view_width_ || !view_height_ || !picture_width || !picture_height || tile_count_ <= 1 ||
-      hover_name_ == kPreview)
-    return false;
-  auto hovered = geometry_.find(hover_name_);
-  if (hovered == geometry_.end())
-    return false;
-  RenderArea area;
-  float zoom;
-  hovered->second.GetCurrent(&area.rect, &zoom);
-  ViewRect button;
-  if (!PlaceButtonInArea(area.rect, picture_width, picture_height, view_width_, view_height_,
-                         static_cast<uint32_t>(position), offset_x, offset_y, 0, &button))
-    return false;
-  const float x = static_cast<float>(last_x_) / view_width_;
-  const float y = static_cast<float>(last_y_) / view_height_;
-  const bool inside = x >= button.x0 && x < button.x1 && y >= button.y0 && y < button.y1;
-  if ((state == 1) == inside) {
-    area.z = static_cast<int32_t>(DepthLocked(hover_name_));
-    area.flag = tile_flag_;
-    areas->push_back(area);
-  }
-  return true;
+  return placement_.ButtonAreas(state, picture_width, picture_height,
+                                static_cast<uint32_t>(position), offset_x, offset_y, areas);
 }
 
 bool RenderWindow::GetEffectAreas(int32_t effect_index, RenderAreaList *areas, uint32_t) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  if (!view_width_ || !view_height_)
-    return false;
-  areas->clear();
-  const float inset_x = static_cast<float>(settings_.record.effect_inset) / view_width_;
-  const float inset_y = static_cast<float>(settings_.record.effect_inset) / view_height_;
-  std::lock_guard<std::mutex> flags(peer_flags_lock_);
-  for (const auto &tile : geometry_) {
-    auto drawn = peer_flags_.find(tile.first);
-    if (tile.first == kPreview || drawn == peer_flags_.end() ||
-        (effect_index == 0 && !drawn->second.dimmed))
-      continue;
-    RenderArea area;
-    float zoom;
-    tile.second.GetCurrent(&area.rect, &zoom);
-    if (drawn->second.inset)
-      area.rect = {area.rect.x0 + inset_x, area.rect.x1 - inset_x, area.rect.y0 + inset_y,
-                   area.rect.y1 - inset_y};
-    area.z = static_cast<int32_t>(DepthLocked(tile.first) + 8);
-    area.flag = tile_flag_;
-    areas->push_back(area);
-  }
-  return true;
+  return placement_.EffectAreas(effect_index, areas);
 }
 
 bool RenderWindow::GetHighliteAreas(const std::string &name, RenderAreaList *areas,
                                     RenderPlacementList *) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  if (!view_width_ || !view_height_ || FillPreview())
-    return false;
-  for (const auto &tile : geometry_) {
-    bool match;
-    if (name == "@highlite_detached")
-      match = tile.second.IsOptionActive();
-    else if (name == "@highlite_over")
-      match = multi_tile_ && tile.first == hover_name_;
-    else if (name == "@highlite_normal")
-      match = multi_tile_ && tile.first != hover_name_;
-    else
-      match = false;
-    if (!match)
-      continue;
-    RenderArea area;
-    float zoom;
-    tile.second.GetCurrent(&area.rect, &zoom);
-    area.z = static_cast<int32_t>(DepthLocked(tile.first) + 10);
-    area.extra = static_cast<int32_t>(tile.second.GetStyleValue());
-    area.flag = tile.first == kPreview && floating_name_ == kPreview ? 0 : tile_flag_;
-    areas->push_back(area);
-  }
-  return true;
+  return placement_.HighliteAreas(name, areas);
 }
 
 bool RenderWindow::GetLogoAreas(const std::string &name, RenderAreaList *areas, ViewRect *avoid) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  *avoid = ViewRect();
-  if (!view_width_ || !view_height_)
-    return false;
-  auto floating = geometry_.find(floating_name_);
-  if (!FillPreview() && preview_floats_ && floating != geometry_.end() &&
-      floating->second.HasVideo()) {
-    float zoom;
-    floating->second.GetCurrent(avoid, &zoom);
-  }
-  RenderArea area;
-  area.rect = {0, 1, 0, 1};
-  area.z = static_cast<int32_t>(DepthLocked(name));
-  areas->push_back(area);
-  return !FillPreview() && (floating_name_.empty() || drag_name_ != floating_name_);
+  return placement_.LogoAreas(name, preview_floats_, areas, avoid);
 }
 
 bool RenderWindow::GetFocusPoint(int32_t *z, ViewPoint *point, RenderPlacementList *) {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  auto preview = geometry_.find(kPreview);
-  if (!view_width_ || !view_height_ || !settings_.record.self_view_only ||
-      preview == geometry_.end())
-    return false;
-  *point = preview->second.FramePointToWindow(point->x, point->y);
-  *z = static_cast<int32_t>(DepthLocked("@focus_point_over"));
-  return true;
+  return placement_.FocusPoint(z, point);
 }
 
 int32_t RenderWindow::cursor_kind() const {
@@ -1050,28 +869,22 @@ int32_t RenderWindow::cursor_kind() const {
 
 std::vector<ViewRect> RenderWindow::slots() const {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  return slots_;
+  return tiles_.slots();
 }
 
 bool RenderWindow::TileRect(const std::string &name, ViewRect *rect) const {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  auto it = geometry_.find(name);
-  if (it == geometry_.end())
-    return false;
-  float zoom;
-  it->second.GetCurrent(rect, &zoom);
-  return true;
+  return tiles_.TileRect(name, rect);
 }
 
 uint32_t RenderWindow::TileSlot(const std::string &name) const {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  auto it = geometry_.find(name);
-  return it == geometry_.end() ? UINT32_MAX : it->second.GetSlot();
+  return tiles_.TileSlot(name);
 }
 
 std::string RenderWindow::floating_name() const {
   std::lock_guard<std::recursive_mutex> hold(layout_lock_);
-  return floating_name_;
+  return tiles_.floating_name();
 }
 
 } // namespace webrtc

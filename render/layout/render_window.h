@@ -1,12 +1,12 @@
-// One call window: everything one page view shows. It keeps the named tiles of the view (peers,
-// the self-view "@preview" and the window's "@background"), one geometry per tile and the slots
-// of the last layout, lays the tiles out whenever something changes, answers its channels'
-// placement questions while the render module composes, and turns the view's pointer and
-// gesture events into moves, swaps, scales and reports to its observer.
+// One call window: everything one page view shows. It keeps the renders of the named tiles of
+// the view (peers, the self-view "@preview" and the window's "@background") and its overlays,
+// lays the tiles of its tile set out whenever something changes, leaves its channels' placement
+// questions to its tile placement while the render module composes, and turns the view's pointer
+// and gesture events into moves, swaps, scales and reports to its observer.
 //
-// The layout manager's operations hold the API lock; the layout lock guards the geometry and the
-// pointer state and is held by every placement question. Observer calls that a layout change
-// causes are made after the layout lock is released, in their order.
+// The layout manager's operations hold the API lock; the layout lock guards the tile set, the
+// layout and the pointer state and is held by every placement question. Observer calls that a
+// layout change causes are made after the layout lock is released, in their order.
 #ifndef RENDER_LAYOUT_RENDER_WINDOW_H_
 #define RENDER_LAYOUT_RENDER_WINDOW_H_
 
@@ -25,6 +25,8 @@
 #include "render/layout/layout_manager.h"
 #include "render/layout/mouse_event_handler.h"
 #include "render/layout/render_factory.h"
+#include "render/layout/tile_placement.h"
+#include "render/layout/tile_set.h"
 #include "render/module/render_item_interfaces.h"
 #include "render/pipeline/render_window_observer.h"
 
@@ -121,8 +123,6 @@ private:
   float HiddenZoom() const;
   // The theme's tile aspect; a negative one counts as 1.
   float TileAspect() const;
-  uint32_t DepthLocked(const std::string &name) const;
-  void RecountTiles();
   void SetFloatingMargins(ViewGeometry &geometry, uint32_t duration);
   void ApplyTileStyle(const std::string &name, ViewGeometry &geometry, bool fill_preview,
                       size_t laid_out, uint32_t duration);
@@ -131,20 +131,15 @@ private:
                    std::vector<Report> *reports);
   void Swap(const std::string &a, const std::string &b, bool animate, std::vector<Report> *reports);
   void SetLayoutType(int32_t type, bool animate, std::vector<Report> *reports);
-  bool GetSlotRect(const std::string &name, ViewRect *rect) const;
-  std::string FindBySlot(uint32_t slot) const;
   void ReportAnchor(uint32_t anchor, std::vector<Report> *reports);
   // Reported when it moved by more than 0.001 from the last one.
   void ReportAspect(float aspect, std::vector<Report> *reports);
-  bool FillPreview() const;
   void SetDecorations(bool on);
   // The effect runs while some tile is connected and no tile has flag C. Under the API lock
   // only: starting it adds a stream.
   void UpdateEffectVisibility();
 
   // Input.
-  std::string TileAt(int32_t x, int32_t y) const;
-  bool Contains(const ViewRect &rect, int32_t x, int32_t y) const;
   uint32_t HitTestResizeHandle(int32_t x, int32_t y, const ViewRect &rect, int32_t border,
                                bool resizable, int32_t *cursor) const;
   int32_t ResizeBorder() const;
@@ -170,16 +165,15 @@ private:
 
   std::recursive_mutex api_lock_;
   mutable std::recursive_mutex layout_lock_;
-  std::mutex peer_flags_lock_;
 
   // Guarded by layout_lock_.
+  TileSet tiles_;
+  TilePlacement placement_{tiles_, settings_};
   int32_t theme_ = 0;
   voip::OrientationMode orientation_{};
   std::map<std::string, ChannelRender *> channels_;
   // By button type, sets 0 (normal) and 1 (under the pointer).
   std::map<int32_t, std::array<ButtonRender *, 2>> buttons_;
-  std::map<std::string, ViewGeometry> geometry_;
-  std::vector<ViewRect> slots_;
   bool relayout_pending_ = false;
   bool no_animation_ = false;
   bool preview_mode_ = false;
@@ -187,22 +181,18 @@ private:
   bool overlay_shown_ = false;
   uint32_t margins_[4] = {}; // left, right, top, bottom
   bool margins_outside_layout_ = false;
-  uint32_t view_width_ = 0, view_height_ = 0;
   float content_aspect_ = 0;
-  size_t tile_count_ = 0;
-  std::string floating_name_;
   int32_t layout_type_ = -1;
   bool preview_floats_ = false;
   bool strip_mode_ = false;
   int32_t solver_kind_ = 0;
-  bool tile_flag_ = false, multi_tile_ = false;
   bool tap_a_ = false, tap_b_ = false;
   uint32_t preview_anchor_ = ViewGeometry::kAnchorBottomRight;
   std::string caption_;
 
   // Pointer state, guarded by layout_lock_.
-  std::string drag_name_, drop_name_, hover_name_;
-  int32_t last_x_ = -1, last_y_ = -1, press_x_ = 0, press_y_ = 0;
+  std::string drop_name_;
+  int32_t press_x_ = 0, press_y_ = 0;
   bool drag_moved_ = false, resizing_ = false;
   uint32_t resize_handle_ = 4;
   int32_t cursor_kind_ = 0;
@@ -210,8 +200,6 @@ private:
   uint32_t last_move_report_;
   float preview_scale_ = 1.0f, last_pinch_ = 1.0f;
   uint32_t last_pinch_time_ = 0;
-
-  std::map<std::string, ChannelDrawn> peer_flags_; // guarded by peer_flags_lock_
 };
 
 } // namespace webrtc

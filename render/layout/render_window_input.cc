@@ -10,7 +10,7 @@
 namespace webrtc {
 namespace {
 
-const char kPreview[] = "@preview";
+const char *const kPreview = TileSet::kPreview;
 constexpr int32_t kHandleCursor[9] = {2, 3, 4, 5, 0, 5, 4, 3, 2};
 // The system cursor of each cursor kind.
 constexpr uint16_t kCursorIds[6] = {IDC_ARROW,  IDC_SIZEALL,  IDC_SIZENWSE,
@@ -37,35 +37,10 @@ enum Area : int32_t {
 
 int32_t RenderWindow::ResizeBorder() const { return 3; } // the settings give no border width
 
-bool RenderWindow::Contains(const ViewRect &r, int32_t x, int32_t y) const {
-  const float w = static_cast<float>(view_width_), h = static_cast<float>(view_height_);
-  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  return fx >= w * r.x0 && fx < w * r.x1 && fy >= h * r.y0 && fy < h * r.y1;
-}
-
-std::string RenderWindow::TileAt(int32_t x, int32_t y) const {
-  std::string best;
-  uint32_t best_depth = UINT32_MAX;
-  for (const auto &tile : geometry_) {
-    if (tile.first == drag_name_)
-      continue;
-    ViewRect r;
-    float zoom;
-    tile.second.GetCurrent(&r, &zoom);
-    if (!Contains(r, x, y))
-      continue;
-    const uint32_t depth = DepthLocked(tile.first);
-    if (depth < best_depth) {
-      best_depth = depth;
-      best = tile.first;
-    }
-  }
-  return best;
-}
-
 uint32_t RenderWindow::HitTestResizeHandle(int32_t x, int32_t y, const ViewRect &r, int32_t border,
                                            bool resizable, int32_t *cursor) const {
-  const float w = static_cast<float>(view_width_), h = static_cast<float>(view_height_);
+  const float w = static_cast<float>(tiles_.view_width()),
+              h = static_cast<float>(tiles_.view_height());
   const int64_t left = ToPixels(r.x0 * w), top = ToPixels(r.y0 * h);
   const int64_t width = ToPixels((r.x1 - r.x0) * w);
   const int64_t height = ToPixels((r.y1 - r.y0) * h);
@@ -84,7 +59,8 @@ uint32_t RenderWindow::HitTestResizeHandle(int32_t x, int32_t y, const ViewRect 
 int32_t RenderWindow::ButtonAt(const ViewRect &rect, int32_t x, int32_t y) const {
   if (!(rect.x0 < rect.x1) || !(rect.y0 < rect.y1))
     return -1;
-  const float fx = static_cast<float>(x) / view_width_, fy = static_cast<float>(y) / view_height_;
+  const float fx = static_cast<float>(x) / tiles_.view_width(),
+              fy = static_cast<float>(y) / tiles_.view_height();
   for (const auto &type : buttons_) {
     for (const ButtonRender *button : type.second) {
       uint32_t width, height;
@@ -92,7 +68,7 @@ int32_t RenderWindow::ButtonAt(const ViewRect &rect, int32_t x, int32_t y) const
       if (!button || !button->GetButton(&width, &height, &position, &offset_x, &offset_y))
         continue;
       ViewRect place;
-      if (PlaceButtonInArea(rect, width, height, view_width_, view_height_,
+      if (PlaceButtonInArea(rect, width, height, tiles_.view_width(), tiles_.view_height(),
                             static_cast<uint32_t>(position), offset_x, offset_y, 0, &place) &&
           fx >= place.x0 && fx < place.x1 && fy >= place.y0 && fy < place.y1)
         return type.first;
@@ -102,31 +78,31 @@ int32_t RenderWindow::ButtonAt(const ViewRect &rect, int32_t x, int32_t y) const
 }
 
 void RenderWindow::OnHover(int32_t x, int32_t y) {
-  auto floating = geometry_.find(floating_name_);
-  if (floating_name_.empty() || floating == geometry_.end())
+  ViewGeometry *floating = tiles_.Find(tiles_.floating_name());
+  if (tiles_.floating_name().empty() || !floating)
     return;
   cursor_kind_ = 0;
   ViewRect r;
   float zoom;
-  floating->second.GetCurrent(&r, &zoom);
-  if (Contains(r, x, y))
-    HitTestResizeHandle(x, y, r, ResizeBorder(), floating->second.IsResizable(), &cursor_kind_);
+  floating->GetCurrent(&r, &zoom);
+  if (tiles_.Contains(r, x, y))
+    HitTestResizeHandle(x, y, r, ResizeBorder(), floating->IsResizable(), &cursor_kind_);
 }
 
 bool RenderWindow::OnPress(int32_t x, int32_t y, int32_t area, const std::string &name) {
   std::vector<Report> none;
   EndDrag(true, &none);
-  drag_name_.clear();
+  tiles_.set_drag_name("");
   if (name.empty() || area == kAreaBig || area == kAreaNone)
     return false;
   press_x_ = x;
   press_y_ = y;
   drag_moved_ = false;
   cursor_kind_ = 1;
-  drag_name_ = name;
+  tiles_.set_drag_name(name);
   resizing_ = false;
-  if (name == floating_name_) {
-    ViewGeometry &geometry = geometry_.at(name);
+  if (name == tiles_.floating_name()) {
+    ViewGeometry &geometry = tiles_.At(name);
     ViewRect r;
     float zoom;
     geometry.GetCurrent(&r, &zoom);
@@ -141,26 +117,26 @@ bool RenderWindow::OnPress(int32_t x, int32_t y, int32_t area, const std::string
     return true;
   }
   cursor_kind_ = 1;
-  const size_t others = geometry_.size() - (floating_name_.empty() ? 0 : 1);
+  const size_t others = tiles_.size() - (tiles_.floating_name().empty() ? 0 : 1);
   if ((area == kAreaTile && others >= 2) || area == kAreaFloating || area == kAreaStrip)
     return true;
-  drag_name_.clear();
+  tiles_.set_drag_name("");
   cursor_kind_ = 0;
   return false;
 }
 
 void RenderWindow::OnDrag(int32_t x, int32_t y) {
-  auto it = geometry_.find(drag_name_);
-  if (drag_name_.empty() || it == geometry_.end())
+  ViewGeometry *tile = tiles_.Find(tiles_.drag_name());
+  if (tiles_.drag_name().empty() || !tile)
     return;
   if (resizing_) {
-    it->second.ResizeByHandle(static_cast<float>(x), static_cast<float>(y), resize_handle_);
+    tile->ResizeByHandle(static_cast<float>(x), static_cast<float>(y), resize_handle_);
   } else {
-    if (drag_name_ != floating_name_)
-      drop_name_ = TileAt(x, y);
+    if (tiles_.drag_name() != tiles_.floating_name())
+      drop_name_ = tiles_.TileAt(x, y);
     if (x != press_x_ || y != press_y_) {
-      it->second.MoveBy(static_cast<float>(int64_t{x} - press_x_),
-                        static_cast<float>(int64_t{y} - press_y_));
+      tile->MoveBy(static_cast<float>(int64_t{x} - press_x_),
+                   static_cast<float>(int64_t{y} - press_y_));
       drag_moved_ = true;
     }
   }
@@ -170,43 +146,44 @@ void RenderWindow::OnDrag(int32_t x, int32_t y) {
 
 void RenderWindow::EndDrag(bool animate, std::vector<Report> *reports) {
   last_pinch_time_ = 0;
-  if (drag_name_.empty()) {
+  if (tiles_.drag_name().empty()) {
     cursor_kind_ = 0;
     return;
   }
-  if (drag_name_ == floating_name_ || drop_name_.empty() || drop_name_ == floating_name_) {
+  if (tiles_.drag_name() == tiles_.floating_name() || drop_name_.empty() ||
+      drop_name_ == tiles_.floating_name()) {
     DropInPlace(animate, reports);
     return;
   }
-  const std::string dragged = drag_name_, dropped = drop_name_;
-  drag_name_.clear();
+  const std::string dragged = tiles_.drag_name(), dropped = drop_name_;
+  tiles_.set_drag_name("");
   drop_name_.clear();
   Swap(dragged, dropped, animate, reports);
   cursor_kind_ = 0;
 }
 
 void RenderWindow::DropInPlace(bool animate, std::vector<Report> *reports) {
-  auto it = geometry_.find(drag_name_);
-  if (drag_name_.empty() || it == geometry_.end()) {
+  ViewGeometry *tile = tiles_.Find(tiles_.drag_name());
+  if (tiles_.drag_name().empty() || !tile) {
     cursor_kind_ = 0;
-    drag_name_.clear();
+    tiles_.set_drag_name("");
     drop_name_.clear();
     return;
   }
   const uint32_t duration = Duration(animate);
-  if (drag_name_ == floating_name_) {
-    const uint32_t anchor = it->second.SnapToNearestAnchor(duration);
-    if (drag_name_ == kPreview)
+  if (tiles_.drag_name() == tiles_.floating_name()) {
+    const uint32_t anchor = tile->SnapToNearestAnchor(duration);
+    if (tiles_.drag_name() == kPreview)
       ReportAnchor(anchor, reports);
   } else {
     ViewRect r;
-    if (GetSlotRect(drag_name_, &r))
-      it->second.SetRect(r.x0, r.y0, r.x1, r.y1, duration);
+    if (tiles_.SlotRect(tiles_.drag_name(), &r))
+      tile->SetRect(r.x0, r.y0, r.x1, r.y1, duration);
     else
       relayout_pending_ = true;
   }
   cursor_kind_ = 0;
-  drag_name_.clear();
+  tiles_.set_drag_name("");
   drop_name_.clear();
 }
 
@@ -215,7 +192,7 @@ bool RenderWindow::OnScale(const std::string &name, int32_t steps, float value, 
   DropInPlace(true, reports);
   if (name.empty())
     return false;
-  if (name == kPreview && name != floating_name_ && value != 0 && std::isfinite(value)) {
+  if (name == kPreview && name != tiles_.floating_name() && value != 0 && std::isfinite(value)) {
     if (last_pinch_time_ != 0) {
       const uint32_t dt = now - last_pinch_time_;
       float change = value > 1 ? value - last_pinch_ : 1 / last_pinch_ - 1 / value;
@@ -230,12 +207,12 @@ bool RenderWindow::OnScale(const std::string &name, int32_t steps, float value, 
     last_pinch_time_ = now;
     return true;
   }
-  if (name != floating_name_) {
-    const size_t others = geometry_.size() - (floating_name_.empty() ? 0 : 1);
-    if ((strip_mode_ || others == 1) && geometry_.at(name).GetSlot() != 0)
+  if (name != tiles_.floating_name()) {
+    const size_t others = tiles_.size() - (tiles_.floating_name().empty() ? 0 : 1);
+    if ((strip_mode_ || others == 1) && tiles_.At(name).GetSlot() != 0)
       return false;
   }
-  geometry_.at(name).WheelZoom(steps, Duration(true));
+  tiles_.At(name).WheelZoom(steps, Duration(true));
   return true;
 }
 
@@ -251,17 +228,16 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
   {
     std::lock_guard<std::recursive_mutex> hold(layout_lock_);
     const uint32_t now = static_cast<uint32_t>(TickTime::MillisecondTimestamp());
-    hover_name_ = TileAt(x, y);
-    last_x_ = x;
-    last_y_ = y;
-    last_activity_[hover_name_] = now;
-    auto hovered = geometry_.find(hover_name_);
-    if (hovered == geometry_.end())
+    tiles_.set_hover_name(tiles_.TileAt(x, y));
+    tiles_.SetPointer(x, y);
+    last_activity_[tiles_.hover_name()] = now;
+    ViewGeometry *hovered = tiles_.Find(tiles_.hover_name());
+    if (!hovered)
       area = kAreaNone;
-    else if (hover_name_ == floating_name_)
+    else if (tiles_.hover_name() == tiles_.floating_name())
       area = kAreaFloating;
     else if (strip_mode_)
-      area = hovered->second.GetSlot() != 0 ? kAreaStrip : kAreaBig;
+      area = hovered->GetSlot() != 0 ? kAreaStrip : kAreaBig;
     else
       area = kAreaTile;
     bool done = false;
@@ -270,7 +246,7 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       OnHover(x, y);
       break;
     case kMousePressed:
-      result = OnPress(x, y, area, hover_name_);
+      result = OnPress(x, y, area, tiles_.hover_name());
       done = true;
       break;
     case kMouseDragged:
@@ -280,7 +256,7 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       EndDrag(drag_moved_, &reports);
       break;
     case kMouseWheelOrScale:
-      if (OnScale(hover_name_, x2, value, now, &reports))
+      if (OnScale(tiles_.hover_name(), x2, value, now, &reports))
         done = true;
       break;
     case kMouseDoubleClickCheck:
@@ -288,15 +264,15 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       done = true;
       break;
     case kMouseTap:
-      if (area != kAreaNone && view_width_ && view_height_) {
+      if (area != kAreaNone && tiles_.view_width() && tiles_.view_height()) {
         ViewRect rect;
         float zoom;
-        geometry_.at(hover_name_).GetCurrent(&rect, &zoom);
+        tiles_.At(tiles_.hover_name()).GetCurrent(&rect, &zoom);
         const int32_t button = ButtonAt(rect, x, y);
         if (button >= 0) {
           void *window_view = view_;
           RenderWindowObserver *observer = observer_;
-          const std::string pressed = hover_name_;
+          const std::string pressed = tiles_.hover_name();
           reports.push_back([observer, window_view, pressed, button] {
             observer->OnButtonPressed(window_view, pressed, voip::ButtonType(button));
           });
@@ -306,8 +282,8 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       break;
     case kMouseLeft:
       DropInPlace(true, &reports);
-      last_x_ = last_y_ = -1;
-      hover_name_.clear();
+      tiles_.SetPointer(-1, -1);
+      tiles_.set_hover_name("");
       break;
     default:
       break;
@@ -318,7 +294,7 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
     }
     if (!done) {
       if (kind == kMouseMoved) {
-        if (now - last_move_report_ < kMoveReportMs && TileAt(x2, y2) == hover_name_)
+        if (now - last_move_report_ < kMoveReportMs && tiles_.TileAt(x2, y2) == tiles_.hover_name())
           done = true;
         else {
           last_move_report_ = now;
@@ -329,12 +305,12 @@ bool RenderWindow::OnMouseEvent(void *view, int32_t kind, int32_t x, int32_t y, 
       }
     }
     if (!done && report_kind == 0 && (tap_a_ || tap_b_) && area != kAreaNone &&
-        area != kAreaFloating && hover_name_ == kPreview) {
-      point = geometry_.at(kPreview).WindowPointToFrame(static_cast<float>(last_x_),
-                                                        static_cast<float>(last_y_));
+        area != kAreaFloating && tiles_.hover_name() == kPreview) {
+      point = tiles_.At(kPreview).WindowPointToFrame(static_cast<float>(tiles_.pointer_x()),
+                                                     static_cast<float>(tiles_.pointer_y()));
       point_report = true;
     }
-    name = hover_name_;
+    name = tiles_.hover_name();
     if (done)
       report_kind = -1;
   }
