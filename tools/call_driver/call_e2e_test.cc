@@ -211,19 +211,48 @@ std::vector<std::string> ViewPictures(const std::string &folder) {
   return pictures;
 }
 
+// The picture size (width, height) of the last H.264 sequence parameter set or VP8 key frame
+// the side received, from its capture; (0, 0) without one.
+std::pair<int, int> LastReceivedPictureSize(const std::string &data_dir) {
+  std::pair<int, int> size{0, 0};
+  for (const std::string &fields : CaptureFields(
+           data_dir,
+           "frame.comment h264.pic_width_in_mbs_minus1 h264.pic_height_in_map_units_minus1 "
+           "h264.frame_crop_right_offset h264.frame_crop_bottom_offset vp8.keyframe.width "
+           "vp8.keyframe.height",
+           "-o rtp.heuristic_rtp:TRUE -d rtp.pt==122,h264 -d rtp.pt==120,vp8")) {
+    for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
+      const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
+      if (parts.size() != 7 || parts[0].find("type:video src:") == std::string::npos)
+        continue;
+      if (!parts[1].empty() && !parts[2].empty()) {
+        size = {16 * (std::atoi(parts[1].c_str()) + 1) - 2 * std::atoi(parts[3].c_str()),
+                16 * (std::atoi(parts[2].c_str()) + 1) - 2 * std::atoi(parts[4].c_str())};
+      } else if (!parts[5].empty() && !parts[6].empty()) {
+        size = {std::atoi(parts[5].c_str()), std::atoi(parts[6].c_str())};
+      }
+    }
+  }
+  return size;
+}
+
 // The peer's camera frame number the view picture at `path` shows (-1 when none); the picture
-// must match that frame closely.
-int CameraFrameShown(const std::string &path, const CallShape &shape) {
-  const call_driver::ViewCheck view = call_driver::CheckView(path, shape.width(), shape.height());
+// must match that frame closely at the size it was coded (`coded`, or the camera's when 0).
+int CameraFrameShown(const std::string &path, const CallShape &shape,
+                     std::pair<int, int> coded = {0, 0}) {
+  const call_driver::ViewCheck view =
+      call_driver::CheckView(path, shape.width(), shape.height(), coded.first, coded.second);
   EXPECT_GE(view.psnr_db, 30) << path;
   return view.frame_number;
 }
 
 // How many of `pictures` show one of the peer's camera frames closely.
-size_t CameraPicturesShown(const std::vector<std::string> &pictures, const CallShape &shape) {
+size_t CameraPicturesShown(const std::vector<std::string> &pictures, const CallShape &shape,
+                           std::pair<int, int> coded) {
   size_t shown = 0;
   for (const std::string &path : pictures) {
-    const call_driver::ViewCheck view = call_driver::CheckView(path, shape.width(), shape.height());
+    const call_driver::ViewCheck view =
+        call_driver::CheckView(path, shape.width(), shape.height(), coded.first, coded.second);
     shown += view.frame_number >= 0 && view.psnr_db >= 30;
   }
   return shown;
@@ -549,7 +578,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
       // The last ten pictures show it, but for one frame (drawn two or three times) that the
       // encoder left with a stale block: VP8 on a loaded machine does so now and then.
       const std::vector<std::string> last_ten(frames.end() - 10, frames.end());
-      EXPECT_GE(CameraPicturesShown(last_ten, shape), 7u) << frames[frames.size() - 10];
+      // On a lossy path the peer may end the call sending its pictures scaled down.
+      const std::pair<int, int> coded = LastReceivedPictureSize(side + "data");
+      std::cout << test.name << ": host " << host << " received pictures of " << coded.first << "x"
+                << coded.second << " last" << std::endl;
+      EXPECT_GE(CameraPicturesShown(last_ten, shape, coded), 7u) << frames[frames.size() - 10];
       if (test.burst_ms > 0) {
         // After the burst the picture moves again: later pictures show later camera frames.
         // (Positions in increasing order: with under 80 pictures, the tenth from the end comes
@@ -558,7 +591,7 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
         const std::set<size_t> positions{frames.size() * 3 / 4, frames.size() * 7 / 8,
                                          frames.size() - 10};
         for (const size_t at : positions) {
-          const int number = CameraFrameShown(frames[at], shape);
+          const int number = CameraFrameShown(frames[at], shape, coded);
           EXPECT_GT(number, last_number) << frames[at];
           last_number = number;
         }
@@ -602,6 +635,11 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
                                                                   started)
                      .count()
               << " s" << std::endl;
+    if (::testing::Test::HasFailure()) {
+      folder.Keep();
+      std::cout << test.name << ": the call's scripts, output, host logs and pictures are kept in "
+                << folder.path() << std::endl;
+    }
   }
 }
 

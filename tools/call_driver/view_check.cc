@@ -10,7 +10,29 @@
 
 namespace call_driver {
 
-ViewCheck CheckView(const std::string &png, int sent_width, int sent_height) {
+namespace {
+
+// `plane` (width x height) averaged down to `to_width` x `to_height` (each no larger).
+std::vector<double> AveragedDown(const std::vector<uint8_t> &plane, int width, int height,
+                                 int to_width, int to_height) {
+  std::vector<double> sums(static_cast<size_t>(to_width) * to_height), counts(sums.size());
+  for (int row = 0; row < height; ++row) {
+    const size_t to_row = static_cast<size_t>(row) * to_height / height;
+    for (int col = 0; col < width; ++col) {
+      const size_t at = to_row * to_width + static_cast<size_t>(col) * to_width / width;
+      sums[at] += plane[static_cast<size_t>(row) * width + col];
+      counts[at] += 1;
+    }
+  }
+  for (size_t at = 0; at < sums.size(); ++at)
+    sums[at] /= std::max(1.0, counts[at]);
+  return sums;
+}
+
+} // namespace
+
+ViewCheck CheckView(const std::string &png, int sent_width, int sent_height, int coded_width,
+                    int coded_height) {
   ViewCheck check;
   int view_width = 0, view_height = 0;
   std::vector<uint8_t> rgba;
@@ -38,11 +60,20 @@ ViewCheck CheckView(const std::string &png, int sent_width, int sent_height) {
       v(u.size());
   video_source::DrawTestPattern(static_cast<uint32_t>(check.frame_number), width, height,
                                 {y.data(), u.data(), v.data(), width, chroma_width});
-  const int band = height / 8;
-  const size_t upper = static_cast<size_t>(band + (height - band) / 2) * width;
+  // A picture coded smaller than shown carries no more detail than its coded size: both are
+  // compared at that size.
+  const bool smaller =
+      coded_width > 0 && coded_height > 0 && coded_width < width && coded_height < height;
+  const int compared_width = smaller ? coded_width : width;
+  const int compared_height = smaller ? coded_height : height;
+  const std::vector<double> shown =
+      AveragedDown(luma, width, height, compared_width, compared_height);
+  const std::vector<double> drawn = AveragedDown(y, width, height, compared_width, compared_height);
+  const int band = compared_height / 8;
+  const size_t upper = static_cast<size_t>(band + (compared_height - band) / 2) * compared_width;
   double squared = 0;
   for (size_t i = 0; i < upper; ++i)
-    squared += (luma[i] - y[i]) * (luma[i] - y[i]);
+    squared += (shown[i] - drawn[i]) * (shown[i] - drawn[i]);
   const double mean = squared / upper;
   check.psnr_db = mean > 0 ? 10 * std::log10(255.0 * 255.0 / mean) : 99;
   return check;

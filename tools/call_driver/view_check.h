@@ -14,7 +14,10 @@ struct ViewCheck {
   double psnr_db = 0;
 };
 
-ViewCheck CheckView(const std::string &png, int sent_width, int sent_height);
+// `coded_width` x `coded_height`, when given and smaller than the picture's place in the view, is
+// the size the peer coded it at (it sent its camera's pictures scaled down).
+ViewCheck CheckView(const std::string &png, int sent_width, int sent_height, int coded_width = 0,
+                    int coded_height = 0);
 
 } // namespace call_driver
 
