@@ -356,17 +356,26 @@ int32_t FeedbackSender_OnFeedback(FeedbackSender *sender, const uint8_t *message
   uint32_t first_sequence = 0, first_arrival = 0;
   reader.Get(16, &first_sequence);
   reader.Get(16, &first_arrival);
-  uint16_t sequence = static_cast<uint16_t>(first_sequence);
-  int32_t arrival = static_cast<int32_t>(first_arrival);
+  // The packets first, so that the latest arrival is known: the receiver held each packet's
+  // report at least from its arrival until then, a wait that is no part of the round trip.
+  uint16_t sequences[kFeedbackRing];
+  int32_t arrivals[kFeedbackRing];
+  sequences[0] = static_cast<uint16_t>(first_sequence);
+  arrivals[0] = static_cast<int32_t>(first_arrival);
+  int32_t latest_arrival = arrivals[0];
+  int coded = 1;
+  for (; coded < kFeedbackRing; ++coded) {
+    int32_t step = 0, arrival_step = 0;
+    if (!reader.GetSigned(&step) || !reader.GetSigned(&arrival_step))
+      break;
+    sequences[coded] = static_cast<uint16_t>(sequences[coded - 1] + step + 1);
+    arrivals[coded] = arrivals[coded - 1] + arrival_step + kArrivalStepBias;
+    latest_arrival = std::max(latest_arrival, arrivals[coded]);
+  }
   int32_t newly = 0;
-  for (int coded = 0; coded < kFeedbackRing; ++coded) {
-    if (coded > 0) {
-      int32_t step = 0, arrival_step = 0;
-      if (!reader.GetSigned(&step) || !reader.GetSigned(&arrival_step))
-        break;
-      sequence = static_cast<uint16_t>(sequence + step + 1);
-      arrival += arrival_step + kArrivalStepBias;
-    }
+  for (int at = 0; at < coded; ++at) {
+    const uint16_t sequence = sequences[at];
+    const int32_t arrival = arrivals[at];
     FeedbackSender::Entry *entry = Find(s, sequence);
     if (entry == nullptr)
       continue;
@@ -379,7 +388,9 @@ int32_t FeedbackSender_OnFeedback(FeedbackSender *sender, const uint8_t *message
       RateTracker_Update(&s.backlog, -entry->size, static_cast<uint32_t>(arrival));
       const uint16_t since_first = static_cast<uint16_t>(now_ms - entry->first_send_ms);
       const uint16_t since_last = static_cast<uint16_t>(now_ms - entry->last_send_ms);
-      TakeRoundTrip(s, (static_cast<float>(since_first) + since_last) / 2, now_ms);
+      const float held = static_cast<float>(latest_arrival - arrival);
+      TakeRoundTrip(s, std::max(0.0f, (static_cast<float>(since_first) + since_last) / 2 - held),
+                    now_ms);
       if (!s.acknowledged_any || entry->last_send_ms - s.highest_acknowledged_send_ms < 0x80000000u)
         s.highest_acknowledged_send_ms = entry->last_send_ms;
       s.acknowledged_any = true;

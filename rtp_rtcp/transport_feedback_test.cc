@@ -2,6 +2,7 @@
 // refused messages, re-send picks and give-ups, the window and the rate decision.
 #include "rtp_rtcp/transport_feedback.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -219,6 +220,65 @@ TEST_F(FeedbackSenderTest, WindowAndDecisions) {
   for (uint32_t t = 1200; t < 5000; t += 100)
     FeedbackSender_Report(sender_.get(), kNow + t, &report);
   EXPECT_EQ(report.target_kbps, 4000);
+}
+
+// A clean path of 5 ms each way carrying a packet every 10 ms: the round trip read stays near
+// the path's 10 ms however long the receiver gathers arrivals before it sends its feedback
+// (every 50 ms after a key frame, every 100 ms later on), and once started the rate is never
+// cut.
+TEST(FeedbackRoundTripTest, LeavesOutTheTimeTheReceiverHeldItsFeedback) {
+  constexpr uint32_t kPathMs = 5, kPacketEveryMs = 10, kCallMs = 12000;
+  struct Case {
+    const char *name;
+    uint32_t first_every_ms, later_every_ms; // feedback in the first 2 s, later
+  } cases[] = {
+      {"every 20 ms", 20, 20},
+      {"every 50 ms for 2 s after the key frame, then every 100 ms", 50, 100},
+      {"every 100 ms", 100, 100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sender = std::make_unique<FeedbackSender>();
+    auto log = std::make_unique<FeedbackLog>();
+    FeedbackSender_Init(sender.get(), 100, 300);
+    uint16_t sequence = 0, our_number = 0;
+    float most_upper = 0;
+    int32_t settled_target = 0, least_target = 0;
+    for (uint32_t t = 0; t <= kCallMs; ++t) {
+      const uint32_t now = kNow + t;
+      if (t % kPacketEveryMs == 0)
+        FeedbackSender_OnSent(sender.get(), sequence, 1000, now);
+      if (t % kPacketEveryMs == kPathMs)
+        FeedbackLog_Record(log.get(), sequence++, static_cast<int32_t>(now));
+      // Built at t, read by the sender at t + kPathMs; the sender's own feedback echoes it.
+      const uint32_t feedback_every_ms = t < 2000 ? c.first_every_ms : c.later_every_ms;
+      if (t % feedback_every_ms == kPathMs && t > kPathMs) {
+        std::vector<uint8_t> message = Build(*log);
+        ASSERT_GT(message.size(), kFeedbackHeaderBytes);
+        ASSERT_GE(
+            FeedbackSender_OnFeedback(sender.get(), message.data(), message.size(), now + kPathMs),
+            0);
+        ++our_number;
+        const uint8_t echo[4] = {static_cast<uint8_t>(our_number), 0, message[0], message[1]};
+        FeedbackLog_OnPeerFeedback(log.get(), echo, sizeof(echo));
+      }
+      if (t % 100 == 0) {
+        FeedbackSenderReport report;
+        FeedbackSender_Report(sender.get(), now, &report);
+      }
+      // From 3 s on, once the start is over.
+      if (t == 3000)
+        settled_target = least_target = sender->target_kbps;
+      if (t >= 3000) {
+        most_upper = std::max(most_upper, sender->upper);
+        least_target = std::min(least_target, sender->target_kbps);
+      }
+    }
+    EXPECT_LT(most_upper, 2.0f * kPathMs + kPacketEveryMs + 5) << "the upper round trip";
+    EXPECT_LT(sender->lower, 2.0f * kPathMs + kPacketEveryMs);
+    EXPECT_EQ(least_target, settled_target) << "the rate was cut";
+    EXPECT_GT(sender->target_kbps, settled_target) << "the rate grows on a clean path";
+  }
 }
 
 TEST_F(FeedbackSenderTest, GateOpensForFewPacketsInFlight) {
