@@ -114,8 +114,10 @@ protected:
         auto *poll = static_cast<Poll *>(self);
         if (result != PP_OK)
           return;
-        if (poll->done() || std::chrono::steady_clock::now() > poll->deadline) {
-          poll->met = poll->done();
+        // Looked at once: a condition that held may no longer hold a moment later, as other
+        // threads go on.
+        poll->met = poll->done();
+        if (poll->met || std::chrono::steady_clock::now() > poll->deadline) {
           poll->loop->PostQuit(false);
         } else {
           poll->loop->PostWork(PP_CompletionCallback{&Check, poll, 0}, poll->poll_ms, PP_OK);

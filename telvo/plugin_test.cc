@@ -340,6 +340,14 @@ TEST_F(PluginTest, CallStartSelectsTheFirstDevicesAndAddsTheViews) {
   EXPECT_EQ(1u, renderer_.Windows());
 }
 
+// The main loop's wait answers the look at its condition that ended it: a state another thread
+// passes through may be gone by a second look.
+TEST_F(PluginTest, MainLoopWaitAnswersTheLookThatEndedIt) {
+  int looks = 0;
+  EXPECT_TRUE(RunUntil([&] { return ++looks == 1; }, 0));
+  EXPECT_EQ(1, looks);
+}
+
 TEST_F(PluginTest, ViewIsAddedDrawnAndRemovedThroughTheDrawingThread) {
   StartMain();
   EXPECT_CALL(engine_, WindowAdd(_, _)).WillOnce(Invoke(&renderer_, &TestRenderWindows::Add));
