@@ -232,12 +232,14 @@ void SoftInstance::PrepareViewResizing(int32_t result) {
   TELVO_LOG("[%d] PrepareViewResizing", type());
   if (result != 0)
     TELVO_LOG("[%d] result=%d", type(), result);
-  view_.resizePending = true;
+  std::lock_guard<std::mutex> hold(resizeRequestLock_);
   // One callback at a time: a second request before the drawing side took the first joins it.
+  // The callback comes first: a pending resize without one has been handed to the main thread.
   if (!view_.resizeCallback) {
     resizeCallback_ = callbackFactory_.NewCallback(&SoftInstance::DoViewResizing);
     view_.resizeCallback = &resizeCallback_;
   }
+  view_.resizePending = true;
 }
 
 void SoftInstance::DoViewResizing(int32_t result) {
@@ -251,9 +253,13 @@ void SoftInstance::DoViewResizing(int32_t result) {
 
 void SoftInstance::DoViewResizing_MainThread(int32_t) {
   TELVO_LOG("[%d] DoViewResizing_MainThread", type());
-  // A request that came while this one was carried out stays pending for the drawing side.
-  if (view_.resizeCallback == nullptr)
-    view_.resizePending = false;
+  {
+    // A request that came while this one was carried out stays pending for the drawing side,
+    // also one that comes while this looks.
+    std::lock_guard<std::mutex> hold(resizeRequestLock_);
+    if (view_.resizeCallback == nullptr)
+      view_.resizePending = false;
+  }
   ResizeEGLSurfaceAndGraphics2D(0);
   if (MyModule *module = MyModule::Get())
     module->OnResizeDone(type());

@@ -7,6 +7,7 @@
 #include <EGL/egl.h>
 
 #include <memory>
+#include <mutex>
 
 #include "platform/pepper/completion_callback.h"
 #include "platform/pepper/graphics_2d.h"
@@ -61,6 +62,8 @@ private:
   std::unique_ptr<pp::MessageLoop> drawLoop_;
   pp::MessageLoop *drawLoopPointer_ = nullptr; // what the handle points at
   pp::CompletionCallback resizeCallback_;
+  // A resize asked for on the drawing thread against the main thread ending the one before.
+  std::mutex resizeRequestLock_;
   PageViewHandle view_;
 };
 
