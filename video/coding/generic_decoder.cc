@@ -41,11 +41,13 @@ VideoDecoderFactory *BuiltInVideoDecoderFactory() {
 VCMGenericDecoder::VCMGenericDecoder(VCMGenericDecoderObserver *observer, talk_base::Thread *thread,
                                      VideoDecoderFactory *factory)
     : observer_(observer), factory_(factory), thread_(thread),
+      decoder_checker_("VCMGenericDecoder", thread),
       lock_(CriticalSectionWrapper::CreateCriticalSection()) {
   if (thread_ == nullptr) {
     own_thread_ = talk_base::CreateNamedThread("v.dec");
     own_thread_->Start();
     thread_ = own_thread_.get();
+    decoder_checker_.Rebind(thread_);
   }
 }
 
@@ -60,6 +62,7 @@ VCMGenericDecoder::~VCMGenericDecoder() {
 bool VCMGenericDecoder::OnDecoderThread() const { return talk_base::Thread::Current() == thread_; }
 
 void VCMGenericDecoder::TearDown() {
+  decoder_checker_.Check(__func__);
   if (torn_down_)
     return;
   torn_down_ = true;
@@ -153,6 +156,7 @@ void VCMGenericDecoder::OnMessage(talk_base::Message *message) {
 }
 
 void VCMGenericDecoder::DecodeNext() {
+  decoder_checker_.Check(__func__);
   VCMFrameBuffer *frame = nullptr;
   {
     CriticalSectionScoped hold(lock_.get());

@@ -13,6 +13,7 @@
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "media/receive_statistics.h"
 #include "video/coding/frame_buffer.h"
 #include "video/coding/video_decoder.h"
@@ -76,6 +77,7 @@ private:
   VideoDecoderFactory *const factory_;
   std::unique_ptr<talk_base::Thread> own_thread_;
   talk_base::Thread *thread_;
+  talk_base::ThreadChecker decoder_checker_;
   std::unique_ptr<VideoDecoder> codec_;
   bool waiting_for_key_frame_ = true;
   int32_t last_picture_id_ = -1;

@@ -58,8 +58,8 @@ VCMGenericEncoder::VCMGenericEncoder(GenericEncoderObserver *observer,
                                      talk_base::Thread *encoder_thread, bool single_reference,
                                      bool count_codec_restarts, int32_t key_frame_interval,
                                      VideoEncoderFactory *factory)
-    : observer_(observer), encoder_thread_(encoder_thread), factory_(factory),
-      lock_(CriticalSectionWrapper::CreateCriticalSection()), single_reference_(single_reference),
+    : observer_(observer), encoder_thread_(encoder_thread),
+      encoder_checker_("VCMGenericEncoder", encoder_thread), factory_(factory), lock_(CriticalSectionWrapper::CreateCriticalSection()), single_reference_(single_reference),
       count_codec_restarts_(count_codec_restarts), key_frame_interval_(key_frame_interval) {}
 
 VCMGenericEncoder::~VCMGenericEncoder() {
@@ -74,6 +74,7 @@ bool VCMGenericEncoder::OnEncoderThread() const {
 }
 
 void VCMGenericEncoder::TearDown() {
+  encoder_checker_.Check(__func__);
   if (torn_down_)
     return;
   torn_down_ = true;
@@ -96,6 +97,7 @@ void VCMGenericEncoder::Stop() {
     encoder_thread_->Send(this, kMsgStop);
     return;
   }
+  encoder_checker_.Check(__func__);
   active_ = false;
   codec_ready_ = false;
   codec_.reset();
@@ -222,6 +224,7 @@ const VideoFrame *VCMGenericEncoder::ScaledForTarget(const VideoEncodeParams &pa
 }
 
 void VCMGenericEncoder::ProcessPendingFrame() {
+  encoder_checker_.Check(__func__);
   if (!active_)
     return;
   VideoEncodeParams params;
@@ -292,6 +295,7 @@ void VCMGenericEncoder::OnEncoded(const EncodedImage &image, const uint8_t *data
 }
 
 void VCMGenericEncoder::HandleEncodedFrame(const CompressedFrame &frame) {
+  encoder_checker_.Check(__func__);
   if (!active_)
     return;
   const EncodedImage &image = frame.image;

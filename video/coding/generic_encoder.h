@@ -13,6 +13,7 @@
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "media/encoded_frame_info.h"
 #include "media/rtp_fragmentation_header.h"
 #include "media/video_codec.h"
@@ -116,6 +117,7 @@ private:
 
   GenericEncoderObserver *const observer_;
   talk_base::Thread *const encoder_thread_;
+  talk_base::ThreadChecker encoder_checker_;
   VideoEncoderFactory *const factory_;
   std::unique_ptr<CriticalSectionWrapper> lock_;
   const bool single_reference_;

@@ -47,6 +47,7 @@ bool H264Decoder::CreateInstance() {
 }
 
 bool H264Decoder::InitDecode() {
+  owner_.Check(__func__);
   unit_buffer_.clear();
   unit_buffer_.shrink_to_fit();
   initialised_ = false;
@@ -56,6 +57,7 @@ bool H264Decoder::InitDecode() {
 }
 
 bool H264Decoder::Decode(const VCMEncodedFrame &frame, VideoFrame **picture, bool *damaged) {
+  owner_.Check(__func__);
   *picture = nullptr;
   *damaged = false;
   if (!initialised_ || frame.buffer == nullptr || frame.length == 0)

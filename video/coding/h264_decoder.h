@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "video/coding/video_decoder.h"
 #include "video/h264/decoder/sw_h264_decoder.h"
 #include "video/h264/nal/h264_rtp_depacketizer.h"
@@ -44,6 +45,7 @@ private:
   size_t saved_sps_length_ = 0;
   uint8_t saved_sps_[kMaxSavedSpsBytes] = {};
   int32_t instances_created_ = 0;
+  talk_base::ThreadChecker owner_{"H264Decoder"};
 };
 
 } // namespace webrtc

@@ -71,6 +71,7 @@ int32_t H264Encoder::WorkerCount(uint32_t frame_rate, uint32_t width, uint32_t h
 }
 
 bool H264Encoder::InitEncode(const VideoCodec &settings, int32_t instance) {
+  owner_.Check(__func__);
   Release();
   single_reference_ = settings.singleReference;
   if (settings.width == 0 || settings.height == 0)
@@ -122,6 +123,7 @@ bool H264Encoder::InitEncode(const VideoCodec &settings, int32_t instance) {
 }
 
 bool H264Encoder::SetRates(uint32_t kbps, uint32_t frame_rate, int32_t fixed_quantiser) {
+  owner_.Check(__func__);
   if (!initialised_ || kbps == 0 || frame_rate == 0)
     return false;
   frame_rate_ = frame_rate;
@@ -130,7 +132,10 @@ bool H264Encoder::SetRates(uint32_t kbps, uint32_t frame_rate, int32_t fixed_qua
   return true;
 }
 
-void H264Encoder::SetSpeed(int32_t speed) { speed_preset_ = SpeedPreset(speed); }
+void H264Encoder::SetSpeed(int32_t speed) {
+  owner_.Check(__func__);
+  speed_preset_ = SpeedPreset(speed);
+}
 
 bool H264Encoder::ChooseReferences(int32_t flags) {
   SwH264FrameParams &params = frame_params_;
@@ -188,6 +193,7 @@ bool H264Encoder::ChooseReferences(int32_t flags) {
 }
 
 int32_t H264Encoder::Encode(int32_t flags, const VideoFrame &frame) {
+  owner_.Check(__func__);
   if (!initialised_ ||
       !IsEncodableI420(frame, static_cast<uint32_t>(width_), static_cast<uint32_t>(height_)))
     return 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/thread_checker.h"
 #include "video/coding/video_encoder.h"
 #include "video/h264/encoder/sw_h264_encoder.h"
 #include "video/h264/encoder/sw_h264_thread_pool.h"
@@ -62,6 +63,7 @@ private:
   bool force_key_frame_ = false;
   bool slot1_valid_ = false;
   bool slot2_valid_ = false;
+  talk_base::ThreadChecker owner_{"H264Encoder"};
 };
 
 } // namespace webrtc

@@ -34,6 +34,7 @@ void VP8Decoder::Close() {
 }
 
 bool VP8Decoder::InitDecode() {
+  owner_.Check(__func__);
   Close();
   if (!context_)
     context_ = std::make_unique<vpx_codec_ctx_t>();
@@ -47,6 +48,7 @@ bool VP8Decoder::InitDecode() {
 }
 
 bool VP8Decoder::Decode(const VCMEncodedFrame &frame, VideoFrame **picture, bool *damaged) {
+  owner_.Check(__func__);
   *picture = nullptr;
   *damaged = false;
   if (!initialised_)

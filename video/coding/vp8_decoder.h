@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/thread_checker.h"
 #include "video/coding/video_decoder.h"
 
 struct vpx_codec_ctx;
@@ -27,6 +28,7 @@ private:
   std::unique_ptr<vpx_codec_ctx> context_;
   bool context_open_ = false;
   VideoFrame output_{kVideoI420};
+  talk_base::ThreadChecker owner_{"VP8Decoder"};
 };
 
 } // namespace webrtc

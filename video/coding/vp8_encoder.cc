@@ -55,6 +55,7 @@ VP8Encoder::~VP8Encoder() {
 }
 
 bool VP8Encoder::InitEncode(const VideoCodec &settings, int32_t /*instance*/) {
+  owner_.Check(__func__);
   if (settings.width == 0 || settings.height == 0)
     return false;
   if (context_open_) {
@@ -117,6 +118,7 @@ bool VP8Encoder::InitEncode(const VideoCodec &settings, int32_t /*instance*/) {
 }
 
 bool VP8Encoder::SetRates(uint32_t kbps, uint32_t frame_rate, int32_t /*fixed_quantiser*/) {
+  owner_.Check(__func__);
   if (!initialised_ || last_call_failed_ || frame_rate == 0)
     return false;
   target_bit_rate_ = kbps;
@@ -129,6 +131,7 @@ bool VP8Encoder::SetRates(uint32_t kbps, uint32_t frame_rate, int32_t /*fixed_qu
 }
 
 int32_t VP8Encoder::Encode(int32_t flags, const VideoFrame &frame) {
+  owner_.Check(__func__);
   if (!initialised_ || frame_rate_ == 0 || !IsEncodableI420(frame, config_->g_w, config_->g_h))
     return 1;
   const uint32_t luma = frame.width * frame.height;

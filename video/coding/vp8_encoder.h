@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "video/coding/video_encoder.h"
 
 struct vpx_codec_ctx;
@@ -48,6 +49,7 @@ private:
   bool last_call_failed_ = false;
   std::vector<uint8_t> output_;
   std::unique_ptr<RTPFragmentationHeader> fragmentation_;
+  talk_base::ThreadChecker owner_{"VP8Encoder"};
 };
 
 } // namespace webrtc
