@@ -93,6 +93,7 @@ int32_t VideoCaptureDS::InitDevice(const char *device_unique_id) {
 }
 
 int32_t VideoCaptureDS::StartCapture(const VideoCaptureCapability &capability) {
+  control_thread_.Check(__func__);
   DisconnectGraph();
   if (SetCameraOutput(capability) != 0)
     return -1;
@@ -102,6 +103,7 @@ int32_t VideoCaptureDS::StartCapture(const VideoCaptureCapability &capability) {
 }
 
 int32_t VideoCaptureDS::StopCapture() {
+  control_thread_.Check(__func__);
   if (media_control_ == nullptr)
     return -1;
   return media_control_->Pause();

@@ -10,6 +10,7 @@ namespace webrtc {
 VideoCaptureImpl::VideoCaptureImpl() : requested_capability_(640, 480, 30, kRawI420) {}
 
 int32_t VideoCaptureImpl::SetCaptureFrameRate(uint32_t fps) {
+  control_thread_.Check(__func__);
   decimator_.SetMaxFrameRate(fps);
   const uint32_t clamped = fps < 3 ? 3 : (fps > 31 ? 31 : fps);
   return static_cast<int32_t>(1000 / clamped);
@@ -17,6 +18,7 @@ int32_t VideoCaptureImpl::SetCaptureFrameRate(uint32_t fps) {
 
 int32_t VideoCaptureImpl::Init(const char *device_unique_id, VideoCaptureModuleObserver *observer,
                                VideoCaptureDeviceType kind) {
+  control_thread_.Check(__func__);
   if (device_unique_id == nullptr || std::strlen(device_unique_id) >= kMaxDeviceIdBytes)
     return -1;
   observer_ = observer;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/thread_checker.h"
 #include "video/capture/video_capture_module.h"
 #include "video/coding/video_decimator.h"
 #include "video/coding/video_frame.h"
@@ -51,6 +52,8 @@ protected:
 
   VideoCaptureCapability requested_capability_;
   VideoCaptureCapability capture_capability_;
+  // The capturer's thread, which makes every control call.
+  talk_base::ThreadChecker control_thread_{"VideoCaptureImpl"};
 
 private:
   int32_t DeliverPicture(const CaptureFrameDescription &picture, uint32_t capture_time_ms,

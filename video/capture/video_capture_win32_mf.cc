@@ -229,6 +229,7 @@ HRESULT VideoCaptureWin32MF::ChooseDeviceFormat(IMFCaptureSource *source,
 }
 
 int32_t VideoCaptureWin32MF::StartCapture(const VideoCaptureCapability &capability) {
+  control_thread_.Check(__func__);
   requested_capability_ = capability;
   if (engine_ == nullptr)
     return -1;
@@ -284,6 +285,7 @@ int32_t VideoCaptureWin32MF::StartCapture(const VideoCaptureCapability &capabili
 }
 
 int32_t VideoCaptureWin32MF::StopCapture() {
+  control_thread_.Check(__func__);
   if (engine_ == nullptr)
     return 0;
   stopped_event_->Reset();

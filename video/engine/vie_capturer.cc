@@ -36,7 +36,7 @@ struct ViECapturer::Args : talk_base::MessageData {
 
 ViECapturer::ViECapturer(ViECapturerObserver *observer, talk_base::Thread *thread,
                          ViECapturerFrameCallback *frame_callback)
-    : thread_(thread), observer_(observer),
+    : thread_(thread), owner_("ViECapturer", thread), observer_(observer),
       state_lock_(CriticalSectionWrapper::CreateCriticalSection()),
       frame_callback_(frame_callback) {}
 
@@ -177,6 +177,7 @@ void ViECapturer::OnExposureReport(float a, float b, float c, bool flag) {
 }
 
 void ViECapturer::OnMessage(talk_base::Message *message) {
+  owner_.Check(__func__);
   std::unique_ptr<Args> args(static_cast<Args *>(message->pdata));
   message->pdata = nullptr;
   const Args empty;

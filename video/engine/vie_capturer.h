@@ -13,6 +13,7 @@
 #include "base/critical_section_wrapper.h"
 #include "base/message_handler.h"
 #include "base/thread.h"
+#include "base/thread_checker.h"
 #include "video/capture/video_capture_defines.h"
 #include "video/capture/video_capture_impl.h"
 #include "video/coding/video_frame.h"
@@ -103,6 +104,7 @@ private:
   void ReportWhileDelivering(int state, uint32_t elapsed_ms);
 
   talk_base::Thread *const thread_;
+  talk_base::ThreadChecker owner_;
   std::string device_id_;
   int device_kind_ = 0;
   std::unique_ptr<VideoCaptureImpl> module_;

@@ -32,6 +32,7 @@ int32_t VideoCaptureDesktop::InitDevice(const char *device_unique_id) {
 }
 
 int32_t VideoCaptureDesktop::StartCapture(const VideoCaptureCapability &capability) {
+  control_thread_.Check(__func__);
   const VideoCaptureCapability &requested = requested_capability_;
   if (capability.width != requested.width || capability.height != requested.height ||
       capability.maxFPS != requested.maxFPS || capability.rawType != requested.rawType ||
@@ -49,6 +50,7 @@ int32_t VideoCaptureDesktop::StartCapture(const VideoCaptureCapability &capabili
 }
 
 int32_t VideoCaptureDesktop::StopCapture() {
+  control_thread_.Check(__func__);
   capturing_ = false;
   if (thread_)
     thread_->Stop();
