@@ -32,6 +32,7 @@ DeviceMonitoringLinux::DeviceMonitoringLinux(std::vector<std::string> folders)
 DeviceMonitoringLinux::~DeviceMonitoringLinux() { Stop(); }
 
 bool DeviceMonitoringLinux::Start() {
+  owner_.Check(__func__);
   if (thread_.joinable())
     return false;
   const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -61,6 +62,7 @@ bool DeviceMonitoringLinux::Start() {
 }
 
 int DeviceMonitoringLinux::Stop() {
+  owner_.Check(__func__);
   if (!thread_.joinable())
     return 0;
   sound_endpoints::EndpointRegistry::Instance().RemoveListener(layer_listener_);

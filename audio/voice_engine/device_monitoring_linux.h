@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/voice_engine/device_monitoring_impl.h"
+#include "base/thread_checker.h"
 
 namespace webrtc {
 
@@ -37,6 +38,7 @@ private:
   // The sound layer's list tells the thread through the wake pipe, until Stop cuts the link.
   std::shared_ptr<LayerLink> layer_link_;
   int layer_listener_ = 0;
+  talk_base::ThreadChecker owner_{"DeviceMonitoringLinux"};
 };
 
 } // namespace webrtc
