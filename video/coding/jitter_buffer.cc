@@ -51,6 +51,7 @@ void VCMJitterBuffer::FreeReturnedFrames() {
 void VCMJitterBuffer::Flush(int64_t now_ms) { ResetForNewStream(now_ms); }
 
 void VCMJitterBuffer::ResetForNewStream(int64_t now_ms) {
+  packet_thread_.Check(__func__);
   ReleaseAllFrames();
   resend_requests_.Clear();
   last_decoded_key_layer_index_ = -1;
@@ -81,6 +82,8 @@ void VCMJitterBuffer::ReleaseAllFrames() {
 bool VCMJitterBuffer::RecycleFramesUntilKeyFrame() { return RecycleUntilKey(false); }
 
 bool VCMJitterBuffer::HasFrameInState() {
+  packet_thread_.Check(__func__);
+  packet_thread_.Check(__func__);
   return RecycleUntilUsable(kStateIncomplete | kStateComplete) != nullptr;
 }
 
@@ -377,6 +380,7 @@ void VCMJitterBuffer::InsertPacket(const uint8_t *payload, size_t size,
                                    const WebRtcRTPHeader &header, int64_t now_ms,
                                    bool *key_frame_wanted, uint16_t *nack_list, int32_t *nack_count,
                                    std::vector<VCMFrameBuffer *> *complete_frames) {
+  packet_thread_.Check(__func__);
   FreeReturnedFrames();
   VideoPacket packet(payload, size, header);
   if (resend_requests_.Answered(packet.sequence_number, now_ms))

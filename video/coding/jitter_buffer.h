@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/critical_section_wrapper.h"
+#include "base/thread_checker.h"
 #include "media/arrival_jitter_stats.h"
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
@@ -97,6 +98,7 @@ private:
   int32_t last_nack_ms_ = 0;
   std::unique_ptr<CriticalSectionWrapper> lock_;
   std::vector<VCMFrameBuffer *> returned_;
+  talk_base::ThreadChecker packet_thread_{"VCMJitterBuffer"};
 };
 
 } // namespace webrtc

@@ -28,6 +28,7 @@ VideoStreamDecoder::~VideoStreamDecoder() {
 int32_t VideoStreamDecoder::IncomingPacket(const uint8_t *payload, size_t length,
                                            const WebRtcRTPHeader &header, int64_t now_ms,
                                            VideoStreamState *state) {
+  packet_thread_.Check(__func__);
   *state = VideoStreamState();
   bool buffer_wants_key = false;
   std::vector<VCMFrameBuffer *> complete;

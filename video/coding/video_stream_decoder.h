@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "base/critical_section_wrapper.h"
+#include "base/thread_checker.h"
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
 #include "media/video_stream_state.h"
@@ -65,6 +66,7 @@ private:
   int32_t times_acknowledged_ = 0;
   int32_t nack_off_ = -1;
   std::unique_ptr<VCMGenericDecoder> decoder_;
+  talk_base::ThreadChecker packet_thread_{"VideoStreamDecoder"};
 };
 
 } // namespace webrtc
