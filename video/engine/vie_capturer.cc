@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/thread_call.h"
 #include "base/time_utils.h"
 #include "video/capture/mf_platform.h"
 #include "video/engine/video_capture_factory.h"
@@ -27,13 +28,6 @@ bool MustUseDirectShow(const std::string &unique_id) {
 
 } // namespace
 
-struct ViECapturer::Args : talk_base::MessageData {
-  std::string text;
-  int32_t a = 0, b = 0, c = 0;
-  float x = 0, y = 0, z = 0;
-  bool flag = false;
-};
-
 ViECapturer::ViECapturer(ViECapturerObserver *observer, talk_base::Thread *thread,
                          ViECapturerFrameCallback *frame_callback)
     : thread_(thread), owner_("ViECapturer", thread), observer_(observer),
@@ -46,23 +40,12 @@ bool ViECapturer::IsFallbackDevice(const std::string &unique_id) {
   return MustUseDirectShow(unique_id);
 }
 
-void ViECapturer::Run(uint32_t id, Args *args) {
-  if (OnThread()) {
-    talk_base::Message message;
-    message.phandler = this;
-    message.message_id = id;
-    message.pdata = args;
-    OnMessage(&message);
-  } else {
-    thread_->Post(this, id, args);
-  }
-}
-
 void ViECapturer::OpenDevice(const std::string &unique_id, int kind) {
-  auto *args = new Args;
-  args->text = unique_id;
-  args->a = kind;
-  Run(kOpenDevice, args);
+  talk_base::PostCall(thread_, this, kOpenDevice, [this, unique_id, kind] {
+    device_id_ = unique_id;
+    device_kind_ = kind;
+    DoOpenDevice();
+  });
 }
 
 void ViECapturer::Close() {
@@ -70,15 +53,16 @@ void ViECapturer::Close() {
     CriticalSectionScoped guard(state_lock_.get());
     delivering_ = false;
   }
-  thread_->Send(this, kClose);
+  talk_base::SendCall(thread_, this, kClose, [this] {
+    DoStopModule();
+    module_.reset();
+    delete this;
+  });
 }
 
 void ViECapturer::StartCapture(int32_t width, int32_t height, int32_t fps) {
-  auto *args = new Args;
-  args->a = width;
-  args->b = height;
-  args->c = fps;
-  Run(kStartCapture, args);
+  talk_base::PostCall(thread_, this, kStartCapture,
+                      [this, width, height, fps] { DoStartCapture(width, height, fps); });
 }
 
 void ViECapturer::StopCapture() {
@@ -91,59 +75,70 @@ void ViECapturer::StopCapture() {
       delivering_ = false;
     }
   }
-  Run(kStopCapture, nullptr);
+  talk_base::PostCall(thread_, this, kStopCapture, [this] { DoStopModule(); });
 }
 
 void ViECapturer::ForceNextFrame(bool force) {
-  auto *args = new Args;
-  args->flag = force;
-  Run(kForceNextFrame, args);
+  talk_base::PostCall(thread_, this, kForceNextFrame, [this, force] {
+    if (capturing_)
+      module_->ForceNextFrame(force);
+  });
 }
 
 void ViECapturer::SetFocusPoint(float x, float y) {
-  auto *args = new Args;
-  args->x = x;
-  args->y = y;
-  Run(kSetFocusPoint, args);
+  talk_base::PostCall(thread_, this, kSetFocusPoint, [this, x, y] {
+    if (capturing_)
+      module_->SetFocusPoint(module_is_screen_ ? x : 1 - x, y, false);
+  });
 }
 
 void ViECapturer::SetCameraValue(float value) {
-  auto *args = new Args;
-  args->x = value;
-  Run(kSetCameraValue, args);
+  talk_base::PostCall(thread_, this, kSetCameraValue, [this, value] {
+    if (capturing_)
+      module_->SetCameraValue(value);
+  });
 }
 
 void ViECapturer::SetDeviceRotation(int degrees) {
-  auto *args = new Args;
-  args->a = degrees;
-  Run(kSetDeviceRotation, args);
+  talk_base::PostCall(thread_, this, kSetDeviceRotation,
+                      [this, degrees] { device_rotation_ = degrees; });
 }
 
 void ViECapturer::SetFlashAndTorch(int flash, int torch, bool light) {
-  auto *args = new Args;
-  args->a = flash;
-  args->b = torch;
-  args->flag = light;
-  Run(kSetFlashAndTorch, args);
+  talk_base::PostCall(thread_, this, kSetFlashAndTorch, [this, flash, torch, light] {
+    if (!module_)
+      return;
+    module_->SetFlash(static_cast<VideoCaptureFlashFlag>(flash));
+    module_->SetTorch(static_cast<VideoCaptureTorchFlag>(torch));
+    module_->SetLightFlag(light);
+  });
 }
 
 void ViECapturer::SetFocusAndExposureMode(int mode) {
-  auto *args = new Args;
-  args->a = mode;
-  Run(kSetFocusAndExposureMode, args);
+  talk_base::PostCall(thread_, this, kSetFocusAndExposureMode, [this, mode] {
+    focus_mode_ = mode;
+    if (module_)
+      module_->SetFocusAndExposureMode(static_cast<VideoCaptureFocusAndExposureMode>(mode));
+  });
 }
 
-void ViECapturer::Barrier() { thread_->Send(this, kBarrier); }
+void ViECapturer::Barrier() { talk_base::WaitForPosted(thread_, this, kBarrier); }
 
 void ViECapturer::OnCaptureState(VideoCaptureState state) {
-  auto *args = new Args;
-  args->a = state;
-  Run(kCaptureState, args);
+  talk_base::PostCall(thread_, this, kCaptureState, [this, state] {
+    if (state == kCaptureRunning || state == kCaptureStopped)
+      module_running_ = state == kCaptureRunning;
+    ReportWhileDelivering(state, talk_base::Time() - start_ms_);
+  });
 }
 
 void ViECapturer::OnIncomingCapturedFrame(VideoFrame &frame) {
+  // Queued even on the capture thread: the report follows what that thread is doing.
   if (!first_frame_seen_.exchange(true))
-    thread_->Post(this, kFirstFrame);
+    thread_->Post(this, kFirstFrame, talk_base::NewPostedCall([this] {
+                    observer_->OnCaptureState(device_id_, kCaptureFirstFrame,
+                                              talk_base::Time() - start_ms_);
+                  }));
   frame.device_rotation = static_cast<uint16_t>(device_rotation_.load());
   CriticalSectionScoped guard(state_lock_.get());
   if (!delivering_)
@@ -154,108 +149,38 @@ void ViECapturer::OnIncomingCapturedFrame(VideoFrame &frame) {
 }
 
 void ViECapturer::OnCaptureNotice(const char *text) {
-  auto *args = new Args;
-  args->text = text != nullptr ? text : "";
-  Run(kCaptureNotice, args);
+  talk_base::PostCall(thread_, this, kCaptureNotice,
+                      [this, notice = std::string(text != nullptr ? text : "")] {
+                        CriticalSectionScoped guard(state_lock_.get());
+                        if (delivering_)
+                          observer_->OnCaptureNotice(device_id_, notice.c_str());
+                      });
 }
 
 void ViECapturer::OnFocusPoint(bool flag, float x, float y) {
-  auto *args = new Args;
-  args->flag = flag;
-  args->x = x;
-  args->y = y;
-  Run(kFocusPoint, args);
+  talk_base::PostCall(thread_, this, kFocusPoint, [this, flag, x, y] {
+    CriticalSectionScoped guard(state_lock_.get());
+    if (delivering_)
+      observer_->OnFocusPoint(device_id_, flag, module_is_screen_ ? x : 1 - x, y);
+  });
 }
 
-void ViECapturer::OnExposureReport(float a, float b, float c, bool flag) {
-  auto *args = new Args;
-  args->x = a;
-  args->y = b;
-  args->z = c;
-  args->flag = flag;
-  Run(kExposureReport, args);
+void ViECapturer::OnExposureReport(float, float, float c, bool flag) {
+  talk_base::PostCall(thread_, this, kExposureReport, [this, c, flag] {
+    if (module_)
+      DoExposureReport(c, flag);
+  });
 }
 
 void ViECapturer::OnMessage(talk_base::Message *message) {
   owner_.Check(__func__);
-  std::unique_ptr<Args> args(static_cast<Args *>(message->pdata));
-  message->pdata = nullptr;
-  const Args empty;
-  const Args &in = args ? *args : empty;
-  switch (message->message_id) {
-  case kOpenDevice:
-    device_id_ = in.text;
-    device_kind_ = in.a;
-    DoOpenDevice();
-    break;
-  case kClose:
-    DoStopModule();
-    module_.reset();
-    delete this;
-    return;
-  case kStartCapture:
-    DoStartCapture(in.a, in.b, in.c);
-    break;
-  case kStopCapture:
-    DoStopModule();
-    break;
-  case kForceNextFrame:
-    if (capturing_)
-      module_->ForceNextFrame(in.flag);
-    break;
-  case kSetFocusPoint:
-    if (capturing_)
-      module_->SetFocusPoint(module_is_screen_ ? in.x : 1 - in.x, in.y, false);
-    break;
-  case kSetCameraValue:
-    if (capturing_)
-      module_->SetCameraValue(in.x);
-    break;
-  case kSetDeviceRotation:
-    device_rotation_ = in.a;
-    break;
-  case kWatchdog:
-    DoWatchdog(static_cast<uint32_t>(in.a));
-    break;
-  case kCaptureState:
-    if (in.a == kCaptureRunning || in.a == kCaptureStopped)
-      module_running_ = in.a == kCaptureRunning;
-    ReportWhileDelivering(in.a, talk_base::Time() - start_ms_);
-    break;
-  case kCaptureNotice: {
-    CriticalSectionScoped guard(state_lock_.get());
-    if (delivering_)
-      observer_->OnCaptureNotice(device_id_, in.text.c_str());
-    break;
-  }
-  case kFocusPoint: {
-    CriticalSectionScoped guard(state_lock_.get());
-    if (delivering_)
-      observer_->OnFocusPoint(device_id_, in.flag, module_is_screen_ ? in.x : 1 - in.x, in.y);
-    break;
-  }
-  case kSetFlashAndTorch:
-    if (module_) {
-      module_->SetFlash(static_cast<VideoCaptureFlashFlag>(in.a));
-      module_->SetTorch(static_cast<VideoCaptureTorchFlag>(in.b));
-      module_->SetLightFlag(in.flag);
-    }
-    break;
-  case kSetFocusAndExposureMode:
-    focus_mode_ = in.a;
-    if (module_)
-      module_->SetFocusAndExposureMode(static_cast<VideoCaptureFocusAndExposureMode>(in.a));
-    break;
-  case kExposureReport:
-    if (module_)
-      DoExposureReport(in.z, in.flag);
-    break;
-  case kFirstFrame:
-    observer_->OnCaptureState(device_id_, kCaptureFirstFrame, talk_base::Time() - start_ms_);
-    break;
-  default: // kBarrier, and ids this capturer does not know
-    break;
-  }
+  talk_base::RunCall(message);
+}
+
+void ViECapturer::PostWatchdog() {
+  const uint32_t token = start_ms_;
+  thread_->PostDelayed(kWatchdogMs, this, kWatchdog,
+                       talk_base::NewPostedCall([this, token] { DoWatchdog(token); }));
 }
 
 void ViECapturer::DoOpenDevice() {
@@ -287,9 +212,7 @@ void ViECapturer::DoStartCapture(int32_t width, int32_t height, int32_t fps) {
     delivering_ = true;
   }
   start_ms_ = talk_base::Time();
-  auto *token = new Args;
-  token->a = static_cast<int32_t>(start_ms_);
-  thread_->PostDelayed(kWatchdogMs, this, kWatchdog, token);
+  PostWatchdog();
 }
 
 void ViECapturer::DoStopModule() {
@@ -302,9 +225,7 @@ void ViECapturer::DoWatchdog(uint32_t token) {
   if (token != start_ms_ || !capturing_ || first_frame_seen_)
     return;
   if (module_running_) {
-    auto *again = new Args;
-    again->a = static_cast<int32_t>(start_ms_);
-    thread_->PostDelayed(kWatchdogMs, this, kWatchdog, again);
+    PostWatchdog();
     return;
   }
   bool fall_back = false;

@@ -64,6 +64,8 @@ public:
   ViECapturer(ViECapturerObserver *observer, talk_base::Thread *thread,
               ViECapturerFrameCallback *frame_callback);
 
+  // Each control call and device event runs on the capture thread: at once when made there,
+  // else posted.
   void OpenDevice(const std::string &unique_id, int kind);
   // Stops delivery and deletes the capturer on its thread; returns once it is gone.
   void Close();
@@ -90,12 +92,9 @@ public:
   void OnMessage(talk_base::Message *message) override;
 
 private:
-  struct Args;
   ~ViECapturer() override;
 
-  bool OnThread() const { return talk_base::Thread::Current() == thread_; }
-  // Runs at once on the capture thread, else posts it there.
-  void Run(uint32_t id, Args *args);
+  void PostWatchdog();
   void DoOpenDevice();
   void DoStartCapture(int32_t width, int32_t height, int32_t fps);
   void DoStopModule();
