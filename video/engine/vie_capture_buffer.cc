@@ -5,7 +5,6 @@
 
 #include <libyuv.h>
 
-#include "base/msg_data.h"
 #include "base/thread_call.h"
 #include "video/coding/picture_size.h"
 
@@ -112,24 +111,34 @@ void ViECaptureBuffer::SetRawFrameCallback(ViEFrameCallback *callback) {
   raw_callback_ = callback;
 }
 
+// Queued even on the capture thread: a setting takes effect behind the pictures posted before it.
 void ViECaptureBuffer::SetAspectRatio(int32_t width, int32_t height) {
-  thread_->Post(this, kSetAspectRatio,
-                new talk_base::MsgData<int32_t, int32_t>(true, width, height));
+  thread_->Post(this, kSetAspectRatio, talk_base::NewPostedCall([this, width, height] {
+                  aspect_width_ = width;
+                  aspect_height_ = height;
+                }));
 }
 
 void ViECaptureBuffer::SetSendSize(int32_t pixels) {
-  thread_->Post(this, kSetSendSize, new talk_base::MsgData<int32_t>(true, pixels));
+  thread_->Post(this, kSetSendSize,
+                talk_base::NewPostedCall([this, pixels] { target_pixels_ = pixels; }));
 }
 
 void ViECaptureBuffer::SetGrayscale(bool on) {
-  thread_->Post(this, kSetGrayscale, new talk_base::MsgData<bool>(true, on));
+  thread_->Post(this, kSetGrayscale, talk_base::NewPostedCall([this, on] { grayscale_ = on; }));
 }
 
 void ViECaptureBuffer::LoadMask(const std::string &path) {
-  if (path.empty())
+  if (path.empty()) {
     thread_->Post(this, kUnloadMask);
-  else
-    thread_->Post(this, kLoadMask, new talk_base::MsgData<std::string>(true, path));
+    return;
+  }
+  thread_->Post(this, kLoadMask, talk_base::NewPostedCall([this] {
+                  if (mask_observer_ == nullptr)
+                    return;
+                  mask_observer_->OnMaskState(false, "Not supported");
+                  mask_observer_->OnMaskFlag(false);
+                }));
 }
 
 ViECaptureBuffer::MaskPaths ViECaptureBuffer::GetMaskPaths() {
@@ -159,31 +168,8 @@ void ViECaptureBuffer::DeliverFrame(VideoFrame &frame) {
 void ViECaptureBuffer::OnMessage(talk_base::Message *message) {
   if (talk_base::RunCall(message))
     return;
-  switch (message->message_id) {
-  case kLoadMask:
-    if (mask_observer_ != nullptr) {
-      mask_observer_->OnMaskState(false, "Not supported");
-      mask_observer_->OnMaskFlag(false);
-    }
-    break;
-  case kSetAspectRatio: {
-    auto *data = static_cast<talk_base::MsgData<int32_t, int32_t> *>(message->pdata);
-    aspect_width_ = data->v1;
-    aspect_height_ = data->v2;
-    break;
-  }
-  case kSetSendSize:
-    target_pixels_ = static_cast<talk_base::MsgData<int32_t> *>(message->pdata)->v1;
-    break;
-  case kSetGrayscale:
-    grayscale_ = static_cast<talk_base::MsgData<bool> *>(message->pdata)->v1;
-    break;
-  case kProcessPendingFrame:
+  if (message->message_id == kProcessPendingFrame)
     ProcessPendingFrame();
-    break;
-  default:
-    break;
-  }
   delete message->pdata;
 }
 
