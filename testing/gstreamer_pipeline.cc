@@ -4,12 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
+
+#include "testing/wait_until.h"
 
 namespace talk_base {
 
@@ -38,14 +38,12 @@ int GstPipeline::Stop() {
 }
 
 int GstPipeline::Wait(int timeout_ms) {
-  for (int waited = 0; pid_ > 0 && waited < timeout_ms; waited += 20) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = 0;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      return status_;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  int status = 0;
+  if (pid_ > 0 &&
+      talk_base::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms)) {
+    pid_ = 0;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
   }
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
@@ -59,15 +57,14 @@ int GstPipeline::Wait(int timeout_ms) {
 bool WaitForUdpPort(uint16_t port) {
   char wanted[16];
   std::snprintf(wanted, sizeof(wanted), ":%04X ", port);
-  for (int waited = 0; waited < 10000; waited += 20) {
-    std::ifstream table("/proc/net/udp");
-    const std::string text((std::istreambuf_iterator<char>(table)),
-                           std::istreambuf_iterator<char>());
-    if (text.find(wanted) != std::string::npos)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return talk_base::WaitUntil(
+      [&] {
+        std::ifstream table("/proc/net/udp");
+        const std::string text((std::istreambuf_iterator<char>(table)),
+                               std::istreambuf_iterator<char>());
+        return text.find(wanted) != std::string::npos;
+      },
+      10000);
 }
 
 } // namespace talk_base

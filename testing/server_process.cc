@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
+
+#include "testing/wait_until.h"
 
 namespace talk_base {
 namespace {
@@ -96,15 +96,10 @@ pid_t ServerProcess::Spawn(const std::vector<std::string> &argv, const std::stri
 }
 
 int ServerProcess::Reap(pid_t pid, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!talk_base::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, timeout_ms)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   return status;
 }
@@ -123,18 +118,22 @@ bool ServerProcess::Start(const std::vector<std::string> &argv, int port,
   if (pid_ < 0)
     return false;
   // Polling the port is the readiness check; the child gives no other sign.
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Accepts(port))
-      return true;
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool ended = false;
+  const bool ready = talk_base::WaitUntil(
+      [&] {
+        if (Accepts(port))
+          return true;
+        int status;
+        ended = waitpid(pid_, &status, WNOHANG) == pid_;
+        return ended;
+      },
+      kStartTimeoutMs);
+  if (ended) {
+    pid_ = -1;
+    return false;
   }
+  if (ready)
+    return true;
   Stop();
   return false;
 }

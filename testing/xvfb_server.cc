@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "testing/server_process.h"
+#include "testing/wait_until.h"
 
 namespace talk_base {
 
@@ -69,8 +69,7 @@ void XvfbServer::Stop() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    talk_base::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 2000);
     if (waitpid(pid_, &status, WNOHANG) == 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
