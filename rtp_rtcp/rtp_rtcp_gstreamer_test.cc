@@ -35,6 +35,7 @@
 #include "testing/gstreamer_pipeline.h"
 #include "testing/temp_folder.h"
 #include "testing/udp_loopback_socket.h"
+#include "testing/wait_until.h"
 
 namespace webrtc {
 namespace {
@@ -100,10 +101,9 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Until the decoder has written every picture (or gives up), then an end of stream.
-    for (int waited = 0;
-         waited < 5000 && FileSize(output) < long{kFrameBytes} * (long)frames.size() - kFrameBytes;
-         waited += 50)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    talk_base::WaitUntil(
+        [&] { return FileSize(output) >= long{kFrameBytes} * (long)frames.size() - kFrameBytes; },
+        5000);
     EXPECT_EQ(gst.Stop(), 0);
     return static_cast<int>(FileSize(output) / kFrameBytes);
   }
@@ -377,8 +377,7 @@ TEST_F(GstreamerInteropTest, RtpbinNacksAreAnsweredAndEveryFrameDecodes) {
                                 static_cast<uint32_t>(frames[frame].size()), nullptr, info);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    for (int waited = 0; waited < 5000 && FileSize(output) < long{kFrameBytes} * 30; waited += 50)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    talk_base::WaitUntil([&] { return FileSize(output) >= long{kFrameBytes} * 30; }, 5000);
     VideoRetransmitStatistics retransmits;
     module->GetStatistics(report, retransmits);
     EXPECT_EQ(gst.Stop(), 0);

@@ -19,6 +19,7 @@
 #include "media/audio_frame.h"
 #include "rtp_rtcp/rtp_rtcp_test_support.h"
 #include "rtp_rtcp/rtp_utility.h"
+#include "testing/wait_until.h"
 
 namespace webrtc {
 namespace voe {
@@ -179,26 +180,29 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
   // B's periodic report (with a block on A's stream) reaches A within a few seconds; A's
   // sender report reaches B.
   bool b_heard_sender_report = false;
-  for (int round = 0; round < 400 && (feedback_a.reports == 0 || !b_heard_sender_report); ++round) {
-    talk_base::Thread::SleepMs(10);
-    for (const std::vector<uint8_t> &packet : to_a.Take(to_a.rtcp)) {
-      RtcpTimingBlock timing;
-      RtcpReceiveReport report;
-      bool has_timing = false, invalid = false, has_report = false;
-      EXPECT_EQ(a->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0, &timing,
-                                      &has_timing, &invalid, &report, &has_report),
-                0);
-    }
-    for (const std::vector<uint8_t> &packet : to_b.Take(to_b.rtcp)) {
-      RtcpTimingBlock timing;
-      RtcpReceiveReport report;
-      bool has_timing = false, invalid = false, has_report = false;
-      EXPECT_EQ(b->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0, &timing,
-                                      &has_timing, &invalid, &report, &has_report),
-                0);
-      b_heard_sender_report |= has_timing && has_report && report.ntp_seconds != 0;
-    }
-  }
+  talk_base::WaitUntil(
+      [&] {
+        for (const std::vector<uint8_t> &packet : to_a.Take(to_a.rtcp)) {
+          RtcpTimingBlock timing;
+          RtcpReceiveReport report;
+          bool has_timing = false, invalid = false, has_report = false;
+          EXPECT_EQ(a->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0,
+                                          &timing, &has_timing, &invalid, &report, &has_report),
+                    0);
+        }
+        for (const std::vector<uint8_t> &packet : to_b.Take(to_b.rtcp)) {
+          RtcpTimingBlock timing;
+          RtcpReceiveReport report;
+          bool has_timing = false, invalid = false, has_report = false;
+          EXPECT_EQ(b->IncomingRtcpPacket(packet.data(), static_cast<int>(packet.size()), 0,
+                                          &timing, &has_timing, &invalid, &report, &has_report),
+                    0);
+          b_heard_sender_report |= has_timing && has_report && report.ntp_seconds != 0;
+        }
+        std::lock_guard<std::mutex> guard(feedback_a.lock);
+        return feedback_a.reports != 0 && b_heard_sender_report;
+      },
+      4000);
   EXPECT_TRUE(b_heard_sender_report);
   {
     std::lock_guard<std::mutex> guard(feedback_a.lock);

@@ -32,6 +32,7 @@
 #include "testing/fake_media_modules.h"
 #include "testing/ffmpeg_tool.h"
 #include "testing/temp_folder.h"
+#include "testing/wait_until.h"
 #include "testing/wav_file.h"
 
 namespace webrtc {
@@ -325,16 +326,16 @@ TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
     }
   };
   bool event_sent = false;
-  for (int round = 0; round < 800; ++round) {
-    relay(side_a, b, at_b);
-    relay(side_b, a, at_a);
-    if (!event_sent && at_b.rtp > 10)
-      event_sent = dtmf->SendTelephoneEvent(a, 5, 100, 10) == 0;
-    if (at_a.rtp > 100 && at_b.rtp > 100 && at_a.sender_report && at_b.sender_report &&
-        at_b.events > 0)
-      break;
-    talk_base::Thread::SleepMs(10);
-  }
+  talk_base::WaitUntil(
+      [&] {
+        relay(side_a, b, at_b);
+        relay(side_b, a, at_a);
+        if (!event_sent && at_b.rtp > 10)
+          event_sent = dtmf->SendTelephoneEvent(a, 5, 100, 10) == 0;
+        return at_a.rtp > 100 && at_b.rtp > 100 && at_a.sender_report && at_b.sender_report &&
+               at_b.events > 0;
+      },
+      8000);
   EXPECT_GT(at_a.rtp, 100);
   EXPECT_GT(at_b.rtp, 100);
   EXPECT_TRUE(at_a.sender_report);

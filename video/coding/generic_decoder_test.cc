@@ -9,6 +9,7 @@
 #include "base/event.h"
 #include "base/thread.h"
 #include "testing/fake_clock.h"
+#include "testing/wait_until.h"
 
 namespace webrtc {
 namespace {
@@ -161,8 +162,7 @@ TEST(GenericDecoderTest, BacklogRuleKeepsThreeCallsThenCutsBackAndFlushesAtTheTh
       bool key_wanted = false;
       frames.push_back(Frame(k, 2));
       ASSERT_TRUE(decoder.QueueFrames({frames.back().get()}, &released, &key_wanted));
-      for (int wait = 0; observer.pictures() == 0 && wait < 1000; ++wait)
-        talk_base::Thread::SleepMs(1);
+      talk_base::WaitUntil([&] { return observer.pictures() != 0; }, 1000);
       ASSERT_EQ(observer.pictures(), 1);
       thread->Post(&gate, 0);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/user32/desktop.h"
+#include "testing/wait_until.h"
 #include "testing/xvfb_server.h"
 #include "video/capture/desktop/device_info_desktop.h"
 #include "video/capture/desktop/mouse_cursor_monitor_win.h"
@@ -36,15 +37,12 @@ public:
   void OnFocusPoint(bool, float, float) override {}
   void OnExposureReport(float, float, float, bool) override {}
   bool WaitFor(int count) {
-    for (int i = 0; i < 300; ++i) {
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (count_ >= count)
-          return true;
-      }
-      usleep(10000);
-    }
-    return false;
+    return talk_base::WaitUntil(
+        [&] {
+          std::lock_guard<std::mutex> hold(lock_);
+          return count_ >= count;
+        },
+        3000);
   }
   VideoFrame Frame() {
     std::lock_guard<std::mutex> hold(lock_);
