@@ -1,6 +1,7 @@
 #include "video/coding/generic_decoder.h"
 
 #include "base/clock.h"
+#include "base/thread_call.h"
 #include "video/coding/h264_decoder.h"
 #include "video/coding/vp8_decoder.h"
 
@@ -23,10 +24,6 @@ public:
       return std::make_unique<H264Decoder>();
     return nullptr;
   }
-};
-
-struct TakePendingData : public talk_base::MessageData {
-  std::vector<VCMFrameBuffer *> *frames;
 };
 
 int32_t NowMs() { return static_cast<int32_t>(talk_base::ClockTimeMillis()); }
@@ -52,10 +49,7 @@ VCMGenericDecoder::VCMGenericDecoder(VCMGenericDecoderObserver *observer, talk_b
 }
 
 VCMGenericDecoder::~VCMGenericDecoder() {
-  if (OnDecoderThread())
-    TearDown();
-  else
-    thread_->Send(this, kMsgTearDown);
+  talk_base::SendCall(thread_, this, kMsgTearDown, [this] { TearDown(); });
   own_thread_.reset();
 }
 
@@ -118,15 +112,11 @@ bool VCMGenericDecoder::ApplyBacklogRule(std::vector<VCMFrameBuffer *> *released
 }
 
 void VCMGenericDecoder::TakePendingFrames(std::vector<VCMFrameBuffer *> *frames) {
-  if (!OnDecoderThread()) {
-    TakePendingData data;
-    data.frames = frames;
-    thread_->Send(this, kMsgTakePending, &data);
-    return;
-  }
-  CriticalSectionScoped hold(lock_.get());
-  frames->insert(frames->end(), pending_.begin(), pending_.end());
-  pending_.clear();
+  talk_base::SendCall(thread_, this, kMsgTakePending, [this, frames] {
+    CriticalSectionScoped hold(lock_.get());
+    frames->insert(frames->end(), pending_.begin(), pending_.end());
+    pending_.clear();
+  });
 }
 
 // Read from other threads while "v.dec" decodes.
@@ -140,19 +130,8 @@ void VCMGenericDecoder::GetStatistics(VideoDecoderStatistics *statistics) const 
 }
 
 void VCMGenericDecoder::OnMessage(talk_base::Message *message) {
-  switch (message->message_id) {
-  case kMsgTearDown:
-    TearDown();
-    break;
-  case kMsgTakePending:
-    TakePendingFrames(static_cast<TakePendingData *>(message->pdata)->frames);
-    break;
-  case kMsgDecodeNext:
+  if (!talk_base::RunCall(message) && message->message_id == kMsgDecodeNext)
     DecodeNext();
-    break;
-  default:
-    break;
-  }
 }
 
 void VCMGenericDecoder::DecodeNext() {

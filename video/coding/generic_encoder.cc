@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/thread_call.h"
 #include "video/coding/h264_encoder.h"
 #include "video/coding/vp8_encoder.h"
 
@@ -38,7 +39,7 @@ VideoEncoderFactory *BuiltInVideoEncoderFactory() {
 }
 
 // One encoded frame on its way to the encoder thread.
-struct VCMGenericEncoder::CompressedFrame : public talk_base::MessageData {
+struct VCMGenericEncoder::CompressedFrame {
   EncodedImage image;
   const uint8_t *data = nullptr;
   size_t length = 0;
@@ -63,10 +64,7 @@ VCMGenericEncoder::VCMGenericEncoder(GenericEncoderObserver *observer,
       count_codec_restarts_(count_codec_restarts), key_frame_interval_(key_frame_interval) {}
 
 VCMGenericEncoder::~VCMGenericEncoder() {
-  if (OnEncoderThread())
-    TearDown();
-  else
-    encoder_thread_->Send(this, kMsgTearDown);
+  talk_base::SendCall(encoder_thread_, this, kMsgTearDown, [this] { TearDown(); });
 }
 
 bool VCMGenericEncoder::OnEncoderThread() const {
@@ -86,21 +84,15 @@ void VCMGenericEncoder::TearDown() {
 }
 
 void VCMGenericEncoder::Start() {
-  if (OnEncoderThread())
-    active_ = true;
-  else
-    encoder_thread_->Send(this, kMsgStart);
+  talk_base::SendCall(encoder_thread_, this, kMsgStart, [this] { active_ = true; });
 }
 
 void VCMGenericEncoder::Stop() {
-  if (!OnEncoderThread()) {
-    encoder_thread_->Send(this, kMsgStop);
-    return;
-  }
-  encoder_checker_.Check(__func__);
-  active_ = false;
-  codec_ready_ = false;
-  codec_.reset();
+  talk_base::SendCall(encoder_thread_, this, kMsgStop, [this] {
+    active_ = false;
+    codec_ready_ = false;
+    codec_.reset();
+  });
 }
 
 void VCMGenericEncoder::Encode(const VideoEncodeParams &params, VideoFrame *frame) {
@@ -136,29 +128,8 @@ void VCMGenericEncoder::SetRoundTripTime(int32_t rtt_ms) {
 }
 
 void VCMGenericEncoder::OnMessage(talk_base::Message *message) {
-  switch (message->message_id) {
-  case kMsgTearDown:
-    TearDown();
-    break;
-  case kMsgProcessFrame:
+  if (!talk_base::RunCall(message) && message->message_id == kMsgProcessFrame)
     ProcessPendingFrame();
-    break;
-  case kMsgEncodedFrame: {
-    std::unique_ptr<CompressedFrame> frame(static_cast<CompressedFrame *>(message->pdata));
-    message->pdata = nullptr;
-    if (frame)
-      HandleEncodedFrame(*frame);
-    break;
-  }
-  case kMsgStart:
-    active_ = true;
-    break;
-  case kMsgStop:
-    Stop();
-    break;
-  default:
-    break;
-  }
 }
 
 bool VCMGenericEncoder::EnsureCodec(const VideoEncodeParams &params) {
@@ -291,7 +262,9 @@ void VCMGenericEncoder::OnEncoded(const EncodedImage &image, const uint8_t *data
     return;
   std::memcpy(frame->owned.get(), data, length);
   frame->data = frame->owned.get();
-  encoder_thread_->Post(this, kMsgEncodedFrame, frame.release());
+  encoder_thread_->Post(
+      this, kMsgEncodedFrame,
+      talk_base::NewPostedCall([this, frame = std::move(frame)] { HandleEncodedFrame(*frame); }));
 }
 
 void VCMGenericEncoder::HandleEncodedFrame(const CompressedFrame &frame) {
