@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "base/socket_error.h"
-#include "base/time_utils.h"
+#include "testing/wait_until.h"
 
 namespace talk_base {
 namespace {
@@ -46,13 +46,10 @@ TEST(AsyncResolverTest, ResolvesOnAWorkerAndReportsHere) {
     resolver->SignalWorkDone.connect(&watcher, &ResolveWatcher::OnDone);
     resolver->set_address(SocketAddress(c.host, 5060));
     resolver->Start();
-    const uint32_t give_up = TimeAfter(kBoundMs);
-    while (!watcher.done) {
-      if (!TimeIsLater(Time(), give_up)) {
-        std::fprintf(stderr, "no answer for %s\n", c.host);
-        std::abort();
-      }
-      main.ProcessMessages(50);
+    const auto answered = [&] { return watcher.done; };
+    if (!WaitUntil(&main, answered, kBoundMs)) {
+      std::fprintf(stderr, "no answer for %s\n", c.host);
+      std::abort();
     }
     resolver->Release();
 

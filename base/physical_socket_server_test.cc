@@ -16,7 +16,6 @@
 #include "base/socket_dispatcher.h"
 #include "base/socket_error.h"
 #include "base/thread.h"
-#include "base/time_utils.h"
 #include "testing/fake_clock.h"
 #include "testing/wait_until.h"
 
@@ -392,10 +391,7 @@ TEST(PhysicalSocketResolveTest, ConnectsToANameOrClosesWithTheLookupError) {
   AutoThread thread;
   SocketServer *server = thread.socketserver();
   const auto pump_until = [&](const std::function<bool()> &condition) {
-    const uint32_t give_up = TimeAfter(60000);
-    while (!condition() && TimeIsLater(Time(), give_up))
-      thread.ProcessMessages(10);
-    return condition();
+    return WaitUntil(&thread, condition, 60000);
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.host);

@@ -11,7 +11,7 @@
 
 #include "base/event.h"
 #include "base/platform_thread.h"
-#include "base/time_utils.h"
+#include "testing/wait_until.h"
 
 namespace talk_base {
 namespace {
@@ -71,13 +71,9 @@ private:
 
 // Runs the main thread's messages until `condition` holds; a hang stops the whole run.
 void PumpUntil(Thread *main, const std::function<bool()> &condition, const char *what) {
-  const uint32_t give_up = TimeAfter(kBoundMs);
-  while (!condition()) {
-    if (!TimeIsLater(Time(), give_up)) {
-      std::fprintf(stderr, "timed out waiting for %s\n", what);
-      std::abort();
-    }
-    main->ProcessMessages(10);
+  if (!WaitUntil(main, condition, kBoundMs)) {
+    std::fprintf(stderr, "timed out waiting for %s\n", what);
+    std::abort();
   }
 }
 

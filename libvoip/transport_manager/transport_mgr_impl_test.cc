@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -279,15 +278,14 @@ protected:
 
   // Runs the engine thread until `condition` holds, passing descriptions as they become due.
   bool Pump(const std::function<bool()> &condition, int timeout_ms = kConnectWaitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return false;
-      engine_thread_.ProcessMessages(5);
-      Carry(alice_.get(), "bob", bob_.get(), "alice", to_bob_);
-      Carry(bob_.get(), "alice", alice_.get(), "bob", to_alice_);
-    }
-    return true;
+    return talk_base::WaitUntil(
+        &engine_thread_,
+        [&] {
+          Carry(alice_.get(), "bob", bob_.get(), "alice", to_bob_);
+          Carry(bob_.get(), "alice", alice_.get(), "bob", to_alice_);
+          return condition();
+        },
+        timeout_ms);
   }
 
   void Carry(Engine *from, const char *peer, Engine *to, const char *self,
@@ -574,28 +572,28 @@ protected:
                   {bob_.get(), "alice", carol_.get(), "bob", nullptr},
                   {carol_.get(), "alice", alice_.get(), "bob", "bob"},
                   {carol_.get(), "bob", bob_.get(), "alice", "alice"}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() >= deadline)
-        return false;
-      engine_thread_.ProcessMessages(5);
-      for (const Route &route : routes) {
-        const bool rewrite = pass_hashes_on && route.far_end;
-        if (!route.from->description_due[route.peer] || (rewrite && !hashes_.count(route.far_end)))
-          continue;
-        route.from->description_due[route.peer] = false;
-        Json::Value root = Parse(route.from->manager->GetLocalDescription(route.peer, false));
-        if (root.isMember("zrtp-hash")) {
-          if (!route.far_end)
-            hashes_[route.as] = root["zrtp-hash"].asString();
-          else if (rewrite)
-            root["zrtp-hash"] = hashes_[route.far_end];
-        }
-        route.to->manager->OnRemoteSignalingData(
-            route.as, Json::writeString(Json::StreamWriterBuilder(), root));
-      }
-    }
-    return true;
+    return talk_base::WaitUntil(
+        &engine_thread_,
+        [&] {
+          for (const Route &route : routes) {
+            const bool rewrite = pass_hashes_on && route.far_end;
+            if (!route.from->description_due[route.peer] ||
+                (rewrite && !hashes_.count(route.far_end)))
+              continue;
+            route.from->description_due[route.peer] = false;
+            Json::Value root = Parse(route.from->manager->GetLocalDescription(route.peer, false));
+            if (root.isMember("zrtp-hash")) {
+              if (!route.far_end)
+                hashes_[route.as] = root["zrtp-hash"].asString();
+              else if (rewrite)
+                root["zrtp-hash"] = hashes_[route.far_end];
+            }
+            route.to->manager->OnRemoteSignalingData(
+                route.as, Json::writeString(Json::StreamWriterBuilder(), root));
+          }
+          return condition();
+        },
+        15000);
   }
 
   talk_base::AutoThread engine_thread_;
