@@ -454,37 +454,23 @@ void SoundMgrImpl::Reevaluate() {
   prev_video_on_ = video_on_;
 }
 
+void SoundMgrImpl::SetInput(bool &input, bool on, const char *caller) {
+  thread_checker_.Check(caller);
+  input = on;
+  Reevaluate();
+}
+
 void SoundMgrImpl::SetOutgoingMedia(bool /*audio*/, bool video) { SetVideoOn(video); }
 
-void SoundMgrImpl::SetOsFlag(bool on) {
-  thread_checker_.Check(__func__);
-  os_flag_ = on;
-  Reevaluate();
-}
+void SoundMgrImpl::SetOsFlag(bool on) { SetInput(os_flag_, on, __func__); }
 
-void SoundMgrImpl::SetDeviceFlag(bool on) {
-  thread_checker_.Check(__func__);
-  device_flag_ = on;
-  Reevaluate();
-}
+void SoundMgrImpl::SetDeviceFlag(bool on) { SetInput(device_flag_, on, __func__); }
 
-void SoundMgrImpl::SetVideoBlockA(bool on) {
-  thread_checker_.Check(__func__);
-  video_block_a_ = on;
-  Reevaluate();
-}
+void SoundMgrImpl::SetVideoBlockA(bool on) { SetInput(video_block_a_, on, __func__); }
 
-void SoundMgrImpl::SetVideoCall(bool on) {
-  thread_checker_.Check(__func__);
-  video_call_ = on;
-  Reevaluate();
-}
+void SoundMgrImpl::SetVideoCall(bool on) { SetInput(video_call_, on, __func__); }
 
-void SoundMgrImpl::SetVideoOn(bool on) {
-  thread_checker_.Check(__func__);
-  video_on_ = on;
-  Reevaluate();
-}
+void SoundMgrImpl::SetVideoOn(bool on) { SetInput(video_on_, on, __func__); }
 
 void SoundMgrImpl::SetSoundMode(bool speaker) {
   thread_checker_.Check(__func__);

@@ -92,6 +92,9 @@ private:
   void ReleaseWhenIdle();
   void DecideSpeaker(bool on);
   void Reevaluate();
+  // One of the route's inputs, set on the owning thread (`caller` names the setter), then
+  // the route decided again.
+  void SetInput(bool &input, bool on, const char *caller);
   std::unique_ptr<WavReader> ReaderForSamples(const int16_t *samples, size_t count, int rate,
                                               int channels);
 
