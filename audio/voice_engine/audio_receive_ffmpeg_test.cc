@@ -118,10 +118,12 @@ double ToneLevel(const std::vector<int16_t> &samples, int rate, double frequency
   return 2 * std::hypot(s, c) / static_cast<double>(samples.size());
 }
 
-// The RTP packets ffmpeg sends of the tone file with the given encoder arguments, in their order
-// of arrival (its RTCP on the same port left out).
-void SendWithFfmpeg(const std::string &tone, const std::string &arguments,
-                    std::vector<Received> *media) {
+// The RTP packets ffmpeg sends of two seconds of a 1 kHz tone at 16 kHz with the given encoder
+// arguments, in their order of arrival (its RTCP on the same port left out).
+void SendToneWithFfmpeg(const std::string &arguments, std::vector<Received> *media) {
+  talk_base::TempFolder folder;
+  const std::string tone = folder.path() + "tone.wav";
+  ASSERT_TRUE(testing_media::WriteToneWav(tone, 16000, 1, 1000, 8000, 2000));
   UdpReceiver receiver;
   std::atomic<bool> sending{true};
   bool sent = false;
@@ -162,13 +164,10 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPlayThroughTheDecodingModule) {
   };
   const std::vector<RelayRow> rows = {
       {"clean", 0, 0, 0}, {"5 % loss", 5, 0, 0}, {"jitter 0-40 ms, swaps", 1, 40, 5}};
-  talk_base::TempFolder folder;
-  const std::string tone = folder.path() + "tone.wav";
-  ASSERT_TRUE(testing_media::WriteToneWav(tone, 16000, 1, 1000, 8000, 2000));
   for (const Codec &codec : codecs) {
     SCOPED_TRACE(codec.name);
     std::vector<Received> media;
-    ASSERT_NO_FATAL_FAILURE(SendWithFfmpeg(tone, codec.arguments, &media));
+    ASSERT_NO_FATAL_FAILURE(SendToneWithFfmpeg(codec.arguments, &media));
 
     // ffmpeg's stream as we expect it before judging our output.
     for (const Received &packet : media) {
@@ -252,13 +251,10 @@ TEST(AudioReceiveFfmpegTest, FfmpegRtpStreamsPassTheRtpReceiverOnTheSendersClock
       {"stereo Opus", "-ar 48000 -ac 2 -c:a libopus -b:a 32k -vbr off -payload_type 111", "opus",
        111, 48000, 2, 48000},
   };
-  talk_base::TempFolder folder;
-  const std::string tone = folder.path() + "tone.wav";
-  ASSERT_TRUE(testing_media::WriteToneWav(tone, 16000, 1, 1000, 8000, 2000));
   for (const Codec &codec : codecs) {
     SCOPED_TRACE(codec.name);
     std::vector<Received> media;
-    ASSERT_NO_FATAL_FAILURE(SendWithFfmpeg(tone, codec.arguments, &media));
+    ASSERT_NO_FATAL_FAILURE(SendToneWithFfmpeg(codec.arguments, &media));
 
     talk_base::ScopedFakeClock process_clock;
     RealTimeClock clock(1700000000ll * 1000000);
