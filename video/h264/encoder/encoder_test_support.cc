@@ -165,3 +165,17 @@ std::vector<int64_t> ValuesOf(const std::vector<std::pair<std::string, int64_t>>
       values.push_back(value);
   return values;
 }
+
+SlicePool::SlicePool(int slices, SwH264EncoderConfig *config) : slices_(slices) {
+  if (slices < 2)
+    return;
+  pool_ = SwH264ThreadPoolCreate(slices);
+  config->thread_count = slices;
+  config->pool = pool_;
+  config->run_jobs = SwH264ThreadPoolRun;
+}
+
+SlicePool::~SlicePool() {
+  if (pool_)
+    SwH264ThreadPoolDestroy(pool_, slices_);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "video/h264/encoder/sw_h264_encoder.h"
+#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 class TestEncoder {
 public:
@@ -38,6 +39,21 @@ private:
   std::vector<uint8_t> stream_;
   std::vector<uint8_t> reconstruction_;
   std::vector<uint8_t> last_output_;
+};
+
+// For two slices or more: a thread pool of one worker a slice, put into `config` (thread count,
+// pool, job runner) and destroyed with this; for fewer, nothing.
+class SlicePool {
+public:
+  SlicePool(int slices, SwH264EncoderConfig *config);
+  ~SlicePool();
+  SlicePool(const SlicePool &) = delete;
+  SlicePool &operator=(const SlicePool &) = delete;
+  SwH264ThreadPool *pool() const { return pool_; }
+
+private:
+  const int slices_;
+  SwH264ThreadPool *pool_ = nullptr;
 };
 
 // `frames` I420 pictures of one of ffmpeg's lavfi sources ("testsrc2", "mandelbrot", ...), with

@@ -12,7 +12,6 @@
 
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
-#include "video/h264/encoder/sw_h264_thread_pool.h"
 
 namespace {
 
@@ -167,13 +166,7 @@ double StoredPictureBytes(const std::vector<uint8_t> &clip, int pictures, bool a
   config.width = 352;
   config.height = 288;
   config.layer_count = 1;
-  SwH264ThreadPool *pool = nullptr;
-  if (slices >= 2) {
-    pool = SwH264ThreadPoolCreate(slices);
-    config.thread_count = slices;
-    config.pool = pool;
-    config.run_jobs = SwH264ThreadPoolRun;
-  }
+  const SlicePool pool(slices, &config);
   double bytes = 0;
   int counted = 0;
   {
@@ -197,8 +190,6 @@ double StoredPictureBytes(const std::vector<uint8_t> &clip, int pictures, bool a
       }
     }
   }
-  if (pool)
-    SwH264ThreadPoolDestroy(pool, slices);
   return counted ? bytes / counted : 0;
 }
 
@@ -226,13 +217,7 @@ std::pair<size_t, size_t> KeyAndFarPictureBytes(const std::vector<uint8_t> &clip
   config.height = 288;
   config.layer_count = 1;
   config.long_term_slots = 1;
-  SwH264ThreadPool *pool = nullptr;
-  if (slices >= 2) {
-    pool = SwH264ThreadPoolCreate(slices);
-    config.thread_count = slices;
-    config.pool = pool;
-    config.run_jobs = SwH264ThreadPoolRun;
-  }
+  const SlicePool pool(slices, &config);
   std::pair<size_t, size_t> bytes = {0, 0};
   {
     TestEncoder encoder(config);
@@ -258,8 +243,6 @@ std::pair<size_t, size_t> KeyAndFarPictureBytes(const std::vector<uint8_t> &clip
     if (!coded || !(DecodeWithFfmpeg(encoder.stream()) == encoder.reconstruction()))
       bytes = {0, 0};
   }
-  if (pool)
-    SwH264ThreadPoolDestroy(pool, slices);
   return bytes;
 }
 

@@ -12,7 +12,6 @@
 #include "video/h264/decoder/test_streams.h"
 #include "video/h264/encoder/encoder_test_support.h"
 #include "video/h264/encoder/sw_h264_picture.h"
-#include "video/h264/encoder/sw_h264_thread_pool.h"
 #include "video/h264/encoder/texture_clips.h"
 
 namespace {
@@ -190,13 +189,9 @@ TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
     const std::vector<uint8_t> video = MakeTextureClip(c.kind, kWidth, kHeight, kPictures);
     SwH264EncoderConfig config = OneLayerConfig();
     config.key_interval = 250;
-    SwH264ThreadPool *pool = nullptr;
+    const SlicePool pool(c.slices, &config);
     if (c.slices > 1) {
-      pool = SwH264ThreadPoolCreate(c.slices);
-      ASSERT_NE(pool, nullptr);
-      config.thread_count = c.slices;
-      config.pool = pool;
-      config.run_jobs = SwH264ThreadPoolRun;
+      ASSERT_NE(pool.pool(), nullptr);
     }
     TestEncoder encoder(config);
     ASSERT_TRUE(encoder.ok()) << c.name;
@@ -213,8 +208,6 @@ TEST(SwH264RateControl, EverySecondHoldsTheTargetOnChangingTextures) {
       ASSERT_EQ(0, encoder.Encode(video, i, params)) << c.name;
       sizes.push_back(static_cast<int64_t>(encoder.last_output().size()));
     }
-    if (pool)
-      SwH264ThreadPoolDestroy(pool, c.slices);
     EXPECT_LE(sizes[0], 10 * c.target_bytes) << c.name << ": key frame";
     for (int start = kPicturesPerSecond; start + kPicturesPerSecond <= kPictures; ++start) {
       int64_t window = 0;
