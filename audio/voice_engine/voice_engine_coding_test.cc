@@ -113,6 +113,53 @@ private:
   std::vector<Payload> payloads_;
 };
 
+// The engine of the built-in modules on the dummy device layer (its microphone and speaker are
+// files), initialised, with the sub-interfaces the tests use; Close (or the end of the scope)
+// releases them and deletes it.
+class DummyDeviceEngine {
+public:
+  // `network` may be null.
+  void Start(talk_base::Thread *network) {
+    engine_ = VoiceEngine::Create(network, nullptr);
+    ASSERT_NE(nullptr, engine_);
+    base = VoEBase::GetInterface(engine_);
+    codecs = VoECodec::GetInterface(engine_);
+    hardware = VoEHardware::GetInterface(engine_);
+    processing = VoEAudioProcessing::GetInterface(engine_);
+    rtp = VoERTP_RTCP::GetInterface(engine_);
+    dtmf = VoEDtmf::GetInterface(engine_);
+    media = VoEExternalMedia::GetInterface(engine_);
+    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
+    ASSERT_EQ(0, base->Init(false));
+  }
+  void Close() {
+    if (engine_ == nullptr)
+      return;
+    base->Release();
+    codecs->Release();
+    hardware->Release();
+    processing->Release();
+    rtp->Release();
+    dtmf->Release();
+    media->Release();
+    EXPECT_TRUE(VoiceEngine::Delete(engine_, false));
+    engine_ = nullptr;
+  }
+  ~DummyDeviceEngine() { Close(); }
+
+  VoEBase *base = nullptr;
+  VoECodec *codecs = nullptr;
+  VoEHardware *hardware = nullptr;
+  VoEAudioProcessing *processing = nullptr;
+  VoERTP_RTCP *rtp = nullptr;
+  VoEDtmf *dtmf = nullptr;
+  VoEExternalMedia *media = nullptr;
+
+private:
+  BuiltInFirstModules modules_;
+  VoiceEngine *engine_ = nullptr;
+};
+
 double ToneAmplitude(const std::vector<int16_t> &samples, int rate, double frequency) {
   const size_t begin = samples.size() / 4, end = 3 * samples.size() / 4;
   double s = 0, c = 0;
@@ -137,31 +184,20 @@ TEST(VoiceEngineCodingTest, MicrophoneToneIsSentThroughTheRealCoder) {
   for (const Case &c : cases) {
     const CodecDescription &codec = CodecRow(c.row)->codec;
     SCOPED_TRACE(codec.plname);
-    BuiltInFirstModules modules;
-    VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
-    ASSERT_NE(nullptr, engine);
-    VoEBase *base = VoEBase::GetInterface(engine);
-    VoECodec *codecs = VoECodec::GetInterface(engine);
-    VoEHardware *hardware = VoEHardware::GetInterface(engine);
-    VoEAudioProcessing *processing = VoEAudioProcessing::GetInterface(engine);
-    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
-    ASSERT_EQ(0, base->Init(false));
+    DummyDeviceEngine voe;
+    ASSERT_NO_FATAL_FAILURE(voe.Start(nullptr));
     // The gain control the engine starts with would lift the tone; this measures the coder.
-    ASSERT_EQ(0, processing->_SetAgcStatus(false, 0));
-    ASSERT_EQ(0, base->SetMicrophoneInputFile(mic.c_str()));
+    ASSERT_EQ(0, voe.processing->_SetAgcStatus(false, 0));
+    ASSERT_EQ(0, voe.base->SetMicrophoneInputFile(mic.c_str()));
     PayloadCollector far_end;
-    const int channel = base->CreateChannel(&far_end);
+    const int channel = voe.base->CreateChannel(&far_end);
     ASSERT_EQ(0, channel);
-    ASSERT_EQ(0, codecs->SetSendCodec(codec, false));
-    ASSERT_EQ(0, base->StartSend(channel));
+    ASSERT_EQ(0, voe.codecs->SetSendCodec(codec, false));
+    ASSERT_EQ(0, voe.base->StartSend(channel));
     ASSERT_TRUE(far_end.WaitForPayloads(c.packets));
-    ASSERT_EQ(0, base->StopSend(channel));
-    ASSERT_EQ(0, base->DeleteChannel(channel));
-    base->Release();
-    codecs->Release();
-    hardware->Release();
-    processing->Release();
-    EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+    ASSERT_EQ(0, voe.base->StopSend(channel));
+    ASSERT_EQ(0, voe.base->DeleteChannel(channel));
+    voe.Close();
 
     const std::vector<PayloadCollector::Payload> sent = far_end.payloads();
     std::string stream;
@@ -196,26 +232,17 @@ TEST(VoiceEngineCodingTest, MicrophoneToneIsSentThroughTheRealCoder) {
 // The rows whose codec this build lacks are valid descriptions, yet the real coder has no
 // wrapper for them: the engine refuses them as send codecs.
 TEST(VoiceEngineCodingTest, UnbuiltRowsAreRefusedAsSendCodecs) {
-  BuiltInFirstModules modules;
-  VoiceEngine *engine = VoiceEngine::Create(nullptr, nullptr);
-  ASSERT_NE(nullptr, engine);
-  VoEBase *base = VoEBase::GetInterface(engine);
-  VoECodec *codecs = VoECodec::GetInterface(engine);
-  VoEHardware *hardware = VoEHardware::GetInterface(engine);
-  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
-  ASSERT_EQ(0, base->Init(false));
+  DummyDeviceEngine voe;
+  ASSERT_NO_FATAL_FAILURE(voe.Start(nullptr));
   PayloadCollector far_end;
-  ASSERT_EQ(0, base->CreateChannel(&far_end));
+  ASSERT_EQ(0, voe.base->CreateChannel(&far_end));
   // iSAC is the row left unbuilt.
-  EXPECT_EQ(-1, codecs->SetSendCodec(CodecRow(0)->codec, false));
-  EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, base->LastError());
+  EXPECT_EQ(-1, voe.codecs->SetSendCodec(CodecRow(0)->codec, false));
+  EXPECT_EQ(VE_CANNOT_SET_SEND_CODEC, voe.base->LastError());
   for (int row : {11, 12})
-    EXPECT_EQ(0, codecs->SetSendCodec(CodecRow(row)->codec, false)) << row;
-  ASSERT_EQ(0, base->DeleteChannel(0));
-  base->Release();
-  codecs->Release();
-  hardware->Release();
-  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+    EXPECT_EQ(0, voe.codecs->SetSendCodec(CodecRow(row)->codec, false)) << row;
+  ASSERT_EQ(0, voe.base->DeleteChannel(0));
+  voe.Close();
 }
 
 // Counts the mixed playout blocks, so that packets are fed as fast as the device plays.
@@ -255,8 +282,12 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back({code, value, data ? std::string(data, size) : std::string()});
   }
-  int SendRtpPacket(int, const void *data, int length) override { return Keep(false, data, length); }
-  int SendRtcpPacket(int, const void *data, int length) override { return Keep(true, data, length); }
+  int SendRtpPacket(int, const void *data, int length) override {
+    return Keep(false, data, length);
+  }
+  int SendRtcpPacket(int, const void *data, int length) override {
+    return Keep(true, data, length);
+  }
   std::vector<Packet> Take() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::move(packets_);
@@ -287,39 +318,31 @@ TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
   ASSERT_TRUE(testing_media::WriteToneWav(mic, 16000, 1, 1000, 8000, 8000));
   talk_base::Thread network;
   ASSERT_TRUE(network.Start());
-  BuiltInFirstModules modules;
-  VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
-  ASSERT_NE(nullptr, engine);
-  VoEBase *base = VoEBase::GetInterface(engine);
-  VoECodec *codecs = VoECodec::GetInterface(engine);
-  VoEHardware *hardware = VoEHardware::GetInterface(engine);
-  VoERTP_RTCP *rtp = VoERTP_RTCP::GetInterface(engine);
-  VoEDtmf *dtmf = VoEDtmf::GetInterface(engine);
-  ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
-  ASSERT_EQ(0, base->Init(false));
-  ASSERT_EQ(0, base->SetMicrophoneInputFile(mic.c_str()));
+  DummyDeviceEngine voe;
+  ASSERT_NO_FATAL_FAILURE(voe.Start(&network));
+  ASSERT_EQ(0, voe.base->SetMicrophoneInputFile(mic.c_str()));
   CallSide side_a, side_b;
-  const int a = base->CreateChannel(&side_a);
-  const int b = base->CreateChannel(&side_b);
+  const int a = voe.base->CreateChannel(&side_a);
+  const int b = voe.base->CreateChannel(&side_b);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
-  ASSERT_EQ(0, codecs->SetSendCodec(CodecRow(7)->codec, false)); // PCMU
-  ASSERT_EQ(0, base->StartSend(a));
-  ASSERT_EQ(0, base->StartSend(b));
+  ASSERT_EQ(0, voe.codecs->SetSendCodec(CodecRow(7)->codec, false)); // PCMU
+  ASSERT_EQ(0, voe.base->StartSend(a));
+  ASSERT_EQ(0, voe.base->StartSend(b));
 
   struct Heard {
     int rtp = 0;
-    int events = 0;         // RFC 4733 packets
+    int events = 0; // RFC 4733 packets
     bool sender_report = false;
   } at_a, at_b;
   auto relay = [&](CallSide &from, int to, Heard &heard) {
     for (const CallSide::Packet &packet : from.Take()) {
       const unsigned length = static_cast<unsigned>(packet.bytes.size());
       if (packet.rtcp) {
-        EXPECT_EQ(0, rtp->ReceivedRTCPPacket(to, packet.bytes.data(), length));
+        EXPECT_EQ(0, voe.rtp->ReceivedRTCPPacket(to, packet.bytes.data(), length));
         heard.sender_report |= packet.bytes.size() > 1 && packet.bytes[1] == 200;
       } else {
-        EXPECT_EQ(0, rtp->ReceivedRTPPacket(to, packet.bytes.data(), length));
+        EXPECT_EQ(0, voe.rtp->ReceivedRTPPacket(to, packet.bytes.data(), length));
         ++heard.rtp;
         heard.events += packet.bytes.size() > 1 && (packet.bytes[1] & 0x7F) == 97;
       }
@@ -331,7 +354,7 @@ TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
         relay(side_a, b, at_b);
         relay(side_b, a, at_a);
         if (!event_sent && at_b.rtp > 10)
-          event_sent = dtmf->SendTelephoneEvent(a, 5, 100, 10) == 0;
+          event_sent = voe.dtmf->SendTelephoneEvent(a, 5, 100, 10) == 0;
         return at_a.rtp > 100 && at_b.rtp > 100 && at_a.sender_report && at_b.sender_report &&
                at_b.events > 0;
       },
@@ -343,13 +366,14 @@ TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
   EXPECT_TRUE(event_sent);
   EXPECT_GT(at_b.events, 0) << "the telephone event went as RFC 4733 packets";
   BwEstimatorStatisticReport report;
-  rtp->GetRtpStatistics(a, report);
+  voe.rtp->GetRtpStatistics(a, report);
   EXPECT_GT(report.send_rate.mean, 0) << "64 kbit/s of PCMU and headers";
   EXPECT_LE(report.minimum_rtt_ms, report.maximum_rtt_ms);
 
   // The peer's APP packet (subtype 5, name "BYE ", four data bytes) reaches B's owner.
-  const uint8_t app[] = {0x85, 204, 0, 3, 0x12, 0x34, 0x56, 0x78, 'B', 'Y', 'E', ' ', 'd', 'a', 't', 'a'};
-  ASSERT_EQ(0, rtp->ReceivedRTCPPacket(b, app, sizeof(app)));
+  const uint8_t app[] = {0x85, 204, 0,   3,   0x12, 0x34, 0x56, 0x78,
+                         'B',  'Y', 'E', ' ', 'd',  'a',  't',  'a'};
+  ASSERT_EQ(0, voe.rtp->ReceivedRTCPPacket(b, app, sizeof(app)));
   bool heard_app = false;
   for (const CallSide::Event &event : side_b.events()) {
     if (event.code == 5 && event.value == 0x20455942 && event.data == "data")
@@ -357,16 +381,11 @@ TEST(VoiceEngineCallTest, TwoChannelsCallEachOtherThroughTheRealRtpModule) {
   }
   EXPECT_TRUE(heard_app);
 
-  ASSERT_EQ(0, base->StopSend(a));
-  ASSERT_EQ(0, base->StopSend(b));
-  ASSERT_EQ(0, base->DeleteChannel(a));
-  ASSERT_EQ(0, base->DeleteChannel(b));
-  base->Release();
-  codecs->Release();
-  hardware->Release();
-  rtp->Release();
-  dtmf->Release();
-  EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+  ASSERT_EQ(0, voe.base->StopSend(a));
+  ASSERT_EQ(0, voe.base->StopSend(b));
+  ASSERT_EQ(0, voe.base->DeleteChannel(a));
+  ASSERT_EQ(0, voe.base->DeleteChannel(b));
+  voe.Close();
   network.Stop();
 }
 
@@ -392,22 +411,15 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
       ASSERT_EQ(0, Opus_EncoderCreate(&encoder, codec.plfreq, 1, kOpusAudio));
     }
     const std::string speaker = folder.path() + codec.plname + ".wav";
-    BuiltInFirstModules modules;
-    VoiceEngine *engine = VoiceEngine::Create(&network, nullptr);
-    ASSERT_NE(nullptr, engine);
-    VoEBase *base = VoEBase::GetInterface(engine);
-    VoEHardware *hardware = VoEHardware::GetInterface(engine);
-    VoERTP_RTCP *rtp = VoERTP_RTCP::GetInterface(engine);
-    VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine);
-    ASSERT_EQ(0, hardware->SetAudioDeviceLayer(6));
-    ASSERT_EQ(0, base->Init(false));
-    ASSERT_EQ(0, base->StartPlayoutFileRecording(speaker.c_str()));
+    DummyDeviceEngine voe;
+    ASSERT_NO_FATAL_FAILURE(voe.Start(&network));
+    ASSERT_EQ(0, voe.base->StartPlayoutFileRecording(speaker.c_str()));
     PayloadCollector far_end;
-    const int channel = base->CreateChannel(&far_end);
+    const int channel = voe.base->CreateChannel(&far_end);
     ASSERT_EQ(0, channel);
     PlayoutClock clock;
-    ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, 1, clock));
-    ASSERT_EQ(0, hardware->StartPlayout());
+    ASSERT_EQ(0, voe.media->RegisterExternalMediaProcessing(-1, 1, clock));
+    ASSERT_EQ(0, voe.hardware->StartPlayout());
     for (int i = 0; i < kPackets; ++i) {
       // Two playout blocks per packet, kept about 100 ms ahead of the device.
       ASSERT_TRUE(clock.WaitForBlocks(2 * i - 10));
@@ -430,19 +442,15 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
       spec.ssrc = 0x12345678;
       spec.payload.assign(payload, payload + bytes);
       const std::vector<uint8_t> packet = BuildRtpPacket(spec);
-      ASSERT_EQ(
-          0, rtp->ReceivedRTPPacket(channel, packet.data(), static_cast<unsigned>(packet.size())));
+      ASSERT_EQ(0, voe.rtp->ReceivedRTPPacket(channel, packet.data(),
+                                              static_cast<unsigned>(packet.size())));
     }
     ASSERT_TRUE(clock.WaitForBlocks(2 * kPackets + 30));
-    ASSERT_EQ(0, hardware->stopPlayout());
-    ASSERT_EQ(0, base->StopPlayoutFileRecording());
-    ASSERT_EQ(0, media->DeRegisterExternalMediaProcessing(-1, 1));
-    ASSERT_EQ(0, base->DeleteChannel(channel));
-    base->Release();
-    hardware->Release();
-    rtp->Release();
-    media->Release();
-    EXPECT_TRUE(VoiceEngine::Delete(engine, false));
+    ASSERT_EQ(0, voe.hardware->stopPlayout());
+    ASSERT_EQ(0, voe.base->StopPlayoutFileRecording());
+    ASSERT_EQ(0, voe.media->DeRegisterExternalMediaProcessing(-1, 1));
+    ASSERT_EQ(0, voe.base->DeleteChannel(channel));
+    voe.Close();
     if (encoder != nullptr)
       Opus_Free(encoder);
 
