@@ -202,6 +202,17 @@ protected:
     ASSERT_TRUE(Pump([&] { return port_->allocated(); }));
   }
 
+  // A refresh success with `lifetime`, signed, and the packets in flight let arrive.
+  void AnswerRefresh(uint32_t lifetime) {
+    server_.Answer(
+        TURN_REFRESH_REQUEST, 0x0104,
+        [lifetime](StunMessage *m) {
+          m->AddAttribute(std::make_unique<StunUInt32Attribute>(STUN_ATTR_LIFETIME, lifetime));
+        },
+        true);
+    Drain();
+  }
+
   Connection *ConnectToPeer() {
     Candidate remote;
     remote.set_protocol("udp");
@@ -257,13 +268,7 @@ TEST_F(TurnPortScriptedTest, RefreshIsPlannedAheadAndAFailedOneIsRetried) {
   EXPECT_EQ(address_errors_, 0);
   Advance(TurnPort::kRefreshRetryMs);
   ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) == 2; })) << "retried";
-  server_.Answer(
-      TURN_REFRESH_REQUEST, 0x0104,
-      [](StunMessage *m) {
-        m->AddAttribute(std::make_unique<StunUInt32Attribute>(STUN_ATTR_LIFETIME, 600));
-      },
-      true);
-  Drain();
+  AnswerRefresh(600);
   Advance(540000);
   ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) >= 3; }));
   EXPECT_EQ(address_errors_, 0);
@@ -325,13 +330,7 @@ TEST_F(TurnPortScriptedTest, ASuccessfulRefreshPutsTheLapseOff) {
   Allocate(30);
   Advance(15000);
   ASSERT_TRUE(Pump([&] { return server_.Count(TURN_REFRESH_REQUEST) == 1; }));
-  server_.Answer(
-      TURN_REFRESH_REQUEST, 0x0104,
-      [](StunMessage *m) {
-        m->AddAttribute(std::make_unique<StunUInt32Attribute>(STUN_ATTR_LIFETIME, 30));
-      },
-      true);
-  Drain();
+  AnswerRefresh(30);
   Advance(20000);
   EXPECT_TRUE(port_->allocated()) << "renewed at 15 s until 45 s";
   EXPECT_EQ(address_errors_, 0);
