@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/folder_until_exit.h"
 #include "video/h264/decoder/detail_video.h"
 #include "video/h264/decoder/sw_h264_decoder.h"
 #include "video/h264/decoder/test_streams.h"
@@ -23,16 +24,6 @@ struct Stream {
   std::vector<uint8_t> bytes;
   std::string path; // the stream as a file for ffmpeg, removed at exit
 };
-
-std::vector<std::string> &FoldersToRemove() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-
-void RemoveFolders() {
-  for (const std::string &folder : FoldersToRemove())
-    std::system(("rm -rf " + folder).c_str());
-}
 
 // ffmpeg's own user time for decoding the file single-threaded; 0 when it cannot be read.
 double FfmpegSeconds(const std::string &path) {
@@ -51,10 +42,10 @@ double FfmpegSeconds(const std::string &path) {
 Stream MakeStream(int width, int height, int frames, CameraMotion motion,
                   const std::string &options) {
   Stream stream;
-  char dir[] = "/tmp/h264_bench_XXXXXX";
-  if (!mkdtemp(dir))
+  const std::string dir = FolderUntilExit();
+  if (dir.empty())
     return stream;
-  const std::string path = std::string(dir) + "/stream.264";
+  const std::string path = dir + "/stream.264";
   const std::string encode = "x264 --quiet --profile baseline --preset fast --threads 1 " +
                              options + " --demuxer raw --input-csp i420 --input-res " +
                              std::to_string(width) + "x" + std::to_string(height) +
@@ -77,9 +68,6 @@ Stream MakeStream(int width, int height, int frames, CameraMotion motion,
       stream.bytes.insert(stream.bytes.end(), buffer, buffer + n);
     fclose(file);
   }
-  if (FoldersToRemove().empty())
-    atexit(RemoveFolders);
-  FoldersToRemove().push_back(dir);
   stream.path = path;
   return stream;
 }

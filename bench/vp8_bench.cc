@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "bench/folder_until_exit.h"
 #include "testing/test_pattern.h"
 #include "video/coding/generic_encoder.h"
 #include "video/coding/video_stream_decoder.h"
@@ -63,16 +64,6 @@ struct Case {
   std::vector<VideoFrame> pictures;
 };
 
-std::vector<std::string> &FoldersToRemove() {
-  static std::vector<std::string> folders;
-  return folders;
-}
-
-void RemoveFolders() {
-  for (const std::string &folder : FoldersToRemove())
-    std::system(("rm -rf " + folder).c_str());
-}
-
 Case &Prepared(int width, int height, int kbps) {
   static std::deque<Case> cases; // references stay valid as it grows
   for (Case &c : cases)
@@ -82,13 +73,9 @@ Case &Prepared(int width, int height, int kbps) {
   Case &c = cases.back();
   for (int i = 0; i < kFrames; ++i)
     c.pictures.push_back(webrtc::TestPatternFrame(width, height, i));
-  char folder[] = "/tmp/vp8_bench_XXXXXX";
-  if (mkdtemp(folder) == nullptr)
+  c.folder = FolderUntilExit();
+  if (c.folder.empty())
     return c; // the peers' runs fail and report nothing
-  c.folder = folder;
-  if (FoldersToRemove().empty())
-    std::atexit(RemoveFolders);
-  FoldersToRemove().push_back(c.folder);
   if (FILE *raw = std::fopen((c.folder + "/source.yuv").c_str(), "wb")) {
     for (const VideoFrame &picture : c.pictures)
       std::fwrite(picture.buffer, 1, picture.length, raw);
