@@ -44,26 +44,37 @@ void SetRealTimeFraction(benchmark::State &state, double module_seconds) {
       module_seconds / (static_cast<double>(state.iterations()) * 0.010);
 }
 
-void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
-  const int rate = static_cast<int>(state.range(0));
-  auto module = MakeModule(rate);
-  webrtc::test::BareCoreHarness bare(rate, webrtc::test::BareCoreHarness::Echo::kCanceller);
+// Each 10 ms block pair of the test echo path through the module and, when `with_bare`, a copy
+// of it through `bare_block(far_end, captured)`, each timed.
+template <typename BareBlock>
+void RunAgainstBareCores(benchmark::State &state, webrtc::AudioProcessingImpl *module, int rate,
+                         bool with_bare, BareBlock bare_block) {
   webrtc::test::EchoPath path(rate, 40, 0.5);
   double module_seconds = 0, bare_seconds = 0;
   for (auto _ : state) {
     webrtc::AudioFrame far_end, captured;
     path.Next(&far_end, &captured);
     webrtc::AudioFrame bare_captured = captured;
-    module_seconds += ModuleBlockSeconds(module.get(), &far_end, &captured);
-    bare_seconds += SecondsOf([&] {
-      bare.AnalyzeFarEnd(far_end.data_);
-      bare.ProcessCapture(bare_captured.data_, 40);
-    });
+    module_seconds += ModuleBlockSeconds(module, &far_end, &captured);
+    if (with_bare)
+      bare_seconds += SecondsOf([&] { bare_block(far_end.data_, bare_captured.data_); });
     benchmark::DoNotOptimize(captured.data_);
     benchmark::DoNotOptimize(bare_captured.data_);
   }
-  state.counters["vs_bare_cores"] = bare_seconds / module_seconds;
+  if (with_bare)
+    state.counters["vs_bare_cores"] = bare_seconds / module_seconds;
   SetRealTimeFraction(state, module_seconds);
+}
+
+void BM_ModuleBlockAgainstBareCores(benchmark::State &state) {
+  const int rate = static_cast<int>(state.range(0));
+  auto module = MakeModule(rate);
+  webrtc::test::BareCoreHarness bare(rate, webrtc::test::BareCoreHarness::Echo::kCanceller);
+  RunAgainstBareCores(state, module.get(), rate, true,
+                      [&](const int16_t *far_end, int16_t *captured) {
+                        bare.AnalyzeFarEnd(far_end);
+                        bare.ProcessCapture(captured, 40);
+                      });
 }
 BENCHMARK(BM_ModuleBlockAgainstBareCores)->Arg(16000)->Arg(32000);
 
@@ -80,27 +91,13 @@ void BM_EverythingOnAgainstBareCores(benchmark::State &state) {
   setup.gain = setup.noise = setup.voice = with_bare;
   setup.gain_mode = webrtc::GainControlCoreMode::kAdaptiveDigital;
   webrtc::test::BareVoiceCores voice(with_bare ? rate : 16000, setup);
-  webrtc::test::EchoPath path(rate, 40, 0.5);
-  double module_seconds = 0, bare_seconds = 0;
-  for (auto _ : state) {
-    webrtc::AudioFrame far_end, captured;
-    path.Next(&far_end, &captured);
-    webrtc::AudioFrame bare_captured = captured;
-    module_seconds += ModuleBlockSeconds(module.get(), &far_end, &captured);
-    if (with_bare) {
-      bare_seconds += SecondsOf([&] {
-        echo.AnalyzeFarEnd(far_end.data_);
-        voice.AnalyzeFarEnd(far_end.data_);
-        echo.ProcessCapture(bare_captured.data_, 40);
-        voice.ProcessCapture(bare_captured.data_);
-      });
-    }
-    benchmark::DoNotOptimize(captured.data_);
-    benchmark::DoNotOptimize(bare_captured.data_);
-  }
-  if (with_bare)
-    state.counters["vs_bare_cores"] = bare_seconds / module_seconds;
-  SetRealTimeFraction(state, module_seconds);
+  RunAgainstBareCores(state, module.get(), rate, with_bare,
+                      [&](const int16_t *far_end, int16_t *captured) {
+                        echo.AnalyzeFarEnd(far_end);
+                        voice.AnalyzeFarEnd(far_end);
+                        echo.ProcessCapture(captured, 40);
+                        voice.ProcessCapture(captured);
+                      });
 }
 BENCHMARK(BM_EverythingOnAgainstBareCores)->Arg(16000)->Arg(32000);
 
