@@ -1,4 +1,5 @@
-// Gathers the pictures a source delivers, turned back into I420, for the source tests.
+// What the source tests share: a format of a size, rate and pixel format, and a collector of the
+// pictures a source delivers, turned back into I420.
 #ifndef PLATFORM_VIDEO_SOURCE_SAMPLE_COLLECTOR_TEST_H_
 #define PLATFORM_VIDEO_SOURCE_SAMPLE_COLLECTOR_TEST_H_
 
@@ -12,6 +13,15 @@
 #include "platform/video_source/video_source.h"
 
 namespace video_source {
+
+inline VideoFormat FormatOf(int width, int height, int fps, PixelFormat pixel_format) {
+  VideoFormat format;
+  format.width = width;
+  format.height = height;
+  format.fps = fps;
+  format.pixel_format = pixel_format;
+  return format;
+}
 
 struct CollectedPicture {
   VideoFormat format;

@@ -23,15 +23,6 @@ void ScriptCamera(FakeV4l2Io *io) {
   };
 }
 
-VideoFormat FormatOf(int width, int height, int fps, PixelFormat pixel_format) {
-  VideoFormat format;
-  format.width = width;
-  format.height = height;
-  format.fps = fps;
-  format.pixel_format = pixel_format;
-  return format;
-}
-
 TEST(V4l2CameraTest, FormatsComeFromTheDriversListsWithKnownTypesOnly) {
   FakeV4l2Io io;
   ScriptCamera(&io);

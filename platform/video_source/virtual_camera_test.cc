@@ -12,15 +12,6 @@
 namespace video_source {
 namespace {
 
-VideoFormat FormatOf(int width, int height, int fps, PixelFormat pixel_format) {
-  VideoFormat format;
-  format.width = width;
-  format.height = height;
-  format.fps = fps;
-  format.pixel_format = pixel_format;
-  return format;
-}
-
 // Mean of a rectangle of a plane.
 int Mean(const uint8_t *plane, int stride, int x0, int y0, int x1, int y1) {
   long sum = 0;
