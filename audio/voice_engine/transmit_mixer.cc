@@ -3,6 +3,7 @@
 #include <new>
 
 #include "audio/coding/audio_codec_table.h"
+#include "base/thread_call.h"
 #include "base/tick_time.h"
 #include "media/audio_frame_operations.h"
 
@@ -62,15 +63,15 @@ TransmitMixer::~TransmitMixer() {
   if (worker_ != nullptr) {
     worker_->Clear(this);
     // A handler already running on the worker ends before this one goes.
-    if (talk_base::Thread::Current() != worker_ && worker_->started())
-      worker_->Send(this);
+    if (worker_->started())
+      talk_base::SendCall(worker_, this, 0, [] {});
   }
   CriticalSectionScoped lock(hook_lock_.get());
   processed_hook_enabled_ = raw_hook_enabled_ = false;
   processed_hook_ = raw_hook_ = nullptr;
 }
 
-void TransmitMixer::OnMessage(talk_base::Message * /*message*/) {}
+void TransmitMixer::OnMessage(talk_base::Message *message) { talk_base::RunCall(message); }
 
 int32_t TransmitMixer::ProcessRecordedData(const int16_t *samples, uint32_t samples_per_channel,
                                            uint8_t channels, uint32_t samples_per_sec,
