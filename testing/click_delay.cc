@@ -62,11 +62,12 @@ bool ReadHeard(const std::string &mic_clock, const std::string &speaker_wav,
       played.channels <= 0)
     return false;
   // The speaker's high frequencies per millisecond of the steady clock: the clicks stand out of
-  // the tones there.
+  // the tones there. A second difference weighs a tone by the fourth power of its frequency, so
+  // that the clicks stand out as clearly over a 660 Hz tone as over a 440 Hz one.
   heard->base_ms = speaker.played.front().second / 1000;
   const size_t frames = played.samples.size() / played.channels;
   size_t block = 0;
-  for (size_t frame = 1; frame < frames; ++frame) {
+  for (size_t frame = 2; frame < frames; ++frame) {
     while (block + 1 < speaker.played.size() &&
            speaker.played[block + 1].first <= static_cast<int64_t>(frame))
       ++block;
@@ -81,8 +82,9 @@ bool ReadHeard(const std::string &mic_clock, const std::string &speaker_wav,
       heard->first_sound_us = us;
     if (heard->energy.size() <= static_cast<size_t>(ms))
       heard->energy.resize(static_cast<size_t>(ms) + 1);
-    const double step = double(sample) - played.samples[(frame - 1) * played.channels];
-    heard->energy[static_cast<size_t>(ms)] += step * step;
+    const double bend = double(sample) - 2.0 * played.samples[(frame - 1) * played.channels] +
+                        played.samples[(frame - 2) * played.channels];
+    heard->energy[static_cast<size_t>(ms)] += bend * bend;
   }
   // The sound's onset is no click: only clicks made once the speaker sounded count.
   for (int64_t click_us : mic.click_us) {

@@ -17,10 +17,16 @@ constexpr int kRate = 16000;
 constexpr int64_t kStartUs = 5000000;
 
 // Writes mic.clock with the clicks and a speaker (speaker.wav, speaker.clock) that played a
-// 500 Hz tone in `blocks` 10 ms blocks from kStartUs, one block `late_ms` late halfway, with a
-// 2 kHz burst wherever a click heard after `delay_ms (click index)` falls; -1 leaves it out.
+// tone in `blocks` 10 ms blocks from kStartUs, one block `late_ms` late halfway, with a 2 kHz
+// burst wherever a click heard after `delay_ms (click index)` falls; -1 leaves it out.
+struct Sound {
+  int tone_hz = 500;
+  double tone_level = 4000;
+  double click_level = 12000;
+};
 void WriteCall(const talk_base::TempFolder &folder, const std::vector<int64_t> &clicks_us,
-               int blocks, int late_ms, const std::function<int(size_t)> &delay_ms) {
+               int blocks, int late_ms, const std::function<int(size_t)> &delay_ms,
+               const Sound &sound = Sound()) {
   std::string mic = "start 48000 1\n";
   for (int64_t us : clicks_us)
     mic += "click 0 " + std::to_string(us) + "\n";
@@ -34,12 +40,12 @@ void WriteCall(const talk_base::TempFolder &folder, const std::vector<int64_t> &
     speaker += "play " + std::to_string(samples.size()) + " " + std::to_string(block_us) + "\n";
     for (int i = 0; i < kRate / 100; ++i) {
       const int64_t us = block_us + int64_t(i) * 1000000 / kRate;
-      double value = 4000 * std::sin(2 * M_PI * 500 * double(us) / 1e6);
+      double value = sound.tone_level * std::sin(2 * M_PI * sound.tone_hz * double(us) / 1e6);
       for (size_t click = 0; click < clicks_us.size(); ++click) {
         const int delay = delay_ms(click);
         const int64_t into = us - clicks_us[click] - delay * 1000;
         if (delay >= 0 && into >= 0 && into < 4000)
-          value += 12000 * std::sin(2 * M_PI * 2000 * double(into) / 1e6);
+          value += sound.click_level * std::sin(2 * M_PI * 2000 * double(into) / 1e6);
       }
       samples.push_back(int16_t(value));
     }
@@ -55,12 +61,19 @@ TEST(ClickDelayTest, FindsTheDelayOnTheSharedClock) {
     int delay_ms;
     int late_ms;
     bool clicks_heard;
-  } cases[] = {{120, 0, true}, {37, 0, true}, {180, 40, true}, {100, 0, false}};
+    Sound sound;
+  } cases[] = {{120, 0, true, {}},
+               {37, 0, true, {}},
+               {180, 40, true, {}},
+               {100, 0, false, {}},
+               // Clicks smeared by concealment, over the higher of the two peers' tones.
+               {150, 0, true, {660, 8000, 3000}}};
   for (const Played &c : cases) {
     SCOPED_TRACE(c.delay_ms);
     talk_base::TempFolder folder;
-    WriteCall(folder, clicks_us, 300, c.late_ms,
-              [&c](size_t) { return c.clicks_heard ? c.delay_ms : -1; });
+    WriteCall(
+        folder, clicks_us, 300, c.late_ms,
+        [&c](size_t) { return c.clicks_heard ? c.delay_ms : -1; }, c.sound);
     const int found = ClickDelayMs(folder.path() + "mic.clock", folder.path() + "speaker.wav",
                                    folder.path() + "speaker.clock");
     if (c.clicks_heard) {
