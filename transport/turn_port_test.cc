@@ -140,14 +140,24 @@ protected:
     call->ab->SignalReadPacket.connect(call, &RelayedCall::OnAtA);
     call->ba->SignalReadPacket.connect(call, &RelayedCall::OnAtB);
     call->ab->SignalDestroyed.connect(call, &RelayedCall::OnAbDestroyed);
-    ASSERT_TRUE(Pump([&] {
-      for (Connection *connection : {call->ab, call->ba}) {
-        if (!connection->writable() || !connection->readable())
-          connection->Ping(talk_base::Time());
+    ASSERT_TRUE(CheckBothWays(call->ab, call->ba));
+  }
+
+  // Pings both connections until each is readable and writable: one ping at a time each, again
+  // once one has gone unanswered for kRepingMs. A ping at every turn of the loop floods coturn
+  // under load, and its socket then drops what follows (the first media packet).
+  bool CheckBothWays(Connection *ab, Connection *ba) {
+    constexpr uint32_t kRepingMs = 100;
+    return Pump([&] {
+      const uint32_t now = talk_base::Time();
+      for (Connection *connection : {ab, ba}) {
+        const bool checked = connection->writable() && connection->readable();
+        const bool answered = connection->unanswered_pings() == 0;
+        if (!checked && (answered || now - connection->last_ping_sent() >= kRepingMs))
+          connection->Ping(now);
       }
-      return call->ab->writable() && call->ba->writable() && call->ab->readable() &&
-             call->ba->readable();
-    }));
+      return ab->writable() && ba->writable() && ab->readable() && ba->readable();
+    });
   }
 
   bool Pump(const std::function<bool()> &done, int timeout_ms = 5000) {
@@ -206,14 +216,7 @@ TEST_F(TurnPortCoturnTest, TwoRelayedPortsExchangeMediaThroughAChannel) {
   sink.packets = &at_b;
   ba->SignalReadPacket.connect(&sink, &Sink::OnPacket);
 
-  // Checks both ways make both connections readable and writable.
-  ASSERT_TRUE(Pump([&] {
-    if (!ab->writable() || !ab->readable())
-      ab->Ping(talk_base::Time());
-    if (!ba->writable() || !ba->readable())
-      ba->Ping(talk_base::Time());
-    return ab->writable() && ba->writable() && ab->readable() && ba->readable();
-  }));
+  ASSERT_TRUE(CheckBothWays(ab, ba));
   TurnEntry *entry = a->FindEntryByAddress(remote_b.address());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->channel(), TurnPort::kFirstChannel);
