@@ -110,6 +110,11 @@ protected:
   TurnPortScriptedTest() : server_(&factory_) {
     network_.name = "0";
     network_.ip = kLoopbackIp;
+    MakePort();
+  }
+
+  // A port towards the scripted server, its address errors counted.
+  void MakePort() {
     ProtocolAddress address;
     address.address = server_.address();
     port_ = std::make_unique<TurnPort>(&thread_, &factory_, &network_, kLoopbackIp, 0, 0,
@@ -117,7 +122,6 @@ protected:
                                        RelayCredentials{kUser, kPassword});
     port_->SignalAddressError.connect(this, &TurnPortScriptedTest::OnAddressError);
   }
-
   void OnAddressError(Port *) { ++address_errors_; }
 
 public:
@@ -130,12 +134,7 @@ protected:
     Drain();
     server_.received.clear();
     address_errors_ = 0;
-    ProtocolAddress address;
-    address.address = server_.address();
-    port_ = std::make_unique<TurnPort>(&thread_, &factory_, &network_, kLoopbackIp, 0, 0,
-                                       std::vector<ProtocolAddress>{address},
-                                       RelayCredentials{kUser, kPassword});
-    port_->SignalAddressError.connect(this, &TurnPortScriptedTest::OnAddressError);
+    MakePort();
   }
   void OnPacket(Connection *, const char *data, size_t size) {
     delivered_.emplace_back(data, size);
