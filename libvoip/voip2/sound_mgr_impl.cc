@@ -58,10 +58,10 @@ int SoundMgrImpl::current_state() const {
 
 // Sources.
 
-std::unique_ptr<WavReader> SoundMgrImpl::ReaderForSamples(const int16_t *samples, size_t count,
-                                                          int rate, int channels) {
-  return WavReader::CreateFromMemory(0, samples, count * sizeof(int16_t), rate, channels,
-                                     resampler_factory_());
+std::unique_ptr<WavReader> SoundMgrImpl::ReaderForSound(const DecodedSound &sound) {
+  return WavReader::CreateFromMemory(0, sound.samples.data(),
+                                     sound.samples.size() * sizeof(int16_t), sound.sample_rate,
+                                     sound.channels, resampler_factory_());
 }
 
 bool SoundMgrImpl::SetSoundFile(SoundEvent state, const std::string &path,
@@ -90,8 +90,7 @@ bool SoundMgrImpl::SetSoundFile(SoundEvent state, const std::string &path,
     reader = WavReader::CreateFromFile(0, path, resampler_factory_());
     DecodedSound sound;
     if (!reader && DecodeMp3File(path, &sound))
-      reader = ReaderForSamples(sound.samples.data(), sound.samples.size(), sound.sample_rate,
-                                sound.channels);
+      reader = ReaderForSound(sound);
   }
   if (!reader)
     return false;
@@ -119,8 +118,7 @@ bool SoundMgrImpl::SetSoundData(SoundEvent state, const void *bytes, size_t leng
   } else {
     DecodedSound sound;
     if (DecodeMp3(static_cast<const uint8_t *>(bytes), length, &sound))
-      reader = ReaderForSamples(sound.samples.data(), sound.samples.size(), sound.sample_rate,
-                                sound.channels);
+      reader = ReaderForSound(sound);
   }
   if (!reader)
     return false;

@@ -17,6 +17,7 @@
 #include "base/message_handler.h"
 #include "base/thread_checker.h"
 #include "libvoip/voip2/managers.h"
+#include "libvoip/voip2/mp3_decoder.h"
 #include "libvoip/voip2/voe_wrap.h"
 #include "libvoip/voip2/wav_reader.h"
 
@@ -95,8 +96,7 @@ private:
   // One of the route's inputs, set on the owning thread (`caller` names the setter), then
   // the route decided again.
   void SetInput(bool &input, bool on, const char *caller);
-  std::unique_ptr<WavReader> ReaderForSamples(const int16_t *samples, size_t count, int rate,
-                                              int channels);
+  std::unique_ptr<WavReader> ReaderForSound(const DecodedSound &sound);
 
   SoundMgrObserver *const observer_;
   voip::VoEWrap *const voe_;
