@@ -70,6 +70,25 @@ int32_t RawTypeOfSubtype(const GUID &subtype) {
   return -1;
 }
 
+// The filter's first pin `wanted(pin)` takes, with the reference the enumeration gave; null when
+// none is.
+template <typename Wanted> IPin *FirstPin(IBaseFilter *filter, Wanted wanted) {
+  IEnumPins *pins = nullptr;
+  if (filter == nullptr || FAILED(filter->EnumPins(&pins)))
+    return nullptr;
+  pins->Reset();
+  IPin *pin = nullptr;
+  while (pins->Next(1, &pin, nullptr) == S_OK) {
+    if (wanted(pin)) {
+      pins->Release();
+      return pin;
+    }
+    pin->Release();
+  }
+  pins->Release();
+  return nullptr;
+}
+
 } // namespace
 
 void DeviceInfoWindows::SetNameRules(const NameRules &rules) {
@@ -207,58 +226,37 @@ IBaseFilter *DeviceInfoWindows::GetDeviceFilter(const char *unique_id) {
 }
 
 IPin *DeviceInfoWindows::GetInputPin(IBaseFilter *filter) {
-  IEnumPins *pins = nullptr;
-  if (filter == nullptr || FAILED(filter->EnumPins(&pins)))
-    return nullptr;
-  pins->Reset();
-  IPin *pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
+  return FirstPin(filter, [](IPin *pin) {
     PIN_DIRECTION direction;
     IPin *peer = nullptr;
     pin->QueryDirection(&direction);
-    if (direction == PINDIR_INPUT && FAILED(pin->ConnectedTo(&peer))) {
-      pins->Release();
-      return pin;
-    }
+    const bool wanted = direction == PINDIR_INPUT && FAILED(pin->ConnectedTo(&peer));
     if (peer != nullptr)
       peer->Release();
-    pin->Release();
-  }
-  pins->Release();
-  return nullptr;
+    return wanted;
+  });
 }
 
 IPin *DeviceInfoWindows::GetOutputPin(IBaseFilter *filter, const GUID &category) {
-  IEnumPins *pins = nullptr;
-  if (filter == nullptr || FAILED(filter->EnumPins(&pins)))
-    return nullptr;
-  pins->Reset();
-  IPin *pin = nullptr;
-  while (pins->Next(1, &pin, nullptr) == S_OK) {
+  return FirstPin(filter, [&category](IPin *pin) {
     PIN_DIRECTION direction;
     pin->QueryDirection(&direction);
-    bool wanted = false;
-    if (direction == PINDIR_OUTPUT) {
-      wanted = category == GUID_NULL;
-      void *properties = nullptr;
-      if (!wanted && SUCCEEDED(pin->QueryInterface(IKsPropertySet::kIid, &properties))) {
-        GUID pin_category = GUID_NULL;
-        DWORD returned = 0;
-        IKsPropertySet *set = static_cast<IKsPropertySet *>(properties);
-        wanted = SUCCEEDED(set->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0,
-                                    &pin_category, sizeof(pin_category), &returned)) &&
-                 returned == sizeof(GUID) && pin_category == category;
-        set->Release();
-      }
-    }
-    if (wanted) {
-      pins->Release();
-      return pin;
-    }
-    pin->Release();
-  }
-  pins->Release();
-  return nullptr;
+    if (direction != PINDIR_OUTPUT)
+      return false;
+    if (category == GUID_NULL)
+      return true;
+    void *properties = nullptr;
+    if (FAILED(pin->QueryInterface(IKsPropertySet::kIid, &properties)))
+      return false;
+    GUID pin_category = GUID_NULL;
+    DWORD returned = 0;
+    IKsPropertySet *set = static_cast<IKsPropertySet *>(properties);
+    const bool wanted = SUCCEEDED(set->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0,
+                                           &pin_category, sizeof(pin_category), &returned)) &&
+                        returned == sizeof(GUID) && pin_category == category;
+    set->Release();
+    return wanted;
+  });
 }
 
 int32_t DeviceInfoWindows::ReadDeviceCapabilities(const char *unique_id, CapabilityList *list) {
