@@ -3,7 +3,6 @@
 #ifndef PLATFORM_MEDIA_FOUNDATION_ATTRIBUTE_STORE_H_
 #define PLATFORM_MEDIA_FOUNDATION_ATTRIBUTE_STORE_H_
 
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,25 +17,16 @@ struct GuidLess {
 };
 
 // The store behind each attribute interface `Interface` (IMFAttributes or one derived from it).
-template <class Interface> class AttributeStore : public Interface {
+template <class Interface> class AttributeStore : public ComObject<Interface> {
 public:
+  // Also answers IMFAttributes, which `Interface` derives from.
   HRESULT QueryInterface(const IID &iid, void **out) override {
-    if (out == nullptr)
-      return E_POINTER;
-    if (iid == IID_IUnknown || iid == IMFAttributes::kIid || iid == Interface::kIid) {
-      AddRef();
+    if (out != nullptr && iid == IMFAttributes::kIid) {
+      this->AddRef();
       *out = static_cast<Interface *>(this);
       return S_OK;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    const uint32_t left = --references_;
-    if (left == 0)
-      delete this;
-    return left;
+    return ComObject<Interface>::QueryInterface(iid, out);
   }
 
   HRESULT GetUINT32(const GUID &key, UINT32 *value) override {
@@ -119,7 +109,6 @@ private:
     return S_OK;
   }
 
-  std::atomic<uint32_t> references_{1};
   std::mutex lock_;
   std::map<GUID, Value, GuidLess> values_;
 };
