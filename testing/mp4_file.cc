@@ -48,6 +48,16 @@ bool ReadBinary(const std::string &path, std::string &bytes) {
   return true;
 }
 
+// ffmpeg's output file `out` for `arguments` (its input and options), read whole and removed;
+// false when ffmpeg or the read fails.
+bool FfmpegOutput(const std::string &arguments, const std::string &out, std::string &bytes) {
+  if (!Run("ffmpeg -nostdin -v error -y " + arguments + " '" + out + "'", nullptr, nullptr) ||
+      !ReadBinary(out, bytes))
+    return false;
+  std::remove(out.c_str());
+  return true;
+}
+
 // Bytes between a box's header and its first child.
 size_t ChildrenOffset(const std::string &type) {
   if (type == "meta")
@@ -229,31 +239,22 @@ std::vector<std::string> TopLevelBoxes(const std::string &path) {
 }
 
 bool DecodeVideo(const std::string &path, std::vector<uint8_t> &frames) {
-  const std::string raw = path + ".yuv";
-  const bool ok = Run("ffmpeg -nostdin -v error -y -i '" + path +
-                          "' -map 0:v:0 -f rawvideo -pix_fmt yuv420p '" + raw + "'",
-                      nullptr, nullptr);
   std::string bytes;
-  if (!ok || !ReadBinary(raw, bytes))
+  if (!FfmpegOutput("-i '" + path + "' -map 0:v:0 -f rawvideo -pix_fmt yuv420p", path + ".yuv",
+                    bytes))
     return false;
   frames.assign(bytes.begin(), bytes.end());
-  std::remove(raw.c_str());
   return true;
 }
 
 bool DecodeAudio(const std::string &path, std::vector<int16_t> &samples) {
-  const std::string raw = path + ".pcm";
-  const bool ok = Run("ffmpeg -nostdin -v error -y -i '" + path +
-                          "' -map 0:a:0 -f s16le -ac 1 -ar 48000 '" + raw + "'",
-                      nullptr, nullptr);
   std::string bytes;
-  if (!ok || !ReadBinary(raw, bytes))
+  if (!FfmpegOutput("-i '" + path + "' -map 0:a:0 -f s16le -ac 1 -ar 48000", path + ".pcm", bytes))
     return false;
   samples.resize(bytes.size() / 2);
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                       (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-  std::remove(raw.c_str());
   return true;
 }
 
@@ -265,27 +266,19 @@ bool DecodeAnnexB(const std::vector<uint8_t> &stream, const std::string &folder,
     out.write(reinterpret_cast<const char *>(stream.data()),
               static_cast<std::streamsize>(stream.size()));
   }
-  const std::string raw = path + ".yuv";
-  const bool ok = Run("ffmpeg -nostdin -v error -y -f h264 -i '" + path +
-                          "' -f rawvideo -pix_fmt yuv420p '" + raw + "'",
-                      nullptr, nullptr);
   std::string bytes;
-  if (!ok || !ReadBinary(raw, bytes))
+  if (!FfmpegOutput("-f h264 -i '" + path + "' -f rawvideo -pix_fmt yuv420p", path + ".yuv", bytes))
     return false;
   frames.assign(bytes.begin(), bytes.end());
   return true;
 }
 
 bool ExtractAnnexB(const std::string &path, std::vector<uint8_t> &stream) {
-  const std::string out = path + ".h264";
-  const bool ok = Run("ffmpeg -nostdin -v error -y -i '" + path +
-                          "' -map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264 '" + out + "'",
-                      nullptr, nullptr);
   std::string bytes;
-  if (!ok || !ReadBinary(out, bytes))
+  if (!FfmpegOutput("-i '" + path + "' -map 0:v:0 -c copy -bsf:v h264_mp4toannexb -f h264",
+                    path + ".h264", bytes))
     return false;
   stream.assign(bytes.begin(), bytes.end());
-  std::remove(out.c_str());
   return true;
 }
 
