@@ -92,6 +92,16 @@ public:
     return state;
   }
 
+  // Packetises `frame` and sends every packet; each packet's answer.
+  std::vector<VideoStreamState> SendFrame(const EncodedCopy &frame, int16_t picture_id) {
+    std::vector<std::vector<uint8_t>> payloads;
+    const std::vector<WebRtcRTPHeader> headers = Packetise(frame, picture_id, &payloads);
+    std::vector<VideoStreamState> states;
+    for (size_t i = 0; i < headers.size(); ++i)
+      states.push_back(Send(headers[i], payloads[i]));
+    return states;
+  }
+
   int64_t now_ms = 1000000;
 
 private:
@@ -107,10 +117,7 @@ TEST(VideoStreamDecoderTest, Vp8StreamDecodesToTheSamePicturesAsTheCodecAlone) {
   StreamSender sender(&decoder);
   int16_t picture_id = 0;
   for (const EncodedCopy &frame : stream) {
-    std::vector<std::vector<uint8_t>> payloads;
-    const std::vector<WebRtcRTPHeader> headers = sender.Packetise(frame, picture_id++, &payloads);
-    for (size_t i = 0; i < headers.size(); ++i)
-      sender.Send(headers[i], payloads[i]);
+    sender.SendFrame(frame, picture_id++);
     decoder_thread.ProcessMessages(0);
     sender.now_ms += 33;
   }
@@ -184,10 +191,8 @@ TEST(VideoStreamDecoderTest, KeyFramePictureIdIsAcknowledgedInThreeStates) {
   std::vector<int32_t> acks;
   int16_t picture_id = 7;
   for (const EncodedCopy &frame : stream) {
-    std::vector<std::vector<uint8_t>> payloads;
-    const std::vector<WebRtcRTPHeader> headers = sender.Packetise(frame, picture_id++, &payloads);
-    for (size_t i = 0; i < headers.size(); ++i)
-      acks.push_back(sender.Send(headers[i], payloads[i]).picture_id_to_ack);
+    for (const VideoStreamState &state : sender.SendFrame(frame, picture_id++))
+      acks.push_back(state.picture_id_to_ack);
     decoder_thread.ProcessMessages(0);
   }
   int32_t reported = 0;
@@ -213,10 +218,8 @@ TEST(VideoStreamDecoderTest, StreamWithoutKeyFrameAsksForOneAtMostEvery400Ms) {
   std::vector<int64_t> request_times;
   int16_t picture_id = 1;
   for (const EncodedCopy &frame : stream) {
-    std::vector<std::vector<uint8_t>> payloads;
-    const std::vector<WebRtcRTPHeader> headers = sender.Packetise(frame, picture_id++, &payloads);
-    for (size_t i = 0; i < headers.size(); ++i)
-      if (sender.Send(headers[i], payloads[i]).send_key_frame_request)
+    for (const VideoStreamState &state : sender.SendFrame(frame, picture_id++))
+      if (state.send_key_frame_request)
         request_times.push_back(sender.now_ms);
     decoder_thread.ProcessMessages(0);
     sender.now_ms += 50;
