@@ -40,6 +40,16 @@ protected:
                 flush);
   }
 
+  // A message of `session` each to "peer<index>" for the indexes `first` .. kLastIndex, each
+  // confirmed; then what was delivered is dropped.
+  void SendConfirmedThroughLastIndex(const std::string &session, unsigned first) {
+    for (unsigned i = first; i <= ImMsgQueue::kLastIndex; ++i) {
+      Send(session, "peer" + std::to_string(i), kOutgoingNative, "m");
+      queue_.OnDeliveryResult(i, true);
+    }
+    TakeDelivered();
+  }
+
   // Moves the clock in steps of 1 ms through `ms`, running the timers that come due.
   void Advance(int64_t ms) {
     for (int64_t i = 0; i <= ms; ++i) {
@@ -163,11 +173,7 @@ TEST_F(ImMsgQueueTest, RepeatedEvery4000MsAndDroppedAfter180001Ms) {
 
 TEST_F(ImMsgQueueTest, IndexWrapsFrom4095To1) {
   queue_.EnableConfirmation();
-  for (unsigned i = 1; i <= ImMsgQueue::kLastIndex; ++i) {
-    Send(kSession, "peer" + std::to_string(i), kOutgoingNative, "m");
-    queue_.OnDeliveryResult(i, true);
-  }
-  TakeDelivered();
+  SendConfirmedThroughLastIndex(kSession, 1);
   Send(kSession, "peer", kOutgoingNative, "m");
   ASSERT_EQ(delivered_.size(), 1u);
   EXPECT_EQ(delivered_[0].index, 1u);
@@ -176,11 +182,7 @@ TEST_F(ImMsgQueueTest, IndexWrapsFrom4095To1) {
 TEST_F(ImMsgQueueTest, IndexStillWaitingIsNotGivenTwice) {
   queue_.EnableConfirmation();
   Send(kSession, "slow", kOutgoingNative, "kept"); // index 1 never confirmed
-  for (unsigned i = 2; i <= ImMsgQueue::kLastIndex; ++i) {
-    Send(kSession, "peer" + std::to_string(i), kOutgoingNative, "m");
-    queue_.OnDeliveryResult(i, true);
-  }
-  TakeDelivered();
+  SendConfirmedThroughLastIndex(kSession, 2);
   Send(kSession, "next", kOutgoingNative, "m");
   ASSERT_EQ(delivered_.size(), 1u);
   EXPECT_EQ(delivered_[0].index, 2u);
