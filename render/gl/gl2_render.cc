@@ -194,6 +194,7 @@ void GL2_Render::Upload(const VideoFrame &frame, const ProgramSlot &slot, GLenum
 
 bool GL2_Render::DrawFrame(int32_t, const VideoFrame &frame, bool frame_changed,
                            const RenderPlacement &entry, float view_width, float view_height) {
+  draw_thread_.Check(__func__);
   const bool native = frame.native_handle != nullptr;
   if (native != native_mode_) {
     if (native) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/thread_checker.h"
 #include "render/module/video_render_device.h"
 
 namespace webrtc {
@@ -48,6 +49,8 @@ private:
   GLenum tex_type_ = 0;
   GLuint textures_[3] = {0, 0, 0};
   bool native_mode_ = false;
+  // The draw thread; the destructor may run elsewhere, once that thread has stopped.
+  talk_base::ThreadChecker draw_thread_{"GL2_Render"};
 };
 
 } // namespace webrtc

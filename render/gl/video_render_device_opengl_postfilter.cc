@@ -126,6 +126,7 @@ VideoRenderDeviceOpenglPostfilter::~VideoRenderDeviceOpenglPostfilter() {
 }
 
 void VideoRenderDeviceOpenglPostfilter::SetParams(const std::string &text) {
+  draw_thread_.Check(__func__);
   ApplyRenderParams(text, &pending_);
 }
 
@@ -179,6 +180,7 @@ bool VideoRenderDeviceOpenglPostfilter::Ready() const {
 }
 
 int32_t VideoRenderDeviceOpenglPostfilter::BeginFrame(void *, uint32_t width, uint32_t height) {
+  draw_thread_.Check(__func__);
   gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &output_framebuffer_);
   if (pending_.blur_radius != blur_program_radius_) {
     if (blur_program_) {
@@ -235,6 +237,7 @@ void VideoRenderDeviceOpenglPostfilter::Pass(const Target *source, const Target 
 }
 
 void VideoRenderDeviceOpenglPostfilter::EndFrame() {
+  draw_thread_.Check(__func__);
   if (filtering_) {
     gl::Disable(GL_BLEND);
     Program &saturation = *saturation_program_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/thread_checker.h"
 #include "render/gl/postfilter_settings.h"
 #include "render/module/video_render_device.h"
 
@@ -66,6 +67,8 @@ private:
   std::unique_ptr<Target> small_target_a_;
   std::unique_ptr<Target> small_target_b_;
   bool filtering_ = false;
+  // The draw thread; the destructor may run elsewhere, once that thread has stopped.
+  talk_base::ThreadChecker draw_thread_{"VideoRenderDeviceOpenglPostfilter"};
 };
 
 // The makers the render module draws with.
