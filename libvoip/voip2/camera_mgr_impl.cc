@@ -59,11 +59,13 @@ void CameraMgrImpl::StoreSelectedId(const std::string &id) {
 }
 
 unsigned CameraMgrImpl::GetDeviceCount() {
+  thread_checker_.Check(__func__);
   const int count = capture_->NumberOfCaptureDevices();
   return count > 0 ? static_cast<unsigned>(count) : 0;
 }
 
 bool CameraMgrImpl::GetDevice(unsigned index, std::string *name, std::string *id) {
+  thread_checker_.Check(__func__);
   char name_buffer[webrtc::ViECapture::kDeviceTextSize] = {};
   char id_buffer[webrtc::ViECapture::kDeviceTextSize] = {};
   if (index >= GetDeviceCount() ||
@@ -75,6 +77,7 @@ bool CameraMgrImpl::GetDevice(unsigned index, std::string *name, std::string *id
 }
 
 bool CameraMgrImpl::GetDeviceType(const std::string &id, voip::VideoCaptureType *type) {
+  thread_checker_.Check(__func__);
   int kind = 0;
   if (!capture_->GetDeviceKind(id.c_str(), &kind))
     return false;
@@ -83,6 +86,7 @@ bool CameraMgrImpl::GetDeviceType(const std::string &id, voip::VideoCaptureType 
 }
 
 bool CameraMgrImpl::SelectDevice(const std::string &id) {
+  thread_checker_.Check(__func__);
   if (id.empty())
     return false;
   if (id == selected_id_)
@@ -104,6 +108,7 @@ bool CameraMgrImpl::SelectDevice(const std::string &id) {
 }
 
 bool CameraMgrImpl::StartCamera(bool mask_mode) {
+  thread_checker_.Check(__func__);
   if (selected_id_.empty())
     return false;
   if (mask_mode != mask_mode_ && open_ && wanted_)
@@ -166,6 +171,7 @@ void CameraMgrImpl::CloseDevice() {
 }
 
 void CameraMgrImpl::StopCamera() {
+  thread_checker_.Check(__func__);
   if (open_)
     CloseDevice();
   open_ = false;
@@ -173,6 +179,7 @@ void CameraMgrImpl::StopCamera() {
 }
 
 void CameraMgrImpl::SetCaptureSize(uint32_t width, uint32_t height) {
+  thread_checker_.Check(__func__);
   mask_width_ = width;
   mask_height_ = height;
   if (open_ && mask_mode_)
@@ -180,6 +187,7 @@ void CameraMgrImpl::SetCaptureSize(uint32_t width, uint32_t height) {
 }
 
 void CameraMgrImpl::SetSendSize(uint32_t width, uint32_t height) {
+  thread_checker_.Check(__func__);
   send_width_ = width;
   send_height_ = height;
   if (open_ && !mask_mode_)
@@ -187,6 +195,7 @@ void CameraMgrImpl::SetSendSize(uint32_t width, uint32_t height) {
 }
 
 void CameraMgrImpl::SetOrientation(voip::OrientationMode mode) {
+  thread_checker_.Check(__func__);
   const int degrees = RotationDegrees(mode);
   if (degrees == rotation_)
     return;
@@ -195,13 +204,17 @@ void CameraMgrImpl::SetOrientation(voip::OrientationMode mode) {
 }
 
 void CameraMgrImpl::SetDeviceFlags(int flash, int torch, int option) {
+  thread_checker_.Check(__func__);
   flash_flags_ = FlagValue(flash);
   torch_flags_ = FlagValue(torch);
   device_option_ = static_cast<uint8_t>(option);
   capture_->SetDeviceFlags(flash_flags_, torch_flags_, device_option_);
 }
 
-void CameraMgrImpl::SetCodecOption(uint8_t option) { codec_option_ = option; }
+void CameraMgrImpl::SetCodecOption(uint8_t option) {
+  thread_checker_.Check(__func__);
+  codec_option_ = option;
+}
 
 void CameraMgrImpl::SetMask(const std::string &path) { capture_->LoadMask(path.c_str()); }
 
@@ -210,6 +223,7 @@ void CameraMgrImpl::SetMaskText(const std::string &text) { capture_->SetMaskText
 void CameraMgrImpl::EnableMaskOption(bool on) { capture_->SetMaskOption(on); }
 
 void CameraMgrImpl::Refresh(bool capture_flag) {
+  thread_checker_.Check(__func__);
   if (open_)
     capture_->SetCaptureFlag(capture_flag);
   else

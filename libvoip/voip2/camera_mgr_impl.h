@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/critical_section_wrapper.h"
+#include "base/thread_checker.h"
 #include "libvoip/voip2/managers.h"
 #include "video/engine/vie_capture.h"
 
@@ -99,6 +100,7 @@ private:
   uint32_t send_width_ = 0;
   uint32_t send_height_ = 0;
   int rotation_ = 0;
+  talk_base::ThreadChecker thread_checker_{"CameraMgrImpl"};
 
   // Shared with the video engine's threads: the selected id and the device info cache (written
   // on "voip.w", read by the device events) and the kept frame (written by the capture thread).

@@ -67,10 +67,12 @@ bool GroupCall::IsKnownConference(const im::SessionGuid &id) const {
 }
 
 void GroupCall::AnnouncePeerRemoved(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   AnnounceToOthers(peer_id, BuildRemovePeerSignaling(host_.Find(peer_id)));
 }
 
 void GroupCall::AnnounceAcceptedPeer(const std::string &peer_id, uint32_t timeout_sec) {
+  thread_checker_.Check(__func__);
   AnnounceToOthers(peer_id, BuildAcceptedPeerSignaling(host_.Find(peer_id), timeout_sec));
 }
 
@@ -85,6 +87,7 @@ void GroupCall::AnnounceToOthers(const std::string &peer_id, const std::string &
 }
 
 void GroupCall::AnnounceConferencePeers(SessionState_t &ringing) {
+  thread_checker_.Check(__func__);
   if (env_.layout) {
     std::list<std::string> members;
     for (const auto &member : ringing.ringing.group_peers)
@@ -105,6 +108,7 @@ void GroupCall::ArmMemberInviteTimer(const SessionState_t &ringing, const std::s
 }
 
 void GroupCall::AddInviteMembers(SessionState_t &session, const ConfPeerMap &members) {
+  thread_checker_.Check(__func__);
   for (const auto &listed : members) {
     ConfPeerState state;
     state.confirmed = listed.second.confirmed;
@@ -184,6 +188,7 @@ bool GroupCall::CreateConferencePeerSession(const std::string &peer_id, bool fla
 }
 
 void GroupCall::JoinConferencePeers(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   const SessionState_t *group = FindConferenceSession();
   SessionState_t *accepted = host_.FindSession(peer_id);
   if (!group || !accepted)
@@ -236,6 +241,7 @@ void GroupCall::JoinConferencePeers(const std::string &peer_id) {
 }
 
 void GroupCall::EndConferencePeersOf(const std::string &peer_id) {
+  thread_checker_.Check(__func__);
   std::vector<std::string> brought_in;
   for (const auto &entry : sessions_) {
     const SessionBase &session = *entry.second;
@@ -249,6 +255,7 @@ void GroupCall::EndConferencePeersOf(const std::string &peer_id) {
 
 void GroupCall::OnMemberInviteTimer(const std::string &ringing_peer, const std::string &member,
                                     const im::SessionGuid &id, uint32_t stamp) {
+  thread_checker_.Check(__func__);
   SessionState_t *ringing = host_.FindSession(ringing_peer);
   if (!ringing || !ringing->RingTimerApplies(id, ringing->ringing.invite_stamp))
     return;
@@ -260,6 +267,7 @@ void GroupCall::OnMemberInviteTimer(const std::string &ringing_peer, const std::
 }
 
 void GroupCall::OnJoinTimer(const std::string &peer_id, const im::SessionGuid &id, uint32_t stamp) {
+  thread_checker_.Check(__func__);
   const SessionState_t *session = host_.Find(peer_id);
   if (!session || session->state() != kSessionActive || session->active.confirmed ||
       session->active.session_id != id || session->active.active_stamp != stamp)
@@ -273,6 +281,7 @@ void GroupCall::OnJoinTimer(const std::string &peer_id, const im::SessionGuid &i
 
 bool GroupCall::ApplyGroupMembersBeforeSession(const std::string &sender, const im::SessionGuid &id,
                                                const std::string &text) {
+  thread_checker_.Check(__func__);
   if (!IsKnownConference(id))
     return true;
   const SessionState_t *ringing_group = FindRingingByConference(id);
@@ -363,6 +372,7 @@ bool GroupCall::ApplyGroupMembersBeforeSession(const std::string &sender, const 
 
 void GroupCall::ApplyGroupMembersOfSession(const std::string &sender, const im::SessionGuid &id,
                                            const std::string &text) {
+  thread_checker_.Check(__func__);
   const SessionState_t *own = host_.Find(sender);
   if (!own || own->CurrentSessionId() != id)
     return;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/thread_checker.h"
 #include "libvoip/src/call_stat/call_stat_int.h"
 #include "libvoip/voip2/call_environment.h"
 #include "libvoip/voip2/protocol/conf_peer.h"
@@ -99,6 +100,7 @@ private:
   const CallEnvironment &env_;
   SessionMap<SessionBase> &sessions_;
   CallInputCounts &input_counts_;
+  talk_base::ThreadChecker thread_checker_{"GroupCall"};
 };
 
 } // namespace voip2

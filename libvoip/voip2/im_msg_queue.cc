@@ -56,6 +56,7 @@ void ImMsgQueue::Deliver(const Record &record, unsigned index) {
 void ImMsgQueue::Send(const std::string &session_id, const std::string &account_id,
                       const std::string &peer_id, VoipOutgoingMsg kind, std::vector<uint8_t> bytes,
                       bool flush) {
+  thread_checker_.Check(__func__);
   Record record{session_id, account_id, peer_id, kind, std::move(bytes), talk_base::Time()};
   if (!IsConfirmable(kind)) {
     Deliver(record, 0);
@@ -84,6 +85,7 @@ void ImMsgQueue::Send(const std::string &session_id, const std::string &account_
 }
 
 void ImMsgQueue::OnRepeatTimer(unsigned index) {
+  thread_checker_.Check(__func__);
   auto found = records_.find(index);
   if (found == records_.end())
     return;
@@ -100,6 +102,7 @@ void ImMsgQueue::OnRepeatTimer(unsigned index) {
 }
 
 void ImMsgQueue::OnDeliveryResult(unsigned index, bool delivered) {
+  thread_checker_.Check(__func__);
   auto found = records_.find(index);
   if (index == 0 || found == records_.end() || !delivered)
     return;

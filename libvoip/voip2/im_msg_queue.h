@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "libvoip/voip2/voip_types.h"
 
 namespace voip2 {
@@ -43,12 +44,16 @@ public:
   void Send(const std::string &session_id, const std::string &account_id,
             const std::string &peer_id, VoipOutgoingMsg kind, std::vector<uint8_t> bytes,
             bool flush);
-  void EnableConfirmation() { confirmation_enabled_ = true; }
+  void EnableConfirmation() {
+    thread_checker_.Check(__func__);
+    confirmation_enabled_ = true;
+  }
   void OnDeliveryResult(unsigned index, bool delivered);
   void OnRepeatTimer(unsigned index);
 
   // Forgets what a session's group still waits to send, as when the peer ended the call.
   void DropPending(const std::string &session_id, const std::string &peer_id) {
+    thread_checker_.Check(__func__);
     DropGroup(session_id, peer_id);
   }
 
@@ -78,6 +83,7 @@ private:
   // session id -> peer id -> indices, oldest first; only the head is ever sent or repeated.
   std::map<std::string, std::map<std::string, Group>> groups_;
   std::map<unsigned, Record> records_;
+  talk_base::ThreadChecker thread_checker_{"ImMsgQueue"};
 };
 
 } // namespace voip2

@@ -8,6 +8,7 @@ namespace voip2 {
 
 void IncomingSignaling::ReadVoipMsg(int32_t account_type, int32_t kind,
                                     const std::vector<uint8_t> &bytes, const std::string &sender) {
+  thread_checker_.Check(__func__);
   std::vector<ProtocolReaderResult> messages;
   std::string stream_session;
   size_t wrong_sender = 0;
@@ -27,6 +28,7 @@ void IncomingSignaling::ReadVoipMsg(int32_t account_type, int32_t kind,
 }
 
 void IncomingSignaling::ReadVoipBlob(const std::vector<uint8_t> &bytes) {
+  thread_checker_.Check(__func__);
   ProtocolReaderResult message;
   if (ProtocolReader::ReadCallSettings(bytes.empty() ? nullptr : bytes.data(), bytes.size(),
                                        &message))

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/thread_checker.h"
 #include "libvoip/voip2/call_environment.h"
 #include "libvoip/voip2/protocol/protocol_reader_result.h"
 #include "libvoip/voip2/sefa_duplicate_filter.h"
@@ -58,6 +59,7 @@ private:
   IncomingCallHandler &handler_;
   CallInputCounts &input_counts_;
   SefaDuplicateFilter sefa_filter_;
+  talk_base::ThreadChecker thread_checker_{"IncomingSignaling"};
 };
 
 } // namespace voip2

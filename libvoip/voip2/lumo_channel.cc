@@ -38,7 +38,8 @@ struct WriterOutputData : talk_base::MessageData {
 LumoChannel::LumoChannel(voip::VoEWrap *voe, voip::ViEWrap *vie, talk_base::Thread *thread,
                          LumoChannelObserver *observer, const Mp4AsyncWriterFactory &writer_factory)
     : voe_(voe), vie_(vie), thread_(thread), observer_(observer),
-      writer_(writer_factory ? writer_factory(this) : nullptr) {}
+      writer_(writer_factory ? writer_factory(this) : nullptr),
+      thread_checker_("LumoChannel", thread) {}
 
 LumoChannel::~LumoChannel() {
   thread_->Clear(this);
@@ -46,28 +47,33 @@ LumoChannel::~LumoChannel() {
 }
 
 bool LumoChannel::Start() {
+  thread_checker_.Check(__func__);
   return voe_->RegisterExternalMediaProcessing(kAllChannels, webrtc::kRecordingPreprocessing, this);
 }
 
 void LumoChannel::Stop() {
+  thread_checker_.Check(__func__);
   vie_->SetRecordingCallback(nullptr);
   voe_->StopRecording();
   voe_->DeRegisterExternalMediaProcessing(kAllChannels, webrtc::kRecordingPreprocessing);
 }
 
 bool LumoChannel::SetAudioEffect(int slot, voip::e_AudioEffect effect) {
+  thread_checker_.Check(__func__);
   if (slot < 0 || slot >= kEffectSlots || !writer_)
     return false;
   return writer_->SetAudioEffect(slot, effect);
 }
 
 bool LumoChannel::SetAudioEffectLevel(float level) {
+  thread_checker_.Check(__func__);
   if (!(level > kMinEffectLevel && level <= kMaxEffectLevel) || !writer_)
     return false;
   return writer_->SetAudioEffectLevel(level);
 }
 
 void LumoChannel::ApplyMaskEffects(const mask::MaskProp &properties) {
+  thread_checker_.Check(__func__);
   SetAudioEffectLevel(1.0f);
   for (int slot = 0; slot < kEffectSlots; ++slot)
     SetAudioEffect(slot, static_cast<voip::e_AudioEffect>(0));
@@ -80,6 +86,7 @@ void LumoChannel::ApplyMaskEffects(const mask::MaskProp &properties) {
 
 bool LumoChannel::StartSnap(const std::string &snap_id, bool thumbnail, voip::VoipSnapMode mode,
                             int duration_s) {
+  thread_checker_.Check(__func__);
   if (recording_ || !writer_ || !voe_->SetAudioModeControl(kRecordingModeControl) ||
       !voe_->StartRecording())
     return false;
@@ -107,6 +114,7 @@ void LumoChannel::Detach() {
 }
 
 bool LumoChannel::CancelSnap(int flush_value) {
+  thread_checker_.Check(__func__);
   Detach();
   if (!recording_ || !writer_)
     return false;
@@ -116,6 +124,7 @@ bool LumoChannel::CancelSnap(int flush_value) {
 }
 
 bool LumoChannel::StopSnap(unsigned *counter_a, unsigned *counter_b) {
+  thread_checker_.Check(__func__);
   Detach();
   if (!recording_ || !writer_)
     return false;
@@ -167,6 +176,7 @@ void LumoChannel::OnWriterFailed() {
 }
 
 void LumoChannel::OnMessage(talk_base::Message *message) {
+  thread_checker_.Check(__func__);
   std::unique_ptr<talk_base::MessageData> data(message->pdata);
   message->pdata = nullptr;
   if (message->message_id == kMsgSnapTimer) {

@@ -11,10 +11,11 @@
 
 #include "audio/voice_engine/voe_media_process.h"
 #include "base/message_handler.h"
+#include "base/thread_checker.h"
 #include "libvoip/voip2/managers.h"
-#include "recorder/mp4_async_writer.h"
 #include "libvoip/voip2/vie_wrap.h"
 #include "libvoip/voip2/voe_wrap.h"
+#include "recorder/mp4_async_writer.h"
 #include "video/engine/video_engine.h"
 #include "video/engine/vie_capture.h"
 
@@ -78,6 +79,9 @@ private:
   int duration_s_ = 0;
   std::string snap_id_;
   std::unique_ptr<Mp4AsyncWriter> writer_;
+  // Checked in the page's calls and the posted messages; the media and writer callbacks come
+  // on their own threads.
+  talk_base::ThreadChecker thread_checker_;
 };
 
 } // namespace voip2

@@ -3,6 +3,7 @@
 namespace voip2 {
 
 void PacketCapture::Enable(bool on, const SessionMap<SessionBase> &sessions) {
+  thread_checker_.Check(__func__);
   if (on == enabled_)
     return;
   enabled_ = on;
@@ -15,6 +16,7 @@ void PacketCapture::Enable(bool on, const SessionMap<SessionBase> &sessions) {
 }
 
 void PacketCapture::Follow(const SessionMap<SessionBase> &sessions) {
+  thread_checker_.Check(__func__);
   if (!enabled_)
     return;
   for (const auto &entry : sessions) {

@@ -3,6 +3,7 @@
 #ifndef LIBVOIP_VOIP2_PACKET_CAPTURE_H_
 #define LIBVOIP_VOIP2_PACKET_CAPTURE_H_
 
+#include "base/thread_checker.h"
 #include "libvoip/voip2/session_base.h"
 #include "transport/transport_mgr.h"
 
@@ -23,6 +24,7 @@ private:
   voip::TransportMgr *const transport_;
   bool enabled_ = false;
   bool running_ = false;
+  talk_base::ThreadChecker thread_checker_{"PacketCapture"};
 };
 
 } // namespace voip2
