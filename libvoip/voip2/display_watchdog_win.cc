@@ -5,6 +5,7 @@
 namespace voip2 {
 
 void DisplayWatchdogWin::SetActive(bool active) {
+  thread_checker_.Check(__func__);
   if (active == active_)
     return;
   SetThreadExecutionState(active ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);

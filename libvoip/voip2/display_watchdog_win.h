@@ -3,6 +3,7 @@
 #ifndef LIBVOIP_VOIP2_DISPLAY_WATCHDOG_WIN_H_
 #define LIBVOIP_VOIP2_DISPLAY_WATCHDOG_WIN_H_
 
+#include "base/thread_checker.h"
 #include "libvoip/voip2/display_watchdog.h"
 
 namespace voip2 {
@@ -13,6 +14,8 @@ public:
 
 private:
   bool active_ = false;
+  // The execution state belongs to the calling thread, so a call from another would set another's.
+  talk_base::ThreadChecker thread_checker_{"DisplayWatchdogWin"};
 };
 
 } // namespace voip2

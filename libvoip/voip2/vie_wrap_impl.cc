@@ -100,7 +100,7 @@ void ViEWrapImpl::GetVideoBitrates(int channel, VideoBitrates &bitrates) {
 }
 
 ViEWrapImpl::RtpReport ViEWrapImpl::ShareRtpReport(int channel) {
-  std::lock_guard<std::mutex> lock(unread_reports_lock_);
+  thread_checker_.Check(__func__);
   const auto kept = unread_reports_.find(channel);
   if (kept != unread_reports_.end()) {
     const RtpReport report = kept->second;
@@ -114,7 +114,7 @@ ViEWrapImpl::RtpReport ViEWrapImpl::ShareRtpReport(int channel) {
 }
 
 void ViEWrapImpl::ForgetRtpReport(int channel) {
-  std::lock_guard<std::mutex> lock(unread_reports_lock_);
+  thread_checker_.Check(__func__);
   unread_reports_.erase(channel);
 }
 

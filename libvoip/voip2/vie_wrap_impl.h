@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 
+#include "base/thread_checker.h"
 #include "libvoip/voip2/vie_wrap.h"
 #include "video/engine/vie_base.h"
 #include "video/engine/vie_capture.h"
@@ -65,7 +65,8 @@ private:
   void ForgetRtpReport(int channel);
 
   ViEInterfaces engine_;
-  std::mutex unread_reports_lock_;
+  // The channels are made, read and deleted on "voip.w" only, so the kept copies need no lock.
+  talk_base::ThreadChecker thread_checker_{"ViEWrapImpl"};
   std::map<int, RtpReport> unread_reports_;
   std::atomic<uint64_t> dropped_packets_{0};
 };
