@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/codecs/decoder_functions.h"
+#include "audio/codecs/speechish_test_support.h"
 
 #include <opus/opus.h>
 
@@ -32,16 +33,7 @@ Opus Decoder(int rate, int channels = 1) {
 }
 
 std::vector<int16_t> Speechish(int rate, int count) {
-  std::vector<int16_t> samples(count);
-  for (int n = 0; n < count; ++n) {
-    const double t = double(n) / rate;
-    double value = 0;
-    for (int h = 1; h <= 6; ++h) {
-      value += std::sin(2 * M_PI * 200 * h * t) / h;
-    }
-    samples[n] = static_cast<int16_t>(6000 * value);
-  }
-  return samples;
+  return test::Speechish(rate, count, 200, false);
 }
 
 std::vector<uint8_t> EncodeFrame(OpusInst *encoder, const int16_t *samples, int count) {

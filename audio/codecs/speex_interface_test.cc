@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/codecs/decoder_functions.h"
+#include "audio/codecs/speechish_test_support.h"
 
 namespace webrtc {
 namespace {
@@ -36,16 +37,7 @@ Decoder MakeDecoder(int rate) {
 }
 
 std::vector<int16_t> Speechish(int rate, int count) {
-  std::vector<int16_t> samples(count);
-  for (int n = 0; n < count; ++n) {
-    const double t = double(n) / rate;
-    double value = 0;
-    for (int h = 1; h <= 6; ++h) {
-      value += std::sin(2 * M_PI * 170 * h * t) / h;
-    }
-    samples[n] = static_cast<int16_t>(6000 * value * (0.6 + 0.4 * std::sin(2 * M_PI * 4 * t)));
-  }
-  return samples;
+  return test::Speechish(rate, count, 170, true);
 }
 
 // Packets of `frames` frames each over the signal.
