@@ -31,6 +31,7 @@
 #include "rtp_rtcp/rtp_packet_builder.h"
 #include "testing/fake_media_modules.h"
 #include "testing/ffmpeg_tool.h"
+#include "testing/playout_block_counter.h"
 #include "testing/temp_folder.h"
 #include "testing/wait_until.h"
 #include "testing/wav_file.h"
@@ -245,25 +246,6 @@ TEST(VoiceEngineCodingTest, UnbuiltRowsAreRefusedAsSendCodecs) {
   voe.Close();
 }
 
-// Counts the mixed playout blocks, so that packets are fed as fast as the device plays.
-class PlayoutClock : public VoEMediaProcess {
-public:
-  void Process(int, int, int16_t *, int, int, bool) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++blocks_;
-    changed_.notify_all();
-  }
-  bool WaitForBlocks(int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blocks_ >= count; });
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int blocks_ = 0;
-};
-
 // One side of a call between two channels of the engine: what its channel sends waits here for
 // the test to hand it to the other channel; what its channel hears of the peer is kept.
 class CallSide : public VoiceChannelObserver {
@@ -417,7 +399,7 @@ TEST(VoiceEngineReceiveTest, RtpPacketsPlayThroughTheRealDecodingModule) {
     PayloadCollector far_end;
     const int channel = voe.base->CreateChannel(&far_end);
     ASSERT_EQ(0, channel);
-    PlayoutClock clock;
+    test::PlayoutBlockCounter clock; // the mixed playout
     ASSERT_EQ(0, voe.media->RegisterExternalMediaProcessing(-1, 1, clock));
     ASSERT_EQ(0, voe.hardware->StartPlayout());
     for (int i = 0; i < kPackets; ++i) {

@@ -15,6 +15,7 @@
 #include "audio/voice_engine/voe_external_media.h"
 #include "audio/voice_engine/voe_hardware.h"
 #include "testing/fake_media_modules.h"
+#include "testing/playout_block_counter.h"
 #include "testing/temp_folder.h"
 #include "testing/wav_file.h"
 
@@ -340,26 +341,6 @@ TEST_F(EngineTest, ToneFromTheMicrophoneFileReachesThePlayoutFile) {
   EXPECT_NEAR(8000 / std::sqrt(2.0), Rms(tone), 8000 * 0.15) << "the tone keeps its level";
 }
 
-// Counts the mixed playout blocks (the mix with the local tones in it).
-class PlayoutCounter : public VoEMediaProcess {
-public:
-  void Process(int, int, int16_t *, int, int, bool) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++blocks_;
-    changed_.notify_all();
-  }
-  bool WaitForMoreBlocks(int count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const int target = blocks_ + count;
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blocks_ >= target; });
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int blocks_ = 0;
-};
-
 TEST_F(EngineTest, LocalDtmfToneReachesThePlayoutFile) {
   talk_base::TempFolder folder;
   const std::string speaker = folder.path() + "speaker.wav";
@@ -368,7 +349,7 @@ TEST_F(EngineTest, LocalDtmfToneReachesThePlayoutFile) {
   ASSERT_EQ(0, base_->StartPlayoutFileRecording(speaker.c_str()));
   VoEDtmf *dtmf = VoEDtmf::GetInterface(engine_);
   VoEExternalMedia *media = VoEExternalMedia::GetInterface(engine_);
-  PlayoutCounter counter;
+  test::PlayoutBlockCounter counter; // the mixed playout, local tones in it
   ASSERT_EQ(0, media->RegisterExternalMediaProcessing(-1, 1, counter));
   EXPECT_EQ(-1, dtmf->PlayDtmfTone(5, 500, 0)) << "nothing plays out yet";
   ASSERT_EQ(0, hardware_->StartPlayout());
