@@ -258,8 +258,8 @@ size_t CameraPicturesShown(const std::vector<std::string> &pictures, const CallS
   return shown;
 }
 
-CallShape ShapeFromEnvironment() {
-  CallShape shape;
+// `shape` holds a test's own defaults where it needs more than the short call.
+CallShape ShapeFromEnvironment(CallShape shape = {}) {
   if (const char *seconds = std::getenv("TELVO_CALL_SECONDS"))
     shape.seconds = std::max(1, std::atoi(seconds));
   if (const char *video = std::getenv("TELVO_CALL_VIDEO"))
@@ -646,14 +646,17 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
 // Video through coturn over a path that loses packets at random on each leg: the receivers
 // report what is missing and the senders re-send it in time, so nearly every frame sent is
 // decoded (and most are shown), and each side's record counts the re-sends. The goals need the Release engine's
-// speed and a call of some length: the Release stage runs it with its shape (30 s, 640x480 at
-// 30 fps).
+// speed and a call of some length: unless the environment names another shape, it takes the
+// Release stage's (30 s, 640x480 at 30 fps), since a 4 s call sends too few frames.
 TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
 #ifndef NDEBUG
   GTEST_SKIP() << "the Release stage's call";
 #endif
   ASSERT_EQ("", talk_base::TsharkMissing());
-  const CallShape shape = ShapeFromEnvironment();
+  CallShape release_shape;
+  release_shape.seconds = 30;
+  release_shape.video = "640x480@30";
+  const CallShape shape = ShapeFromEnvironment(release_shape);
   const std::vector<std::string> scripts = {Shaped(ReadScript("alice.script"), shape),
                                             Shaped(ReadScript("bob.script"), shape)};
   struct Case {
