@@ -855,8 +855,8 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
     for (size_t at = 0; at < windows.size(); ++at) {
       const testing_media::WindowDelay &window = windows[at];
       // A window the burst falls in may have lost every click it had; with a third of the
-      // packets lost end to end, a window's clicks often give no clear lag (heavy loss holds the
-      // share of quiet blocks instead). Under jitter the delay grows by some 200 ms in the first
+      // packets lost end to end, a window's clicks may give no clear lag (heavy loss is held to
+      // the share of quiet blocks instead). Under jitter the delay grows by some 200 ms in the first
       // 20 s, while lip sync and the jitter buffer settle, and the stretched clicks may blur.
       const bool holds_burst = test.burst_ms > 0 && window.start_us < burst_ends_us &&
                                window.start_us + 10000000 > burst_starts_us;
