@@ -167,12 +167,12 @@ void DrawScheduler::OnFrameDone(int32_t result) {
   OnDrawWork(result);
 }
 
-// Runs on the page's main thread: drawing goes on on the draw thread.
+// Runs on the page's main thread: drawing goes on on the draw thread, at the paused steps' next
+// timed step (a step posted here would start a second chain of steps at every resize).
 void DrawScheduler::OnResume(int32_t) {
   resume_outstanding_ = false;
   handle_->SetResumeCallback(nullptr);
   resizing_ = false;
-  loop_.PostWork(callbacks_.NewCallback(&DrawScheduler::OnDrawWork), 0);
 }
 
 void DrawScheduler::ResumeDrawing() {

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -28,13 +30,13 @@ public:
   bool RemovePending() const override { return remove_pending; }
   pp::CompletionCallback *RemoveCallback() const override { return remove_callback; }
   bool ResizePending() const override { return resize_pending; }
-  pp::CompletionCallback *ResizeCallback() const override { return resize_callback; }
+  pp::CompletionCallback *ResizeCallback() const override { return resize_callback.load(); }
   void SetResumeCallback(pp::CompletionCallback *callback) override { resume_callback = callback; }
 
   std::atomic<bool> remove_pending{false};
   pp::CompletionCallback *remove_callback = nullptr;
   std::atomic<bool> resize_pending{false};
-  pp::CompletionCallback *resize_callback = nullptr;
+  std::atomic<pp::CompletionCallback *> resize_callback{nullptr};
   std::atomic<pp::CompletionCallback *> resume_callback{nullptr};
 };
 
@@ -52,12 +54,13 @@ public:
     }
   }
 
-  void Draw(DrawScheduler &scheduler, bool stopped, bool) override {
+  void Draw(DrawScheduler &scheduler, bool stopped, bool resizing) override {
     std::unique_lock<std::mutex> hold(lock_);
     ++draws_;
     stopped_draws_ += stopped ? 1 : 0;
     changed_.notify_all();
-    if (stopped) {
+    // Paused for a resize, the page is not touched: the next step comes by the timer.
+    if (stopped || resizing) {
       scheduler.PostFrameDone();
       return;
     }
@@ -86,6 +89,11 @@ public:
   int stopped_draws() {
     std::lock_guard<std::mutex> hold(lock_);
     return stopped_draws_;
+  }
+  // Frames handed to the page and not given back: one for each chain of steps.
+  size_t held() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return held_.size();
   }
   // The page takes the frame: the held completion runs on the loop.
   void CompleteFrames(pp::MessageLoop &loop) {
@@ -230,6 +238,57 @@ TEST_F(DrawSchedulerTest, AResumeThePageNeverRanIsTakenBackWhenTheSchedulerGoes)
     EXPECT_TRUE(scheduler.StopLoop());
   }
   EXPECT_EQ(nullptr, handle_.resume_callback.load());
+}
+
+// The loop has run everything due within `ms` from now.
+bool LoopPassed(pp::MessageLoop &loop, int64_t ms) {
+  struct Marker {
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    // Holds its own reference: it may run after a wait that gave up.
+    static void Run(void *self, int32_t) {
+      std::unique_ptr<std::shared_ptr<Marker>> marker(static_cast<std::shared_ptr<Marker> *>(self));
+      std::lock_guard<std::mutex> hold((*marker)->lock);
+      (*marker)->done = true;
+      (*marker)->ran.notify_all();
+    }
+  };
+  auto marker = std::make_shared<Marker>();
+  loop.PostWork(pp::CompletionCallback(&Marker::Run, new std::shared_ptr<Marker>(marker)), ms);
+  std::unique_lock<std::mutex> hold(marker->lock);
+  return marker->ran.wait_for(hold, seconds(10), [&] { return marker->done; });
+}
+
+// Each resize pauses the drawing, whose steps go on by the timer, until the page resumes it:
+// afterwards the view is drawn by one chain of steps, as before, however many resizes came.
+TEST_F(DrawSchedulerTest, ResizesLeaveOneChainOfSteps) {
+  pp::CompletionCallback resize(&OnResizeAsked, nullptr);
+  CountingView view(CountingView::Present::kHoldCompletion);
+  DrawScheduler scheduler;
+  ASSERT_TRUE(scheduler.Start(loop_, &handle_));
+  ASSERT_TRUE(scheduler.AddView(&view));
+  ASSERT_TRUE(view.WaitForDraws(1));
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("resize " + std::to_string(round));
+    handle_.resize_callback = &resize;
+    handle_.resize_pending = true;
+    view.CompleteFrames(loop_);
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (handle_.resume_callback.load() == nullptr && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    pp::CompletionCallback *resume = handle_.resume_callback.load();
+    ASSERT_NE(nullptr, resume) << "the resize was handed over";
+    // The page has re-made its surfaces.
+    handle_.resize_pending = false;
+    handle_.resize_callback = nullptr;
+    resume->Run(0);
+    ASSERT_TRUE(LoopPassed(loop_, 4 * scheduler.RetryDelayMs()));
+    EXPECT_EQ(1u, view.held());
+  }
+  view.CompleteFrames(loop_);
+  EXPECT_TRUE(scheduler.RemoveView(&view));
+  EXPECT_TRUE(scheduler.StopLoop());
 }
 
 } // namespace
