@@ -60,7 +60,6 @@ public:
   void OnMessage(talk_base::Message *message) override;
 
   enum MessageId : uint32_t {
-    kMsgRendezvous = 0,
     kMsgTearDown = 1,
     kMsgTakePending = 2,
     kMsgDecodeNext = 3,

@@ -86,7 +86,6 @@ public:
                  const RTPFragmentationHeader *fragmentation) override;
 
   enum MessageId : uint32_t {
-    kMsgRendezvous = 0,
     kMsgTearDown = 1,
     kMsgProcessFrame = 2,
     kMsgEncodedFrame = 3,
