@@ -31,6 +31,7 @@ SessionState_t::SessionState_t(SessionStateValue state, std::unique_ptr<Protocol
 SessionState_t::~SessionState_t() = default;
 
 bool SessionState_t::StartChannel() {
+  thread_checker_.Check(__func__);
   if (channel_.mask)
     return channel_.mask->Start();
   std::lock_guard<std::mutex> hold(receive_lock_);
@@ -43,6 +44,7 @@ bool SessionState_t::StartChannel() {
 }
 
 void SessionState_t::StopChannel() {
+  thread_checker_.Check(__func__);
   if (channel_.mask)
     return channel_.mask->Stop();
   std::lock_guard<std::mutex> hold(receive_lock_);
@@ -50,6 +52,7 @@ void SessionState_t::StopChannel() {
 }
 
 bool SessionState_t::SetAudioSend(bool on) {
+  thread_checker_.Check(__func__);
   if (!channel_.media)
     return false;
   channel_.media->SetAudioSend(on);
@@ -57,6 +60,7 @@ bool SessionState_t::SetAudioSend(bool on) {
 }
 
 bool SessionState_t::SetVideoSend(bool on) {
+  thread_checker_.Check(__func__);
   if (!channel_.media)
     return false;
   channel_.media->SetVideoSend(on);
@@ -64,16 +68,19 @@ bool SessionState_t::SetVideoSend(bool on) {
 }
 
 void SessionState_t::SetRemoteVideoVisible(bool on) {
+  thread_checker_.Check(__func__);
   if (channel_.media)
     channel_.media->SetVideoVisible(on);
 }
 
 void SessionState_t::SetRemoteSsrc(uint32_t value) {
+  thread_checker_.Check(__func__);
   if (channel_.media)
     channel_.media->SetRemoteSsrc(value);
 }
 
 void SessionState_t::SetVideoReceive(bool on) {
+  thread_checker_.Check(__func__);
   if (channel_.media)
     channel_.media->SetVideoReceive(on);
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/thread_checker.h"
 #include "libvoip/transport_manager/media_channel.h"
 #include "libvoip/voip2/lumo_channel.h"
 #include "libvoip/voip2/protocol/protocol_writer.h"
@@ -70,6 +71,8 @@ private:
   std::mutex receive_lock_;
   std::atomic<bool> early_audio_seen_{false};
   std::atomic<bool> early_video_seen_{false};
+  // The channel operations; the packet path is the one that comes from "network".
+  talk_base::ThreadChecker thread_checker_{"SessionState_t"};
 };
 
 } // namespace voip2
