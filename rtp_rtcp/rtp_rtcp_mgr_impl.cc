@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/random.h"
 #include "base/thread_call.h"
 #include "base/tick_time.h"
 #include "rtp_rtcp/rtp_utility.h"
@@ -25,11 +26,19 @@ uint32_t NowMs() { return static_cast<uint32_t>(TickTime::MillisecondTimestamp()
 std::unique_ptr<RtpRtcpMgr> RtpRtcpMgr::Create(bool audio, talk_base::Thread *thread) {
   if (thread == nullptr)
     return nullptr;
-  return std::make_unique<RtpRtcpMgrImpl>(audio, thread);
+  return std::make_unique<RtpRtcpMgrImpl>(audio, thread, RtpStreamStart::Random());
 }
 
-RtpRtcpMgrImpl::RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread)
-    : audio_(audio), thread_(thread), owner_("RtpRtcpMgrImpl", thread) {
+RtpStreamStart RtpStreamStart::Random() {
+  RtpStreamStart start;
+  start.sequence_number = static_cast<uint16_t>(talk_base::CreateRandomId());
+  start.timestamp_offset = talk_base::CreateRandomId();
+  return start;
+}
+
+RtpRtcpMgrImpl::RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread, RtpStreamStart start)
+    : audio_(audio), thread_(thread), owner_("RtpRtcpMgrImpl", thread),
+      sequence_number_(start.sequence_number), timestamp_offset_(start.timestamp_offset) {
   if (audio_) {
     audio_writer_ = std::make_unique<RtpWriterAudio>();
   } else {
@@ -204,7 +213,7 @@ void RtpRtcpMgrImpl::WriteHeader(RtpPacketRecord &record, uint8_t payload_type,
   bytes[0] = static_cast<uint8_t>(0x80 | (bytes[0] & 0x10));
   bytes[1] = static_cast<uint8_t>((record.marker ? 0x80 : 0) | (payload_type & 0x7F));
   StoreBigEndian16(bytes + 2, static_cast<uint16_t>(sequence_number_++));
-  StoreBigEndian32(bytes + 4, timestamp);
+  StoreBigEndian32(bytes + 4, timestamp + timestamp_offset_);
   StoreBigEndian32(bytes + 8, 0);
 }
 

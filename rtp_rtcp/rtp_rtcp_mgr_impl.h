@@ -33,6 +33,15 @@ struct SendingData_Video : talk_base::MessageData {
   EncodedFrameInfo info;
 };
 
+// Where a stream's numbering starts: the first packet's sequence number, and what is added to
+// every frame's timestamp in its packets. The engine's streams start at random (RFC 3550 5.1: the
+// numbers tell nothing of when the source started); tests may fix them.
+struct RtpStreamStart {
+  uint16_t sequence_number = 0;
+  uint32_t timestamp_offset = 0;
+  static RtpStreamStart Random();
+};
+
 class RtpRtcpMgrImpl : public RtpRtcpMgr,
                        public talk_base::MessageHandler,
                        public OutgoingQueue::Callback {
@@ -58,7 +67,7 @@ public:
   static constexpr uint32_t kPendingPictureMs = 10000;
 
   // `thread` (not owned) must outlive the manager and run while it lives.
-  RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread);
+  RtpRtcpMgrImpl(bool audio, talk_base::Thread *thread, RtpStreamStart start = {});
   ~RtpRtcpMgrImpl() override;
 
   void Shutdown() override;
@@ -118,7 +127,8 @@ private:
   std::unique_ptr<OutgoingQueue> queue_;
   std::unique_ptr<RtpWriterAudio> audio_writer_;
   std::unique_ptr<RtpWriterVideo> video_writer_;
-  uint32_t sequence_number_ = 0;
+  uint32_t sequence_number_;
+  const uint32_t timestamp_offset_;
   std::list<PendingPicture> pending_pictures_;
   uint32_t module_mask_ = 0;
   bool sending_ = false;

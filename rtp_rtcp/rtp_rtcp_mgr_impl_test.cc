@@ -1,6 +1,7 @@
 // The audio manager and its modules on the test's own thread and the fake clock.
 #include "rtp_rtcp/rtp_rtcp_mgr_impl.h"
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,36 @@ TEST_F(RtpRtcpMgrImplTest, NumbersEveryPacketOnceFromZeroAcrossTheWrap) {
   EXPECT_EQ(LoadBigEndian16(&transport_.rtp[65535][2]), 65535);
   EXPECT_EQ(LoadBigEndian16(&transport_.rtp[65537][2]), 1);
   EXPECT_EQ(transport_.rtp[1][1], 0); // PCMU, no marker
+}
+
+// The engine's streams start where RFC 3550 5.1 asks, at random: each stream elsewhere (both
+// starts equal by chance once in 2^48), then one number after the other, and every frame's
+// timestamp moved by the stream's one offset.
+TEST_F(RtpRtcpMgrImplTest, EngineStreamsStartAtRandom) {
+  struct Stream {
+    std::unique_ptr<RtpRtcpMgrImpl> manager;
+    RecordingTransport transport;
+  } streams[2];
+  for (Stream &stream : streams) {
+    stream.manager = std::make_unique<RtpRtcpMgrImpl>(true, &thread_, RtpStreamStart::Random());
+    RtpRtcp *module = stream.manager->CreateRtpRtcp(0);
+    module->RegisterTransport(&stream.transport);
+    module->SetSendingStatus(true);
+    for (uint32_t i = 0; i < 3; ++i)
+      stream.manager->SendOutgoingData(Frame(160u * i), 0);
+    ASSERT_EQ(stream.transport.rtp.size(), 3u);
+    const std::vector<std::vector<uint8_t>> &rtp = stream.transport.rtp;
+    for (uint32_t i = 1; i < 3; ++i) {
+      EXPECT_EQ(LoadBigEndian16(&rtp[i][2]),
+                static_cast<uint16_t>(LoadBigEndian16(&rtp[0][2]) + i));
+      EXPECT_EQ(LoadBigEndian32(&rtp[i][4]), LoadBigEndian32(&rtp[0][4]) + 160u * i);
+    }
+  }
+  const auto &first = streams[0].transport.rtp[0], &second = streams[1].transport.rtp[0];
+  EXPECT_FALSE(LoadBigEndian16(&first[2]) == LoadBigEndian16(&second[2]) &&
+               LoadBigEndian32(&first[4]) == LoadBigEndian32(&second[4]));
+  for (Stream &stream : streams)
+    stream.manager->DestroyRtpRtcp(0);
 }
 
 TEST_F(RtpRtcpMgrImplTest, OwnSsrcFromThePeerMeansByeAndANewSsrcOnce) {

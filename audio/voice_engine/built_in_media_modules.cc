@@ -33,7 +33,7 @@ std::unique_ptr<AudioCodingModule> BuiltInMediaModules::CreateAudioCodingModule(
 std::unique_ptr<RtpRtcpMgr> BuiltInMediaModules::CreateRtpRtcpMgr(talk_base::Thread *network) {
   if (network == nullptr)
     return nullptr;
-  return std::make_unique<RtpRtcpMgrImpl>(true, network);
+  return std::make_unique<RtpRtcpMgrImpl>(true, network, RtpStreamStart::Random());
 }
 
 } // namespace voe

@@ -170,8 +170,9 @@ TEST(BuiltInMediaModulesTest, RtpManagerCarriesAudioEventsAndReports) {
     deliver_rtp(b, to_b, at_b);
   }
   ASSERT_EQ(at_b.sequence_numbers.size(), 12u);
+  // One number after the other from the stream's random start.
   for (size_t i = 0; i < 12; ++i)
-    EXPECT_EQ(at_b.sequence_numbers[i], i) << i; // the manager's counter starts at 0
+    EXPECT_EQ(at_b.sequence_numbers[i], static_cast<uint16_t>(at_b.sequence_numbers[0] + i)) << i;
   // 40 ms at 8 kHz: event packets at 0, 160 and 320 (the end), two repeats of the end, then
   // audio again.
   EXPECT_EQ(std::count(at_b.payload_types.begin(), at_b.payload_types.end(), 97), 5);
