@@ -19,21 +19,6 @@ inline int32_t Sat32(int64_t value) {
                                                   : value);
 }
 
-// Left shifts that bring a positive value into 2^30 .. 2^31 - 1 (a negative one into
-// -2^31 .. -2^30 - 1); 0 for 0.
-inline int NormalisingShift(int32_t value) {
-  if (value == 0) {
-    return 0;
-  }
-  uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  int shift = 0;
-  while (magnitude < 0x40000000u) {
-    magnitude <<= 1;
-    ++shift;
-  }
-  return shift;
-}
-
 // Leading redundant sign bits of a 32-bit value (31 for 0 and -1).
 inline int RedundantSignBits(int32_t value) {
   uint32_t magnitude = value < 0 ? ~static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -44,6 +29,10 @@ inline int RedundantSignBits(int32_t value) {
   }
   return bits;
 }
+
+// Left shifts that bring a positive value into 2^30 .. 2^31 - 1 (a negative one into
+// -2^31 .. -2^30, -1 included); 0 for 0.
+inline int NormalisingShift(int32_t value) { return value == 0 ? 0 : RedundantSignBits(value); }
 
 // Round-to-nearest Q15 product in 32-bit arithmetic: (a * b + 16384) >> 15.
 inline int32_t RoundedQ15(int32_t a, int32_t b) {
