@@ -31,7 +31,7 @@ TEST(FixedPointTest, ShiftsBringEveryValueToTheTopOfItsRange) {
     EXPECT_EQ(c.redundant_sign_bits, fixed_point::RedundantSignBits(c.value));
     if (c.value != 0) {
       // Shifted, the value lies in 2^30 .. 2^31 - 1 or -2^31 .. -2^30.
-      const int64_t shifted = int64_t{c.value} << c.normalising_shift;
+      const int64_t shifted = int64_t{c.value} * (int64_t{1} << c.normalising_shift);
       EXPECT_TRUE(shifted >= (int64_t{1} << 30) || shifted <= -(int64_t{1} << 30)) << shifted;
       EXPECT_TRUE(shifted <= std::numeric_limits<int32_t>::max() &&
                   shifted >= std::numeric_limits<int32_t>::min())
