@@ -251,9 +251,9 @@ void SwH264RateControlFrameStart(SwH264Layer *layer, SwH264PictureKind kind) {
   rc.picture_target = ClampInt32(target);
   rc.planned_level = ClampInt32(planned);
 
-  // A predicted picture refines the last stored one, so that one's QP is what it moves from.
-  const int32_t previous_qp =
-      rc.models[kPictureNotStored].learned ? rc.reference_qp : layer->last_qp;
+  // A predicted picture refines the last stored one, so that one's mean QP is what it moves
+  // from: under macroblock control the last macroblock's QP can lie far either side of it.
+  const int32_t previous_qp = AnyLearned(rc) ? rc.reference_qp : layer->last_qp;
   int32_t qp;
   int32_t wanted = previous_qp;
   if (layer->config.mb_rate_control && layer->frame_counter != 0) {

@@ -79,6 +79,24 @@ TEST(SwH264RateControl, IntraAndOtherReferencePicturesStartAtTheirModelsQp) {
   }
 }
 
+TEST(SwH264RateControl, NextPictureMovesFromTheMeanQpNotTheLastMacroblocks) {
+  // A macroblock-controlled predicted picture met its target at mean QP 30 but ended on a
+  // macroblock far above or below it; the next one, on the same target, starts at 30 (from 40
+  // it fell only halfway, to 35; from 20 it rose at most 4, to 24).
+  for (int32_t last_macroblock_qp : {40, 20}) {
+    BareLayer layer(30, 100, 10, 51);
+    SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
+    ASSERT_TRUE(layer.layer.rate.mb_control);
+    const int32_t target = layer.layer.rate.picture_target;
+    layer.layer.rate.qp_sum = 30; // its one macroblock
+    layer.layer.last_qp = last_macroblock_qp;
+    layer.layer.output_length = target / 8;
+    SwH264RateControlFrameDone(&layer.layer, kPicturePredicted, false);
+    SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
+    EXPECT_NEAR(30, layer.layer.qp, 1) << "last macroblock at " << last_macroblock_qp;
+  }
+}
+
 TEST(SwH264RateControl, MacroblockUpdateMovesAtMostThreeFromTheLastCodedQp) {
   BareLayer layer(30, 100, 10, 51);
   layer.layer.config.mb_rate_control = 1;
