@@ -18,6 +18,14 @@ constexpr int32_t kMinTarget = 25;
 constexpr int32_t kMaxTarget = 4000;
 constexpr uint32_t kBurstWindowMs = 2000;
 constexpr int kMinBurstRun = 4;
+// A re-send reaches the receiver as much later than the first send would have as the packet is
+// old. By then the receiver has given its picture up: it holds a picture missing packets for its
+// largest arrival spread + 300 ms, shows one at most its render base (about the spread) after the
+// path's quickest arrival, and asks for a key frame once a picture 3 x spread + 500 ms newer
+// comes. A packet first sent longer ago than this is past all of these on paths whose spread
+// stays within a few hundred ms; re-sent unasked (after an outage, when no feedback came for it)
+// it would only reach the receiver ahead of the new packets.
+constexpr uint32_t kResendHorizonMs = 1000;
 
 // 16-bit sequence order: whether a comes before b.
 bool Before(uint16_t a, uint16_t b) { return static_cast<int16_t>(a - b) < 0; }
@@ -431,7 +439,8 @@ int32_t FeedbackSender_PickResends(FeedbackSender *sender, uint16_t *list, int32
     FeedbackSender::Entry *entry = Find(s, sequence);
     if (entry == nullptr || entry->acknowledgements > 0)
       continue;
-    if (give_up && !Before(s.give_up, sequence)) {
+    const bool too_old = entry->sent && now_ms - entry->first_send_ms > kResendHorizonMs;
+    if (too_old || (give_up && !Before(s.give_up, sequence))) {
       GiveUp(s, *entry);
       continue;
     }

@@ -110,7 +110,8 @@ void FeedbackSender_OnSent(FeedbackSender *sender, uint16_t sequence, int32_t si
 int32_t FeedbackSender_OnFeedback(FeedbackSender *sender, const uint8_t *message, size_t length,
                                   uint32_t now_ms);
 void FeedbackSender_AdjustWindow(FeedbackSender *sender);
-// Up to `max` sequence numbers to re-send, oldest first.
+// Up to `max` sequence numbers to re-send, oldest first; a packet first sent more than a second
+// ago is given up instead.
 int32_t FeedbackSender_PickResends(FeedbackSender *sender, uint16_t *list, int32_t max,
                                    uint32_t now_ms);
 void FeedbackSender_OnResendResult(FeedbackSender *sender, uint16_t sequence, uint32_t now_ms,

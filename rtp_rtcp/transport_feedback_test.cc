@@ -166,6 +166,50 @@ TEST_F(FeedbackSenderTest, LostResendIsPickedAgainWhenALaterPacketArrives) {
   }
 }
 
+// Through an outage no feedback comes, and the feedback after it acknowledges none of the packets
+// the outage swallowed. Those first sent more than a second before are past any use to the
+// receiver: given up, never re-sent ahead of the new packets; a lost tail is still re-sent.
+TEST_F(FeedbackSenderTest, ResendsOnlyWhatTheReceiverCanStillUse) {
+  struct Case {
+    const char *name;
+    uint16_t unacknowledged; // sent 10 ms apart from kNow + 100, after 0..9
+    std::vector<uint32_t> feedback_at_ms; // from kNow, acknowledging 0..9 only
+    int32_t resent; // -1: any number (within a second of their first send)
+    int32_t given_up;
+  } cases[] = {
+      {"2 s outage, then feedback every 100 ms", 200,
+       {2100, 2200, 2300, 2400, 2500, 2600, 2700, 2800, 2900, 3000, 3100}, -1, 200},
+      {"a lost tail, feedback 600 ms on", 5, {700}, 5, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    sender_ = std::make_unique<FeedbackSender>();
+    FeedbackSender_Init(sender_.get(), 100, 300);
+    Send(0, 9);
+    const std::vector<uint16_t> arrived = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    Feedback(arrived, kNoGiveUp, kNow + 100);
+    for (uint16_t s = 10; s < 10 + c.unacknowledged; ++s)
+      FeedbackSender_OnSent(sender_.get(), s, 1000, kNow + 10u * s);
+    int32_t resent = 0;
+    for (uint32_t at : c.feedback_at_ms) {
+      const uint32_t now = kNow + at;
+      Feedback(arrived, kNoGiveUp, now);
+      uint16_t picks[256];
+      const int32_t count = FeedbackSender_PickResends(sender_.get(), picks, 256, now);
+      for (int32_t i = 0; i < count; ++i) {
+        EXPECT_LE(now - sender_->entries[picks[i] % kFeedbackRing].first_send_ms, 1000u)
+            << "packet " << picks[i] << " at " << at;
+        FeedbackSender_OnResendResult(sender_.get(), picks[i], now, 1);
+      }
+      resent += count;
+    }
+    if (c.resent >= 0) {
+      EXPECT_EQ(resent, c.resent);
+    }
+    EXPECT_EQ(sender_->packets_given_up, c.given_up);
+  }
+}
+
 TEST_F(FeedbackSenderTest, RefusesImpossibleMessagesWithoutTouchingTheRecord) {
   Send(0, 3);
   struct Case {
