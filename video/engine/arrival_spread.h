@@ -19,11 +19,16 @@ public:
   static constexpr int kFirstEstimate = 8;
   // The share of pictures, in percent, whose transit lies within the spread.
   static constexpr int kPercentile = 97;
+  // A picture this much later than the one before ends a hold of the stream (an outage).
+  static constexpr int32_t kHoldMs = 500;
 
   void Reset();
-  // One picture's transit; a jump of more than a minute from the last (the RTP timestamp
-  // wrapped, or the sender started a new timeline) starts the history afresh.
-  void Add(int32_t transit_ms);
+  // One picture's transit and the arrival of its first packet (the receive clock, ms). A jump
+  // of more than a minute from the last transit (the RTP timestamp wrapped, or the sender
+  // started a new timeline) starts the history afresh. After a hold, the pictures due before it
+  // ended that come later than the spread stay out: the hold kept them back, not the path's
+  // jitter, and a few dozen of them would hold the percentile for the length of the history.
+  void Add(int32_t transit_ms, uint32_t arrival_ms);
 
   // A transit may be any value, 0 as well: has_estimate says whether there is one.
   bool has_estimate() const { return count_ >= kFirstEstimate; }
@@ -31,6 +36,7 @@ public:
   int32_t spread_ms() const { return spread_ms_; }
 
 private:
+  bool KeptBackByHold(int32_t transit_ms, uint32_t arrival_ms);
   void Estimate();
 
   std::array<int32_t, kHistory> transits_ = {};
@@ -39,6 +45,8 @@ private:
   int32_t last_ms_ = 0;
   int32_t minimum_ms_ = 0;
   int32_t spread_ms_ = 0;
+  bool held_ = false;
+  uint32_t hold_ended_ms_ = 0; // the arrival of the picture that ended the last hold
 };
 
 } // namespace webrtc

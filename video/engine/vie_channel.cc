@@ -169,7 +169,8 @@ void ViEChannel::DeliverDecodedFrame(VideoFrame *picture) {
     // A re-sent packet comes a round trip and a wait later: the extra delay after a loss covers
     // it, and counted in the spread it would hold every picture that long.
     CriticalSectionScoped guard(decode_lock_.get());
-    arrival_spread_.Add(static_cast<int32_t>(picture->time_ms - picture->timestamp / 90u));
+    arrival_spread_.Add(static_cast<int32_t>(picture->time_ms - picture->timestamp / 90u),
+                        picture->time_ms);
   }
   render_stream_->DeliverFrame(picture);
 }
