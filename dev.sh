@@ -167,11 +167,9 @@ run_release_e2e() {
   run_long_calls "$test"
 }
 
-# The long calls that hold the mouth-to-ear delay steady (also under jitter, and after a burst)
-# and conceal heavy loss, two at a time; each call's output is printed whole once it ends. The
-# 2 s outage case is left out until its fault is mended (run it alone through TELVO_CALL_CASE):
-# in about one run in five the pictures of the outage arrive late in order, unmarked as re-sent,
-# and the video's arrival spread holds audio about a second late for some 20 s.
+# The long calls that hold the mouth-to-ear delay steady (also under jitter, and after a burst
+# or an outage) and conceal heavy loss, two at a time; each call's output is printed whole once it
+# ends.
 run_long_calls() {
   local test=$1 logs=$BUILD/release/long_calls
   stage "release long calls"
@@ -179,7 +177,7 @@ run_long_calls() {
   mkdir -p "$logs"
   local cases=("clean direct call of 3 minutes" "clean relayed call of 3 minutes"
     "clean audio-only call of 3 minutes" "5% loss and 0-100 ms jitter for 2 minutes"
-    "a 500 ms burst" "20% loss")
+    "a 500 ms burst" "a 2 s outage" "20% loss")
   printf '%s\0' "${cases[@]}" | LOGS=$logs TEST=$test xargs -0 -n1 -P 2 bash -c '
     log=$LOGS/$(printf %s "$1" | tr -c "a-z0-9" _).log
     status=0
