@@ -26,19 +26,21 @@ bool SrtpCryptoContext::Protect(uint8_t *packet, size_t *length, size_t capacity
   if (!valid() || header == 0 || *length + tag_length() > capacity)
     return false;
   const uint16_t sequence = webrtc::LoadBigEndian16(packet + 2);
-  const uint64_t index = uint64_t{roc_} << 16 | sequence;
+  // A re-sent packet keeps its sequence number, so it keeps the index it was first sent with:
+  // the counter is the one nearest the highest packet sent, not the current one.
+  const uint32_t roc = GuessRollover(sequence);
+  const uint64_t index = uint64_t{roc} << 16 | sequence;
   transform_.Crypt(ssrc_, index, packet + header, *length - header);
   if (tag_length() > 0)
-    transform_.Tag(packet, *length, roc_, packet + *length);
+    transform_.Tag(packet, *length, roc, packet + *length);
   *length += tag_length();
-  if (sequence == 0xFFFF)
-    ++roc_;
+  NoteIndex(roc, sequence);
   return true;
 }
 
 // RFC 3711 appendix A: the rollover counter that puts `sequence` nearest the highest one seen.
 uint32_t SrtpCryptoContext::GuessRollover(uint16_t sequence) const {
-  if (!received_)
+  if (!started_)
     return roc_;
   if (highest_sequence_ < 0x8000)
     return (sequence > highest_sequence_ && sequence - highest_sequence_ > 0x8000 && roc_ > 0)
@@ -88,13 +90,17 @@ bool SrtpCryptoContext::Unprotect(uint8_t *packet, size_t *length) {
     return false;
   transform_.Crypt(ssrc_, index, packet + header, body - header);
   replay_.Accept(index);
-  if (!received_ || index >= (uint64_t{roc_} << 16 | highest_sequence_)) {
-    roc_ = roc;
-    highest_sequence_ = sequence;
-    received_ = true;
-  }
+  NoteIndex(roc, sequence);
   *length = body;
   return true;
+}
+
+void SrtpCryptoContext::NoteIndex(uint32_t roc, uint16_t sequence) {
+  if (!started_ || (uint64_t{roc} << 16 | sequence) >= (uint64_t{roc_} << 16 | highest_sequence_)) {
+    roc_ = roc;
+    highest_sequence_ = sequence;
+    started_ = true;
+  }
 }
 
 } // namespace voip

@@ -1,6 +1,7 @@
 // SRTP protection of one RTP stream (one SSRC, one direction): the rollover counter, index
-// guessing with a search of +/- 5 rollovers when the tag does not match, and replay checks. Used
-// on the network thread of its transport.
+// guessing with a search of +/- 5 rollovers when the tag does not match, and replay checks. A
+// sending context guesses each packet's index as a receiver does, so that a re-sent packet keeps
+// its own. Used on the network thread of its transport.
 #ifndef TRANSPORT_SRTP_CRYPTO_CONTEXT_H_
 #define TRANSPORT_SRTP_CRYPTO_CONTEXT_H_
 
@@ -19,6 +20,7 @@ public:
   SrtpCryptoContext(const SrtpMasterKey &master, uint32_t ssrc);
 
   bool valid() const { return transform_.valid(); }
+  // The counter of the highest packet protected or accepted.
   uint32_t rollover_counter() const { return roc_; }
   size_t tag_length() const { return transform_.tag_length(); }
 
@@ -32,12 +34,14 @@ public:
 private:
   uint32_t GuessRollover(uint16_t sequence) const;
   bool TagMatches(const uint8_t *packet, size_t length, uint32_t roc, const uint8_t *tag);
+  // Keeps the packet's index when it is the highest so far.
+  void NoteIndex(uint32_t roc, uint16_t sequence);
 
   const uint32_t ssrc_;
   SrtpTransform transform_;
   uint32_t roc_ = 0;
   uint16_t highest_sequence_ = 0;
-  bool received_ = false;
+  bool started_ = false; // a packet went through
   SrtpReplayWindow replay_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <srtp2/srtp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -136,8 +137,8 @@ TEST(SrtpCryptoContextTest, RolloverCounter) {
   SrtpCryptoContext sender(TestMaster(10), kSsrc), receiver(TestMaster(10), kSsrc);
   std::vector<uint8_t> last = RtpPacket(0xFFFF, 10), first = RtpPacket(0, 10);
   ASSERT_TRUE(Protect(&sender, &last));
-  EXPECT_EQ(sender.rollover_counter(), 1u);
   ASSERT_TRUE(Protect(&sender, &first));
+  EXPECT_EQ(sender.rollover_counter(), 1u);
   ASSERT_TRUE(Unprotect(&receiver, last));
   ASSERT_TRUE(Unprotect(&receiver, first));
   EXPECT_EQ(receiver.rollover_counter(), 1u);
@@ -148,9 +149,10 @@ TEST(SrtpCryptoContextTest, RolloverCounter) {
   } cases[] = {{3, true}, {5, true}, {6, false}};
   for (const Case &c : cases) {
     SrtpCryptoContext far_sender(TestMaster(10), kSsrc), far_receiver(TestMaster(10), kSsrc);
-    for (uint32_t i = 0; i < c.ahead; ++i) {
-      std::vector<uint8_t> wrap = RtpPacket(0xFFFF, 10);
-      ASSERT_TRUE(Protect(&far_sender, &wrap));
+    // A quarter of the sequence space at a time is always ahead of the highest sent.
+    for (uint32_t i = 0; i < 4 * c.ahead; ++i) {
+      std::vector<uint8_t> step = RtpPacket(static_cast<uint16_t>((i + 1) * 0x4000), 10);
+      ASSERT_TRUE(Protect(&far_sender, &step));
     }
     std::vector<uint8_t> packet = RtpPacket(10, 10);
     ASSERT_TRUE(Protect(&far_sender, &packet));
@@ -240,6 +242,40 @@ TEST_P(LibSrtpInteropTest, RtpBothWaysAcrossRollover) {
   EXPECT_EQ(ours_in.rollover_counter(), 1u);
   srtp_dealloc(theirs_in);
   srtp_dealloc(theirs_out);
+}
+
+TEST_P(LibSrtpInteropTest, ResentAndSkippedPacketsAcrossRolloverKeepTheirIndex) {
+  // The sequence numbers the sender sends, in order. One sent twice is a re-send (the same
+  // packet again, as video sends it): its first send was lost on the way.
+  struct Case {
+    const char *name;
+    std::vector<uint16_t> sends;
+  } cases[] = {
+      {"a packet before the wrap re-sent after it", {65533, 65534, 65535, 0, 1, 65534, 2, 3}},
+      {"the wrap's own packet re-sent after it", {65534, 65535, 0, 1, 65535, 2}},
+      {"the wrap's own packet never sent", {65534, 0, 1, 2}},
+  };
+  for (const Case &c : cases) {
+    srtp_t theirs_in = Session(ssrc_any_inbound);
+    SrtpCryptoContext ours_out(TestMaster(GetParam()), kSsrc),
+        ours_in(TestMaster(GetParam()), kSsrc);
+    for (size_t at = 0; at < c.sends.size(); ++at) {
+      const std::vector<uint8_t> clear = RtpPacket(c.sends[at], 160);
+      std::vector<uint8_t> packet = clear;
+      ASSERT_TRUE(Protect(&ours_out, &packet));
+      if (std::count(c.sends.begin() + at + 1, c.sends.end(), c.sends[at]) > 0)
+        continue;
+      std::vector<uint8_t> out;
+      EXPECT_TRUE(Unprotect(&ours_in, packet, &out)) << c.name << ", send " << at;
+      EXPECT_EQ(out, clear) << c.name << ", send " << at;
+      int length = static_cast<int>(packet.size());
+      EXPECT_EQ(srtp_unprotect(theirs_in, packet.data(), &length), srtp_err_status_ok)
+          << c.name << ", send " << at;
+    }
+    EXPECT_EQ(ours_out.rollover_counter(), 1u) << c.name;
+    EXPECT_EQ(ours_in.rollover_counter(), 1u) << c.name;
+    srtp_dealloc(theirs_in);
+  }
 }
 
 TEST_P(LibSrtpInteropTest, RtcpBothWays) {
