@@ -160,6 +160,14 @@ double PeakNear(const testing_media::WavContent &speaker, double around) {
       speaker.sample_rate, candidates);
 }
 
+// The bytes tshark prints in hex; a stray last digit is left out.
+std::string HexBytes(const std::string &hex) {
+  std::string bytes;
+  for (size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+  return bytes;
+}
+
 // Pieces of the clear audio payloads the side sent, from its capture (written before SRTP).
 std::vector<std::string> ClearAudioPieces(const std::string &data_dir) {
   std::vector<std::string> pieces;
@@ -169,9 +177,7 @@ std::vector<std::string> ClearAudioPieces(const std::string &data_dir) {
       const size_t comma = line.rfind(',');
       if (line.find("type:audio dst:") == std::string::npos || comma == std::string::npos)
         continue;
-      std::string bytes;
-      for (size_t at = comma + 1; at + 1 < line.size(); at += 2)
-        bytes.push_back(static_cast<char>(std::stoi(line.substr(at, 2), nullptr, 16)));
+      const std::string bytes = HexBytes(line.substr(comma + 1));
       // 16 bytes past the 12-byte RTP header.
       if (bytes.size() >= 28)
         pieces.push_back(bytes.substr(12, 16));
@@ -643,6 +649,117 @@ TEST(CallEndToEndTest, TwoHostsTalkSecuredWithAudioAndVideo) {
   }
 }
 
+// One side's video packets from its capture, in the order written: sent ones before SRTP,
+// received ones after it. RTCP keeps its packet type (on a shared channel the sent ones carry it
+// with the top bit cleared).
+struct VideoPacket {
+  double time_s;
+  bool received;
+  bool rtcp;
+  std::string bytes;
+};
+
+std::vector<VideoPacket> VideoPackets(const std::string &data_dir) {
+  std::vector<VideoPacket> packets;
+  for (const std::string &fields :
+       CaptureFields(data_dir, "frame.comment frame.time_epoch udp.payload")) {
+    for (const std::string &line : talk_base::TsharkSplit(fields, '\n')) {
+      const std::vector<std::string> parts = talk_base::TsharkSplit(line, ',');
+      if (parts.size() != 3 || parts[0].find("type:video") == std::string::npos)
+        continue;
+      std::string bytes = HexBytes(parts[2]);
+      if (bytes.size() < 12)
+        continue;
+      const int type = static_cast<uint8_t>(bytes[1]) & 0x7F;
+      packets.push_back({std::atof(parts[1].c_str()), parts[0].find(" src:") != std::string::npos,
+                         type >= 72 && type <= 76, std::move(bytes)});
+    }
+  }
+  return packets;
+}
+
+// The RTCP feedback in a compound packet: (packet type, format) of each of its packets.
+std::vector<std::pair<int, int>> RtcpFeedback(const std::string &compound) {
+  std::vector<std::pair<int, int>> kinds;
+  for (size_t at = 0; at + 4 <= compound.size();) {
+    const int format = static_cast<uint8_t>(compound[at]) & 0x1F;
+    const int type = (static_cast<uint8_t>(compound[at + 1]) & 0x7F) | 0x80;
+    kinds.emplace_back(type, format);
+    at += 4 * (1 + (static_cast<uint8_t>(compound[at + 2]) << 8 |
+                    static_cast<uint8_t>(compound[at + 3])));
+  }
+  return kinds;
+}
+
+// The video from the peer to this side per 5 s of the call, from both captures, each figure a
+// row of windows: what the peer sent (frames, packets, packets sent again, kbit/s), what this
+// side got, and what this side sent back (feedback messages, key-frame requests). A stream that
+// stops arriving, a sender that slows or waits for a key frame shows in it.
+std::string VideoTimeline(const std::vector<VideoPacket> &peer,
+                          const std::vector<VideoPacket> &side) {
+  constexpr double kWindowS = 5;
+  double start = 0;
+  for (const auto *packets : {&peer, &side}) {
+    if (!packets->empty() && (start == 0 || packets->front().time_s < start))
+      start = packets->front().time_s;
+  }
+  enum Row {
+    kFramesSent,
+    kSent,
+    kSentAgain,
+    kBytesSent,
+    kFramesGot,
+    kGot,
+    kFeedback,
+    kKeyRequests
+  };
+  const char *const names[] = {
+      "frames sent", "packets sent", "sent again",    "kbit/s sent",
+      "frames got",  "packets got",  "feedback back", "key-frame requests back"};
+  std::vector<std::vector<long>> rows(std::size(names));
+  auto count = [&](Row row, const VideoPacket &packet, long amount) {
+    const size_t window = static_cast<size_t>(std::max(0.0, packet.time_s - start) / kWindowS);
+    for (std::vector<long> &each : rows)
+      each.resize(std::max(each.size(), window + 1));
+    rows[row][window] += amount;
+  };
+  std::set<std::string> sequences_sent, frame_ends_sent, frame_ends_got;
+  // The marker bit ends a frame; a re-sent end counts once.
+  auto ends_frame = [](const VideoPacket &packet, std::set<std::string> *ends) {
+    return (static_cast<uint8_t>(packet.bytes[1]) & 0x80) &&
+           ends->insert(packet.bytes.substr(2, 6)).second;
+  };
+  for (const VideoPacket &packet : peer) {
+    if (packet.received && packet.rtcp) {
+      for (const auto &[type, format] : RtcpFeedback(packet.bytes)) {
+        count(kFeedback, packet, type == 204 || type == 205);
+        count(kKeyRequests, packet, type == 206 && (format == 1 || format == 4));
+      }
+    } else if (!packet.received && !packet.rtcp) {
+      count(kSent, packet, 1);
+      count(kBytesSent, packet, static_cast<long>(packet.bytes.size()));
+      count(kSentAgain, packet, !sequences_sent.insert(packet.bytes.substr(2, 2)).second);
+      count(kFramesSent, packet, ends_frame(packet, &frame_ends_sent));
+    }
+  }
+  for (const VideoPacket &packet : side) {
+    if (packet.received && !packet.rtcp) {
+      count(kGot, packet, 1);
+      count(kFramesGot, packet, ends_frame(packet, &frame_ends_got));
+    }
+  }
+  for (long &bytes : rows[kBytesSent])
+    bytes = static_cast<long>(8 * bytes / kWindowS / 1000);
+  std::ostringstream out;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    out << "  " << names[row] << ":";
+    for (long value : rows[row])
+      out << " " << value;
+    out << "\n";
+  }
+  return out.str();
+}
+
 // Video through coturn over a path that loses packets at random on each leg: the receivers
 // report what is missing and the senders re-send it in time, so nearly every frame sent is
 // decoded (and most are shown), and each side's record counts the re-sends. The goals need the Release engine's
@@ -718,6 +835,13 @@ TEST(CallEndToEndTest, LostVideoPacketsAreResentInTime) {
       EXPECT_LE(answered, asked);
       // Each re-send is a whole packet, more than its headers.
       EXPECT_GT(resent_bytes, 100 * answered);
+      if (::testing::Test::HasFailure()) {
+        std::cout << test.name << ": video from host " << peer << " to host " << host
+                  << " per 5 s:\n"
+                  << VideoTimeline(
+                         VideoPackets(run.work + "host" + std::to_string(peer) + "/data"),
+                         VideoPackets(run.work + "host" + std::to_string(host) + "/data"));
+      }
     }
   }
 }
