@@ -129,6 +129,35 @@ TEST(CallDriverTest, StopTextEndsTheScriptWithoutWaitingOut) {
   EXPECT_EQ(std::vector<std::string>({"early", "end"}), lines);
 }
 
+// A census after the first waits until the threads the host started since that one have ended:
+// one that ends at once is not counted, one that stays is, when the wait runs out.
+TEST(CallDriverTest, CensusCountsTheThreadsStartedSinceTheFirstOnceTheyEnded) {
+  const struct {
+    const char *name;
+    const char *after_start;
+    int more_threads;
+  } cases[] = {
+      {"ended", "end thread\n!census\n", 0},
+      {"still running", "!census 300\n", 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    talk_base::TempFolder folder;
+    const DriverRun run = RunDriver(
+        folder, ECHO_HOST_PATH, {std::string("!census\nthread\n!wait thread\n") + c.after_start});
+    EXPECT_EQ(0, run.status) << run.err;
+    std::vector<int> threads;
+    for (const json &line : run.lines) {
+      if (line.contains("census"))
+        threads.push_back(line["census"].value("threads", -1));
+    }
+    ASSERT_EQ(2u, threads.size()) << run.err;
+    EXPECT_GE(threads[0], 1);
+    EXPECT_EQ(threads[0] + c.more_threads, threads[1]);
+    EXPECT_EQ(c.more_threads != 0, run.err.find("still run") != std::string::npos) << run.err;
+  }
+}
+
 TEST(CallDriverTest, ScriptTopSetsTheHostsProgramAndEnvironmentAndPauseLetsTheCallGoOn) {
   talk_base::TempFolder folder;
   // The sides run only if their own host program is taken.
@@ -212,9 +241,10 @@ TEST(CallDriverTest, HelpExplainsEveryOptionAndIsNoError) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
   const std::string help = folder.ReadFile("help.txt");
-  for (const char *option : {"--ice-servers FILE", "--relay-only", "--no-frames",
-                             "--zrtp-hashes HASHES", "--stat-service", "--help", "!env", "!host",
-                             "!wait", "!pause", "!stop_on", "HOST PLUGIN WORK_DIR SCRIPT"})
+  for (const char *option :
+       {"--ice-servers FILE", "--relay-only", "--no-frames", "--zrtp-hashes HASHES",
+        "--stat-service", "--help", "!env", "!host", "!wait", "!pause", "!stop_on", "!census",
+        "HOST PLUGIN WORK_DIR SCRIPT"})
     EXPECT_NE(std::string::npos, help.find(option)) << option << "\n" << help;
 }
 

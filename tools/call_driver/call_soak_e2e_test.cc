@@ -36,13 +36,17 @@ int CallerOf(int call) { return call == 0 ? 0 : 1 - HangerOf(call - 1); }
 
 // Each side takes its census as some calls end, all of them ended alike for it: three early
 // ones, once its pools of threads have grown, and three of the last ones. What every call leaves
-// behind adds up; a thread still on its way out as a call ends does not: the most of the early
-// counts is held against the fewest of the late ones.
+// behind adds up: the most of the early counts is held against the fewest of the late ones.
+// The first call's census is the driver's reference: each later one is read once the threads
+// the host started since then have ended (or ten seconds passed), so that the ending call's
+// threads are gone and the next call's have not started.
+constexpr int kReferenceCensusCall = 0;
 const int kEarlyCensusCalls[] = {5, 7, 9};
 const int kLateCensusCalls[] = {kCalls - 5, kCalls - 3, kCalls - 1};
 
 bool TakesCensus(int call) {
-  return std::count(std::begin(kEarlyCensusCalls), std::end(kEarlyCensusCalls), call) != 0 ||
+  return call == kReferenceCensusCall ||
+         std::count(std::begin(kEarlyCensusCalls), std::end(kEarlyCensusCalls), call) != 0 ||
          std::count(std::begin(kLateCensusCalls), std::end(kLateCensusCalls), call) != 0;
 }
 
@@ -114,8 +118,9 @@ TEST(CallSoakTest, ShortCallsInARowEachEndOnBothSides) {
       if (line.value("host", 0) == host && line.contains("census"))
         censuses.push_back(line["census"]);
     }
+    ASSERT_EQ(1 + std::size(kEarlyCensusCalls) + std::size(kLateCensusCalls), censuses.size());
+    censuses.erase(censuses.begin()); // the reference, read as the first call ends
     const size_t early = std::size(kEarlyCensusCalls);
-    ASSERT_EQ(early + std::size(kLateCensusCalls), censuses.size());
     for (const char *kind : {"threads", "sockets"}) {
       int most_early = -1;
       int fewest_late = INT_MAX;

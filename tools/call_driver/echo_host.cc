@@ -1,16 +1,18 @@
 // A stand-in host for the driver's tests: reads script lines from standard input and writes each
 // back to its page as an "echo" message, except that "emit LINE" writes LINE itself as the page
 // line, "env NAME" answers an "env" message with the variable's value, "pid" a "pid" message with
-// the host's process id, "hold" stops reading and waits for a signal to end it, and "fail STATUS
-// LINES TEXT" writes LINES numbered lines and then TEXT to its log (standard output) and ends
-// with STATUS. Takes the host's arguments; only --messages FILE
-// is used.
+// the host's process id, "hold" stops reading and waits for a signal to end it, "thread" starts
+// a thread (answered with a "thread" message once it runs) that "end thread" ends, and "fail
+// STATUS LINES TEXT" writes LINES numbered lines and then TEXT to its log (standard output) and
+// ends with STATUS. Takes the host's arguments; only --messages FILE is used.
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -20,6 +22,15 @@ int main(int argc, char **argv) {
   FILE *page = OpenPageMessages(argc, argv);
   if (!page)
     return 2;
+  std::thread worker;
+  std::promise<void> end_worker;
+  const auto end_thread = [&] {
+    if (!worker.joinable())
+      return;
+    end_worker.set_value();
+    worker.join();
+    end_worker = std::promise<void>();
+  };
   for (std::string line; std::getline(std::cin, line);) {
     const std::string emit = "emit ";
     const std::string env = "env ";
@@ -40,7 +51,17 @@ int main(int argc, char **argv) {
       for (;;)
         pause();
     }
-    if (line == "pid") {
+    if (line == "thread" && !worker.joinable()) {
+      std::promise<void> started;
+      worker = std::thread([&started, end = end_worker.get_future()] {
+        started.set_value();
+        end.wait();
+      });
+      started.get_future().wait();
+      payload = {{"command", "thread"}};
+    } else if (line == "end thread") {
+      end_thread();
+    } else if (line == "pid") {
       payload = {{"command", "pid"}, {"value", static_cast<int>(getpid())}};
     } else if (line.compare(0, env.size(), env) == 0) {
       const char *value = std::getenv(line.substr(env.size()).c_str());
@@ -54,5 +75,6 @@ int main(int argc, char **argv) {
     std::fprintf(page, "%s\n", out.c_str());
     std::fflush(page);
   }
+  end_thread();
   return 0;
 }

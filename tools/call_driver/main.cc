@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultWaitMs = 10000;
+// How often a census that waits for threads to end looks at them.
+constexpr int kCensusLookMs = 5;
 constexpr int kStatUploadWaitMs = 8000;
 // Lines of a failed host's log shown with its status.
 constexpr size_t kLogTailLines = 10;
@@ -67,8 +70,11 @@ The driver runs these itself, so that signalling keeps flowing while a script wa
                           wait matched (MS: 10000); a wait that times out ends its script
   !pause MS               lets the call go on for MS
   !stop_on TEXT           from then on, a page message holding TEXT ends the script
-  !census                 prints the host's threads and sockets as a line
-                          {"census": {"sockets": S, "threads": T}, "host": N}
+  !census [MS]            prints the host's threads and sockets as a line
+                          {"census": {"sockets": S, "threads": T}, "host": N}; after the
+                          script's first census it waits until each thread the host started
+                          since that one has ended (at most MS: 10000), so that what ended
+                          last is counted once it is gone; signalling for the host waits with it
 
 Exits 0 when every script ran to its end and every host ended with 0; 1 when a wait timed out
 or a host failed (the last lines of its log are shown); 2 on bad arguments; 130 when SIGINT or
@@ -103,6 +109,11 @@ struct Side {
   size_t stop_cursor = 0;
   bool done = false;
   call_driver::HostProcess host;
+  // The threads of the script's first census, once it was taken.
+  std::set<pid_t> first_census_threads;
+  bool census_due = false;
+  Clock::time_point census_deadline;
+  std::vector<std::string> held; // signalling for the host while its census waits
 };
 
 bool ReadScript(const std::string &path, std::vector<std::string> *lines) {
@@ -175,9 +186,56 @@ bool Stopped(Side *side) {
   return false;
 }
 
+// Signalling for the host, held while its census waits: a new call's threads must not start
+// under it.
+void Deliver(Side *side, const std::string &line) {
+  if (side->census_due)
+    side->held.push_back(line);
+  else
+    side->host.Send(line);
+}
+
+void TakeCensus(Side *side) {
+  const call_driver::ProcessCensus census = call_driver::ReadProcessCensus(side->host.pid());
+  Print(side->index,
+        nlohmann::json{{"census", {{"threads", census.threads}, {"sockets", census.sockets}}}}
+            .dump());
+  side->census_due = false;
+  for (const std::string &line : side->held)
+    side->host.Send(line);
+  side->held.clear();
+}
+
+// Whether the host still runs a thread it started since the script's first census.
+bool RunsLaterThreads(const Side &side) {
+  for (pid_t id : call_driver::ReadThreadIds(side.host.pid())) {
+    if (side.first_census_threads.count(id) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Whether the side's census still waits for threads to end; taken when none is left or at its
+// deadline.
+bool CensusWaiting(Side *side) {
+  if (!side->census_due)
+    return false;
+  if (RunsLaterThreads(*side)) {
+    if (Clock::now() < side->census_deadline)
+      return true;
+    std::fprintf(stderr,
+                 "call_driver: host %zu: threads started since the first census still run\n",
+                 side->index + 1);
+  }
+  TakeCensus(side);
+  return false;
+}
+
 // Whether the side still waits; a wait that timed out ends its script.
 bool Waiting(Side *side, int *status) {
   if (Stopped(side))
+    return true;
+  if (CensusWaiting(side))
     return true;
   if (side->wait_text.empty())
     return false;
@@ -229,10 +287,15 @@ void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
       continue;
     }
     if (directive == "!census") {
-      const call_driver::ProcessCensus census = call_driver::ReadProcessCensus(side->host.pid());
-      Print(side->index,
-            nlohmann::json{{"census", {{"threads", census.threads}, {"sockets", census.sockets}}}}
-                .dump());
+      int timeout_ms = kDefaultWaitMs;
+      words >> timeout_ms;
+      if (side->first_census_threads.empty()) {
+        side->first_census_threads = call_driver::ReadThreadIds(side->host.pid());
+        TakeCensus(side);
+      } else {
+        side->census_due = true;
+        side->census_deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+      }
       continue;
     }
     if (directive == "!stop_on") {
@@ -251,13 +314,15 @@ void Advance(Side *side, call_driver::SignalRelay *relay, int *status) {
     }
     // Held for the account this line set: it is this host's now.
     for (const call_driver::Delivery &delivery : released)
-      side->host.Send(delivery.line);
+      Deliver(side, delivery.line);
   }
 }
 
 int PollTimeoutMs(const std::vector<std::unique_ptr<Side>> &sides) {
   int timeout = 1000;
   for (const auto &side : sides) {
+    if (side->census_due)
+      timeout = std::min(timeout, kCensusLookMs);
     if (side->done || side->wait_text.empty())
       continue;
     const auto left =
@@ -294,7 +359,7 @@ bool Pump(std::vector<std::unique_ptr<Side>> &sides, call_driver::SignalRelay *r
       if (!relaying)
         continue;
       for (const call_driver::Delivery &delivery : relay->Relay(side->index, line))
-        sides[delivery.host]->host.Send(delivery.line);
+        Deliver(sides[delivery.host].get(), delivery.line);
     }
   }
   return true;

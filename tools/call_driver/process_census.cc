@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 
 namespace call_driver {
@@ -38,6 +39,15 @@ ProcessCensus ReadProcessCensus(pid_t pid) {
   if (census.threads < 0 || census.sockets < 0)
     return ProcessCensus();
   return census;
+}
+
+std::set<pid_t> ReadThreadIds(pid_t pid) {
+  std::set<pid_t> ids;
+  CountEntries("/proc/" + std::to_string(pid) + "/task/", [&ids](const std::string &path) {
+    ids.insert(static_cast<pid_t>(std::stol(path.substr(path.rfind('/') + 1))));
+    return true;
+  });
+  return ids;
 }
 
 } // namespace call_driver

@@ -1,13 +1,15 @@
 // The threads and sockets of a running process: this test's own, while it holds one more of
-// each.
+// each; and which threads they are.
 #include "tools/call_driver/process_census.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <future>
+#include <set>
 #include <thread>
 
 namespace call_driver {
@@ -32,6 +34,24 @@ TEST(ProcessCensusTest, CountsTheThreadsAndSocketsHeld) {
   release.set_value();
   held.join();
   EXPECT_EQ(-1, ReadProcessCensus(-1).threads);
+}
+
+TEST(ProcessCensusTest, ThreadIdsAreTheThreadsRunning) {
+  const std::set<pid_t> before = ReadThreadIds(getpid());
+  EXPECT_EQ(1u, before.count(static_cast<pid_t>(syscall(SYS_gettid))));
+  std::promise<pid_t> started;
+  std::promise<void> release;
+  std::thread held([&started, done = release.get_future()]() mutable {
+    started.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+    done.wait();
+  });
+  const pid_t id = started.get_future().get();
+  const std::set<pid_t> holding = ReadThreadIds(getpid());
+  EXPECT_EQ(before.size() + 1, holding.size());
+  EXPECT_EQ(1u, holding.count(id));
+  release.set_value();
+  held.join();
+  EXPECT_TRUE(ReadThreadIds(-1).empty());
 }
 
 } // namespace
