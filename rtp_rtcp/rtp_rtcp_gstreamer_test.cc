@@ -225,10 +225,16 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
   uint32_t ssrc = 0;
   int compounds = 0;
   uint32_t flags = 0;
+  // Under load gst-launch can stay on after its end of stream (until it is killed), its session
+  // sending receiver reports from the same SSRC again, which rightly make it known again: the
+  // sender is looked up as its BYE is taken.
+  bool known_after_bye = true;
   const auto take_report = [&](const std::vector<uint8_t> &report) {
     RtcpPacketInformation information;
     EXPECT_EQ(receiver.IncomingRTCPPacket(report.data(), report.size(), &information, 0), 0);
     flags |= information.flags;
+    if (information.flags & kRtcpInfoBye)
+      known_after_bye = receiver.KnowsSender(ssrc);
     ++compounds;
   };
   // A loaded machine can take a while to start the pipeline: up to 20 s for its first packet,
@@ -258,7 +264,8 @@ TEST_F(GstreamerInteropTest, RtpbinReportsParseInOurRtcpReceiver) {
   NTPTimers timers;
   EXPECT_EQ(receiver.GetSenderInfo(&timers), 0);
   EXPECT_NE(timers.sender_seconds, 0u);
-  EXPECT_FALSE(receiver.KnowsSender(ssrc)); // rtpbin says BYE at the end of stream
+  EXPECT_TRUE(flags & kRtcpInfoBye) << "rtpbin says BYE at the end of stream";
+  EXPECT_FALSE(known_after_bye);
 }
 
 // A module's transport to gstreamer: RTP and RTCP to their ports; chosen packets are lost on
