@@ -1,8 +1,10 @@
 // How closely our H.264 encoder holds its target rate on content that is hard to hold (textures
 // that change every picture, a fast pan, ffmpeg's cellauto source) and on easy content, at
-// 500 kbit/s CIF and 2 Mbit/s 720p, 25 pictures per second, five seconds each: once as the
-// encoder benchmark codes (buffer control off, QP 10..51) and once with the engine's settings
-// (the encoder driver and H.264 wrapper: buffer control on, QP 16..36, reference refreshes).
+// 500 kbit/s CIF and 2 Mbit/s 720p, 25 pictures per second, five seconds each, each random
+// content drawn three times (one picture coded a step apart can send a clip down another path,
+// so one draw alone says little): once as the encoder benchmark codes (buffer control off,
+// QP 10..51) and once with the engine's settings (the encoder driver and H.264 wrapper: buffer
+// control on, QP 16..36, reference refreshes).
 // Printed per run: the whole rate over the target ("rate"), the lowest and highest 1 s window
 // after the first second ("window_low", "window_high"), the key frame and the largest picture
 // after it in per-picture budgets ("key_budgets", "peak_budgets": with the engine's settings the
@@ -37,19 +39,22 @@ struct Clip {
   int content;
   int width;
   int height;
+  int variant;
   std::vector<uint8_t> video;
 };
 
-const Clip &ClipOf(int content, int width, int height) {
+const Clip &ClipOf(int content, int width, int height, int variant) {
   static std::vector<Clip> made;
   for (const Clip &c : made)
-    if (c.content == content && c.width == width)
+    if (c.content == content && c.width == width && c.variant == variant)
       return c;
-  Clip clip{content, width, height, {}};
+  Clip clip{content, width, height, variant, {}};
   if (content == kCellauto)
-    clip.video = MakeLavfiVideo("cellauto=random_seed=1", width, height, kFrames);
+    clip.video = MakeLavfiVideo("cellauto=random_seed=" + std::to_string(variant + 1), width,
+                                height, kFrames);
   else
-    clip.video = MakeTextureClip(static_cast<TextureKind>(content), width, height, kFrames);
+    clip.video = MakeTextureClip(static_cast<TextureKind>(content), width, height, kFrames,
+                                 static_cast<uint32_t>(variant));
   made.push_back(std::move(clip));
   return made.back();
 }
@@ -207,8 +212,9 @@ void BM_RateControl(benchmark::State &state) {
   const int content = static_cast<int>(state.range(0));
   const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
   const int mode = static_cast<int>(state.range(3));
+  const int variant = static_cast<int>(state.range(4));
   const int kbps = width > 352 ? 2000 : 500;
-  const Clip &clip = ClipOf(content, width, height);
+  const Clip &clip = ClipOf(content, width, height, variant);
   if (clip.video.size() != FrameBytes(clip) * kFrames) {
     state.SkipWithError("no clip (ffmpeg made no lavfi sequence)");
     return;
@@ -241,11 +247,12 @@ void Cases(benchmark::internal::Benchmark *b) {
   for (int mode : {kBufferOff, kEngine})
     for (int content : {kAutomaton, kNoise, kPan, kCellauto, kEasy})
       for (const auto &size : sizes)
-        b->Args({content, size.width, size.height, mode});
+        for (int variant = 0; variant < (content == kEasy ? 1 : 3); ++variant)
+          b->Args({content, size.width, size.height, mode, variant});
 }
 
 BENCHMARK(BM_RateControl)
-    ->ArgNames({"content", "width", "height", "engine"})
+    ->ArgNames({"content", "width", "height", "engine", "variant"})
     ->Apply(Cases)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@ namespace {
 // A small linear congruential generator: the clips must be the same on every machine.
 class Random {
 public:
-  explicit Random(uint32_t seed) : state_(seed) {}
+  // Variant 0 keeps the seed; others move it far.
+  Random(uint32_t seed, uint32_t variant) : state_(seed ^ (variant * 0x9E3779B9u)) {}
   // 0 .. range - 1.
   int Below(int range) {
     state_ = state_ * 1664525u + 1013904223u;
@@ -37,11 +38,12 @@ Picture PictureAt(std::vector<uint8_t> &clip, int width, int height, int index) 
 
 // Life (born with 3 neighbours, survives with 2 or 3) on a torus of 8 x 8 sample cells over a
 // fixed fine grain, with a sprinkle of new cells each generation so that it never settles.
-void MakeAutomaton(std::vector<uint8_t> &clip, int width, int height, int frames) {
+void MakeAutomaton(std::vector<uint8_t> &clip, int width, int height, int frames,
+                   uint32_t variant) {
   const int kCell = 8 * DetailScale(width);
   const int cw = width / kCell, ch = height / kCell;
   std::vector<uint8_t> cells(static_cast<size_t>(cw) * ch), next(cells.size());
-  Random random(0x1234567);
+  Random random(0x1234567, variant);
   for (uint8_t &c : cells)
     c = random.Below(2) != 0;
   std::vector<int> grain(static_cast<size_t>(width) * height);
@@ -86,8 +88,8 @@ void MakeAutomaton(std::vector<uint8_t> &clip, int width, int height, int frames
 }
 
 // Soft blobs that stay, under fine noise that is new in every picture (a dim camera's grain).
-void MakeNoise(std::vector<uint8_t> &clip, int width, int height, int frames) {
-  Random random(0xBEEF);
+void MakeNoise(std::vector<uint8_t> &clip, int width, int height, int frames, uint32_t variant) {
+  Random random(0xBEEF, variant);
   const int block = 16 * DetailScale(width);
   const int bw = width / block + 2, bh = height / block + 2;
   std::vector<int> levels(static_cast<size_t>(bw) * bh);
@@ -116,8 +118,8 @@ void MakeNoise(std::vector<uint8_t> &clip, int width, int height, int frames) {
 
 // A tile of fine detail (noise under a three-tap blur, with sharp stripes) that wraps around,
 // sampled 7 samples further right and 3 further down in each picture.
-void MakePan(std::vector<uint8_t> &clip, int width, int height, int frames) {
-  Random random(0xCAFE);
+void MakePan(std::vector<uint8_t> &clip, int width, int height, int frames, uint32_t variant) {
+  Random random(0xCAFE, variant);
   const int scale = DetailScale(width);
   std::vector<int> noise(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
@@ -193,17 +195,18 @@ const char *TextureKindName(TextureKind kind) {
   return "?";
 }
 
-std::vector<uint8_t> MakeTextureClip(TextureKind kind, int width, int height, int frames) {
+std::vector<uint8_t> MakeTextureClip(TextureKind kind, int width, int height, int frames,
+                                     uint32_t variant) {
   std::vector<uint8_t> clip(static_cast<size_t>(width) * height * 3 / 2 * frames);
   switch (kind) {
   case TextureKind::kAutomaton:
-    MakeAutomaton(clip, width, height, frames);
+    MakeAutomaton(clip, width, height, frames, variant);
     break;
   case TextureKind::kNoise:
-    MakeNoise(clip, width, height, frames);
+    MakeNoise(clip, width, height, frames, variant);
     break;
   case TextureKind::kPan:
-    MakePan(clip, width, height, frames);
+    MakePan(clip, width, height, frames, variant);
     break;
   case TextureKind::kEasy:
     MakeEasy(clip, width, height, frames);

@@ -16,7 +16,9 @@ enum class TextureKind {
 
 const char *TextureKindName(TextureKind kind);
 
-// `frames` I420 pictures of `width` x `height` (both even), one after another.
-std::vector<uint8_t> MakeTextureClip(TextureKind kind, int width, int height, int frames);
+// `frames` I420 pictures of `width` x `height` (both even), one after another. Another
+// `variant` draws the random textures anew (the easy clip has none).
+std::vector<uint8_t> MakeTextureClip(TextureKind kind, int width, int height, int frames,
+                                     uint32_t variant = 0);
 
 #endif // VIDEO_H264_ENCODER_TEXTURE_CLIPS_H_
