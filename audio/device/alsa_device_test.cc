@@ -41,6 +41,9 @@ TEST_P(AlsaDeviceTest, ToneCapturedFromOnePcmIsPlayedToAnotherWithoutGaps) {
   const std::string formats = ",rate=48000,channels=1,rate=48000,channels=2";
   AddEndpoint("capture,id=alsa-mic,name=ALSA microphone,alsa=test_mic" + formats);
   AddEndpoint("render,id=alsa-spk,name=ALSA speaker,alsa=test_spk" + formats);
+  // The Wave back-end's playout buffer starts at 80 ms and grows to 150 ms when its device ran
+  // dry (a loaded machine): what it then asks for ahead must already be recorded.
+  ResetTransport(0, 150);
   CreateModule(GetParam());
   int layer = -1;
   ASSERT_EQ(0, module_->ActiveAudioLayer(&layer));
