@@ -31,6 +31,8 @@ void StunRequest::OnMessage(talk_base::Message *) {
     return;
   }
   tstamp_ = talk_base::Time();
+  if (count_ == 0)
+    first_sent_ = tstamp_;
   talk_base::ByteBuffer buffer;
   msg_->Write(&buffer);
   manager_->SignalSendPacket(buffer.Data(), buffer.Length(), this);
@@ -50,5 +52,9 @@ int StunRequest::GetNextDelay() {
 }
 
 int StunRequest::Elapsed() const { return talk_base::TimeDiff(talk_base::Time(), tstamp_); }
+
+int StunRequest::ElapsedSinceFirstSend() const {
+  return talk_base::TimeDiff(talk_base::Time(), first_sent_);
+}
 
 } // namespace cricket

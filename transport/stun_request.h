@@ -37,8 +37,9 @@ public:
   virtual void OnTimeout();
   virtual int GetNextDelay();
 
-  // Milliseconds since the latest transmission.
+  // Milliseconds since the latest transmission, and since the first: an answer may be to any.
   int Elapsed() const;
+  int ElapsedSinceFirstSend() const;
 
   const std::string &id() const { return id_; }
   const StunMessage *msg() const { return msg_.get(); }
@@ -56,6 +57,7 @@ private:
   std::string id_;
   std::unique_ptr<StunMessage> msg_;
   uint32_t tstamp_ = 0;
+  uint32_t first_sent_ = 0;
 };
 
 } // namespace cricket

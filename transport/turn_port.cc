@@ -121,10 +121,11 @@ void TurnPort::AddRequestAuth(StunMessage *message) const {
   message->AddMessageIntegrity(key_);
 }
 
-void TurnPort::OnAllocateSuccess(const talk_base::SocketAddress &relayed, int lifetime) {
+void TurnPort::OnAllocateSuccess(const talk_base::SocketAddress &relayed, int lifetime,
+                                 int asked_ms_ago) {
   allocated_ = true;
   AddAddress(relayed, kUdpProtocolName, true);
-  PlanRefresh(lifetime);
+  PlanRefresh(lifetime, asked_ms_ago);
 }
 
 void TurnPort::OnAllocateError(int code, StunMessage *response) {
@@ -173,17 +174,19 @@ int TurnPort::RefreshDelayMs(int lifetime) {
   return std::min(lifetime * 500, (lifetime - 1) * 1000);
 }
 
-void TurnPort::PlanRefresh(int lifetime) {
+void TurnPort::PlanRefresh(int lifetime, int asked_ms_ago) {
   if (lifetime < 0)
     lifetime = lifetime_s_;
   // 0 (or more than 2^31 on the wire): the server keeps nothing for us to refresh.
   if (lifetime <= 0 || !allocated_)
     return;
   lifetime_s_ = lifetime = std::min(lifetime, kMaxLifetimeS);
-  allocation_end_ms_ = talk_base::Time() + static_cast<uint32_t>(lifetime) * 1000;
+  const int ago_ms = std::clamp(asked_ms_ago, 0, lifetime * 1000);
+  allocation_end_ms_ = talk_base::Time() + static_cast<uint32_t>(lifetime * 1000 - ago_ms);
   thread()->Clear(this, MSG_ALLOCATION_LAPSED);
-  thread()->PostDelayed(lifetime * 1000, this, MSG_ALLOCATION_LAPSED);
-  requests_.SendDelayed(new TurnRefreshRequest(this, -1), RefreshDelayMs(lifetime));
+  thread()->PostDelayed(lifetime * 1000 - ago_ms, this, MSG_ALLOCATION_LAPSED);
+  requests_.SendDelayed(new TurnRefreshRequest(this, -1),
+                        std::max(0, RefreshDelayMs(lifetime) - ago_ms));
 }
 
 void TurnPort::OnRefreshFailed() {

@@ -72,12 +72,14 @@ public:
 
   // From the requests and entries.
   void SendAllocate();
-  void OnAllocateSuccess(const talk_base::SocketAddress &relayed, int lifetime);
+  void OnAllocateSuccess(const talk_base::SocketAddress &relayed, int lifetime, int asked_ms_ago);
   void OnAllocateError(int code, StunMessage *response);
   void OnAllocateTimeout();
   // Plans the refresh of an allocation granted (or renewed) for `lifetime` seconds, and its lapse
   // at the lifetime's end unless a refresh succeeds first. A negative lifetime: the last one.
-  void PlanRefresh(int lifetime);
+  // The lifetime counts from the request's first sending `asked_ms_ago`: the server may have
+  // granted it as soon as that arrived, and drops it that much sooner than the answer shows.
+  void PlanRefresh(int lifetime, int asked_ms_ago);
   void OnRefreshFailed();
   static int RefreshDelayMs(int lifetime);
   // USERNAME, REALM, NONCE and MESSAGE-INTEGRITY, once a key exists.

@@ -168,8 +168,9 @@ protected:
     }
   }
 
-  // Allocate, 401, authenticated Allocate, success with `lifetime`.
-  void Allocate(uint32_t lifetime) {
+  // Allocate, 401, authenticated Allocate, success with `lifetime`, `answer_after_ms` on the test
+  // clock after the authenticated request first came (its retransmissions meanwhile).
+  void Allocate(uint32_t lifetime, int answer_after_ms = 0) {
     port_->PrepareAddress();
     ASSERT_TRUE(Pump([&] { return server_.Count(TURN_ALLOCATE_REQUEST) == 1; }));
     EXPECT_EQ(server_.received[0]->GetAttribute(STUN_ATTR_USERNAME), nullptr);
@@ -188,6 +189,8 @@ protected:
     EXPECT_EQ(second->GetByteString(STUN_ATTR_REALM)->GetString(), kRealm);
     EXPECT_EQ(second->GetByteString(STUN_ATTR_NONCE)->GetString(), "n1");
     EXPECT_NE(second->GetAttribute(STUN_ATTR_MESSAGE_INTEGRITY), nullptr);
+    for (int waited = 0; waited < answer_after_ms; waited += 100)
+      Step(100);
     server_.Answer(
         TURN_ALLOCATE_REQUEST, TURN_ALLOCATE_RESPONSE,
         [lifetime](StunMessage *m) {
@@ -292,37 +295,46 @@ TEST_F(TurnPortScriptedTest, RefreshLeavesAheadOfTheLifetimesEnd) {
   }
 }
 
+// The lifetime counts from the request's first sending: the server may have granted it then,
+// however late its answer came.
 TEST_F(TurnPortScriptedTest, AllocationWithoutASuccessfulRefreshLapsesAtItsEnd) {
-  Allocate(30);
-  Connection *connection = ConnectToPeer();
-  ASSERT_NE(connection, nullptr);
-  connection->SignalDestroyed.connect(this, &TurnPortScriptedTest::OnConnectionDestroyed);
-  ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 1; }));
-  AnswerPermission();
-  // Every refresh is refused; the port keeps trying until the lifetime is over.
-  int elapsed_ms = 0;
-  size_t answered = 0;
-  while (!port_->lapsed() && elapsed_ms < 31000) {
-    Step(100);
-    elapsed_ms += 100;
-    if (server_.Transactions(TURN_REFRESH_REQUEST) > answered) {
-      ++answered;
-      server_.Answer(
-          TURN_REFRESH_REQUEST, 0x0114, [](StunMessage *m) { AddError(m, 4, 3); }, false);
+  for (const int answer_after_ms : {0, 1500}) {
+    SCOPED_TRACE(answer_after_ms);
+    if (answer_after_ms != 0)
+      NewPort();
+    connections_destroyed_ = 0;
+    Allocate(30, answer_after_ms);
+    const int lifetime_left_ms = 30000 - answer_after_ms;
+    Connection *connection = ConnectToPeer();
+    ASSERT_NE(connection, nullptr);
+    connection->SignalDestroyed.connect(this, &TurnPortScriptedTest::OnConnectionDestroyed);
+    ASSERT_TRUE(Pump([&] { return server_.Count(TURN_CREATE_PERMISSION_REQUEST) == 1; }));
+    AnswerPermission();
+    // Every refresh is refused; the port keeps trying until the lifetime is over.
+    int elapsed_ms = 0;
+    size_t answered = 0;
+    while (!port_->lapsed() && elapsed_ms < lifetime_left_ms + 1000) {
+      Step(100);
+      elapsed_ms += 100;
+      if (server_.Transactions(TURN_REFRESH_REQUEST) > answered) {
+        ++answered;
+        server_.Answer(
+            TURN_REFRESH_REQUEST, 0x0114, [](StunMessage *m) { AddError(m, 4, 3); }, false);
+      }
+      if (elapsed_ms < lifetime_left_ms) {
+        ASSERT_EQ(address_errors_, 0) << elapsed_ms;
+        ASSERT_EQ(port_->SendTo("x", 1, kPeer, true), 1) << elapsed_ms;
+      }
     }
-    if (elapsed_ms < 30000) {
-      ASSERT_EQ(address_errors_, 0) << elapsed_ms;
-      ASSERT_EQ(port_->SendTo("x", 1, kPeer, true), 1) << elapsed_ms;
-    }
+    EXPECT_EQ(elapsed_ms, lifetime_left_ms);
+    EXPECT_GE(answered, 3u) << "retried before the end";
+    EXPECT_EQ(address_errors_, 1);
+    EXPECT_FALSE(port_->allocated());
+    EXPECT_EQ(port_->SendTo("x", 1, kPeer, true), -1);
+    EXPECT_EQ(port_->GetError(), talk_base::kSocketErrorNotConnected);
+    ASSERT_TRUE(Pump([&] { return connections_destroyed_ == 1; }));
+    EXPECT_TRUE(port_->connections().empty());
   }
-  EXPECT_EQ(elapsed_ms, 30000);
-  EXPECT_GE(answered, 3u) << "retried before the end";
-  EXPECT_EQ(address_errors_, 1);
-  EXPECT_FALSE(port_->allocated());
-  EXPECT_EQ(port_->SendTo("x", 1, kPeer, true), -1);
-  EXPECT_EQ(port_->GetError(), talk_base::kSocketErrorNotConnected);
-  ASSERT_TRUE(Pump([&] { return connections_destroyed_ == 1; }));
-  EXPECT_TRUE(port_->connections().empty());
 }
 
 TEST_F(TurnPortScriptedTest, ASuccessfulRefreshPutsTheLapseOff) {

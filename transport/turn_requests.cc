@@ -39,7 +39,7 @@ void TurnAllocateRequest::OnResponse(StunMessage *response) {
   const StunUInt32Attribute *lifetime = response->GetUInt32(STUN_ATTR_LIFETIME);
   if (!mapped || !relayed || !lifetime)
     return;
-  port_->OnAllocateSuccess(relayed->address(), LifetimeSeconds(lifetime));
+  port_->OnAllocateSuccess(relayed->address(), LifetimeSeconds(lifetime), ElapsedSinceFirstSend());
 }
 
 void TurnAllocateRequest::OnErrorResponse(StunMessage *response) {
@@ -62,7 +62,7 @@ void TurnRefreshRequest::Prepare(StunMessage *message) {
 void TurnRefreshRequest::OnResponse(StunMessage *response) {
   // Without LIFETIME the server renewed what it granted last.
   const StunUInt32Attribute *lifetime = response->GetUInt32(STUN_ATTR_LIFETIME);
-  port_->PlanRefresh(lifetime ? LifetimeSeconds(lifetime) : -1);
+  port_->PlanRefresh(lifetime ? LifetimeSeconds(lifetime) : -1, ElapsedSinceFirstSend());
 }
 
 void TurnRefreshRequest::OnErrorResponse(StunMessage *response) {
