@@ -350,4 +350,9 @@ void SwH264RateControlFrameDone(SwH264Layer *layer, SwH264PictureKind kind, bool
   if (fullness > 8 * v && !layer->config.buffer_overflow_allowed)
     fullness = 8 * v;
   rc.fullness = ClampInt32(fullness);
+  // The buffer holds what the channel has still to carry. Debt beyond the plan that it no longer
+  // holds has been carried: paid again, it starved the second after a key frame whose buffer
+  // had long drained.
+  rc.steering_fullness =
+      ClampInt32(std::min<int64_t>(rc.steering_fullness, int64_t{rc.planned_level} + rc.fullness));
 }

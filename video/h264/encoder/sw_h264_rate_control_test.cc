@@ -131,6 +131,27 @@ TEST(SwH264RateControl, FillerPaysBackUnderflow) {
   EXPECT_EQ(50, off.layer.output_length);
 }
 
+TEST(SwH264RateControl, DebtTheBufferNoLongerHoldsIsNotPaidAgain) {
+  // A key frame far over its target fills a buffer of two budgets; two pictures that cost
+  // nothing drain it. The third is given its planned share again (it paid back the key's
+  // debt kept beyond the buffer before: 0.33 of a budget).
+  BareLayer layer(30, 100, 10, 51);
+  layer.layer.config.buffer_bytes = 200;
+  SwH264RateControlFrameStart(&layer.layer, kPictureIntra);
+  layer.layer.rate.qp_sum = 30;
+  layer.layer.output_length = 2000;
+  SwH264RateControlFrameDone(&layer.layer, kPictureIntra, false);
+  for (int i = 0; i < 2; ++i) {
+    SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
+    layer.layer.rate.qp_sum = 30;
+    layer.layer.output_length = 0;
+    SwH264RateControlFrameDone(&layer.layer, kPicturePredicted, false);
+  }
+  ASSERT_EQ(0, layer.layer.rate.fullness);
+  SwH264RateControlFrameStart(&layer.layer, kPicturePredicted);
+  EXPECT_GE(layer.layer.rate.picture_target, 8 * 100 * 3 / 4);
+}
+
 struct SequenceResult {
   int64_t bytes = 0;
   int64_t most_fullness = 0;
