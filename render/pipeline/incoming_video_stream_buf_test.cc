@@ -68,6 +68,7 @@ VideoFrame Picture(uint32_t timestamp) {
   frame.width = 16;
   frame.height = 16;
   frame.timestamp = timestamp;
+  frame.rtp_time_ms = timestamp / 90;
   frame.time_ms = static_cast<uint32_t>(talk_base::ClockTimeMillis());
   const uint32_t size = I420BufferSize(16, 16);
   EXPECT_EQ(0, frame.VerifyAndAllocate(size));
@@ -100,8 +101,9 @@ TEST_F(StreamBufTest, PicturesLeaveAtTheirRenderTime) {
   size_t rendered = 0;
   for (const Case &c : cases) {
     timestamp += 90000;
-    channel_.SetTimeBase(c.ahead_ms == 0 ? std::nullopt
-                                         : std::optional<int32_t>(TimeBaseFor(timestamp, c.ahead_ms)));
+    channel_.SetTimeBase(c.ahead_ms == 0
+                             ? std::nullopt
+                             : std::optional<int32_t>(TimeBaseFor(timestamp, c.ahead_ms)));
     // Let the thread take the new base before the picture arrives.
     ASSERT_TRUE(channel_.WaitForPasses(channel_.passes() + 2, seconds(10))) << c.label;
     VideoFrame picture = Picture(timestamp);

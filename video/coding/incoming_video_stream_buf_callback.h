@@ -13,8 +13,8 @@ class IncomingVideoStreamBufCallback {
 public:
   // The frame is valid only during the call.
   virtual void RenderFrame(VideoFrame *frame) = 0;
-  // The render time base in ms: a picture is due at base + its RTP timestamp / 90. Any value is
-  // a base, 0 as well; false when there is none yet, and every picture is rendered on arrival.
+  // The render time base in ms: a picture is due at base + its rtp_time_ms. Any value is a
+  // base, 0 as well; false when there is none yet, and every picture is rendered on arrival.
   virtual bool GetRenderOffset(int32_t *offset_ms) = 0;
   // The smallest arrival-to-render delay the store measured (ms), for lip synchronisation.
   virtual void SetBufferDelay(int delay_ms) = 0;

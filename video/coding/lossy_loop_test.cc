@@ -135,6 +135,7 @@ public:
   void DeliverDecodedFrame(VideoFrame *picture) override {
     VideoFrame copy;
     copy.CopyFrame(*picture);
+    copy.rtp_time_ms = copy.timestamp / 90; // dated as the receiving channel dates it
     store_.InsertFrame(&copy);
   }
 

@@ -62,6 +62,7 @@ struct StreamBufferFields {
     frame.SetLength(I420BufferSize(16, 16));
     frame.width = frame.height = 16;
     frame.timestamp = timestamp;
+    frame.rtp_time_ms = timestamp / 90;
     frame.time_ms = arrival_ms;
     CriticalSectionScoped hold(store_lock.get());
     if (store.InsertFrame(&frame) == 1)

@@ -122,6 +122,7 @@ bool VideoFrame::CopyAttributes(const VideoFrame &other) {
   preview_only = other.preview_only;
   screen_content = other.screen_content;
   arrived_resent = other.arrived_resent;
+  rtp_time_ms = other.rtp_time_ms;
   return true;
 }
 
@@ -141,6 +142,7 @@ int32_t VideoFrame::SwapFrame(VideoFrame &other) {
   std::swap(preview_only, other.preview_only);
   std::swap(screen_content, other.screen_content);
   std::swap(arrived_resent, other.arrived_resent);
+  std::swap(rtp_time_ms, other.rtp_time_ms);
   std::swap(native_handle, other.native_handle);
   return 0;
 }

@@ -98,6 +98,9 @@ public:
   uint8_t screen_content = 0;
   // Received: the packet that dates it (time_ms) came by re-send.
   uint8_t arrived_resent = 0;
+  // Received: the RTP timestamp in ms on a line that runs on across its 32-bit wrap (and wraps
+  // at 2^32 ms, as the clocks do); the render timing and the arrival spread work in it.
+  uint32_t rtp_time_ms = 0;
   void *native_handle = nullptr;
 };
 

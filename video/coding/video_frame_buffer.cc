@@ -38,7 +38,7 @@ int32_t VideoFrameBuffer::InsertFrame(VideoFrame *frame) {
 uint32_t VideoFrameBuffer::RenderTime(const VideoFrame &frame, uint32_t now_ms) const {
   if (!time_base_ms_)
     return now_ms;
-  return static_cast<uint32_t>(*time_base_ms_) + frame.timestamp / 90;
+  return static_cast<uint32_t>(*time_base_ms_) + frame.rtp_time_ms;
 }
 
 VideoFrame *VideoFrameBuffer::FrameToRender(uint32_t *next_wake_ms, uint32_t /*limit*/,

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "media/rtp_timestamp_unwrapper.h"
+
 namespace webrtc {
 namespace {
 
@@ -17,6 +19,7 @@ VideoFrame Picture(uint32_t timestamp, uint32_t arrival_ms, uint32_t width = 16)
   frame.width = width;
   frame.height = 16;
   frame.timestamp = timestamp;
+  frame.rtp_time_ms = timestamp / 90;
   frame.time_ms = arrival_ms;
   return frame;
 }
@@ -128,6 +131,52 @@ TEST(VideoFrameBufferTest, ALatePictureIsShownUntilTheNextIsDue) {
     }
     EXPECT_EQ(shown, c.shown) << c.name;
     EXPECT_EQ(store.frames_dropped(), c.dropped) << c.name;
+  }
+}
+
+// Pictures 33 ms apart whose 32-bit RTP timestamp wraps between the third and the fourth, dated
+// on the unwrapped line as the receiving channel dates them. Picture i is due at kNow + 33 i.
+// Dated by timestamp / 90, those after the wrap fell 13 h into the past and were dropped.
+TEST(VideoFrameBufferTest, PicturesAcrossTheTimestampWrapAreShownInTurn) {
+  constexpr uint32_t kFirstMs = 47721858 - 2 * 33; // the last whole ms before the wrap, less two
+  struct Case {
+    const char *name;
+    std::vector<int> pictures;  // in the order they reach the store
+    int32_t first_turn_late_ms; // the first turn runs this long after the first is due
+    std::vector<int> shown;
+  } cases[] = {
+      {"in order", {0, 1, 2, 3, 4, 5}, 0, {0, 1, 2, 3, 4, 5}},
+      {"the last before the wrap late, the next not yet due", {2, 3, 4, 5}, 20, {2, 3, 4, 5}},
+      {"the last before the wrap late, the next due as well", {2, 3, 4, 5}, 33, {3, 4, 5}},
+  };
+  for (const Case &c : cases) {
+    VideoFrameBuffer store;
+    RtpTimestampUnwrapper unwrapper;
+    const int first = c.pictures.front();
+    store.SetRenderDelay(static_cast<int32_t>(kNow - kFirstMs - 33 * static_cast<uint32_t>(first)));
+    for (int picture : c.pictures) {
+      VideoFrame frame = Picture((kFirstMs + 33 * static_cast<uint32_t>(picture)) * 90, kNow);
+      frame.rtp_time_ms = RtpTimeMs(unwrapper.Unwrap(frame.timestamp), 90);
+      store.InsertFrame(&frame);
+    }
+    std::vector<int> shown;
+    uint32_t now = kNow + static_cast<uint32_t>(c.first_turn_late_ms);
+    for (size_t turn = 0; turn < c.pictures.size() + 2; ++turn) {
+      uint32_t next_wake = 0;
+      VideoFrame *due = store.FrameToRender(&next_wake, 100, now);
+      if (due != nullptr) {
+        shown.push_back(static_cast<int>((due->rtp_time_ms - kFirstMs) / 33));
+        const auto late =
+            static_cast<int32_t>(now - kNow - 33 * static_cast<uint32_t>(shown.back() - first));
+        EXPECT_TRUE(late >= -10 && late <= c.first_turn_late_ms + 2)
+            << c.name << ": picture " << shown.back() << " shown " << late << " ms late";
+      }
+      store.ReturnFrame(due);
+      now = next_wake;
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(store.frames_dropped(), static_cast<int32_t>(c.pictures.size() - c.shown.size()))
+        << c.name;
   }
 }
 

@@ -24,8 +24,8 @@ public:
 
   void Reset();
   // One picture's transit and the arrival of its first packet (the receive clock, ms). A jump
-  // of more than a minute from the last transit (the RTP timestamp wrapped, or the sender
-  // started a new timeline) starts the history afresh. After a hold, the pictures due before it
+  // of more than a minute from the last transit (the sender started a new timeline) starts the
+  // history afresh. After a hold, the pictures due before it
   // ended that come later than the spread stay out: the hold kept them back, not the path's
   // jitter, and a few dozen of them would hold the percentile for the length of the history.
   void Add(int32_t transit_ms, uint32_t arrival_ms);

@@ -11,6 +11,8 @@ namespace {
 // trip and a NACK period, and one loss says little about the next seconds.
 constexpr uint32_t kExtraDelayStepMs = 1000;
 
+constexpr int32_t kRtpTicksPerMs = 90;
+
 // NTP fractions differ by up to a second either way: the difference is taken in 64 bits, where
 // a 32-bit one would wrap past half a second and put the result a whole second off.
 int32_t FractionDifferenceMs(uint32_t fraction, uint32_t minus) {
@@ -165,12 +167,14 @@ void ViEChannel::GetRtpStatistics(BwEstimatorStatisticReport &report,
 void ViEChannel::DeliverDecodedFrame(VideoFrame *picture) {
   if (picture == nullptr)
     return;
-  if (!picture->arrived_resent) {
+  {
+    CriticalSectionScoped guard(decode_lock_.get());
+    picture->rtp_time_ms = RtpTimeMs(rtp_timestamps_.Unwrap(picture->timestamp), kRtpTicksPerMs);
     // A re-sent packet comes a round trip and a wait later: the extra delay after a loss covers
     // it, and counted in the spread it would hold every picture that long.
-    CriticalSectionScoped guard(decode_lock_.get());
-    arrival_spread_.Add(static_cast<int32_t>(picture->time_ms - picture->timestamp / 90u),
-                        picture->time_ms);
+    if (!picture->arrived_resent)
+      arrival_spread_.Add(static_cast<int32_t>(picture->time_ms - picture->rtp_time_ms),
+                          picture->time_ms);
   }
   render_stream_->DeliverFrame(picture);
 }

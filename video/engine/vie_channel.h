@@ -12,6 +12,7 @@
 
 #include "audio/voice_engine/voe_video_sync.h"
 #include "base/critical_section_wrapper.h"
+#include "media/rtp_timestamp_unwrapper.h"
 #include "rtp_rtcp/rtp_rtcp.h"
 #include "video/engine/arrival_spread.h"
 #include "video/engine/video_channel_observer.h"
@@ -104,6 +105,7 @@ private:
   std::unique_ptr<IncomingVideoStreamBuf> render_stream_;
   ViEFrameCallback *const render_callback_;
   ArrivalSpread arrival_spread_;
+  RtpTimestampUnwrapper rtp_timestamps_;
   int32_t relative_delay_ms_ = 0;
   NTPTimers sender_timing_;
   ExtraDelay extra_delay_;

@@ -273,6 +273,45 @@ TEST_F(ViEChannelTest, UnderSteadyJitterTheDelayAskedOfAudioHoldsSteady) {
   EXPECT_LE(highest - lowest, 30) << "from 20 s to the end of a 2-minute call";
 }
 
+// A steady path across the 32-bit RTP timestamp wrap: the render base stays where it was. The
+// transit taken as arrival - timestamp / 90 jumped by 13 h at the wrap, which restarted the
+// arrival window (no base for eight pictures) and then put the base 13 h off.
+TEST_F(ViEChannelTest, TheRenderBaseHoldsAcrossTheTimestampWrap) {
+  constexpr uint32_t kFirstMs = 47721858 - 33 * 40; // picture 41 is the first after the wrap
+  constexpr uint32_t kArrivalMs = 1000000;
+  constexpr int32_t kTransitMs = 100;
+  struct Case {
+    const char *name;
+    int late_picture; // decoded after the next one, 10 ms late; -1 none
+  } cases[] = {{"in order", -1}, {"the last before the wrap after the first after it", 40}};
+  for (const Case &c : cases) {
+    TestChannelParts parts;
+    TestRtpRtcp module;
+    RecordingSink sink;
+    ViEChannel channel(4, &module, &sink, &sink, parts.Parts());
+    ASSERT_EQ(0, channel.Init()) << c.name;
+    TestStreamDecoder &decoder = *parts.decoders[0];
+    TestRenderStream &render = *parts.render_streams[0];
+    std::vector<int> order;
+    for (int i = 0; i < 90; ++i)
+      order.push_back(i);
+    if (c.late_picture >= 0)
+      std::swap(order[c.late_picture], order[c.late_picture + 1]);
+    std::vector<int32_t> offsets;
+    for (size_t n = 0; n < order.size(); ++n) {
+      const auto i = static_cast<uint32_t>(order[n]);
+      VideoFrame frame;
+      frame.timestamp = (kFirstMs + 33 * i) * 90;
+      frame.time_ms = kArrivalMs + 33 * i + kTransitMs + (order[n] == c.late_picture ? 43 : 0);
+      decoder.Decode(&frame);
+      offsets.push_back(render.Pull());
+    }
+    const int32_t expected = static_cast<int32_t>(kArrivalMs + kTransitMs - kFirstMs) + 20;
+    for (size_t n = ArrivalSpread::kFirstEstimate; n < offsets.size(); ++n)
+      ASSERT_EQ(expected, offsets[n]) << c.name << ", after picture " << order[n];
+  }
+}
+
 TEST_F(ViEChannelTest, ANewRemoteStreamRestartsTheArrivalWindow) {
   for (uint32_t i = 0; i < 64; ++i)
     Decode(3000 * (i + 1), 100);
