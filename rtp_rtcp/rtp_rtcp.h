@@ -50,8 +50,8 @@ struct BwEstimatorStatisticReport {
   RateSummary receive_rate;
 };
 
-// Sequence numbers the peer asked again for, the requests answered and the bytes re-sent;
-// cleared when read.
+// Sequence numbers the peer asked again for, the requests answered by a re-send that went out
+// (not those re-sent just before or no longer stored) and the bytes re-sent; cleared when read.
 struct VideoRetransmitStatistics {
   uint32_t requested = 0;
   uint32_t answered = 0;

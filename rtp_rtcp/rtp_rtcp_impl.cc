@@ -348,7 +348,7 @@ void RtpRtcpImpl::HandleFeedback(const RtcpPacketInformation &information, uint3
     bool lost = false;
     for (int32_t i = 0; i < count; ++i) {
       FeedbackSender_OnResendResult(sender, picks[i], arrival_ms, results[i]);
-      nack_answered_ += results[i] != 0 ? 1 : 0;
+      nack_answered_ += results[i] == 1 ? 1 : 0; // went out now (0: re-sent just before)
       lost = lost || results[i] == -1;
     }
     if (lost)

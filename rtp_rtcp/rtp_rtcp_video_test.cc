@@ -673,6 +673,55 @@ TEST_F(RtpRtcpFeedbackModeTest, LossIsRepairedByResendsAndCounted) {
   EXPECT_LE(outcome.largest_target, 4000000u);
 }
 
+// The peer's feedback after two lost packets is held back and handed to A at once, with A's
+// transport kept or gone: A asks itself for every packet not yet acknowledged. A re-send that
+// could not go out (-1) was counted as answered.
+struct ResendCountCase {
+  const char *name;
+  bool transport_gone;
+  bool answered;
+};
+
+class RtpRtcpResendCountTest : public RtpRtcpFeedbackModeTest,
+                               public ::testing::WithParamInterface<ResendCountCase> {};
+
+TEST_P(RtpRtcpResendCountTest, OnlyResendsThatWentOutAreCountedAsAnswered) {
+  const ResendCountCase &c = GetParam();
+  std::set<uint16_t> dropped;
+  a_to_b_.SetFilter([&](const uint8_t *data, size_t length) {
+    const uint16_t sequence = LoadBigEndian16(data + 2);
+    return !IsRtcp(data, length) && (sequence == 3 || sequence == 4) &&
+           dropped.insert(sequence).second;
+  });
+  std::vector<std::vector<uint8_t>> held;
+  b_to_a_.SetFilter([&](const uint8_t *data, size_t length) {
+    if (dropped.size() < 2)
+      return false;
+    held.emplace_back(data, data + length);
+    return true;
+  });
+  Call(1, [](int) {});
+  ASSERT_EQ(dropped.size(), 2u) << c.name;
+  ASSERT_FALSE(held.empty()) << c.name << ": the peer reported";
+  BwEstimatorStatisticReport report;
+  VideoRetransmitStatistics retransmits;
+  a_.module->GetStatistics(report, retransmits);
+  if (c.transport_gone)
+    a_.module->RegisterTransport(nullptr);
+  for (const std::vector<uint8_t> &packet : held)
+    a_.Receive(packet.data(), packet.size(),
+               static_cast<uint32_t>(TickTime::MillisecondTimestamp()));
+  a_.module->GetStatistics(report, retransmits);
+  EXPECT_GE(retransmits.requested, 2u) << c.name;
+  EXPECT_EQ(retransmits.answered, c.answered ? retransmits.requested : 0u) << c.name;
+  EXPECT_EQ(retransmits.bytes > 0, c.answered) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RtpRtcpResendCountTest,
+                         ::testing::Values(ResendCountCase{"sent again", false, true},
+                                           ResendCountCase{"no transport to send on", true,
+                                                           false}));
+
 // Random loss from 3 s on, past the key frame's fast reports: the receiver reports a gap at once
 // and the sender re-sends a lost re-send as soon as a later packet is acknowledged, so nearly
 // every lost packet is back within a frame interval and a round trip or two, in time for its
