@@ -15,6 +15,7 @@ constexpr int kJumpsBeforeRestart = 6;
 constexpr double kTiny = 0.00000001;
 // Spreads from this size on are left out of the moments.
 constexpr int32_t kLargestCountedSpread = 65536;
+constexpr int32_t kTicksPerMs = 90;
 
 int SequenceDifference(int a, int b) { return static_cast<int16_t>(static_cast<uint16_t>(a - b)); }
 
@@ -27,6 +28,7 @@ void ArrivalJitterStats::Reset(int window) {
 
 void ArrivalJitterStats::ClearHistory() {
   history_count_ = 0;
+  timestamps_ = RtpTimestampUnwrapper();
   highest_sequence_ = 0;
   has_highest_ = false;
   in_loss_run_ = false;
@@ -48,7 +50,8 @@ void ArrivalJitterStats::SetMissing(int sequence_number, bool missing) {
 void ArrivalJitterStats::Update(uint32_t arrival_ms, uint32_t timestamp_90khz,
                                 int sequence_number) {
   ++report_.samples;
-  transit_[history_count_++] = static_cast<int32_t>(arrival_ms - timestamp_90khz / 90u);
+  const uint32_t media_ms = RtpTimeMs(timestamps_.Unwrap(timestamp_90khz), kTicksPerMs);
+  transit_[history_count_++] = static_cast<int32_t>(arrival_ms - media_ms);
   if (history_count_ >= window_)
     CloseWindow();
   if (sequence_number >= 0)

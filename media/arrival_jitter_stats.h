@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "media/receive_statistics.h"
+#include "media/rtp_timestamp_unwrapper.h"
 
 namespace webrtc {
 
@@ -20,7 +21,7 @@ public:
   // One packet: arrival in ms, RTP timestamp in 90 kHz units, 16-bit sequence number or -1
   // when the owner has none.
   void Update(uint32_t arrival_ms, uint32_t timestamp_90khz, int sequence_number);
-  // Forgets the stream's sequence history, for a new stream; the report stays.
+  // Forgets the stream's sequence and timestamp history, for a new stream; the report stays.
   void ClearHistory();
 
   const JitterAndLostStatistics &report() const { return report_; }
@@ -52,6 +53,7 @@ private:
   bool IsMissing(int sequence_number) const;
   void SetMissing(int sequence_number, bool missing);
 
+  RtpTimestampUnwrapper timestamps_; // the transit holds across the timestamp's wrap
   int32_t transit_[kMaxWindow] = {};
   int32_t history_count_ = 0;
   int32_t window_ = kMaxWindow;

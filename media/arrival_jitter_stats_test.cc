@@ -68,11 +68,18 @@ TEST(ArrivalJitterStatsTest, SpreadOfArrivalAgainstTimestamps) {
     std::vector<int> extra_delays_ms; // repeated over the packets
     int32_t expected_mean;
     int32_t expected_largest;
+    uint32_t first_timestamp = 0;
   };
+  const uint32_t kWrapAt100 = 0u - 100u * kTicksPerPacket + 7u;
+  std::vector<int> late_at_101(32 * 20, 0);
+  late_at_101[101] = 40;
   const std::vector<Case> cases = {
       {"steady", {0}, 0, 0},
       {"one late packet in four", {0, 0, 0, 40}, 10, 40},
       {"alternating", {0, 30}, 15, 30},
+      {"steady, the timestamp wraps", {0}, 0, 0, kWrapAt100},
+      {"one late packet in four, the timestamp wraps", {0, 0, 0, 40}, 10, 40, kWrapAt100},
+      {"one late packet, in the window the timestamp wraps in", late_at_101, 0, 40, kWrapAt100},
   };
   for (const Case &test : cases) {
     ArrivalJitterStats stats;
@@ -81,7 +88,7 @@ TEST(ArrivalJitterStatsTest, SpreadOfArrivalAgainstTimestamps) {
       const uint32_t sent = static_cast<uint32_t>(i) * 20;
       const int extra = test.extra_delays_ms[static_cast<size_t>(i) % test.extra_delays_ms.size()];
       stats.Update(5000 + sent + static_cast<uint32_t>(extra),
-                   static_cast<uint32_t>(i) * kTicksPerPacket, i);
+                   test.first_timestamp + static_cast<uint32_t>(i) * kTicksPerPacket, i);
     }
     EXPECT_EQ(stats.report().mean_spread_ms, test.expected_mean) << test.name;
     EXPECT_EQ(stats.report().largest_spread_ms, test.expected_largest) << test.name;

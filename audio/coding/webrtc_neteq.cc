@@ -122,10 +122,13 @@ int WebRtcNetEQ::InsertPayload(const WebRtcRTPHeader &header, const uint8_t *pay
     if (first_handed_over && entry.rtp_clock_hz != 0) {
       if (header.ssrc != jitter_ssrc_) {
         jitter_stats_.ClearHistory();
+        jitter_timestamps_ = RtpTimestampUnwrapper();
         jitter_ssrc_ = header.ssrc;
       }
-      const uint64_t timestamp_90khz =
-          uint64_t{block.timestamp} * 90000u / static_cast<uint64_t>(entry.rtp_clock_hz);
+      // Unwrapped before the change of clock: the codec clock's wrap is no wrap of the 90 kHz
+      // count.
+      const int64_t timestamp_90khz =
+          jitter_timestamps_.Unwrap(block.timestamp) * 90000 / entry.rtp_clock_hz;
       jitter_stats_.Update(arrival_ms, static_cast<uint32_t>(timestamp_90khz),
                            block.sequence_number);
     }

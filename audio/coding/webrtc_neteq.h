@@ -21,6 +21,7 @@
 #include "media/arrival_jitter_stats.h"
 #include "media/receive_statistics.h"
 #include "media/rtp_header.h"
+#include "media/rtp_timestamp_unwrapper.h"
 
 namespace webrtc {
 
@@ -99,6 +100,7 @@ private:
   JitterBufferStatistics jitter_buffer_; // as the last pull left it
   uint32_t decoder_ssrc_ = 0;
   uint32_t jitter_ssrc_ = 0;
+  RtpTimestampUnwrapper jitter_timestamps_;
   ArrivalJitterStats jitter_stats_;
   std::map<int32_t, DecoderEntry> payloads_;
   DecoderEntry *current_ = nullptr;

@@ -194,6 +194,38 @@ TEST(WebRtcNetEQTest, SteadyStreamPlaysSampleForSampleAcrossAllWraps) {
   EXPECT_EQ(stats.normal_ms, 150u * 20);
 }
 
+// The jitter figures of a stream whose RTP timestamp wraps are those of one that does not: the
+// same arrivals, every fourth packet 10 ms late.
+TEST(WebRtcNetEQTest, JitterFiguresHoldAcrossTheTimestampWrap) {
+  auto figures = [](uint32_t first_timestamp) {
+    NetEqRun run;
+    for (int i = 0; i < 300; ++i) {
+      const Packet packet = L16Packet(i, 100, first_timestamp);
+      if (i % 4 == 1) {
+        run.Pull(80);
+        run.Insert(packet);
+        run.Pull(80);
+      } else {
+        run.Insert(packet);
+        run.Pull(80);
+        run.Pull(80);
+      }
+    }
+    return run.Jitter();
+  };
+  const JitterAndLostStatistics reference = figures(0x00100000u);
+  ASSERT_GT(reference.all_samples.deviation, 0.0f);
+  for (uint32_t first : {0xFFFFFE00u, 0u - 100u * 160u}) {
+    const JitterAndLostStatistics wrapped = figures(first);
+    EXPECT_EQ(wrapped.samples, reference.samples) << first;
+    EXPECT_EQ(wrapped.mean_spread_ms, reference.mean_spread_ms) << first;
+    EXPECT_EQ(wrapped.largest_spread_ms, reference.largest_spread_ms) << first;
+    EXPECT_FLOAT_EQ(wrapped.all_samples.mean, reference.all_samples.mean) << first;
+    EXPECT_FLOAT_EQ(wrapped.all_samples.deviation, reference.all_samples.deviation) << first;
+    EXPECT_FLOAT_EQ(wrapped.above_mean.mean, reference.above_mean.mean) << first;
+  }
+}
+
 TEST(WebRtcNetEQTest, JitterBufferFiguresCountEveryPull) {
   NetEqRun run;
   const std::vector<Packet> packets = L16Stream(100);

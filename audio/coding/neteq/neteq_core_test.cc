@@ -175,6 +175,69 @@ TEST(NetEqCoreTest, HandsOutTheOldestPacketFirstAndDiscardsLateOnes) {
   }
 }
 
+// The 32-bit RTP timestamp wraps within the call (it starts at random): playout, the target and
+// the play-out state go on as they do with no wrap, in order and with a late packet across it.
+TEST(NetEqCoreTest, PlaysOnAcrossTheTimestampWrap) {
+  struct Case {
+    std::string name;
+    uint32_t first_timestamp;
+    bool swapped; // packet 20, the first after the wrap, before packet 19
+  };
+  const uint32_t kWrapAt20 = 0u - 20u * 160u + 7u;
+  const std::vector<Case> cases = {
+      {"no wrap", 1000, false},
+      {"a wrap at packet 20", kWrapAt20, false},
+      {"the first after the wrap before the last before it", kWrapAt20, true},
+      {"no wrap, the same two swapped", 1000, true},
+  };
+  struct Outcome {
+    std::vector<int> played;
+    int32_t target_q9 = 0;
+    int32_t relative_delay_ms = 0;
+    int smoothed_delay_ms = 0;
+    webrtc::neteq::PlayoutMode mode = webrtc::neteq::PlayoutMode::kNormal;
+  };
+  auto play = [](const Case &test) {
+    CorePtr core = MakeCore();
+    Player player(core.get());
+    std::vector<std::vector<int>> ticks;
+    uint32_t seed = 7;
+    for (int step = 0; step < 400; ++step) {
+      const auto now = static_cast<uint32_t>(5000 + step * 10);
+      if (step % 2 == 0 && step < 300) {
+        int sequence = step / 2;
+        if (test.swapped && (sequence == 19 || sequence == 20))
+          sequence = 39 - sequence;
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t arrival = now - (seed >> 16) % 15; // up to 14 ms of jitter
+        const std::vector<uint8_t> payload(kPayloadBytes, static_cast<uint8_t>(sequence));
+        NetEqCore_Insert(core.get(), payload.data(), kPayloadBytes, kSsrc, 0, sequence, arrival,
+                         test.first_timestamp + static_cast<uint32_t>(sequence) * 160u, kClock);
+      }
+      ticks.push_back(player.Tick(now));
+    }
+    Outcome outcome;
+    outcome.played = PlayedSequences(ticks);
+    outcome.target_q9 = core->jitter.target_q9();
+    outcome.relative_delay_ms = core->jitter.relative_delay_ms();
+    NetEqCore_GetPacket(core.get(), true, 100, 2000, 20, 9000, &outcome.smoothed_delay_ms);
+    outcome.mode = core->playout.mode();
+    return outcome;
+  };
+  std::vector<int> all(150);
+  for (int i = 0; i < 150; ++i)
+    all[static_cast<size_t>(i)] = i;
+  for (const Case &test : cases) {
+    const Outcome outcome = play(test);
+    const Outcome reference = play({"", 1000, test.swapped});
+    EXPECT_EQ(outcome.played, all) << test.name;
+    EXPECT_EQ(outcome.target_q9, reference.target_q9) << test.name;
+    EXPECT_EQ(outcome.relative_delay_ms, reference.relative_delay_ms) << test.name;
+    EXPECT_EQ(outcome.smoothed_delay_ms, reference.smoothed_delay_ms) << test.name;
+    EXPECT_EQ(outcome.mode, reference.mode) << test.name;
+  }
+}
+
 TEST(NetEqCoreTest, UnderrunAfter500MsAndResumeWithQueuedPackets) {
   CorePtr core = MakeCore();
   Player player(core.get());
