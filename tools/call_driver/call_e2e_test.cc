@@ -888,11 +888,47 @@ int AudioArrivalSpreadP95Ms(const std::string &data_dir) {
   return static_cast<int>(transit[transit.size() * 95 / 100]);
 }
 
-double MeanDelay(const std::vector<testing_media::WindowDelay> &windows, size_t from, size_t to) {
-  double sum = 0;
-  for (size_t at = from; at < to; ++at)
-    sum += windows[at].delay_ms;
-  return to > from ? sum / double(to - from) : 0;
+// How fast the delay climbs (ms/s): the slope of a least-squares line through the windows from
+// `from` on, `window_s` apart; windows without a clear lag are left out. Under a random-jitter
+// path the audio's target steps between levels some 30 ms apart for 10-30 s at a time, which
+// moves the mean of a third of the windows by as much; a line through all of them is hardly
+// moved by a step, and a climb moves it at the climb's own rate.
+double DelayClimbMsPerS(const std::vector<testing_media::WindowDelay> &windows, size_t from,
+                        double window_s) {
+  double n = 0, sum_t = 0, sum_d = 0, sum_tt = 0, sum_td = 0;
+  for (size_t at = from; at < windows.size(); ++at) {
+    if (windows[at].delay_ms < 0)
+      continue;
+    const double t = double(at) * window_s, d = windows[at].delay_ms;
+    n += 1;
+    sum_t += t;
+    sum_d += d;
+    sum_tt += t * t;
+    sum_td += t * d;
+  }
+  const double spread = n * sum_tt - sum_t * sum_t;
+  return spread > 0 ? (n * sum_td - sum_t * sum_d) / spread : 0;
+}
+
+TEST(CallEndToEndTest, ClimbFitTellsAClimbFromLevelSteps) {
+  struct Case {
+    const char *name;
+    std::vector<int> delays_ms; // per 10 s window; -1: no clear lag
+    bool climbs;
+  } cases[] = {
+      {"flat", {300, 300, 300, 300, 300, 300, 300, 300, 300}, false},
+      {"a 30 ms step up after a third", {310, 328, 292, 290, 327, 324, 322, 326, 324}, false},
+      {"steps up and back", {304, 303, 323, 333, 344, 311, 310, 332, 346, 300, 343}, false},
+      {"a climb of 7 ms/s", {300, 300, 370, 440, 510, 580, 650, 720, 790}, true},
+      {"a climb of 1.5 ms/s", {300, 300, 315, 330, 345, 360, 375, 390, 405}, true},
+      {"a climb with unheard windows", {-1, -1, 300, -1, 440, 510, 580, -1, 720}, true},
+  };
+  for (const Case &c : cases) {
+    std::vector<testing_media::WindowDelay> windows;
+    for (int delay : c.delays_ms)
+      windows.push_back({0, delay});
+    EXPECT_EQ(c.climbs, DelayClimbMsPerS(windows, 2, 10) > 1) << c.name;
+  }
 }
 
 // The mouth-to-ear delay a clean relayed path gives with video: the device buffers, the jitter
@@ -1007,10 +1043,10 @@ TEST(CallEndToEndTest, DelayHoldsSteadyThroughTheCall) {
                 << spread << " ms)" << std::endl;
       for (size_t at = 2; at < windows.size(); ++at)
         EXPECT_LE(windows[at].delay_ms, need + 60) << "window " << at;
-      // No climb: the last third of the windows from 20 s on is no later than the first.
-      const size_t third = (windows.size() - 2) / 3;
-      EXPECT_LE(MeanDelay(windows, windows.size() - third, windows.size()),
-                MeanDelay(windows, 2, 2 + third) + 20);
+      // No climb from 20 s on: the ratchet this guards against climbed some 7 ms/s.
+      const double climb = DelayClimbMsPerS(windows, 2, 10);
+      std::cout << test.name << ": host " << host << " climbs " << climb << " ms/s" << std::endl;
+      EXPECT_LE(climb, 1.0);
       break;
     }
     case Expect::kRecovers: {
