@@ -67,6 +67,7 @@ TEST(VideoFrameTest, CopiesAreDeepAndSwapsExchangeBuffers) {
   frame.preview_only = 1;
   frame.time_ms = 33;
   frame.timestamp = 33 * 90;
+  frame.rtp_time_ms = 47721891; // past the 32-bit wrap of the timestamp
 
   VideoFrame copy = frame;
   EXPECT_NE(copy.buffer, frame.buffer);
@@ -76,6 +77,7 @@ TEST(VideoFrameTest, CopiesAreDeepAndSwapsExchangeBuffers) {
   EXPECT_EQ(copy.source_kind, kSourceCamera);
   EXPECT_EQ(copy.preview_only, 1);
   EXPECT_EQ(copy.timestamp, 33u * 90);
+  EXPECT_EQ(copy.rtp_time_ms, 47721891u);
 
   VideoFrame attributes_only;
   EXPECT_TRUE(attributes_only.CopyAttributes(frame));
@@ -88,6 +90,7 @@ TEST(VideoFrameTest, CopiesAreDeepAndSwapsExchangeBuffers) {
   EXPECT_EQ(other.SwapFrame(frame), 0);
   EXPECT_EQ(other.buffer, buffer);
   EXPECT_EQ(other.length, 6u);
+  EXPECT_EQ(other.rtp_time_ms, 47721891u) << "the render store swaps pictures in";
   EXPECT_EQ(frame.buffer, nullptr);
   EXPECT_EQ(frame.width, 0u);
 }
