@@ -36,9 +36,10 @@ int32_t DelayTracker_Update(DelayTracker *tracker, uint32_t timestamp, int32_t a
     d.reference_arrival = arrival_ms;
     d.last_step_ms = arrival_ms;
   }
+  // Signed: a packet older than the reference is expected before it.
+  const int64_t since_reference = static_cast<int32_t>(timestamp - d.reference_timestamp);
   int32_t expected =
-      d.reference_arrival + static_cast<int32_t>(uint64_t{timestamp - d.reference_timestamp} *
-                                                 1000 / static_cast<uint32_t>(d.clock_hz));
+      d.reference_arrival + static_cast<int32_t>(since_reference * 1000 / d.clock_hz);
   const int32_t deviation = arrival_ms - expected;
   std::copy(d.history + 1, d.history + DelayTracker::kHistory, d.history);
   d.history[DelayTracker::kHistory - 1] = deviation;

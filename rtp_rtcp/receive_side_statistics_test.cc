@@ -61,6 +61,20 @@ TEST(DelayTrackerTest, EarlyPacketLowersTheReferenceAtOnce) {
   EXPECT_EQ(DelayTracker_Update(&tracker, 0xFFFFF000u + 9000, kStart + 100), kStart + 100);
 }
 
+TEST(DelayTrackerTest, PacketOlderThanTheFirstIsExpectedBeforeIt) {
+  // The first packet seen may be a later one (the first was lost and comes again, or packets
+  // crossed): the older one is expected earlier, not a whole timestamp range later.
+  DelayTracker tracker;
+  DelayTracker_Reset(&tracker, 90000);
+  DelayTracker_Update(&tracker, 3600, kStart);
+  EXPECT_EQ(DelayTracker_Update(&tracker, 1800, kStart + 30), kStart - 20);
+  EXPECT_EQ(tracker.reference_arrival, kStart);
+  for (int i = 3; i < 100; ++i) {
+    const int32_t arrival = kStart + 20 * (i - 2);
+    ASSERT_EQ(DelayTracker_Update(&tracker, 1800u * i, arrival), arrival) << i;
+  }
+}
+
 // Packets of `bytes` sent at `send_kbps` through a bottleneck of `link_kbps` whose queue holds
 // `queue_bytes`; the accumulator's report after `seconds`.
 BwAccumulatorReport OverBottleneck(int cells, int32_t clock_hz, float confidence, int send_kbps,
