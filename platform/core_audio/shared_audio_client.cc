@@ -312,14 +312,24 @@ void SharedAudioClient::MoveFrames(int64_t now_us) {
       position_ += frames;
     return;
   }
+  // A device records in periods whatever the thread that moves its frames is doing: frames
+  // due after a late wake-up come as several packets, and the overrun drops the oldest.
+  const int64_t period_frames =
+      std::max<int64_t>(1, int64_t(format_.sample_rate) * kDevicePeriod / 10000000);
+  for (; due > 0; due -= period_frames)
+    if (!CapturePacket(uint32_t(std::min(due, period_frames))))
+      return;
+}
+
+bool SharedAudioClient::CapturePacket(uint32_t frames) {
   Packet packet;
-  packet.frames = uint32_t(due);
-  packet.samples.resize(size_t(due) * channels);
-  if (!endpoint_->Read(packet.samples.data(), size_t(due)))
-    return;
+  packet.frames = frames;
+  packet.samples.resize(size_t(frames) * size_t(format_.channels));
+  if (!endpoint_->Read(packet.samples.data(), frames))
+    return false;
   packet.position = position_;
   packet.qpc_time = uint64_t(start_qpc_) + position_ * 10000000 / uint64_t(format_.sample_rate);
-  position_ += uint64_t(due);
+  position_ += frames;
   packet_frames_ += packet.frames;
   // A full buffer loses its oldest packets, as a device overrun does.
   while (!packets_.empty() && !packet_open_ && packet_frames_ > buffer_frames_) {
@@ -330,6 +340,7 @@ void SharedAudioClient::MoveFrames(int64_t now_us) {
   packet.flags = discontinuity_ ? AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY : 0;
   discontinuity_ = false;
   packets_.push_back(std::move(packet));
+  return true;
 }
 
 HRESULT SharedAudioClient::GetRenderBuffer(uint32_t frames, uint8_t **data) {

@@ -70,6 +70,8 @@ private:
   };
 
   void RunDevice();
+  // Reads one capture packet of `frames` from the endpoint; false when the endpoint gave none.
+  bool CapturePacket(uint32_t frames);
   void MoveFrames(int64_t now_us);
   void StopDeviceThread();
 
